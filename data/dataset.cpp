@@ -1,0 +1,330 @@
+#include "dataset.h"
+
+#include "data/connection.h"
+#include "data/sql/databaseerror.h"
+#include "data/sql/decimal.h"
+
+#include <QDateTime>
+
+namespace b2b::data {
+
+using sql::DatabaseError;
+using sql::FieldType;
+
+namespace {
+
+QList<FieldDef> fieldsFromColumns(const QList<sql::Column> &columns)
+{
+    QList<FieldDef> fields;
+    fields.reserve(columns.size());
+    for (const sql::Column &c : columns)
+        fields.append(FieldDef{c.name, c.type});
+    return fields;
+}
+
+} // namespace
+
+Dataset::Dataset(Connection &connection, const QString &name, QObject *parent)
+    : QObject(parent)
+    , m_connection(connection)
+{
+    setObjectName(name);
+}
+
+void Dataset::open()
+{
+    if (m_open)
+        return;
+    if (m_master && m_master->isOpen())
+        m_params.bind(m_masterParam, m_master->fieldByName(m_masterField));
+    const sql::ExecResult result = fetch();
+    loadRows(result.resultSets.value(0));
+    m_open = true;
+    Q_EMIT opened();
+    Q_EMIT currentRowChanged(m_current);
+}
+
+void Dataset::close()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_rows.clear();
+    m_fields.clear();
+    m_changed.clear();
+    m_current = -1;
+    m_eof = true;
+    Q_EMIT closed();
+}
+
+void Dataset::loadRows(const sql::ResultSet &result)
+{
+    if (m_fieldList.isEmpty()) {
+        m_fields = fieldsFromColumns(result.columns);
+        m_rows = result.rows;
+    } else {
+        // Map every listed column to its place in the result once, then
+        // convert row by row: no per-row lookups by name.
+        QList<int> source;
+        source.reserve(m_fieldList.size());
+        for (const FieldDef &field : m_fieldList) {
+            const int index = field.calculated ? -1 : result.columnIndex(field.name);
+            if (!field.calculated && index < 0)
+                throw DatabaseError(QStringLiteral("%1: sorgu sonucunda '%2' alanı yok.")
+                                        .arg(name(), field.name));
+            source.append(index);
+        }
+        m_fields = m_fieldList;
+        m_rows.clear();
+        m_rows.reserve(result.rows.size());
+        for (const QVariantList &row : result.rows) {
+            QVariantList values;
+            values.reserve(m_fields.size());
+            for (int i = 0; i < m_fields.size(); ++i)
+                values.append(source[i] < 0 ? QVariant() : convertForField(row.value(source[i]), m_fields[i]));
+            m_rows.append(std::move(values));
+        }
+    }
+    for (int row = 0; row < m_rows.size(); ++row)
+        computeCalculatedFields(row);
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_eof = m_rows.isEmpty();
+    m_changed.clear();
+}
+
+QVariant Dataset::convertForField(const QVariant &value, const FieldDef &field) const
+{
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    switch (field.type.type) {
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+        return value.toInt();
+    case FieldType::BigInt:
+        return value.toLongLong();
+    case FieldType::Boolean:
+        return value.toBool();
+    case FieldType::Float:
+        return value.toDouble();
+    case FieldType::Decimal: {
+        sql::Decimal d = value.metaType() == QMetaType::fromType<sql::Decimal>()
+                             ? value.value<sql::Decimal>()
+                             : sql::Decimal::fromDouble(value.toDouble(), field.type.scale);
+        return QVariant::fromValue(d.rescaled(field.type.scale));
+    }
+    case FieldType::DateTime:
+        return value.toDateTime();
+    case FieldType::Text:
+    case FieldType::ByteText:
+    case FieldType::LongText:
+        return value.toString();
+    case FieldType::Blob:
+        return value.toByteArray();
+    }
+    return value;
+}
+
+void Dataset::computeCalculatedFields(int row)
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].calculated)
+            m_rows[row][i] = QVariant();
+    }
+    if (m_calcFields)
+        m_calcFields(*this, row);
+}
+
+void Dataset::setRecNo(int row)
+{
+    if (m_rows.isEmpty())
+        return;
+    row = std::clamp(row, 0, recordCount() - 1);
+    m_eof = false;
+    if (row == m_current)
+        return;
+    if (isModified())
+        cancel();
+    m_current = row;
+    Q_EMIT currentRowChanged(row);
+}
+
+void Dataset::next()
+{
+    if (m_current + 1 >= recordCount()) {
+        m_eof = true;
+        return;
+    }
+    setRecNo(m_current + 1);
+}
+
+void Dataset::prior()
+{
+    if (m_current > 0)
+        setRecNo(m_current - 1);
+}
+
+int Dataset::fieldIndex(QStringView name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QVariant Dataset::value(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size())
+        return QVariant();
+    return m_rows[row].value(column);
+}
+
+QVariant Dataset::value(int row, QStringView name) const
+{
+    const int column = fieldIndex(name);
+    if (column < 0)
+        throw DatabaseError(QStringLiteral("%1: '%2' alanı bulunamadı.").arg(this->name()).arg(name));
+    return value(row, column);
+}
+
+QVariant Dataset::fieldByName(QStringView name) const
+{
+    if (!m_open && m_fieldList.isEmpty())
+        throw DatabaseError(QStringLiteral("%1: veri kümesi kapalı.").arg(this->name()));
+    if (!m_open) {
+        // A closed dataset with a field list still knows its fields.
+        for (const FieldDef &f : m_fieldList) {
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                return QVariant();
+        }
+    }
+    return value(m_current, name);
+}
+
+void Dataset::setCalculatedValue(int row, QStringView name, const QVariant &value)
+{
+    const int column = fieldIndex(name);
+    if (column < 0 || !m_fields[column].calculated)
+        throw DatabaseError(QStringLiteral("%1: '%2' hesaplanan bir alan değil.").arg(this->name()).arg(name));
+    m_rows[row][column] = convertForField(value, m_fields[column]);
+}
+
+void Dataset::setUpdateTarget(const QString &table, const QString &keyField, const QStringList &fields)
+{
+    m_updateTable = table;
+    m_updateKey = keyField;
+    m_updateFields = fields;
+}
+
+void Dataset::setFieldValue(QStringView name, const QVariant &value)
+{
+    if (m_current < 0)
+        throw DatabaseError(QStringLiteral("%1: değiştirilecek kayıt yok.").arg(this->name()));
+    const int column = fieldIndex(name);
+    if (column < 0)
+        throw DatabaseError(QStringLiteral("%1: '%2' alanı bulunamadı.").arg(this->name()).arg(name));
+    if (!m_updateFields.contains(m_fields[column].name, Qt::CaseInsensitive))
+        throw DatabaseError(QStringLiteral("%1: '%2' alanı değiştirilemez.").arg(this->name(), m_fields[column].name));
+    if (m_changed.isEmpty())
+        m_originalRow = m_rows[m_current];
+    m_rows[m_current][column] = convertForField(value, m_fields[column]);
+    if (!m_changed.contains(column))
+        m_changed.append(column);
+}
+
+void Dataset::cancel()
+{
+    if (m_changed.isEmpty())
+        return;
+    m_rows[m_current] = m_originalRow;
+    m_changed.clear();
+}
+
+void Dataset::post()
+{
+    if (m_changed.isEmpty())
+        return;
+    if (m_beforePost)
+        m_beforePost(*this);
+
+    const int keyColumn = fieldIndex(m_updateKey);
+    QStringList assignments;
+    sql::ParameterList params;
+    for (int column : std::as_const(m_changed)) {
+        const QString &field = m_fields[column].name;
+        assignments.append(field % QStringLiteral("=:") % field);
+        params.bind(field, m_rows[m_current][column]);
+    }
+    params.bind(QStringLiteral("KEY__"), m_rows[m_current].value(keyColumn));
+    const QString statement = QStringLiteral("UPDATE %1 SET %2 WHERE %3=:KEY__")
+                                  .arg(m_updateTable, assignments.join(u','), m_updateKey);
+    try {
+        connection().execute(statement, params);
+    } catch (...) {
+        cancel();
+        throw;
+    }
+    m_changed.clear();
+    computeCalculatedFields(m_current);
+    Q_EMIT rowUpdated(m_current);
+}
+
+void Dataset::setMaster(Dataset *master, const QString &masterField, const QString &param)
+{
+    if (m_master)
+        disconnect(m_master, nullptr, this, nullptr);
+    m_master = master;
+    m_masterField = masterField;
+    m_masterParam = param;
+    if (master)
+        connect(master, &Dataset::currentRowChanged, this, &Dataset::refreshFromMaster);
+}
+
+void Dataset::refreshFromMaster()
+{
+    if (!m_open || !m_master || !m_master->isOpen())
+        return;
+    close();
+    open();
+}
+
+// --- Query -------------------------------------------------------------------
+
+void Query::setSql(const QString &statement)
+{
+    close();
+    m_sql = statement;
+    m_params = sql::ParameterList();
+}
+
+sql::ExecResult Query::fetch()
+{
+    return connection().execute(m_sql, m_params);
+}
+
+qint64 Query::execSql()
+{
+    return connection().execute(m_sql, m_params).rowsAffected;
+}
+
+// --- StoredProc ----------------------------------------------------------------
+
+StoredProc::StoredProc(Connection &connection, const QString &name, const QString &procedure,
+                       const QList<sql::ParamSpec> &parameters, QObject *parent)
+    : Dataset(connection, name, parent)
+    , m_procedure(procedure)
+{
+    m_params = sql::ParameterList(parameters);
+}
+
+sql::ExecResult StoredProc::fetch()
+{
+    return connection().callProcedure(m_procedure, m_params);
+}
+
+void StoredProc::execProc()
+{
+    connection().callProcedure(m_procedure, m_params);
+}
+
+} // namespace b2b::data

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "data/fielddef.h"
+#include "data/sql/parameter.h"
+#include "data/sql/resultset.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace b2b::data {
+
+class Connection;
+
+// A named set of rows read over the connection, with a current row: what
+// the screens write statements and parameters into, open, read and close.
+//
+// With a field list the dataset exposes exactly the listed columns, typed
+// as listed (a statement that lacks one fails on open); without one it
+// exposes whatever the statement returns. Opening an open dataset neither
+// re-runs the statement nor moves the cursor. An empty dataset's fields
+// read as NULL.
+class Dataset : public QObject {
+    Q_OBJECT
+
+public:
+    using CalcFieldsHandler = std::function<void(Dataset &, int row)>;
+    using BeforePostHandler = std::function<void(Dataset &)>;
+
+    Dataset(Connection &connection, const QString &name, QObject *parent = nullptr);
+
+    QString name() const { return objectName(); }
+
+    void setFieldList(const QList<FieldDef> &fields) { m_fieldList = fields; }
+    const QList<FieldDef> &fieldList() const { return m_fieldList; }
+
+    void open();
+    void close();
+    bool isOpen() const { return m_open; }
+
+    // --- rows and cursor -------------------------------------------------
+    int recordCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    int recNo() const { return m_current; } // 0-based; -1 when empty
+    void setRecNo(int row);
+    void first() { setRecNo(0); }
+    void last() { setRecNo(recordCount() - 1); }
+    void next();
+    void prior();
+    // True after next() has run past the last row (or when empty).
+    bool eof() const { return m_eof; }
+
+    // The columns exposed while open, in order.
+    const QList<FieldDef> &fields() const { return m_fields; }
+    int fieldIndex(QStringView name) const;
+    bool hasField(QStringView name) const { return fieldIndex(name) >= 0; }
+
+    // Value of the current row; NULL when the dataset is empty. An unknown
+    // field name throws DatabaseError.
+    QVariant fieldByName(QStringView name) const;
+    QVariant value(int row, int column) const;
+    QVariant value(int row, QStringView name) const;
+
+    // --- computed and edited values ---------------------------------------
+    void setCalcFieldsHandler(CalcFieldsHandler handler) { m_calcFields = std::move(handler); }
+    void setCalculatedValue(int row, QStringView name, const QVariant &value);
+
+    // Rows edited here are posted back to one table by key. Only the listed
+    // fields are written, and only those that changed.
+    void setUpdateTarget(const QString &table, const QString &keyField, const QStringList &fields);
+    void setBeforePostHandler(BeforePostHandler handler) { m_beforePost = std::move(handler); }
+    // Changes a field of the current row (in memory until post()).
+    void setFieldValue(QStringView name, const QVariant &value);
+    bool isModified() const { return !m_changed.isEmpty(); }
+    void post();
+    void cancel();
+
+    // --- master/detail ------------------------------------------------------
+    // While both are open, the detail re-reads its rows whenever the master's
+    // current row changes, with `param` set from the master's `masterField`.
+    void setMaster(Dataset *master, const QString &masterField, const QString &param);
+
+    // Parameters of the next open or execution.
+    sql::ParameterList &params() { return m_params; }
+    const sql::ParameterList &params() const { return m_params; }
+
+Q_SIGNALS:
+    void opened();
+    void closed();
+    void currentRowChanged(int row);
+    void rowUpdated(int row);
+
+protected:
+    // Runs the statement or procedure and returns what it gave.
+    virtual sql::ExecResult fetch() = 0;
+
+    Connection &connection() const { return m_connection; }
+    sql::ParameterList m_params;
+
+private:
+    void loadRows(const sql::ResultSet &result);
+    void computeCalculatedFields(int row);
+    void refreshFromMaster();
+    QVariant convertForField(const QVariant &value, const FieldDef &field) const;
+
+    Connection &m_connection;
+    QList<FieldDef> m_fieldList;
+    QList<FieldDef> m_fields;
+    QList<QVariantList> m_rows;
+    int m_current = -1;
+    bool m_eof = true;
+    bool m_open = false;
+
+    CalcFieldsHandler m_calcFields;
+    BeforePostHandler m_beforePost;
+    QString m_updateTable;
+    QString m_updateKey;
+    QStringList m_updateFields;
+    QList<int> m_changed; // field indexes changed on the current row
+    QVariantList m_originalRow;
+
+    QPointer<Dataset> m_master;
+    QString m_masterField;
+    QString m_masterParam;
+};
+
+// A dataset over a statement with ":NAME" parameters. Assigning a new
+// statement clears the parameters; values are then set by name.
+class Query : public Dataset {
+    Q_OBJECT
+
+public:
+    Query(Connection &connection, const QString &name, QObject *parent = nullptr)
+        : Dataset(connection, name, parent)
+    {}
+
+    void setSql(const QString &statement);
+    QString sql() const { return m_sql; }
+    void setParam(QStringView name, const QVariant &value) { m_params.bind(name, value); }
+
+    // Runs a statement that returns no rows; returns the rows it touched.
+    qint64 execSql();
+
+protected:
+    sql::ExecResult fetch() override;
+
+private:
+    QString m_sql;
+};
+
+// A dataset over a stored procedure with its declared parameter list.
+// Callers set input values by name; after open() or execProc() the
+// input/output parameters and the return value hold what the procedure
+// gave back.
+class StoredProc : public Dataset {
+    Q_OBJECT
+
+public:
+    StoredProc(Connection &connection, const QString &name, const QString &procedure,
+               const QList<sql::ParamSpec> &parameters, QObject *parent = nullptr);
+
+    QString procedureName() const { return m_procedure; }
+    void setParam(QStringView name, const QVariant &value) { m_params.set(name, value); }
+    QVariant param(QStringView name) const { return m_params.value(name); }
+
+    // Calls the procedure for its effect (rows, if any, are not kept).
+    void execProc();
+
+protected:
+    sql::ExecResult fetch() override;
+
+private:
+    QString m_procedure;
+};
+
+} // namespace b2b::data

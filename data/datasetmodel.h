@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+namespace b2b::data {
+
+class Dataset;
+
+// A read-only table model over a dataset: one row per record, one column
+// per field, header = field name. It follows the dataset: opening and
+// closing reset it, a posted row is reported as changed. Formatting is the
+// view's business; the model hands out the values as they are.
+class DatasetModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit DatasetModel(Dataset &dataset, QObject *parent = nullptr);
+
+    Dataset &dataset() const { return *m_dataset; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QPointer<Dataset> m_dataset;
+};
+
+} // namespace b2b::data

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "data/sql/backend.h"
+#include "data/sql/databaseerror.h"
+
+#include <functional>
+
+namespace b2b::test {
+
+// A backend whose answers the test writes: every statement and procedure
+// call is recorded, and `answer` decides what comes back.
+class FakeBackend : public sql::Backend {
+public:
+    struct Shared {
+        QStringList statements;
+        QList<sql::ParameterList> parameters;
+        int opens = 0;
+        int failingOpens = 0; // the next n opens fail
+        bool loseConnectionOnNextCall = false;
+        std::function<sql::ExecResult(const QString &, const sql::ParameterList &)> answer;
+    };
+
+    explicit FakeBackend(Shared &shared) : m_shared(shared) {}
+
+    void open() override
+    {
+        ++m_shared.opens;
+        if (m_shared.failingOpens > 0) {
+            --m_shared.failingOpens;
+            throw sql::DatabaseError(QStringLiteral("sunucu yanıt vermiyor"));
+        }
+        m_open = true;
+    }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    QString kind() const override { return QStringLiteral("fake"); }
+
+    sql::ExecResult execute(const QString &statement, const sql::ParameterList &params) override
+    {
+        return record(statement, params);
+    }
+    sql::ExecResult callProcedure(const QString &name, sql::ParameterList &params) override
+    {
+        return record(QStringLiteral("EXEC ") + name, params);
+    }
+
+private:
+    sql::ExecResult record(const QString &statement, const sql::ParameterList &params)
+    {
+        if (m_shared.loseConnectionOnNextCall) {
+            m_shared.loseConnectionOnNextCall = false;
+            m_open = false;
+            throw sql::DatabaseError(QStringLiteral("bağlantı koptu"));
+        }
+        m_shared.statements.append(statement);
+        m_shared.parameters.append(params);
+        return m_shared.answer ? m_shared.answer(statement, params) : sql::ExecResult{};
+    }
+
+    Shared &m_shared;
+    bool m_open = false;
+};
+
+inline data::Connection::BackendFactory fakeFactory(FakeBackend::Shared &shared)
+{
+    return [&shared](const sql::ConnectionProfile &, const sql::BackendOptions &) {
+        return std::make_unique<FakeBackend>(shared);
+    };
+}
+
+} // namespace b2b::test

@@ -1,0 +1,113 @@
+#include "data/sql/decimal.h"
+#include "data/sql/fieldtype.h"
+#include "data/sql/parameter.h"
+#include "data/sql/databaseerror.h"
+
+#include <QTest>
+
+using b2b::sql::Decimal;
+
+Q_DECLARE_METATYPE(b2b::sql::TypeInfo)
+
+class tst_Decimal : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("canonical");
+        QTest::newRow("integer") << "123" << "123";
+        QTest::newRow("leading zeros") << "007.50" << "7.50";
+        QTest::newRow("plus sign") << "+12.340" << "12.340";
+        QTest::newRow("negative zero") << "-0.00" << "0.00";
+        QTest::newRow("38 digits") << "12345678901234567890123456.123456789012"
+                                   << "12345678901234567890123456.123456789012";
+        QTest::newRow("no integer part") << ".5" << "0.5";
+        QTest::newRow("comma is not a point") << "1,5" << "";
+        QTest::newRow("letters") << "12a" << "";
+        QTest::newRow("dangling point") << "12." << "";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void parse()
+    {
+        QFETCH(QString, text);
+        QTEST(Decimal::fromString(text).toString(), "canonical");
+    }
+
+    void rescale_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("widen") << "1.5" << 6 << "1.500000";
+        QTest::newRow("half away from zero") << "2.675" << 2 << "2.68";
+        QTest::newRow("negative half") << "-2.675" << 2 << "-2.68";
+        QTest::newRow("carry through nines") << "9.999" << 2 << "10.00";
+        QTest::newRow("to integer") << "0.5" << 0 << "1";
+        QTest::newRow("rounds to zero") << "-0.004" << 2 << "0.00";
+    }
+
+    void rescale()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, scale);
+        QTEST(Decimal::fromString(value).rescaled(scale).toString(), "expected");
+    }
+
+    void fromDouble_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("price") << 19.999 << 6 << "19.999000";
+        QTest::newRow("product of quantity and price") << 2 * 19.999 << 2 << "40.00";
+        QTest::newRow("binary fraction") << 0.1 + 0.2 << 4 << "0.3000";
+        QTest::newRow("negative") << -499.75 << 4 << "-499.7500";
+    }
+
+    void fromDouble()
+    {
+        QFETCH(double, value);
+        QFETCH(int, scale);
+        QTEST(Decimal::fromDouble(value, scale).toString(), "expected");
+    }
+
+    void variantConversions()
+    {
+        b2b::sql::registerDecimalMetaType();
+        const QVariant v = QVariant::fromValue(Decimal::fromString(u"1234.5678"));
+        QCOMPARE(v.toDouble(), 1234.5678);
+        QCOMPARE(v.toString(), u"1234.5678"_qs);
+    }
+
+    void parameterNamesIgnorePrefixAndCase()
+    {
+        b2b::sql::ParameterList params({{u"@SFIELD1"_qs, b2b::sql::TypeInfo::byteText(200)}});
+        params.set(u":sfield1", u"FREN"_qs);
+        QCOMPARE(params.value(u"SFIELD1").toString(), u"FREN"_qs);
+        QVERIFY_THROWS_EXCEPTION(b2b::sql::DatabaseError, params.set(u"@SFIELD2", 1));
+    }
+
+    void sqlServerTypeNames_data()
+    {
+        using b2b::sql::TypeInfo;
+        QTest::addColumn<TypeInfo>("type");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("decimal") << TypeInfo::decimal(18, 6) << "decimal(18,6)";
+        QTest::newRow("unicode text") << TypeInfo::text(150) << "nvarchar(150)";
+        QTest::newRow("byte text") << TypeInfo::byteText(200) << "varchar(200)";
+        QTest::newRow("long unicode text") << TypeInfo::text(5000) << "nvarchar(max)";
+        QTest::newRow("blob") << TypeInfo::blob() << "varbinary(max)";
+    }
+
+    void sqlServerTypeNames()
+    {
+        QFETCH(b2b::sql::TypeInfo, type);
+        QTEST(b2b::sql::sqlServerTypeName(type), "name");
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Decimal)
+#include "tst_decimal.moc"

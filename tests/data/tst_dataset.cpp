@@ -1,0 +1,253 @@
+#include "data/datamodule.h"
+#include "data/sql/databaseerror.h"
+#include "data/sql/decimal.h"
+#include "fakebackend.h"
+
+#include <QAbstractItemModelTester>
+#include <QTest>
+
+using namespace b2b;
+using sql::Decimal;
+
+namespace {
+
+sql::ResultSet table(const QStringList &columns, const QList<QVariantList> &rows)
+{
+    sql::ResultSet set;
+    for (const QString &name : columns)
+        set.columns.append(sql::Column{name, sql::TypeInfo::floating()});
+    set.rows = rows;
+    return set;
+}
+
+sql::ExecResult answerWith(const sql::ResultSet &set)
+{
+    sql::ExecResult result;
+    result.resultSets.append(set);
+    return result;
+}
+
+QVariant dec(const char *text)
+{
+    return QVariant::fromValue(Decimal::fromString(QString::fromLatin1(text)));
+}
+
+// The columns a statement must return for the dataset's field list.
+QStringList storedColumns(const data::Dataset &dataset)
+{
+    QStringList names;
+    for (const data::FieldDef &field : dataset.fieldList()) {
+        if (!field.calculated)
+            names.append(field.name);
+    }
+    return names;
+}
+
+// One data module over a fake backend whose answers the test sets.
+struct Fixture {
+    test::FakeBackend::Shared backend;
+    data::TDM dm{test::fakeFactory(backend)};
+};
+
+} // namespace
+
+class tst_Dataset : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { sql::registerDecimalMetaType(); }
+
+    void balance_data()
+    {
+        QTest::addColumn<QVariantList>("row"); // BORC_TUTAR, ALACAK_TUTAR; empty = no row
+        QTest::addColumn<double>("total");
+        QTest::newRow("credit") << QVariantList{dec("1500.25"), dec("2000")} << -499.75;
+        QTest::newRow("debit") << QVariantList{1234.567, 0.0} << 1234.567;
+        QTest::newRow("both null") << QVariantList{QVariant(), QVariant()} << 0.0;
+        QTest::newRow("no running-total row") << QVariantList{} << 0.0;
+    }
+
+    void balance()
+    {
+        QFETCH(QVariantList, row);
+        QFETCH(double, total);
+        Fixture f;
+        const QStringList columns = storedColumns(f.dm.CariAylik);
+        f.backend.answer = [&](const QString &, const sql::ParameterList &) {
+            QList<QVariantList> rows;
+            if (!row.isEmpty()) {
+                QVariantList values(columns.size());
+                values[columns.indexOf(u"BORC_TUTAR"_qs)] = row[0];
+                values[columns.indexOf(u"ALACAK_TUTAR"_qs)] = row[1];
+                rows.append(values);
+            }
+            return answerWith(table(columns, rows));
+        };
+        f.dm.CariAylik.setSql(u"SELECT * FROM CARI_AYLIK WHERE AY=0 AND YIL=0 AND KARTID=:CARIID"_qs);
+        f.dm.CariAylik.setParam(u"CARIID", 7);
+        f.dm.CariAylik.open();
+        QCOMPARE(f.dm.CariAylik.fieldByName(u"TOTAL").toDouble(), total);
+        QCOMPARE(f.dm.customerBalance(), total);
+    }
+
+    void fieldListTypesAndRequiresItsColumns()
+    {
+        Fixture f;
+        f.backend.answer = [](const QString &, const sql::ParameterList &) {
+            return answerWith(table({u"ID"_qs, u"FISNO"_qs, u"FISTAR"_qs, u"KOD"_qs, u"ADI"_qs,
+                                     u"MIKTAR"_qs, u"FIYAT"_qs, u"TUTAR"_qs, u"NETTUTAR"_qs,
+                                     u"ISKONTO1"_qs, u"ISKONTO2"_qs, u"ISKONTO3"_qs, u"ISKONTO4"_qs,
+                                     u"ISKONTO5"_qs, u"EXTRA"_qs},
+                                    {{1, u"F1"_qs, QDateTime(), u"K"_qs, u"A"_qs, 2.5, 19.999, 49.9975,
+                                      45.0, 10, 5, 0, 0, 0, u"x"_qs}}));
+        };
+        data::Query &history = f.dm.StokAnaliz;
+        history.setParam(u"CARIID", 1);
+        history.setParam(u"KARTID", 2);
+        history.open();
+        QVERIFY(!history.hasField(u"EXTRA")); // exactly the listed columns
+        const QVariant amount = history.fieldByName(u"TUTAR");
+        QCOMPARE(amount.metaType(), QMetaType::fromType<Decimal>());
+        QCOMPARE(amount.value<Decimal>().toString(), u"49.9975"_qs); // decimal(18,4)
+        QCOMPARE(history.fieldByName(u"ISKONTO1").value<Decimal>().toString(), u"10.00"_qs);
+
+        f.backend.answer = [](const QString &, const sql::ParameterList &) {
+            return answerWith(table({u"FISNO"_qs}, {}));
+        };
+        history.close();
+        try {
+            history.open();
+            QFAIL("a result without a listed column must not open");
+        } catch (const sql::DatabaseError &e) {
+            QVERIFY2(e.message().contains(u"FISTAR"), qPrintable(e.message()));
+        }
+        QVERIFY(!history.isOpen());
+    }
+
+    void openingAnOpenDatasetDoesNotRerun()
+    {
+        Fixture f;
+        f.backend.answer = [](const QString &, const sql::ParameterList &) {
+            return answerWith(table({u"ID"_qs}, {{1}, {2}}));
+        };
+        f.dm.General.setSql(u"SELECT ID FROM X"_qs);
+        f.dm.General.open();
+        f.dm.General.next();
+        f.dm.General.open();
+        QCOMPARE(f.backend.statements.size(), 1);
+        QCOMPARE(f.dm.General.recNo(), 1);
+    }
+
+    void emptyDatasetReadsNull()
+    {
+        Fixture f;
+        f.backend.answer = [](const QString &, const sql::ParameterList &) {
+            return answerWith(table({u"ID"_qs, u"KOD"_qs}, {}));
+        };
+        f.dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
+        f.dm.Cari.setParam(u"CODE", u"YOK"_qs);
+        f.dm.Cari.open();
+        QVERIFY(f.dm.Cari.isEmpty());
+        QVERIFY(f.dm.Cari.eof());
+        QVERIFY(f.dm.Cari.fieldByName(u"KOD").isNull());
+        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, f.dm.Cari.fieldByName(u"NO_SUCH_FIELD"));
+        QCOMPARE(f.backend.parameters.last().value(u"CODE").toString(), u"YOK"_qs);
+    }
+
+    void basketPostStoresTheLineAmount()
+    {
+        Fixture f;
+        const QStringList columns = storedColumns(f.dm.BasketGet);
+        f.backend.answer = [&](const QString &statement, const sql::ParameterList &) {
+            if (statement.startsWith(u"UPDATE"))
+                return sql::ExecResult{};
+            QVariantList row(columns.size());
+            row[columns.indexOf(u"ID"_qs)] = 42;
+            row[columns.indexOf(u"MIKTAR"_qs)] = 2.0;
+            row[columns.indexOf(u"FIYAT"_qs)] = 10.5;
+            row[columns.indexOf(u"TUTAR"_qs)] = 21.0;
+            return answerWith(table(columns, {row}));
+        };
+        f.dm.BasketGet.setSql(u"SELECT ..."_qs);
+        f.dm.BasketGet.open();
+        f.dm.BasketGet.setFieldValue(u"MIKTAR", 3);
+        f.dm.BasketGet.post();
+
+        QCOMPARE(f.backend.statements.last(), u"UPDATE AKS_BASKET SET MIKTAR=:MIKTAR,TUTAR=:TUTAR WHERE ID=:KEY__"_qs);
+        const sql::ParameterList &sent = f.backend.parameters.last();
+        QCOMPARE(sent.value(u"TUTAR").value<Decimal>().toString(), u"31.500000"_qs);
+        QCOMPARE(sent.value(u"KEY__").toInt(), 42);
+        QCOMPARE(f.dm.BasketGet.fieldByName(u"TUTAR").toDouble(), 31.5);
+
+        // Computed columns are the database's: the dealer cannot change them.
+        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, f.dm.BasketGet.setFieldValue(u"KDVTOPLAM", 1));
+    }
+
+    void detailFollowsMasterRow()
+    {
+        Fixture f;
+        f.backend.answer = [](const QString &statement, const sql::ParameterList &params) {
+            if (statement.contains(u"FROM SIP_HAR"))
+                return answerWith(table({u"FISID"_qs}, {{params.value(u"ID")}}));
+            return answerWith(table({u"ID"_qs}, {{10}, {11}}));
+        };
+        f.dm.GetSiparis.setFieldList({});
+        f.dm.GetSiparisDt.setFieldList({});
+        f.dm.GetSiparis.open();
+        f.dm.GetSiparisDt.open();
+        QCOMPARE(f.dm.GetSiparisDt.fieldByName(u"FISID").toInt(), 10);
+        f.dm.GetSiparis.next();
+        QCOMPARE(f.dm.GetSiparisDt.fieldByName(u"FISID").toInt(), 11);
+    }
+
+    void procedureDeclarations_data()
+    {
+        QTest::addColumn<QString>("dataset");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("stoksearch") << "TESTARA" << 3 << "@RETURN_VALUE" << "@SFIELD";
+        QTest::newRow("stoksearchALL") << "cumleayir" << 12 << "@RETURN_VALUE" << "@SFIELD10";
+        QTest::newRow("stoksearchCATEGORY") << "categorysearch" << 11 << "@RETURN_VALUE" << "@SFIELD9";
+        QTest::newRow("reklamsearch") << "reklamurun" << 2 << "@carigrupid" << "@SFIELD";
+        QTest::newRow("basket insert") << "BasketInsert" << 20 << "@INSUPD" << "@RETURNSTKHARID";
+        QTest::newRow("order header") << "SiparisMaster" << 51 << "@TIP" << "@RETURNID";
+        QTest::newRow("order line") << "SiparisDetail" << 52 << "@RETURN_VALUE" << "@RETURNID";
+        QTest::newRow("user slot") << "UserReg" << 8 << "@INSUPD" << "@ADISOYADI";
+    }
+
+    void procedureDeclarations()
+    {
+        QFETCH(QString, dataset);
+        QFETCH(int, count);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        Fixture f;
+        auto *proc = f.dm.findChild<data::StoredProc *>(dataset);
+        QVERIFY(proc);
+        const auto &items = proc->params().items();
+        QCOMPARE(items.size(), count);
+        QCOMPARE(items.first().spec.name, first);
+        QCOMPARE(items.last().spec.name, last);
+    }
+
+    void modelFollowsDataset()
+    {
+        Fixture f;
+        f.backend.answer = [](const QString &, const sql::ParameterList &) {
+            return answerWith(table({u"ID"_qs, u"ADI"_qs}, {{1, u"FREN BALATASI"_qs}, {2, u"YAĞ FİLTRESİ"_qs}}));
+        };
+        data::DatasetModel model(f.dm.General);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.dm.General.setSql(u"SELECT ID, ADI FROM STOK"_qs);
+        f.dm.General.open();
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), u"ADI"_qs);
+        QCOMPARE(model.index(1, 1).data().toString(), u"YAĞ FİLTRESİ"_qs);
+        f.dm.General.close();
+        QCOMPARE(model.rowCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Dataset)
+#include "tst_dataset.moc"
