@@ -1,0 +1,220 @@
+#include "app/settings/installationsettings.h"
+
+#include "app/codec/sixbit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStandardPaths>
+
+namespace b2b::settings {
+
+namespace {
+
+const QString kFileName = QStringLiteral("b2b.ini");
+const QString kOverrideVariable = QStringLiteral("B2B_SETTINGS");
+
+QString defaultUpdaterFile() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("Update.exe");
+#else
+    return QStringLiteral("Update");
+#endif
+}
+
+// The settings file is read by a small INI reader of our own: the usual INI
+// readers treat a backslash as an escape and a comma as a list separator,
+// and both are common in a SQL Server address ("server\instance,port").
+class IniFile {
+public:
+    // Reads the file, noting lines that are neither a section, a key nor a comment.
+    bool load(const QString &path, QStringList &problems) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return false;
+        QString section;
+        int lineNumber = 0;
+        QString text = QString::fromUtf8(file.readAll());
+        if (text.startsWith(QChar(0xFEFF))) // byte order mark written by Windows editors
+            text.remove(0, 1);
+        const QStringList lines = text.split(u'\n');
+        for (const QString &raw : lines) {
+            ++lineNumber;
+            const QString line = raw.trimmed();
+            if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+                continue;
+            if (line.startsWith(u'[') && line.endsWith(u']')) {
+                section = line.mid(1, line.size() - 2).trimmed();
+                continue;
+            }
+            const qsizetype equals = line.indexOf(u'=');
+            if (equals <= 0) {
+                problems.append(
+                    QStringLiteral("%1. satır anlaşılamadı: \"%2\"").arg(lineNumber).arg(line));
+                continue;
+            }
+            QString value = line.mid(equals + 1).trimmed();
+            if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+                value = value.mid(1, value.size() - 2);
+            m_values.insert(section + u'/' + line.left(equals).trimmed(), value);
+        }
+        return true;
+    }
+
+    bool contains(const QString &key) const { return m_values.contains(key); }
+    QString value(const QString &key) const { return m_values.value(key); }
+
+private:
+    QHash<QString, QString> m_values;
+};
+
+// Takes the file's values key by key, keeping the default (and noting why)
+// for every value that cannot be used.
+class SettingsReader {
+public:
+    SettingsReader(const IniFile &ini, LoadedSettings &result)
+        : m_ini(ini)
+        , m_result(result) {}
+
+    void readText(const QString &key, QString &target) {
+        if (m_ini.contains(key))
+            target = m_ini.value(key);
+    }
+
+    void readUrl(const QString &key, QUrl &target) {
+        if (!m_ini.contains(key))
+            return;
+        const QString text = m_ini.value(key);
+        const QUrl url(text, QUrl::StrictMode);
+        if (text.isEmpty()) {
+            target = QUrl();
+        } else if (url.isValid() && !url.scheme().isEmpty() && !url.host().isEmpty()) {
+            target = url;
+        } else {
+            problem(QStringLiteral("[%1] %2: \"%3\" geçerli bir adres değil.")
+                        .arg(section(key), name(key), text));
+        }
+    }
+
+    void readSeconds(const QString &key, int &target) {
+        if (!m_ini.contains(key))
+            return;
+        const QString text = m_ini.value(key);
+        bool ok = false;
+        const int seconds = text.toInt(&ok);
+        if (ok && seconds > 0) {
+            target = seconds;
+        } else {
+            problem(QStringLiteral("[%1] %2: \"%3\" geçerli bir süre değil (saniye olarak pozitif "
+                                   "bir tam sayı olmalı); %4 saniye kullanılıyor.")
+                        .arg(section(key), name(key), text)
+                        .arg(target));
+        }
+    }
+
+    void readAlphabet(const QString &key, QString &target) {
+        if (!m_ini.contains(key))
+            return;
+        const QString text = m_ini.value(key);
+        if (const QString fault = codec::SixBitCodec::alphabetProblem(text); fault.isEmpty()) {
+            target = text;
+        } else {
+            problem(QStringLiteral("[%1] %2: %3 Varsayılan alfabe kullanılıyor.")
+                        .arg(section(key), name(key), fault));
+        }
+    }
+
+    void problem(const QString &text) { m_result.problems.append(text); }
+
+private:
+    static QString section(const QString &key) { return key.section(u'/', 0, 0); }
+    static QString name(const QString &key) { return key.section(u'/', 1); }
+
+    const IniFile &m_ini;
+    LoadedSettings &m_result;
+};
+
+InstallationSettings &current() {
+    static InstallationSettings settings = InstallationSettings::defaults(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    return settings;
+}
+
+} // namespace
+
+InstallationSettings InstallationSettings::defaults(const QString &userDataDir) {
+    InstallationSettings settings;
+    settings.fallbackProfile.server =
+        sql::ConnectionProfile::embeddedScheme()
+        + QDir(userDataDir).filePath(QStringLiteral("demo-erp.sqlite"));
+    settings.codecAlphabet = codec::SixBitCodec::defaultAlphabet();
+    settings.updaterFile = defaultUpdaterFile();
+    return settings;
+}
+
+QString LoadedSettings::problemReport() const {
+    if (problems.isEmpty())
+        return {};
+    QString report = QStringLiteral("Ayar dosyasında (%1) sorunlar var. Bu ayarlar için "
+                                    "varsayılan değerler kullanılıyor:")
+                         .arg(QDir::toNativeSeparators(filePath));
+    for (const QString &line : problems)
+        report += QStringLiteral("\n- ") + line;
+    return report;
+}
+
+QString settingsFilePath(const QString &programDir) {
+    const QString override = qEnvironmentVariable(qPrintable(kOverrideVariable));
+    if (!override.isEmpty())
+        return override;
+    const QString beside = QDir(programDir).filePath(kFileName);
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        .filePath(kFileName);
+}
+
+LoadedSettings loadInstallationSettings(const QString &filePath, const QString &userDataDir) {
+    LoadedSettings result;
+    result.filePath = filePath;
+    result.settings = InstallationSettings::defaults(userDataDir);
+
+    const QFileInfo file(filePath);
+    if (!file.exists())
+        return result;
+    IniFile ini;
+    if (!file.isFile() || !ini.load(filePath, result.problems)) {
+        result.problems.append(QStringLiteral("Dosya okunamıyor."));
+        return result;
+    }
+
+    SettingsReader reader(ini, result);
+    InstallationSettings &s = result.settings;
+    reader.readUrl(QStringLiteral("Page/Url"), s.pageUrl);
+    reader.readText(QStringLiteral("Fallback/Server"), s.fallbackProfile.server);
+    reader.readText(QStringLiteral("Fallback/Database"), s.fallbackProfile.database);
+    reader.readText(QStringLiteral("Fallback/User"), s.fallbackProfile.user);
+    reader.readText(QStringLiteral("Fallback/Password"), s.fallbackProfile.password);
+    reader.readAlphabet(QStringLiteral("Codec/Alphabet"), s.codecAlphabet);
+    reader.readSeconds(QStringLiteral("Timeouts/PageSeconds"), s.timeouts.pageSeconds);
+    reader.readSeconds(QStringLiteral("Timeouts/LoginSeconds"), s.timeouts.loginSeconds);
+    reader.readSeconds(QStringLiteral("Timeouts/QuerySeconds"), s.timeouts.querySeconds);
+    reader.readText(QStringLiteral("Updater/File"), s.updaterFile);
+    if (s.updaterFile.trimmed().isEmpty()) {
+        reader.problem(QStringLiteral("[Updater] File: boş olamaz; \"%1\" kullanılıyor.")
+                           .arg(defaultUpdaterFile()));
+        s.updaterFile = defaultUpdaterFile();
+    }
+    return result;
+}
+
+const InstallationSettings &installationSettings() {
+    return current();
+}
+
+void setInstallationSettings(const InstallationSettings &settings) {
+    current() = settings;
+}
+
+} // namespace b2b::settings

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "data/sql/connectionprofile.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace b2b::settings {
+
+// Time-outs of the installation, in seconds.
+struct Timeouts {
+    int pageSeconds = 10;  // fetch of the remote configuration page
+    int loginSeconds = 15; // opening a database connection
+    int querySeconds = 30; // one statement or procedure call
+};
+
+// What one installation configures beyond the program itself: the remote
+// configuration page, the connection used when the page fails, the six-bit
+// alphabet, time-outs and the updater's file name. Kept in one INI file,
+// described in docs/settings.md.
+struct InstallationSettings {
+    QUrl pageUrl; // empty: there is no remote page, the fallback profile is used
+    sql::ConnectionProfile fallbackProfile;
+    QString codecAlphabet;
+    Timeouts timeouts;
+    QString updaterFile; // relative to the program folder unless absolute
+
+    // The values that apply when the file says nothing. `userDataDir` holds
+    // the embedded demo database of the default fallback profile.
+    static InstallationSettings defaults(const QString &userDataDir);
+};
+
+// The settings read from a file together with what was wrong in it. Every
+// faulty value has been replaced by its default.
+struct LoadedSettings {
+    InstallationSettings settings;
+    QString filePath;     // the file looked at (it need not exist)
+    QStringList problems; // one Turkish line per fault; empty when all was well
+
+    // A Turkish message naming the file and listing the problems, for the user.
+    QString problemReport() const;
+};
+
+// The settings file in force: $B2B_SETTINGS when set; else `b2b.ini` in the
+// program folder when it exists; else `b2b.ini` in the user's configuration
+// folder of the application.
+QString settingsFilePath(const QString &programDir);
+
+// Reads the file; a missing file gives the defaults and no problems.
+LoadedSettings loadInstallationSettings(const QString &filePath, const QString &userDataDir);
+
+// The settings of this run, set once at start.
+const InstallationSettings &installationSettings();
+void setInstallationSettings(const InstallationSettings &settings);
+
+} // namespace b2b::settings

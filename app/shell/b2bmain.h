@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/settings/programfolders.h"
+#include "app/shell/screenfactory.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <memory>
+
+class QAbstractButton;
+class QDialog;
+class QLabel;
+class QPushButton;
+class QStatusBar;
+
+namespace b2b::platform {
+class CapsLock;
+}
+
+namespace b2b::shell {
+
+class BarButton;
+class ContentHost;
+class PictureView;
+class TickerPanel;
+
+// The main window: ticker, button bar, the content host with the embedded
+// working screens, and the status bar. It stays for the whole run.
+class TB2BMain : public QWidget {
+    Q_OBJECT
+public:
+    // Creating the window switches Caps Lock on and makes sure the picture
+    // cache folder exists.
+    TB2BMain(const settings::ProgramFolders &folders, platform::CapsLock &capsLock,
+             QWidget *parent = nullptr);
+    ~TB2BMain() override;
+
+    const settings::ProgramFolders &folders() const { return m_folders; }
+
+    // Where the subsystems register their screens.
+    ScreenFactory &screens() { return m_screens; }
+
+    // Status bar panels 0 (customer code), 1 (customer name), 2 (balance).
+    void setStatusPanel(int panel, const QString &text);
+    QString statusPanel(int panel) const;
+
+    // The "Sepetim" button, whose caption is the basket counter.
+    QAbstractButton *basketButton() const;
+    // The buttons of the bar, in order from the left, "Çıkış" last.
+    QList<QAbstractButton *> barButtons() const { return m_barButtons; }
+    void clickSearchButton();
+
+    ContentHost *contentHost() const { return m_host; }
+    QWidget *adsColumn() const { return m_adsColumn; }
+    QPushButton *adsRebuildButton() const { return m_adsRebuild; }
+    TickerPanel *ticker() const { return m_ticker; }
+    void setBackgroundPicture(const QPixmap &picture);
+
+    // The embedded screen of that kind, if one exists (showing or not).
+    QWidget *embeddedScreen(EmbeddedScreen screen) const;
+
+    void openSearch();
+    // Replaces a showing screen of that kind with a new one.
+    void openFresh(EmbeddedScreen screen);
+    void openModal(ModalScreen screen);
+    // "Çıkış": ends the program after the user confirms.
+    void confirmExit();
+
+Q_SIGNALS:
+    // The user ended the program ("Çıkış" confirmed, or the window closed);
+    // the program's entry point ends the event loop on it.
+    void programEnding();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QWidget *createTicker();
+    QWidget *createButtonBar();
+    QWidget *createContentHost();
+    QStatusBar *createStatusBar();
+    BarButton *addBarButton(QLayout *layout, const QString &caption, const QString &picture,
+                            int width);
+    void embed(QWidget *screen);
+    void fitScreensToHost();
+    void endProgram();
+
+    settings::ProgramFolders m_folders;
+    platform::CapsLock &m_capsLock;
+    ScreenFactory m_screens;
+    TickerPanel *m_ticker = nullptr;
+    ContentHost *m_host = nullptr;
+    QWidget *m_adsColumn = nullptr;
+    PictureView *m_background = nullptr;
+    QPushButton *m_adsRebuild = nullptr;
+    QStatusBar *m_statusBar = nullptr;
+    QList<QLabel *> m_statusPanels;
+    QList<QAbstractButton *> m_barButtons;
+    BarButton *m_searchButton = nullptr;
+    BarButton *m_basketButton = nullptr;
+    std::map<EmbeddedScreen, QPointer<QWidget>> m_embedded;
+    std::map<ModalScreen, std::unique_ptr<QDialog>> m_modal;
+};
+
+} // namespace b2b::shell

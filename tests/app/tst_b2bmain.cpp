@@ -1,0 +1,282 @@
+#include "app/dialogs/dialogservice.h"
+#include "app/settings/programfolders.h"
+#include "app/shell/b2bmain.h"
+#include "app/shell/contenthost.h"
+#include "app/shell/tickerpanel.h"
+#include "platform/capslock.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace b2b;
+using shell::EmbeddedScreen;
+using shell::TB2BMain;
+
+namespace {
+
+class FakeCapsLock final : public platform::CapsLock {
+public:
+    explicit FakeCapsLock(std::optional<bool> on)
+        : state(on) {}
+    std::optional<bool> isOn() const override { return state; }
+    bool setOn(bool on) override {
+        ++presses;
+        state = on;
+        return true;
+    }
+
+    std::optional<bool> state;
+    int presses = 0;
+};
+
+QAbstractButton *buttonByCaption(const TB2BMain &window, const QString &caption) {
+    for (QAbstractButton *button : window.barButtons()) {
+        if (button->text() == caption)
+            return button;
+    }
+    qFatal("no button \"%s\"", qUtf8Printable(caption));
+}
+
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestB2BMain : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<FakeCapsLock> m_caps;
+    std::unique_ptr<TB2BMain> m_window;
+    dialogs::ScriptedDialogService m_dialogs;
+
+    settings::ProgramFolders folders() const {
+        return settings::ProgramFolders(m_dir.path(), m_dir.filePath(QStringLiteral("user")));
+    }
+
+private Q_SLOTS:
+    void init() {
+        QVERIFY(m_dir.isValid());
+        dialogs::setDialogService(&m_dialogs);
+        m_caps = std::make_unique<FakeCapsLock>(true);
+        m_window = std::make_unique<TB2BMain>(folders(), *m_caps);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup() {
+        m_window.reset();
+        QVERIFY(m_dialogs.allAnswersUsed());
+        m_dialogs.clear();
+        dialogs::setDialogService(nullptr);
+    }
+
+    void buttonBarInOrder() {
+        QStringList captions;
+        for (QAbstractButton *button : m_window->barButtons())
+            captions.append(button->text());
+        QCOMPARE(captions, QStringList({"Ürün Arama", "Kampanya", "Sepetim", "Cari Hesap Ekstresi",
+                                        "Banka Hesap Bilgileri", "Siparişlerim", "Öneri-Şikayet",
+                                        "VELORA OTO", "Ayarlar", "Çıkış"}));
+        const auto buttons = m_window->barButtons();
+        for (int i = 0; i + 1 < buttons.size(); ++i) {
+            QCOMPARE(buttons[i]->width(), 78);
+            QVERIFY(buttons[i]->x() < buttons[i + 1]->x());
+        }
+        QAbstractButton *exit = buttons.constLast();
+        QCOMPARE(exit->width(), 70);
+        QCOMPARE(exit->mapTo(m_window.get(), QPoint(exit->width(), 0)).x(), m_window->width());
+        QCOMPARE(m_window->basketButton()->text(), QStringLiteral("Sepetim"));
+    }
+
+    void layoutHeights() {
+        QCOMPARE(m_window->ticker()->height(), 52);
+        QCOMPARE(m_window->barButtons().constFirst()->parentWidget()->height(), 72);
+        QCOMPARE(m_window->adsColumn()->width(), 185);
+        QCOMPARE(m_window->adsColumn()->geometry().right(),
+                 m_window->contentHost()->contentsRect().right());
+        QVERIFY(m_window->adsRebuildButton()->isHidden());
+        m_window->setStatusPanel(0, QStringLiteral("CARİ KODU : 120.01"));
+        QCOMPARE(m_window->statusPanel(0), QStringLiteral("CARİ KODU : 120.01"));
+    }
+
+    void exitAsksAndEndsOnYes_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Evet") << true;
+        QTest::newRow("Hayır") << false;
+    }
+    void exitAsksAndEndsOnYes() {
+        QFETCH(bool, yes);
+        QSignalSpy ending(m_window.get(), &TB2BMain::programEnding);
+        m_dialogs.answerQuestion(yes);
+        QTest::mouseClick(buttonByCaption(*m_window, QStringLiteral("Çıkış")), Qt::LeftButton);
+
+        QCOMPARE(m_dialogs.requests().size(), 1);
+        const auto question = m_dialogs.requests().constFirst();
+        QCOMPARE(question.kind, dialogs::ScriptedDialogService::Kind::Question);
+        QCOMPARE(question.title, QStringLiteral("Onay Penceresi"));
+        QCOMPARE(question.text, QStringLiteral("Program Kapatılıyor Onaylıyor musunuz?"));
+        QCOMPARE(question.icon, dialogs::MessageIcon::None);
+        QCOMPARE(ending.size(), yes ? 1 : 0);
+        QCOMPARE(m_caps->state, std::optional<bool>(true)); // "Çıkış" leaves Caps Lock alone
+    }
+
+    void searchScreenReusedWhileShowing() {
+        m_window->clickSearchButton();
+        QPointer<QWidget> first = m_window->embeddedScreen(EmbeddedScreen::Search);
+        QVERIFY(first && first->isVisible());
+        QCOMPARE(first->parentWidget(), m_window->contentHost());
+        QCOMPARE(first->geometry(), m_window->contentHost()->rect());
+
+        m_window->clickSearchButton();
+        QCOMPARE(m_window->embeddedScreen(EmbeddedScreen::Search), first.data());
+
+        first->hide();
+        m_window->clickSearchButton();
+        QWidget *second = m_window->embeddedScreen(EmbeddedScreen::Search);
+        QVERIFY(second != first.data());
+        QVERIFY(second->isVisible());
+        QVERIFY(first); // the hidden one is left alone
+    }
+
+    void otherScreensStartAfreshOnEveryClick_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<EmbeddedScreen>("screen");
+        QTest::newRow("Kampanya") << QStringLiteral("Kampanya") << EmbeddedScreen::Campaign;
+        QTest::newRow("Sepetim") << QStringLiteral("Sepetim") << EmbeddedScreen::Basket;
+        QTest::newRow("Cari Hesap Ekstresi")
+            << QStringLiteral("Cari Hesap Ekstresi") << EmbeddedScreen::Statement;
+        QTest::newRow("Siparişlerim") << QStringLiteral("Siparişlerim") << EmbeddedScreen::MyOrders;
+    }
+    void otherScreensStartAfreshOnEveryClick() {
+        QFETCH(QString, caption);
+        QFETCH(EmbeddedScreen, screen);
+        int made = 0;
+        m_window->screens().registerScreen(screen, [&](QWidget *host) {
+            ++made;
+            return new QWidget(host);
+        });
+        QAbstractButton *button = buttonByCaption(*m_window, caption);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QPointer<QWidget> first = m_window->embeddedScreen(screen);
+        QVERIFY(first && first->isVisible());
+        QCOMPARE(first->geometry(), m_window->contentHost()->rect());
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        flushDeletes();
+        QCOMPARE(made, 2);
+        QVERIFY(!first); // the showing one was destroyed
+        QWidget *second = m_window->embeddedScreen(screen);
+        QVERIFY(second && second->isVisible());
+        QCOMPARE(second->geometry(), m_window->contentHost()->rect());
+    }
+
+    void unregisteredScreenSaysSo() {
+        QTest::mouseClick(buttonByCaption(*m_window, QStringLiteral("Kampanya")), Qt::LeftButton);
+        QWidget *page = m_window->embeddedScreen(EmbeddedScreen::Campaign);
+        QCOMPARE(page->windowTitle(), QStringLiteral("Kampanya"));
+        QCOMPARE(page->objectName(), QStringLiteral("unavailableScreen"));
+    }
+
+    void ctrlF11ReplacesTheStatement() {
+        QTest::keyClick(m_window.get(), Qt::Key_F11, Qt::ControlModifier);
+        QPointer<QWidget> first = m_window->embeddedScreen(EmbeddedScreen::Statement);
+        QVERIFY(first && first->isVisible());
+        QTest::keyClick(m_window.get(), Qt::Key_F11, Qt::ControlModifier);
+        flushDeletes();
+        QVERIFY(!first);
+        QVERIFY(m_window->embeddedScreen(EmbeddedScreen::Statement)->isVisible());
+    }
+
+    void showingScreensFollowTheHost() {
+        m_window->clickSearchButton();
+        QTest::mouseClick(buttonByCaption(*m_window, QStringLiteral("Sepetim")), Qt::LeftButton);
+        QTest::mouseClick(buttonByCaption(*m_window, QStringLiteral("Siparişlerim")),
+                          Qt::LeftButton);
+        m_window->embeddedScreen(EmbeddedScreen::MyOrders)->hide();
+
+        m_window->resize(1280, 900);
+        QTRY_COMPARE(m_window->contentHost()->width(), 1280);
+        const QRect host = m_window->contentHost()->rect();
+        QCOMPARE(m_window->embeddedScreen(EmbeddedScreen::Search)->geometry(), host);
+        QCOMPARE(m_window->embeddedScreen(EmbeddedScreen::Basket)->geometry(), host);
+        QVERIFY(m_window->embeddedScreen(EmbeddedScreen::MyOrders)->geometry() != host);
+    }
+
+    void modalButtonsOpenTheirWindow() {
+        bool shown = false;
+        QString title;
+        // Polls until the modal loop runs: the click itself lets pending timers run first.
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = true;
+            title = dialog->windowTitle();
+            closer.stop();
+            dialog->reject();
+        });
+        closer.start();
+        QTest::mouseClick(buttonByCaption(*m_window, QStringLiteral("Banka Hesap Bilgileri")),
+                          Qt::LeftButton);
+        QVERIFY(shown);
+        QCOMPARE(title, QStringLiteral("Banka Hesap Bilgileri"));
+    }
+
+    void closingTurnsCapsLockOffWithoutAsking() {
+        QSignalSpy ending(m_window.get(), &TB2BMain::programEnding);
+        m_window->close();
+        QCOMPARE(ending.size(), 1);
+        QCOMPARE(m_caps->state, std::optional<bool>(false));
+        QVERIFY(m_dialogs.requests().isEmpty());
+    }
+
+    void capsLockSwitchedOnAtCreation_data() {
+        QTest::addColumn<std::optional<bool>>("before");
+        QTest::addColumn<std::optional<bool>>("after");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("off") << std::optional<bool>(false) << std::optional<bool>(true) << 1;
+        QTest::newRow("already on") << std::optional<bool>(true) << std::optional<bool>(true) << 0;
+        QTest::newRow("unknown") << std::optional<bool>() << std::optional<bool>() << 0;
+    }
+    void capsLockSwitchedOnAtCreation() {
+        QFETCH(std::optional<bool>, before);
+        QFETCH(std::optional<bool>, after);
+        QFETCH(int, presses);
+        FakeCapsLock caps(before);
+        TB2BMain window(folders(), caps);
+        QCOMPARE(caps.state, after);
+        QCOMPARE(caps.presses, presses);
+    }
+
+    void pictureCacheCreatedAndKept() {
+        QTemporaryDir dir;
+        const settings::ProgramFolders fresh(dir.path(), dir.filePath(QStringLiteral("user")));
+        FakeCapsLock caps(true);
+        { TB2BMain window(fresh, caps); }
+        QVERIFY(QDir(fresh.pictureCacheDir()).exists());
+
+        QFile cached(QDir(fresh.pictureCacheDir()).filePath(QStringLiteral("reklam.jpg")));
+        QVERIFY(cached.open(QIODevice::WriteOnly));
+        cached.write("jpeg");
+        cached.close();
+        { TB2BMain window(fresh, caps); }
+        QVERIFY(cached.open(QIODevice::ReadOnly));
+        QCOMPARE(cached.readAll(), QByteArray("jpeg"));
+    }
+};
+
+QTEST_MAIN(TestB2BMain)
+#include "tst_b2bmain.moc"

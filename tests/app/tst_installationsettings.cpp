@@ -1,0 +1,133 @@
+#include "app/settings/installationsettings.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace b2b::settings;
+
+class TestInstallationSettings : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString writeIni(const QString &name, const QByteArray &content) {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(path));
+        file.write(content);
+        return path;
+    }
+
+    QString userData() const { return m_dir.filePath(QStringLiteral("userdata")); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+    }
+
+    void missingFileGivesDefaults() {
+        const LoadedSettings loaded =
+            loadInstallationSettings(m_dir.filePath(QStringLiteral("absent.ini")), userData());
+        QVERIFY(loaded.problems.isEmpty());
+        QVERIFY(loaded.problemReport().isEmpty());
+        const InstallationSettings &s = loaded.settings;
+        QVERIFY(s.pageUrl.isEmpty());
+        QVERIFY(s.fallbackProfile.isEmbedded());
+        QCOMPARE(s.fallbackProfile.embeddedPath(), userData() + QStringLiteral("/demo-erp.sqlite"));
+        QCOMPARE(
+            s.codecAlphabet,
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"));
+        QCOMPARE(s.timeouts.pageSeconds, 10);
+        QCOMPARE(s.timeouts.loginSeconds, 15);
+        QCOMPARE(s.timeouts.querySeconds, 30);
+        QCOMPARE(s.updaterFile, QStringLiteral("Update"));
+    }
+
+    void readsEveryKey() {
+        const QString path = writeIni(
+            QStringLiteral("full.ini"),
+            "\xEF\xBB\xBF; written by the "
+            "installer\n[Page]\nUrl=https://b2b.example.com/conf/page.php\n"
+            "[Fallback]\nServer=10.0.0.5\\ERP,1433\nDatabase=VELORA2024\n"
+            "User=b2b\nPassword=\"gizli,şifre\"\n"
+            "[Codec]\nAlphabet=ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_\n"
+            "[Timeouts]\nPageSeconds=4\nLoginSeconds=20\nQuerySeconds=90\n"
+            "[Updater]\nFile=tools/Guncelle\n");
+        const LoadedSettings loaded = loadInstallationSettings(path, userData());
+        QCOMPARE(loaded.problems, QStringList());
+        const InstallationSettings &s = loaded.settings;
+        QCOMPARE(s.pageUrl, QUrl(QStringLiteral("https://b2b.example.com/conf/page.php")));
+        QCOMPARE(s.fallbackProfile.server, QStringLiteral("10.0.0.5\\ERP,1433"));
+        QCOMPARE(s.fallbackProfile.database, QStringLiteral("VELORA2024"));
+        QCOMPARE(s.fallbackProfile.user, QStringLiteral("b2b"));
+        QCOMPARE(s.fallbackProfile.password, QStringLiteral("gizli,şifre"));
+        QVERIFY(s.codecAlphabet.endsWith(QStringLiteral("-_")));
+        QCOMPARE(s.timeouts.pageSeconds, 4);
+        QCOMPARE(s.timeouts.loginSeconds, 20);
+        QCOMPARE(s.timeouts.querySeconds, 90);
+        QCOMPARE(s.updaterFile, QStringLiteral("tools/Guncelle"));
+    }
+
+    void brokenValuesFallBackToDefaults() {
+        const QString path =
+            writeIni(QStringLiteral("broken.ini"),
+                     "[Page]\nUrl=not an address\nthis line means nothing\n"
+                     "[Fallback]\nDatabase=KEPT\n"
+                     "[Codec]\nAlphabet=ABC\n"
+                     "[Timeouts]\nPageSeconds=on\nLoginSeconds=-3\nQuerySeconds=45\n");
+        const LoadedSettings loaded = loadInstallationSettings(path, userData());
+        const InstallationSettings &s = loaded.settings;
+        QVERIFY(s.pageUrl.isEmpty());
+        QCOMPARE(s.fallbackProfile.database, QStringLiteral("KEPT"));
+        QVERIFY(s.fallbackProfile.isEmbedded()); // Server not given: the default stays
+        QCOMPARE(s.codecAlphabet.size(), 64);
+        QCOMPARE(s.timeouts.pageSeconds, 10);
+        QCOMPARE(s.timeouts.loginSeconds, 15);
+        QCOMPARE(s.timeouts.querySeconds, 45);
+
+        QCOMPARE(loaded.problems.size(), 5);
+        const QString report = loaded.problemReport();
+        QVERIFY(report.contains(QStringLiteral("broken.ini")));
+        for (const char *key : {"Url", "3. satır", "Alphabet", "PageSeconds", "LoginSeconds"})
+            QVERIFY2(report.contains(QString::fromUtf8(key)), key);
+        QVERIFY(report.contains(QStringLiteral("varsayılan")));
+    }
+
+    void unreadableFileIsReported() {
+        // A folder where the file should be cannot be read as one.
+        const QString path = m_dir.filePath(QStringLiteral("folder.ini"));
+        QVERIFY(QDir().mkpath(path));
+        const LoadedSettings loaded = loadInstallationSettings(path, userData());
+        QCOMPARE(loaded.problems.size(), 1);
+        QCOMPARE(loaded.settings.timeouts.querySeconds, 30);
+    }
+
+    void locatesTheFile() {
+        const QString programDir = m_dir.filePath(QStringLiteral("program"));
+        QVERIFY(QDir().mkpath(programDir));
+        const QString configured =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+                .filePath(QStringLiteral("b2b.ini"));
+
+        qunsetenv("B2B_SETTINGS");
+        QCOMPARE(settingsFilePath(programDir), configured);
+
+        QFile beside(QDir(programDir).filePath(QStringLiteral("b2b.ini")));
+        QVERIFY(beside.open(QIODevice::WriteOnly));
+        beside.close();
+        QCOMPARE(settingsFilePath(programDir), beside.fileName());
+
+        const QString override = m_dir.filePath(QStringLiteral("elsewhere.ini"));
+        qputenv("B2B_SETTINGS", override.toLocal8Bit());
+        QCOMPARE(settingsFilePath(programDir), override);
+        qunsetenv("B2B_SETTINGS");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInstallationSettings)
+#include "tst_installationsettings.moc"
