@@ -1,0 +1,358 @@
+#include "dialectadapter.h"
+
+#include "data/sql/databaseerror.h"
+#include "sqltokenizer.h"
+
+#include <QStack>
+#include <limits>
+
+namespace b2b::sqlite {
+
+namespace {
+
+using Kind = SqlToken::Kind;
+using Tokens = QList<SqlToken>;
+
+// GETDATE() becomes SQLite's local time in the text form that the datetime
+// columns hold ("yyyy-MM-dd HH:mm:ss.zzz"); '%f' is seconds with milliseconds.
+const QLatin1StringView localNowExpression("strftime('%Y-%m-%d %H:%M:%f','now','localtime')");
+
+qsizetype nextSignificant(const Tokens &tokens, qsizetype from) {
+    for (qsizetype i = from; i < tokens.size(); ++i) {
+        if (tokens[i].isSignificant())
+            return i;
+    }
+    return -1;
+}
+
+bool significantIs(const Tokens &tokens, qsizetype index, QChar symbol) {
+    return index >= 0 && tokens[index].isSymbol(symbol);
+}
+
+bool isExecKeyword(const SqlToken &token) {
+    return token.isWord(QLatin1StringView("EXEC")) || token.isWord(QLatin1StringView("EXECUTE"));
+}
+
+bool isNamePart(const SqlToken &token) {
+    return token.kind == Kind::Word || token.kind == Kind::QuotedIdentifier;
+}
+
+// True when `tokens` so far read "EXEC name" (possibly dotted): the ';'
+// that follows is then SQL Server's group number suffix ("name;1"), not the
+// end of the statement.
+bool endsWithExecName(const Tokens &tokens) {
+    qsizetype i = nextSignificant(tokens, 0);
+    if (i < 0 || !isExecKeyword(tokens[i]))
+        return false;
+    bool expectName = true;
+    for (i = nextSignificant(tokens, i + 1); i >= 0; i = nextSignificant(tokens, i + 1)) {
+        if (expectName ? !isNamePart(tokens[i]) : !tokens[i].isSymbol(u'.'))
+            return false;
+        expectName = !expectName;
+    }
+    return !expectName;
+}
+
+QList<Tokens> splitStatements(const Tokens &tokens) {
+    QList<Tokens> statements;
+    Tokens current;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const SqlToken &token = tokens[i];
+        const bool endsStatement = token.isSymbol(u';')
+                                   && !(i + 1 < tokens.size() && tokens[i + 1].kind == Kind::Number
+                                        && endsWithExecName(current));
+        if (endsStatement) {
+            statements.append(current);
+            current.clear();
+            continue;
+        }
+        current.append(token);
+    }
+    statements.append(current);
+    statements.removeIf([](const Tokens &statement) { return nextSignificant(statement, 0) < 0; });
+    return statements;
+}
+
+// Drops trailing whitespace (not comments) from `out`; says whether it did.
+bool dropTrailingBlank(Tokens &out) {
+    bool dropped = false;
+    while (!out.isEmpty() && out.last().kind == Kind::Whitespace) {
+        out.removeLast();
+        dropped = true;
+    }
+    return dropped;
+}
+
+// Puts " LIMIT n" after the last significant token written so far, so that
+// it never lands inside a trailing comment.
+void appendLimit(Tokens &out, const QString &limit) {
+    qsizetype position = out.size();
+    while (position > 0 && !out[position - 1].isSignificant())
+        --position;
+    out.insert(position, SqlToken{Kind::Word, QStringLiteral(" LIMIT ") + limit});
+}
+
+// Reads "TOP n", "TOP :N", "TOP (n)" or "TOP (:N)" at `top`; returns the
+// limit text and sets `last` to its final token, or returns an empty string.
+// "TOP n PERCENT" and "WITH TIES" have no LIMIT counterpart and stay as they
+// are, for SQLite to reject.
+QString readTop(const Tokens &tokens, qsizetype top, qsizetype &last) {
+    auto isLimitValue = [&](qsizetype i) {
+        return i >= 0 && (tokens[i].kind == Kind::Number || tokens[i].kind == Kind::Parameter);
+    };
+    const qsizetype value = nextSignificant(tokens, top + 1);
+    qsizetype end = -1;
+    if (isLimitValue(value)) {
+        end = value;
+    } else if (significantIs(tokens, value, u'(')) {
+        const qsizetype inner = nextSignificant(tokens, value + 1);
+        const qsizetype close = isLimitValue(inner) ? nextSignificant(tokens, inner + 1) : -1;
+        if (significantIs(tokens, close, u')'))
+            end = close;
+    }
+    if (end < 0)
+        return QString();
+    const qsizetype after = nextSignificant(tokens, end + 1);
+    if (after >= 0
+        && (tokens[after].isWord(QLatin1StringView("PERCENT"))
+            || tokens[after].isWord(QLatin1StringView("WITH"))))
+        return QString();
+    last = end;
+    return tokens[end == value ? value : nextSignificant(tokens, value + 1)].text;
+}
+
+QString rewriteStatement(const Tokens &tokens) {
+    struct PendingLimit {
+        int depth;
+        QString limit;
+    };
+    Tokens out;
+    QStack<PendingLimit> pending;
+    int depth = 0;
+
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const SqlToken &token = tokens[i];
+        const qsizetype next = nextSignificant(tokens, i + 1);
+
+        if (token.isSymbol(u'(')) {
+            const qsizetype close = next >= 0 && tokens[next].isWord(QLatin1StringView("NOLOCK"))
+                                        ? nextSignificant(tokens, next + 1)
+                                        : -1;
+            if (significantIs(tokens, close, u')')) {
+                dropTrailingBlank(out);
+                if (!out.isEmpty() && out.last().isWord(QLatin1StringView("WITH"))) {
+                    out.removeLast();
+                    dropTrailingBlank(out);
+                }
+                i = close;
+                if (!out.isEmpty() && i + 1 < tokens.size()
+                    && tokens[i + 1].kind != Kind::Whitespace)
+                    out.append(SqlToken{Kind::Whitespace, QStringLiteral(" ")});
+                continue;
+            }
+            ++depth;
+        } else if (token.isSymbol(u')')) {
+            if (!pending.isEmpty() && pending.top().depth == depth)
+                appendLimit(out, pending.pop().limit);
+            --depth;
+        } else if (token.isWord(QLatin1StringView("SELECT"))) {
+            qsizetype top = next;
+            if (top >= 0
+                && (tokens[top].isWord(QLatin1StringView("DISTINCT"))
+                    || tokens[top].isWord(QLatin1StringView("ALL"))))
+                top = nextSignificant(tokens, top + 1);
+            qsizetype last = -1;
+            const QString limit = top >= 0 && tokens[top].isWord(QLatin1StringView("TOP"))
+                                      ? readTop(tokens, top, last)
+                                      : QString();
+            if (!limit.isEmpty()) {
+                out.append(tokens.mid(i, top - i));
+                i = last;
+                if (!out.isEmpty() && out.last().kind == Kind::Whitespace && i + 1 < tokens.size()
+                    && tokens[i + 1].kind == Kind::Whitespace)
+                    ++i;
+                pending.push({depth, limit});
+                continue;
+            }
+        } else if ((token.isWord(QLatin1StringView("dbo"))
+                    || token.text.compare(u"[dbo]", Qt::CaseInsensitive) == 0)
+                   && i + 1 < tokens.size() && tokens[i + 1].isSymbol(u'.')) {
+            ++i;
+            continue;
+        } else if (significantIs(tokens, next, u'(')) {
+            if (token.isWord(QLatin1StringView("ISNULL"))) {
+                out.append(SqlToken{Kind::Word, QStringLiteral("IFNULL")});
+                continue;
+            }
+            if (token.isWord(QLatin1StringView("LEN"))) {
+                out.append(SqlToken{Kind::Word, QStringLiteral("LENGTH")});
+                continue;
+            }
+            const qsizetype close = nextSignificant(tokens, next + 1);
+            if (token.isWord(QLatin1StringView("GETDATE")) && significantIs(tokens, close, u')')) {
+                out.append(SqlToken{Kind::Word, localNowExpression});
+                i = close;
+                continue;
+            }
+        }
+        out.append(token);
+    }
+    while (!pending.isEmpty())
+        appendLimit(out, pending.pop().limit);
+    return joinTokens(out);
+}
+
+QString unquotedName(const QString &part) {
+    if (part.size() >= 2
+        && ((part.front() == u'[' && part.back() == u']')
+            || (part.front() == u'"' && part.back() == u'"')))
+        return part.mid(1, part.size() - 2);
+    return part;
+}
+
+QVariant numberLiteral(const QString &text, bool negative) {
+    const QString signedText = negative ? u'-' + text : text;
+    if (text.contains(u'.') || text.contains(u'e', Qt::CaseInsensitive))
+        return signedText.toDouble();
+    bool ok = false;
+    const qlonglong value = signedText.toLongLong(&ok);
+    if (!ok)
+        return signedText.toDouble();
+    if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
+        return int(value);
+    return value;
+}
+
+QString stringLiteral(const QString &text) {
+    const qsizetype open = text.indexOf(u'\'');
+    QString body = text.mid(open + 1);
+    if (body.endsWith(u'\''))
+        body.chop(1);
+    return body.replace(QStringLiteral("''"), QStringLiteral("'"));
+}
+
+[[noreturn]] void unreadableExec(const Tokens &tokens) {
+    throw sql::DatabaseError(
+        QStringLiteral("EXEC ifadesi okunamadı: %1").arg(joinTokens(tokens).simplified()));
+}
+
+ProcedureArgument readArgument(const Tokens &arg, const Tokens &statement) {
+    ProcedureArgument argument;
+    qsizetype i = 0;
+    if (arg.size() >= 2 && arg[0].kind == Kind::Word && arg[0].text.startsWith(u'@')
+        && arg[1].isSymbol(u'=')) {
+        argument.parameter = arg[0].text;
+        i = 2;
+    }
+    qsizetype end = arg.size();
+    if (end > i
+        && (arg[end - 1].isWord(QLatin1StringView("OUTPUT"))
+            || arg[end - 1].isWord(QLatin1StringView("OUT"))))
+        --end;
+    const Tokens value = arg.mid(i, end - i);
+    if (value.size() == 1 && value[0].kind == Kind::Parameter)
+        argument.statementParameter = value[0].text.mid(1);
+    else if (value.size() == 1 && value[0].kind == Kind::Number)
+        argument.literal = numberLiteral(value[0].text, false);
+    else if (value.size() == 2 && (value[0].isSymbol(u'-') || value[0].isSymbol(u'+'))
+             && value[1].kind == Kind::Number)
+        argument.literal = numberLiteral(value[1].text, value[0].isSymbol(u'-'));
+    else if (value.size() == 1 && value[0].kind == Kind::String)
+        argument.literal = stringLiteral(value[0].text);
+    else if (!(value.size() == 1 && value[0].isWord(QLatin1StringView("NULL"))))
+        unreadableExec(statement);
+    return argument;
+}
+
+ProcedureCall readProcedureCall(const Tokens &tokens) {
+    Tokens significant;
+    for (const SqlToken &token : tokens) {
+        if (token.isSignificant())
+            significant.append(token);
+    }
+    qsizetype i = 1; // past EXEC
+    QString name;
+    while (i < significant.size() && isNamePart(significant[i])) {
+        name = unquotedName(significant[i].text);
+        ++i;
+        if (i + 1 < significant.size() && significant[i].isSymbol(u'.')
+            && isNamePart(significant[i + 1]))
+            ++i;
+        else
+            break;
+    }
+    if (name.isEmpty())
+        unreadableExec(tokens);
+    if (i + 1 < significant.size() && significant[i].isSymbol(u';')
+        && significant[i + 1].kind == Kind::Number)
+        i += 2;
+
+    ProcedureCall call{name, {}};
+    Tokens arg;
+    for (; i < significant.size(); ++i) {
+        if (significant[i].isSymbol(u',')) {
+            call.arguments.append(readArgument(arg, tokens));
+            arg.clear();
+        } else {
+            arg.append(significant[i]);
+        }
+    }
+    if (!arg.isEmpty() || !call.arguments.isEmpty())
+        call.arguments.append(readArgument(arg, tokens));
+    return call;
+}
+
+} // namespace
+
+QList<AdaptedStatement> adaptToSqlite(QStringView sqlServerText) {
+    QList<AdaptedStatement> adapted;
+    for (const Tokens &statement : splitStatements(tokenizeSql(sqlServerText))) {
+        if (isExecKeyword(statement[nextSignificant(statement, 0)]))
+            adapted.append(AdaptedStatement{QString(), readProcedureCall(statement)});
+        else
+            adapted.append(AdaptedStatement{rewriteStatement(statement), std::nullopt});
+    }
+    return adapted;
+}
+
+QString plainProcedureName(QStringView name) {
+    QStringView plain = name.trimmed();
+    const qsizetype group = plain.lastIndexOf(u';');
+    if (group >= 0)
+        plain = plain.left(group).trimmed();
+    const qsizetype dot = plain.lastIndexOf(u'.');
+    return unquotedName(plain.mid(dot + 1).toString());
+}
+
+sql::ParameterList procedureArguments(const ProcedureCall &call,
+                                      const QList<sql::ParamSpec> &declared,
+                                      const sql::ParameterList &statementParams) {
+    sql::ParameterList params(declared);
+    QList<QString> positional;
+    for (const sql::ParamSpec &spec : declared) {
+        if (spec.direction != sql::ParamDirection::ReturnValue)
+            positional.append(spec.name);
+    }
+    qsizetype nextPosition = 0;
+    for (const ProcedureArgument &argument : call.arguments) {
+        QVariant value = argument.literal;
+        if (!argument.statementParameter.isEmpty()) {
+            const sql::Parameter *given = statementParams.find(argument.statementParameter);
+            if (!given)
+                throw sql::DatabaseError(QStringLiteral("Parametre değeri verilmedi: %1")
+                                             .arg(argument.statementParameter));
+            value = given->value;
+        }
+        if (!argument.parameter.isEmpty()) {
+            params.set(argument.parameter, value);
+            continue;
+        }
+        if (nextPosition >= positional.size())
+            throw sql::DatabaseError(
+                QStringLiteral("Saklı yordama fazla parametre verildi: %1").arg(call.name));
+        params.set(positional[nextPosition++], value);
+    }
+    return params;
+}
+
+} // namespace b2b::sqlite

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "data/sql/backend.h"
+#include "data/sql/connectionprofile.h"
+#include "procedurecatalog.h"
+
+#include <memory>
+
+namespace b2b::sqlite {
+
+// The embedded demo ERP database: one SQLite file. Client statements arrive
+// in the SQL Server dialect and are rewritten by the dialect adapter;
+// procedure calls are routed to the catalogue that the demo ERP supplies,
+// whose code in turn runs SQLite statements through NativeSession.
+class SqliteBackend : public sql::Backend, public NativeSession {
+public:
+    SqliteBackend(QString path, std::shared_ptr<const ProcedureCatalog> catalog,
+                  const sql::BackendOptions &options = {});
+    ~SqliteBackend() override;
+
+    SqliteBackend(const SqliteBackend &) = delete;
+    SqliteBackend &operator=(const SqliteBackend &) = delete;
+
+    // Creates a new, empty database file at `path` for the demo database to
+    // be built in. Never touches an existing file: throws DatabaseError if
+    // one is there or the file cannot be created.
+    static void createEmpty(const QString &path);
+
+    // Opens the existing file (never creates one). A write-protected file is
+    // opened read-only and every write then fails with a clear message.
+    void open() override;
+    void close() override;
+    bool isOpen() const override { return m_db != nullptr; }
+    bool isReadOnly() const;
+
+    sql::ExecResult execute(const QString &statement, const sql::ParameterList &params) override;
+    sql::ExecResult callProcedure(const QString &name, sql::ParameterList &params) override;
+    QString kind() const override { return QStringLiteral("sqlite"); }
+
+    sql::ExecResult exec(const QString &sqliteStatement,
+                         const sql::ParameterList &params = {}) override;
+    qint64 lastInsertId() const override;
+    sqlite3 *handle() const override { return m_db; }
+
+    QString path() const { return m_path; }
+
+private:
+    sqlite3 *openedHandle() const;
+    void runStatements(const QString &sqliteText, const sql::ParameterList &params,
+                       sql::ExecResult &result);
+    sql::ExecResult runProcedure(const QString &plainName, sql::ParameterList &params);
+    [[noreturn]] void throwError(int code) const;
+
+    QString m_path;
+    std::shared_ptr<const ProcedureCatalog> m_catalog;
+    sql::BackendOptions m_options;
+    sqlite3 *m_db = nullptr;
+};
+
+} // namespace b2b::sqlite

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace b2b::sqlite {
+
+// One lexical piece of a statement. The rewriting of client statements works
+// on these so that it can never touch the inside of a string literal, a
+// comment or a quoted name.
+struct SqlToken {
+    enum class Kind {
+        Whitespace,
+        Comment,          // "-- ..." up to the line end, or "/* ... */"
+        String,           // '...' or N'...', quotes doubled inside
+        QuotedIdentifier, // [name] or "name"
+        Word,             // keywords and plain names, also @variables and #temp names
+        Parameter,        // :NAME
+        Number,
+        Symbol, // any other single character
+    };
+
+    Kind kind;
+    QString text;
+
+    bool isSignificant() const { return kind != Kind::Whitespace && kind != Kind::Comment; }
+    bool isWord(QLatin1StringView word) const {
+        return kind == Kind::Word && text.compare(word, Qt::CaseInsensitive) == 0;
+    }
+    bool isSymbol(QChar symbol) const {
+        return kind == Kind::Symbol && text.size() == 1 && text.front() == symbol;
+    }
+};
+
+// Splits a statement into tokens; joining their texts gives the input back
+// unchanged. An unterminated literal or comment runs to the end of the text
+// (the database reports the error).
+QList<SqlToken> tokenizeSql(QStringView text);
+
+QString joinTokens(const QList<SqlToken> &tokens);
+
+} // namespace b2b::sqlite
