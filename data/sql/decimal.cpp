@@ -65,10 +65,10 @@ Decimal Decimal::fromDouble(double value, int scale)
 {
     if (!std::isfinite(value))
         return {};
-    // 17 significant digits identify a double uniquely; format with a little
-    // more room and round the decimal text, not the binary value, so that
-    // 2.675 at scale 2 gives 2.68 as a person would expect.
-    const QString exact = QString::number(value, 'f', std::max(scale + 3, 17));
+    // Round the shortest decimal text that reads back as this double, not
+    // the binary value itself: 2.675 at scale 2 gives 2.68, as the person
+    // who typed 2.675 expects, although the double lies a hair below it.
+    const QString exact = QString::number(value, 'f', QLocale::FloatingPointShortest);
     return fromString(exact).rescaled(scale);
 }
 

@@ -65,6 +65,9 @@ private Q_SLOTS:
         QTest::newRow("product of quantity and price") << 2 * 19.999 << 2 << "40.00";
         QTest::newRow("binary fraction") << 0.1 + 0.2 << 4 << "0.3000";
         QTest::newRow("negative") << -499.75 << 4 << "-499.7500";
+        QTest::newRow("typed half rounds up") << 2.675 << 2 << "2.68";
+        QTest::newRow("tiny") << 1e-7 << 6 << "0.000000";
+        QTest::newRow("large") << 1e20 << 2 << "100000000000000000000.00";
     }
 
     void fromDouble()

@@ -1,0 +1,286 @@
+#include "tdsbackend.h"
+
+#include "datasource.h"
+#include "parametermarkers.h"
+#include "parametertypes.h"
+#include "tdsvalues.h"
+
+#include <memory>
+
+namespace b2b::tds {
+
+namespace {
+
+const QString connectFailurePrefix = QStringLiteral("Veritabanı sunucusuna bağlanılamadı: ");
+
+bool isEmptyText(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString && value.toString().isEmpty();
+}
+
+QByteArray rpcName(QStringView parameterName)
+{
+    return (u'@' + sql::ParameterList::bareName(parameterName)).toUtf8();
+}
+
+// One RPC parameter with the storage db-lib reads when the call is sent.
+struct RpcArgument {
+    QByteArray name;
+    BYTE status = 0;
+    RpcValue value;
+};
+
+} // namespace
+
+TdsBackend::TdsBackend(const sql::ConnectionProfile &profile, const sql::BackendOptions &options)
+    : m_profile(profile)
+    , m_options(options)
+{
+    initialiseLibrary();
+}
+
+TdsBackend::~TdsBackend()
+{
+    close();
+}
+
+void TdsBackend::open()
+{
+    if (m_connection)
+        return;
+    m_connection = openConnection();
+    attachDiagnostics(m_connection, &m_diagnostics);
+    // db-lib's default text size would cut long notes and pictures short.
+    sql::ExecResult ignored;
+    runBatch(QStringLiteral("SET TEXTSIZE 2147483647"), ignored);
+}
+
+DBPROCESS *TdsBackend::openConnection()
+{
+    const std::optional<DataSource> source = DataSource::parse(m_profile.server);
+    if (!source) {
+        throw sql::DatabaseError(
+            connectFailurePrefix
+            + QStringLiteral("sunucu adresi geçersiz: \"%1\"").arg(m_profile.server));
+    }
+
+    std::unique_ptr<LOGINREC, decltype(&dbloginfree)> login(dblogin(), dbloginfree);
+    if (!login)
+        throw sql::DatabaseError(connectFailurePrefix + QStringLiteral("bellek yetersiz."));
+    DBSETLUSER(login.get(), m_profile.user.toUtf8().constData());
+    DBSETLPWD(login.get(), m_profile.password.toUtf8().constData());
+    DBSETLAPP(login.get(), m_options.applicationName.toUtf8().constData());
+    if (!m_options.workstation.isEmpty())
+        DBSETLHOST(login.get(), m_options.workstation.toUtf8().constData());
+    if (m_options.packetSize > 0)
+        DBSETLPACKET(login.get(), m_options.packetSize);
+    DBSETLCHARSET(login.get(), "UTF-8");
+    DBSETLVERSION(login.get(), DBVERSION_74);
+    if (!m_profile.database.isEmpty())
+        DBSETLDBNAME(login.get(), m_profile.database.toUtf8().constData());
+
+    // Both time-outs are process-wide in db-lib; every connection of this
+    // program uses the same installation settings.
+    dbsetlogintime(m_options.loginTimeoutSeconds);
+    dbsettime(m_options.queryTimeoutSeconds);
+
+    m_diagnostics.clear();
+    UnattachedReportsScope scope(m_diagnostics);
+    DBPROCESS *connection = dbopen(login.get(), source->libraryServerName().toUtf8().constData());
+    if (!connection)
+        throw m_diagnostics.error(connectFailurePrefix, QStringLiteral("sunucu yanıt vermedi."));
+    return connection;
+}
+
+void TdsBackend::close()
+{
+    if (!m_connection)
+        return;
+    dbclose(m_connection);
+    m_connection = nullptr;
+}
+
+sql::ExecResult TdsBackend::execute(const QString &statement, const sql::ParameterList &params)
+{
+    QStringList emptyTextNames;
+    QList<sql::Parameter> sent;
+    for (const sql::Parameter &parameter : params.items()) {
+        if (isEmptyText(parameter.value))
+            emptyTextNames.append(sql::ParameterList::bareName(parameter.spec.name).toString());
+        else
+            sent.append(parameter);
+    }
+    const QString serverText = toServerParameters(statement, emptyTextNames);
+
+    sql::ExecResult result;
+    if (sent.isEmpty())
+        runBatch(serverText, result);
+    else
+        runStatementRpc(serverText, sent, result);
+    return result;
+}
+
+void TdsBackend::runBatch(const QString &statement, sql::ExecResult &result)
+{
+    if (!m_connection)
+        throw sql::DatabaseError(QStringLiteral("Veritabanı bağlantısı açık değil."));
+    m_diagnostics.clear();
+    dbfreebuf(m_connection);
+    checkSucceeded(dbcmd(m_connection, statement.toUtf8().constData()) == SUCCEED);
+    checkSucceeded(dbsqlexec(m_connection) == SUCCEED);
+    readResults(result);
+}
+
+void TdsBackend::runStatementRpc(const QString &statement, const QList<sql::Parameter> &parameters,
+                                 sql::ExecResult &result)
+{
+    if (!m_connection)
+        throw sql::DatabaseError(QStringLiteral("Veritabanı bağlantısı açık değil."));
+    QList<RpcArgument> arguments;
+    arguments.reserve(parameters.size() + 2);
+    arguments.append({"@stmt", 0, toRpcValue(sql::TypeInfo::longText(), statement)});
+    arguments.append(
+        {"@params", 0, toRpcValue(sql::TypeInfo::longText(), parameterDeclarations(parameters))});
+    for (const sql::Parameter &parameter : parameters) {
+        arguments.append({rpcName(parameter.spec.name), 0,
+                          toRpcValue(statementParameterType(parameter), parameter.value)});
+    }
+
+    m_diagnostics.clear();
+    checkSucceeded(dbrpcinit(m_connection, "sp_executesql", 0) == SUCCEED);
+    for (RpcArgument &argument : arguments) {
+        checkSucceeded(dbrpcparam(m_connection, argument.name.constData(), argument.status,
+                                  argument.value.type, -1, argument.value.length(),
+                                  argument.value.bytes())
+                       == SUCCEED);
+    }
+    checkSucceeded(dbrpcsend(m_connection) == SUCCEED);
+    checkSucceeded(dbsqlok(m_connection) == SUCCEED);
+    readResults(result);
+}
+
+sql::ExecResult TdsBackend::callProcedure(const QString &name, sql::ParameterList &params)
+{
+    if (!m_connection)
+        throw sql::DatabaseError(QStringLiteral("Veritabanı bağlantısı açık değil."));
+    QList<RpcArgument> arguments;
+    for (const sql::Parameter &parameter : params.items()) {
+        if (parameter.spec.direction == sql::ParamDirection::ReturnValue)
+            continue;
+        const bool output = parameter.spec.direction == sql::ParamDirection::InputOutput;
+        arguments.append({rpcName(parameter.spec.name), BYTE(output ? DBRPCRETURN : 0),
+                          toRpcValue(parameter.spec.type, parameter.value)});
+    }
+
+    m_diagnostics.clear();
+    checkSucceeded(dbrpcinit(m_connection, name.toUtf8().constData(), 0) == SUCCEED);
+    for (RpcArgument &argument : arguments) {
+        const DBINT maxLength = argument.status ? argument.value.outputLength : -1;
+        checkSucceeded(dbrpcparam(m_connection, argument.name.constData(), argument.status,
+                                  argument.value.type, maxLength, argument.value.length(),
+                                  argument.value.bytes())
+                       == SUCCEED);
+    }
+    checkSucceeded(dbrpcsend(m_connection) == SUCCEED);
+    checkSucceeded(dbsqlok(m_connection) == SUCCEED);
+
+    sql::ExecResult result;
+    readResults(result);
+    readOutputParameters(params, result);
+    return result;
+}
+
+void TdsBackend::readResults(sql::ExecResult &result)
+{
+    try {
+        for (;;) {
+            const RETCODE status = dbresults(m_connection);
+            if (status == NO_MORE_RESULTS)
+                break;
+            checkSucceeded(status == SUCCEED);
+
+            const int columnCount = dbnumcols(m_connection);
+            if (columnCount <= 0) {
+                if (const DBINT count = DBCOUNT(m_connection); count >= 0)
+                    result.rowsAffected = count;
+                continue;
+            }
+            sql::ResultSet set;
+            QList<int> types;
+            for (int column = 1; column <= columnCount; ++column) {
+                set.columns.append(sql::Column{QString::fromUtf8(dbcolname(m_connection, column)),
+                                               columnTypeInfo(m_connection, column)});
+                types.append(dbcoltype(m_connection, column));
+            }
+            for (STATUS row = dbnextrow(m_connection); row != NO_MORE_ROWS;
+                 row = dbnextrow(m_connection)) {
+                checkSucceeded(row != FAIL);
+                if (row != REG_ROW)
+                    continue; // COMPUTE rows are not part of any result the client reads
+                QVariantList values;
+                values.reserve(columnCount);
+                for (int column = 1; column <= columnCount; ++column) {
+                    values.append(libraryValue(m_connection, types[column - 1],
+                                               dbdata(m_connection, column),
+                                               dbdatlen(m_connection, column)));
+                }
+                set.rows.append(std::move(values));
+            }
+            result.resultSets.append(std::move(set));
+        }
+    } catch (const sql::DatabaseError &) {
+        if (m_connection && !DBDEAD(m_connection))
+            dbcancel(m_connection);
+        throw;
+    }
+    // A server error that did not end the batch still fails the operation.
+    checkSucceeded(true);
+}
+
+void TdsBackend::readOutputParameters(sql::ParameterList &params, sql::ExecResult &result)
+{
+    if (dbhasretstat(m_connection)) {
+        const int status = dbretstatus(m_connection);
+        result.returnStatus = status;
+        for (sql::Parameter &parameter : params.items()) {
+            if (parameter.spec.direction == sql::ParamDirection::ReturnValue)
+                parameter.value = status;
+        }
+    }
+    const int count = dbnumrets(m_connection);
+    for (int index = 1; index <= count; ++index) {
+        if (sql::Parameter *parameter =
+                params.find(QString::fromUtf8(dbretname(m_connection, index)))) {
+            parameter->value =
+                libraryValue(m_connection, dbrettype(m_connection, index),
+                             dbretdata(m_connection, index), dbretlen(m_connection, index));
+        }
+    }
+}
+
+void TdsBackend::checkSucceeded(bool succeeded)
+{
+    if (!succeeded || m_diagnostics.hasError() || (m_connection && DBDEAD(m_connection)))
+        fail();
+}
+
+void TdsBackend::fail()
+{
+    if (m_connection && DBDEAD(m_connection)) {
+        const sql::DatabaseError error =
+            m_diagnostics.error(QStringLiteral("Veritabanı bağlantısı koptu: "),
+                                QStringLiteral("sunucu yanıt vermiyor."));
+        close();
+        throw error;
+    }
+    const sql::DatabaseError error =
+        m_diagnostics.error(QString(), QStringLiteral("Veritabanı komutu çalıştırılamadı."));
+    if (m_connection) {
+        // Drop a half-built call and unread results so the next operation starts clean.
+        dbrpcinit(m_connection, "", DBRPCRESET);
+        dbcancel(m_connection);
+    }
+    throw error;
+}
+
+} // namespace b2b::tds

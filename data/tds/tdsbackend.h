@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/sql/backend.h"
+#include "data/sql/connectionprofile.h"
+#include "diagnostics.h"
+
+namespace b2b::tds {
+
+// The session with the ERP's SQL Server over FreeTDS db-lib (TDS 7.4,
+// client charset UTF-8, no freetds.conf needed). Statements travel through
+// sp_executesql with typed parameters; procedures are called by RPC.
+//
+// A connection found dead after an operation is closed and reported as a
+// DatabaseError, so that the owner can open it again.
+class TdsBackend : public sql::Backend {
+public:
+    TdsBackend(const sql::ConnectionProfile &profile, const sql::BackendOptions &options);
+    ~TdsBackend() override;
+
+    TdsBackend(const TdsBackend &) = delete;
+    TdsBackend &operator=(const TdsBackend &) = delete;
+
+    void open() override;
+    void close() override;
+    bool isOpen() const override { return m_connection != nullptr; }
+
+    sql::ExecResult execute(const QString &statement, const sql::ParameterList &params) override;
+    sql::ExecResult callProcedure(const QString &name, sql::ParameterList &params) override;
+
+    QString kind() const override { return QStringLiteral("sqlserver"); }
+
+private:
+    tds_dblib_dbprocess *openConnection();
+    void runBatch(const QString &statement, sql::ExecResult &result);
+    void runStatementRpc(const QString &statement, const QList<sql::Parameter> &parameters,
+                         sql::ExecResult &result);
+    void readResults(sql::ExecResult &result);
+    void readOutputParameters(sql::ParameterList &params, sql::ExecResult &result);
+    // Throws when the operation failed: a dead connection is closed first.
+    void checkSucceeded(bool succeeded);
+    [[noreturn]] void fail();
+
+    sql::ConnectionProfile m_profile;
+    sql::BackendOptions m_options;
+    Diagnostics m_diagnostics;
+    tds_dblib_dbprocess *m_connection = nullptr;
+};
+
+} // namespace b2b::tds

@@ -1,0 +1,96 @@
+#include "data/sql/databaseerror.h"
+#include "data/tds/tdsbackend.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+using namespace b2b;
+
+namespace {
+
+const QString connectFailurePrefix = QStringLiteral("Veritabanı sunucusuna bağlanılamadı: ");
+
+// A local port that nobody listens on: one the system just handed out and
+// that has been released again.
+quint16 closedLocalPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+sql::BackendOptions quickOptions()
+{
+    sql::BackendOptions options;
+    options.loginTimeoutSeconds = 1;
+    options.queryTimeoutSeconds = 1;
+    options.workstation = QStringLiteral("TESTPC");
+    return options;
+}
+
+} // namespace
+
+// The parts of the backend that need no server; the conversation with a
+// server is covered against a TDS simulator.
+class TestTdsBackend : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void connectingToClosedPortFails()
+    {
+        const quint16 port = closedLocalPort();
+        QVERIFY(port != 0);
+        const sql::ConnectionProfile profile{QStringLiteral("127.0.0.1,%1").arg(port),
+                                             QStringLiteral("ERP"), QStringLiteral("sa"),
+                                             QStringLiteral("gizli")};
+        tds::TdsBackend backend(profile, quickOptions());
+
+        try {
+            backend.open();
+            QFAIL("open() succeeded without a server");
+        } catch (const sql::DatabaseError &error) {
+            QVERIFY2(error.message().startsWith(connectFailurePrefix), qPrintable(error.message()));
+            QVERIFY2(error.message().size() > connectFailurePrefix.size(),
+                     "the library's reason is missing");
+            QVERIFY2(!error.message().contains(QStringLiteral("gizli")), "password shown");
+        }
+        QVERIFY(!backend.isOpen());
+        // A second attempt reports the same way rather than reusing stale state.
+        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, backend.open());
+        QVERIFY(!backend.isOpen());
+    }
+
+    void invalidServerTextFailsBeforeConnecting()
+    {
+        tds::TdsBackend backend(sql::ConnectionProfile{QStringLiteral("sunucu,port"), {}, {}, {}},
+                                quickOptions());
+        try {
+            backend.open();
+            QFAIL("open() accepted an invalid server text");
+        } catch (const sql::DatabaseError &error) {
+            QVERIFY2(error.message().startsWith(connectFailurePrefix), qPrintable(error.message()));
+            QVERIFY(error.message().contains(QStringLiteral("sunucu,port")));
+        }
+    }
+
+    void closedBackendRefusesWork()
+    {
+        tds::TdsBackend backend(sql::ConnectionProfile{QStringLiteral("127.0.0.1,1"), {}, {}, {}},
+                                quickOptions());
+        QCOMPARE(backend.kind(), QStringLiteral("sqlserver"));
+        QVERIFY(!backend.isOpen());
+        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError,
+                                 backend.execute(QStringLiteral("SELECT 1"), {}));
+        sql::ParameterList params;
+        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError,
+                                 backend.callProcedure(QStringLiteral("stoksearch"), params));
+        backend.close(); // closing a closed backend is harmless
+        QVERIFY(!backend.isOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTdsBackend)
+#include "tst_tdsbackend.moc"
