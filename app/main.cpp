@@ -5,10 +5,15 @@
 #include "app/settings/programfolders.h"
 #include "app/shell/b2bmain.h"
 #include "app/shell/errorreport.h"
+#include "data/backendfactory.h"
+#include "data/datamodule.h"
+#include "data/demo/demodatabase.h"
+#include "data/sql/databaseerror.h"
 #include "platform/capslock.h"
 
 #include <QLibraryInfo>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTranslator>
 
 namespace {
@@ -37,6 +42,36 @@ void loadSettings() {
     b2b::codec::setInstallationCodec(b2b::codec::SixBitCodec(loaded.settings.codecAlphabet));
 }
 
+// The connection's installation settings: time-outs, the program's name
+// and the computer name as the workstation.
+b2b::sql::BackendOptions backendOptions()
+{
+    const auto &timeouts = b2b::settings::installationSettings().timeouts;
+    b2b::sql::BackendOptions options;
+    options.loginTimeoutSeconds = timeouts.loginSeconds;
+    options.queryTimeoutSeconds = timeouts.querySeconds;
+    options.applicationName = QCoreApplication::applicationName();
+    options.workstation = QSysInfo::machineHostName().left(15).toUpper();
+    return options;
+}
+
+// Opens the installation's fallback connection; the embedded demo database
+// is created and seeded on the first run. A failure is reported and leaves
+// the connection closed, so later actions try again.
+void openFallbackConnection(b2b::data::TDM &dm)
+{
+    const b2b::sql::ConnectionProfile profile = b2b::settings::installationSettings().fallbackProfile;
+    try {
+        if (profile.isEmbedded())
+            b2b::demo::ensureDemoDatabase(profile.embeddedPath());
+        dm.ByteData.setProfile(profile);
+        dm.ByteData.open();
+    } catch (const b2b::sql::DatabaseError &error) {
+        b2b::dialogs::dialogs().message(QStringLiteral("Hata"), error.message(),
+                                        b2b::dialogs::MessageIcon::Error);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -55,10 +90,9 @@ int main(int argc, char *argv[]) {
     b2b::platform::SystemCapsLock capsLock;
     b2b::shell::TB2BMain mainWindow(b2b::settings::ProgramFolders::forApplication(), capsLock);
 
-    // ---- Data module ---------------------------------------------------------
-    // The data module (b2b::data::TDM) is created here, right after the main
-    // window and before every other window.
-    // ---------------------------------------------------------------------------
+    b2b::data::TDM dm(&b2b::data::createBackend);
+    dm.ByteData.setOptions(backendOptions());
+    openFallbackConnection(dm);
 
     QObject::connect(&mainWindow, &b2b::shell::TB2BMain::programEnding, &app,
                      &QCoreApplication::quit, Qt::QueuedConnection);

@@ -12,7 +12,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     freetds-dev freetds-bin
     libsqlite3-dev libsodium-dev libsecret-1-dev libxlsxwriter-dev
-    libx11-dev libxtst-dev
+    libx11-dev
     libbenchmark-dev
     fonts-dejavu-core
 )

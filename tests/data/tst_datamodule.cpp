@@ -1,0 +1,215 @@
+// The data module's shared cases, run over every backend through the global
+// data column "backend" so that each backend answers the same contract.
+
+#include "data/backendfactory.h"
+#include "data/basketquery.h"
+#include "data/datamodule.h"
+#include "data/demo/demoprocedures.h"
+#include "data/demo/demoschema.h"
+#include "data/sql/databaseerror.h"
+#include "data/sql/decimal.h"
+#include "data/sqlite/sqlitebackend.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace b2b;
+using sql::Decimal;
+
+namespace {
+
+// A demo ERP schema holding only what a case inserts, so that every
+// expected figure can be read off the test.
+class FixtureDatabase {
+public:
+    FixtureDatabase()
+        : m_path(m_dir.filePath(u"fixture.sqlite"_qs))
+    {
+        sqlite::SqliteBackend::createEmpty(m_path);
+        sqlite::SqliteBackend db(m_path, demo::demoCatalog());
+        db.open();
+        demo::createDemoSchema(db);
+        db.exec(u"INSERT INTO KDV (ID, IZAH, ORAN) VALUES (1, 'KDV 18', 18)"_qs);
+        // Customer 1 is in discount group 7 by OZELGRUP1 and in none by OZELGRUP5.
+        db.exec(u"INSERT INTO CARI (ID, KOD, ADI, OZELALAN1, OZELGRUP1, OZELGRUP5) "
+                "VALUES (1, '120.01', 'ÖZGÜR OTO', 'şifre', 7, NULL)"_qs);
+        db.exec(u"INSERT INTO STOK (ID, KOD, ADI, KDVID, OZELGRUP8) VALUES "
+                "(10, 'FB-100', 'FREN BALATASI ÖN', 1, 5), (11, 'YF-200', 'YAĞ FİLTRESİ', 1, 5)"_qs);
+        // Two default prices for one product: the basket query must fold them.
+        db.exec(u"INSERT INTO STK_FIYAT (STOKID, TIP, ADIID, FIYAT, DOVIZID, KDVDAHIL, DEFFIYAT) VALUES "
+                "(10, 'S', 1, 118, 1, 1, 1), (10, 'S', 2, 120, 1, 1, 1)"_qs);
+        db.exec(u"INSERT INTO ISKMATRIS_GRUP (STOKGRUPID, CARIGRUPID, ISKONTO1, ISKONTO2) VALUES (5, 7, 10, 5)"_qs);
+        db.exec(u"INSERT INTO AKS_BASKET (ID, STOKID, CARIID, MIKTAR, FIYAT, TUTAR, ONAY) VALUES "
+                "(100, 10, 1, 1, 118, 118, 1), (101, 11, 1, 2, 10.5, 21, 0)"_qs);
+        db.exec(u"INSERT INTO CARI_AYLIK (KARTID, DOVIZID, YIL, AY, SUBEID, FATURA_BORC, NAKIT_ALACAK) "
+                "VALUES (1, 1, 0, 0, 0, 1500.25, 2000)"_qs);
+    }
+
+    QString path() const { return m_path; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+double number(const QVariant &v)
+{
+    return v.toDouble();
+}
+
+} // namespace
+
+class tst_DataModule : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("embedded") << u"sqlite"_qs;
+    }
+
+    void init()
+    {
+        m_fixture = std::make_unique<FixtureDatabase>();
+        m_dm = std::make_unique<data::TDM>(&data::createBackend);
+        m_dm->ByteData.setProfile({sql::ConnectionProfile::embeddedScheme() + m_fixture->path(), {}, {}, {}});
+        m_dm->ByteData.setReconnectPolicy({2, std::chrono::milliseconds(1)});
+        m_dm->ByteData.open();
+        QFETCH_GLOBAL(QString, backend);
+        QCOMPARE(m_dm->ByteData.backendKind(), backend);
+    }
+
+    void cleanup()
+    {
+        m_dm.reset();
+        m_fixture.reset();
+    }
+
+    void basketQueryAmounts_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<double>("discount1");
+        QTest::addColumn<double>("discount2");
+        QTest::newRow("login and catalogue: OZELGRUP1") << int(data::BasketDiscountGroup::OzelGrup1) << 10.0 << 4.5;
+        QTest::newRow("basket screen: OZELGRUP5 has no matrix row")
+            << int(data::BasketDiscountGroup::OzelGrup5) << 0.0 << 0.0;
+    }
+
+    void basketQueryAmounts()
+    {
+        QFETCH(int, group);
+        openCustomer(u"120.01"_qs);
+        data::openBasket(*m_dm, data::BasketDiscountGroup(group));
+        data::Query &basket = m_dm->BasketGet;
+
+        QCOMPARE(basket.recordCount(), 2); // the repeated price row is folded
+        seekBasketLine(100);
+        QCOMPARE(basket.fieldByName(u"KODU").toString(), u"FB-100"_qs);
+        QCOMPARE(basket.fieldByName(u"STOKADI").toString(), u"FREN BALATASI ÖN"_qs);
+        QCOMPARE(number(basket.fieldByName(u"KDVSIZFIYAT")), 100.0);
+        QCOMPARE(number(basket.fieldByName(u"STOKTOPLAM")), 100.0);
+        QTEST(number(basket.fieldByName(u"ISK1TOPLAM")), "discount1");
+        QTEST(number(basket.fieldByName(u"ISK2TOPLAM")), "discount2");
+        QCOMPARE(number(basket.fieldByName(u"KDVTOPLAM")), 18.0);
+        // Typed by the field list, not by whatever the backend returned.
+        const QVariant vat = basket.fieldByName(u"KDVTOPLAM");
+        QCOMPARE(vat.metaType(), QMetaType::fromType<Decimal>());
+        QCOMPARE(vat.value<Decimal>().scale(), 6);
+    }
+
+    void markedLinesOnly()
+    {
+        openCustomer(u"120.01"_qs);
+        data::openBasket(*m_dm, data::BasketDiscountGroup::OzelGrup5, true);
+        QCOMPARE(m_dm->BasketGet.recordCount(), 1);
+        QCOMPARE(m_dm->BasketGet.fieldByName(u"ID").toInt(), 100);
+    }
+
+    void postedQuantityStoresAmount()
+    {
+        openCustomer(u"120.01"_qs);
+        data::openBasket(*m_dm, data::BasketDiscountGroup::OzelGrup1);
+        seekBasketLine(101);
+        m_dm->BasketGet.setFieldValue(u"MIKTAR", 3);
+        m_dm->BasketGet.post();
+
+        m_dm->General.setSql(u"SELECT MIKTAR, TUTAR FROM AKS_BASKET WHERE ID=:ID"_qs);
+        m_dm->General.setParam(u"ID", 101);
+        m_dm->General.open();
+        QCOMPARE(number(m_dm->General.fieldByName(u"MIKTAR")), 3.0);
+        QCOMPARE(number(m_dm->General.fieldByName(u"TUTAR")), 31.5);
+    }
+
+    void balanceOfTheCustomer()
+    {
+        openCustomer(u"120.01"_qs);
+        m_dm->CariAylik.setSql(u"SELECT * FROM CARI_AYLIK WHERE AY=0 AND YIL=0 AND KARTID=:CARIID"_qs);
+        m_dm->CariAylik.setParam(u"CARIID", m_dm->Cari.fieldByName(u"ID"));
+        m_dm->CariAylik.open();
+        QCOMPARE(m_dm->customerBalance(), -499.75);
+
+        m_dm->CariAylik.close();
+        m_dm->CariAylik.setParam(u"CARIID", 999);
+        m_dm->CariAylik.open();
+        QVERIFY(m_dm->CariAylik.isEmpty());
+        QCOMPARE(m_dm->customerBalance(), 0.0);
+    }
+
+    void unknownCustomerReadsNull()
+    {
+        openCustomer(u"' OR 1=1 --"_qs);
+        QVERIFY(m_dm->Cari.isEmpty());
+        QVERIFY(m_dm->Cari.fieldByName(u"ADI").isNull());
+    }
+
+    void closedConnectionReopens()
+    {
+        m_dm->ByteData.close();
+        QVERIFY(m_dm->ByteData.isOpen());
+        openCustomer(u"120.01"_qs);
+        QCOMPARE(m_dm->Cari.fieldByName(u"ADI").toString(), u"ÖZGÜR OTO"_qs);
+    }
+
+    void unreachableDatabaseSurfacesToTheCloser()
+    {
+        const QString moved = m_fixture->path() + u".away"_qs;
+        QVERIFY(QFile::rename(m_fixture->path(), moved));
+        try {
+            m_dm->ByteData.close();
+            QFAIL("closing while the database is gone must report the failed reopen");
+        } catch (const sql::DatabaseError &e) {
+            QVERIFY2(e.message().contains(u"yeniden kurulamadı"), qPrintable(e.message()));
+        }
+        QVERIFY(!QFile::exists(m_fixture->path())); // nothing was created in its place
+        QVERIFY(QFile::rename(moved, m_fixture->path()));
+        openCustomer(u"120.01"_qs); // the next action connects again
+        QVERIFY(!m_dm->Cari.isEmpty());
+    }
+
+private:
+    void openCustomer(const QString &code)
+    {
+        m_dm->Cari.close();
+        m_dm->Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
+        m_dm->Cari.setParam(u"CODE", code);
+        m_dm->Cari.open();
+    }
+
+    void seekBasketLine(int id)
+    {
+        data::Query &basket = m_dm->BasketGet;
+        for (basket.first(); !basket.eof(); basket.next()) {
+            if (basket.fieldByName(u"ID").toInt() == id)
+                return;
+        }
+        QFAIL("basket line missing");
+    }
+
+    std::unique_ptr<FixtureDatabase> m_fixture;
+    std::unique_ptr<data::TDM> m_dm;
+};
+
+QTEST_GUILESS_MAIN(tst_DataModule)
+#include "tst_datamodule.moc"
