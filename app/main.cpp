@@ -20,7 +20,8 @@ namespace {
 
 // Qt's own texts (standard dialogs, context menus) in Turkish, where the
 // translation is installed.
-void installQtTranslation(QCoreApplication &app) {
+void installQtTranslation(QCoreApplication &app)
+{
     auto *translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_tr"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -29,7 +30,8 @@ void installQtTranslation(QCoreApplication &app) {
 
 // The installation's settings; a faulty file is reported and its faulty
 // values replaced by defaults, the program goes on.
-void loadSettings() {
+void loadSettings()
+{
     using namespace b2b::settings;
     const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const LoadedSettings loaded = loadInstallationSettings(
@@ -60,7 +62,8 @@ b2b::sql::BackendOptions backendOptions()
 // the connection closed, so later actions try again.
 void openFallbackConnection(b2b::data::TDM &dm)
 {
-    const b2b::sql::ConnectionProfile profile = b2b::settings::installationSettings().fallbackProfile;
+    const b2b::sql::ConnectionProfile profile =
+        b2b::settings::installationSettings().fallbackProfile;
     try {
         if (profile.isEmbedded())
             b2b::demo::ensureDemoDatabase(profile.embeddedPath());
@@ -74,7 +77,8 @@ void openFallbackConnection(b2b::data::TDM &dm)
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     b2b::shell::B2BApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VeloraOto"));
     QCoreApplication::setApplicationName(QStringLiteral("B2B"));

@@ -10,7 +10,8 @@ std::unique_ptr<sql::Backend> createBackend(const sql::ConnectionProfile &profil
                                             const sql::BackendOptions &options)
 {
     if (profile.isEmbedded())
-        return std::make_unique<sqlite::SqliteBackend>(profile.embeddedPath(), demo::demoCatalog(), options);
+        return std::make_unique<sqlite::SqliteBackend>(profile.embeddedPath(), demo::demoCatalog(),
+                                                       options);
     return std::make_unique<tds::TdsBackend>(profile, options);
 }
 

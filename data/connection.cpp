@@ -85,8 +85,7 @@ void Connection::reopenAfterDisconnect()
                             .arg(lastError));
 }
 
-template<typename Call>
-sql::ExecResult Connection::run(Call &&call)
+template <typename Call> sql::ExecResult Connection::run(Call &&call)
 {
     ensureOpen();
     try {

@@ -4,7 +4,6 @@
 #include "data/sql/connectionprofile.h"
 
 #include <QObject>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -64,8 +63,7 @@ Q_SIGNALS:
 private:
     void ensureOpen();
     void reopenAfterDisconnect();
-    template<typename Call>
-    sql::ExecResult run(Call &&call);
+    template <typename Call> sql::ExecResult run(Call &&call);
 
     BackendFactory m_factory;
     sql::ConnectionProfile m_profile;

@@ -32,15 +32,17 @@ QList<sql::ParamSpec> searchParams(int words)
 {
     const QStringList fields = words == 1 ? QStringList{QStringLiteral("@SFIELD")}
                                           : numbered(QStringLiteral("@SFIELD"), 1, words);
-    return parseParamList(QString(QString(QString(QString(u"@RETURN_VALUE int return; @carigrupid int; "
-                          + group(QStringLiteral("bytetext(200)"), fields))))));
+    return parseParamList(
+        QString(QString(QString(QString(u"@RETURN_VALUE int return; @carigrupid int; "
+                                        + group(QStringLiteral("bytetext(200)"), fields))))));
 }
 
 QList<sql::ParamSpec> basketInsertParams()
 {
     return parseParamList(QString(
         u"@INSUPD smallint; @cariid int; @stokid int; @tarih datetime; @saat datetime; "
-        u"@miktar decimal(18,6); @fiyat decimal(18,6); @tutar decimal(18,6); @onay int; @beklet int; "
+        u"@miktar decimal(18,6); @fiyat decimal(18,6); @tutar decimal(18,6); @onay int; @beklet "
+        u"int; "
         u"@KDVDURUM bool; "
         + group(QStringLiteral("decimal(18,6)"), numbered(QStringLiteral("@ISKONTO"), 1, 5))
         + u"@KAMPANYAFIYAT decimal(18,6); @ISKONTOLUFIYAT decimal(18,6); @KDVORAN decimal(18,6); "
@@ -71,14 +73,16 @@ QList<sql::ParamSpec> orderLineParams()
 {
     return parseParamList(QString(
         u"@RETURN_VALUE int return; @SIRANO smallint; @SIPFISTIP smallint; @SIPFISID int; "
-        u"@FISTAR datetime; @KARTTIPI bytetext(1); @KARTID int; @BARKODID int; @MIKTAR decimal(18,3); "
+        u"@FISTAR datetime; @KARTTIPI bytetext(1); @KARTID int; @BARKODID int; @MIKTAR "
+        u"decimal(18,3); "
         u"@BIRIMID int; @BIRIM1KATSAYI decimal(18,3); @BIRIM2KATSAYI decimal(18,3); "
         u"@BIRIM3KATSAYI decimal(18,3); @FIYAT decimal(18,6); @DFIYAT decimal(18,6); @DOVIZID int; "
         u"@KUR_YEREL decimal(10,6); @KUR_RAPOR decimal(10,6); @TUTAR decimal(18,4); "
         u"@DTUTAR decimal(18,4); @KDVORANI decimal(5,2); @KDVMATRAHI decimal(18,4); "
         u"@KDVTUTARI decimal(18,4); "
         + group(QStringLiteral("decimal(5,2)"), numbered(QStringLiteral("@ISKONTO"), 1, 5))
-        + group(QStringLiteral("decimal(18,4)"), numbered(QStringLiteral("@ISKONTO"), 1, 5, QStringLiteral("TUTAR")))
+        + group(QStringLiteral("decimal(18,4)"),
+                numbered(QStringLiteral("@ISKONTO"), 1, 5, QStringLiteral("TUTAR")))
         + u"@FISISK1TUTAR decimal(18,4); @FISISK2TUTAR decimal(18,4); @OTPLANID int; "
           u"@VADE_TARIHI datetime; @DEPOID int; @TESLIM_ED_MIKTAR decimal(18,6); "
           u"@TESLIMEDILDI smallint; @PLAN_TESLIM_TAR datetime; @RESERVE smallint; @OZELGRUP1 int; "
@@ -110,12 +114,13 @@ QString productRowFields(bool advert)
 
 QStringList cariAylikColumns()
 {
-    QStringList columns = {QStringLiteral("KARTID"), QStringLiteral("DOVIZID"), QStringLiteral("YIL"),
-                           QStringLiteral("AY"), QStringLiteral("SUBEID")};
+    QStringList columns = {QStringLiteral("KARTID"), QStringLiteral("DOVIZID"),
+                           QStringLiteral("YIL"), QStringLiteral("AY"), QStringLiteral("SUBEID")};
     for (const char *kind : {"DEVIR", "NAKIT", "CEK", "SENET", "FATURA", "DEKONT", "BANKA"}) {
         for (const char *side : {"_BORC", "_ALACAK"}) {
             for (const char *currency : {"", "_YEREL", "_RAPOR"})
-                columns.append(QLatin1StringView(kind) + QLatin1StringView(side) + QLatin1StringView(currency));
+                columns.append(QLatin1StringView(kind) + QLatin1StringView(side)
+                               + QLatin1StringView(currency));
         }
     }
     return columns;
@@ -129,7 +134,8 @@ QString cariAylikFields()
     return QStringLiteral("KARTID int; DOVIZID int; YIL smallint; AY smallint; SUBEID int; ")
            + group(QStringLiteral("decimal(18,4)"), kindColumns)
            + group(QStringLiteral("decimal(25,4) ro"),
-                   {QStringLiteral("BORC_TUTAR"), QStringLiteral("BORC_TUTAR_YEREL"), QStringLiteral("BORC_TUTAR_RAPOR")})
+                   {QStringLiteral("BORC_TUTAR"), QStringLiteral("BORC_TUTAR_YEREL"),
+                    QStringLiteral("BORC_TUTAR_RAPOR")})
            + group(QStringLiteral("decimal(24,4) ro"),
                    {QStringLiteral("ALACAK_TUTAR"), QStringLiteral("ALACAK_TUTAR_YEREL"),
                     QStringLiteral("ALACAK_TUTAR_RAPOR")})
@@ -139,10 +145,10 @@ QString cariAylikFields()
 QString cariAylikStatement()
 {
     QStringList columns = cariAylikColumns();
-    columns += {QStringLiteral("FIRMAKREDI_BORC"), QStringLiteral("FIRMAKREDI_BORC_YEREL"),
+    columns += {QStringLiteral("FIRMAKREDI_BORC"),       QStringLiteral("FIRMAKREDI_BORC_YEREL"),
                 QStringLiteral("FIRMAKREDI_BORC_RAPOR"), QStringLiteral("BORC_TUTAR"),
-                QStringLiteral("BORC_TUTAR_YEREL"), QStringLiteral("BORC_TUTAR_RAPOR"),
-                QStringLiteral("ALACAK_TUTAR"), QStringLiteral("ALACAK_TUTAR_YEREL"),
+                QStringLiteral("BORC_TUTAR_YEREL"),      QStringLiteral("BORC_TUTAR_RAPOR"),
+                QStringLiteral("ALACAK_TUTAR"),          QStringLiteral("ALACAK_TUTAR_YEREL"),
                 QStringLiteral("ALACAK_TUTAR_RAPOR")};
     return QStringLiteral("SELECT ") + columns.join(u',')
            + QStringLiteral(" from CARI_AYLIK WHERE AY=0 AND YIL=0 AND KARTID=:ID");
@@ -152,26 +158,31 @@ QString orderHeaderFields()
 {
     const QString money = QStringLiteral("decimal(18,4) \"#,##0.00 TL\"");
     return QStringLiteral("ID identity; ")
-           + group(QStringLiteral("smallint"), {u"TIP"_qs, u"DOVIZUSETIP"_qs, u"DOVIZLIHARCOUNT"_qs})
+           + group(QStringLiteral("smallint"),
+                   {u"TIP"_qs, u"DOVIZUSETIP"_qs, u"DOVIZLIHARCOUNT"_qs})
            + group(QStringLiteral("int"),
                    QStringList{u"CARIID"_qs, u"OTPLANID"_qs, u"DEPOID"_qs}
                        + numbered(u"OZELGRUP"_qs, 1, 5)
-                       + QStringList{u"PLASIYERID"_qs, u"DOVIZID"_qs, u"IRSALIYEID"_qs, u"FATURAID"_qs,
-                                     u"SUBEID"_qs, u"YETKIKODID"_qs}
+                       + QStringList{u"PLASIYERID"_qs, u"DOVIZID"_qs, u"IRSALIYEID"_qs,
+                                     u"FATURAID"_qs, u"SUBEID"_qs, u"YETKIKODID"_qs}
                        + numbered(u"GENELGRUP"_qs, 1, 5))
-           + group(QStringLiteral("bool"), {u"KDVDAHIL"_qs, u"KDVDAHILISK"_qs, u"BASILDI"_qs, u"ONODEMELISIPARIS"_qs})
+           + group(QStringLiteral("bool"),
+                   {u"KDVDAHIL"_qs, u"KDVDAHILISK"_qs, u"BASILDI"_qs, u"ONODEMELISIPARIS"_qs})
            + group(QStringLiteral("datetime"), {u"FISTAR"_qs, u"FISSAAT"_qs, u"VADESI"_qs})
-           + group(money, {u"STOKTOPLAM"_qs, u"HIZMETTOPLAM"_qs, u"KALEMISKTOPLAM"_qs, u"KALEMKDVTOPLAM"_qs,
-                           u"ARATOPLAM"_qs, u"FISKDVTUTARI"_qs, u"GENELTOPLAM"_qs})
-           + group(QStringLiteral("decimal(18,4)"), {u"ISKTUTAR1"_qs, u"ISKTUTAR2"_qs, u"GENELTOPLAM_RAPOR"_qs,
-                                                      u"GENELTOPLAM_CARI"_qs, u"OTVTOPLAMI"_qs})
+           + group(money,
+                   {u"STOKTOPLAM"_qs, u"HIZMETTOPLAM"_qs, u"KALEMISKTOPLAM"_qs,
+                    u"KALEMKDVTOPLAM"_qs, u"ARATOPLAM"_qs, u"FISKDVTUTARI"_qs, u"GENELTOPLAM"_qs})
+           + group(QStringLiteral("decimal(18,4)"),
+                   {u"ISKTUTAR1"_qs, u"ISKTUTAR2"_qs, u"GENELTOPLAM_RAPOR"_qs,
+                    u"GENELTOPLAM_CARI"_qs, u"OTVTOPLAMI"_qs})
            + group(QStringLiteral("decimal(5,2)"), {u"ISKORAN1"_qs, u"ISKORAN2"_qs})
            + group(QStringLiteral("decimal(10,6)"), {u"KUR_RAPOR"_qs, u"KUR_VALUE"_qs})
-           + QStringLiteral("FISNO text(15); CARIADI text(60); ADRESKODU text(20); ADRES1 text(40); "
-                            "ADRES2 text(40); SEMT text(20); ILCE text(20); SEHIR text(40); ULKE text(40); "
-                            "POSTAKODU text(10); BOLGEKODU text(40); TELEFON1 text(30); TELEFON2 text(30); "
-                            "FAX text(30); GSM text(30); MAIL text(50); URL text(50); ENLEM text(10); "
-                            "BOYLAM text(10); VERGINO text(20); VERGIDAIRESI text(20); ")
+           + QStringLiteral(
+               "FISNO text(15); CARIADI text(60); ADRESKODU text(20); ADRES1 text(40); "
+               "ADRES2 text(40); SEMT text(20); ILCE text(20); SEHIR text(40); ULKE text(40); "
+               "POSTAKODU text(10); BOLGEKODU text(40); TELEFON1 text(30); TELEFON2 text(30); "
+               "FAX text(30); GSM text(30); MAIL text(50); URL text(50); ENLEM text(10); "
+               "BOYLAM text(10); VERGINO text(20); VERGIDAIRESI text(20); ")
            + group(QStringLiteral("text(40)"), numbered(u"OZELALAN"_qs, 1, 5))
            + QStringLiteral("NOTLAR longtext");
 }
@@ -182,25 +193,31 @@ QString orderLineFields()
     return QStringLiteral("ID identity; ")
            + group(QStringLiteral("smallint"), {u"SIRANO"_qs, u"FISTIP"_qs})
            + group(QStringLiteral("int"),
-                   QStringList{u"FISID"_qs, u"KARTID"_qs, u"BARKODID"_qs, u"BIRIMID"_qs, u"DOVIZID"_qs,
-                               u"OTPLANID"_qs, u"DEPOID"_qs, u"OZELGRUP1"_qs, u"OZELGRUP2"_qs,
-                               u"OWNER_STOK_ID"_qs, u"OWNER_TREE_ID"_qs, u"OTVID"_qs, u"OTVHARID"_qs,
-                               u"TEKLIFID"_qs, u"TEKLIFHARID"_qs, u"SUBEID"_qs, u"YETKIKODID"_qs}
+                   QStringList{u"FISID"_qs, u"KARTID"_qs, u"BARKODID"_qs, u"BIRIMID"_qs,
+                               u"DOVIZID"_qs, u"OTPLANID"_qs, u"DEPOID"_qs, u"OZELGRUP1"_qs,
+                               u"OZELGRUP2"_qs, u"OWNER_STOK_ID"_qs, u"OWNER_TREE_ID"_qs,
+                               u"OTVID"_qs, u"OTVHARID"_qs, u"TEKLIFID"_qs, u"TEKLIFHARID"_qs,
+                               u"SUBEID"_qs, u"YETKIKODID"_qs}
                        + numbered(u"GENELGRUP"_qs, 1, 5))
            + group(QStringLiteral("bool"), {u"TESLIMEDILDI"_qs, u"RESERVE"_qs})
-           + group(QStringLiteral("datetime"), {u"FISTAR"_qs, u"VADE_TARIHI"_qs, u"PLAN_TESLIM_TAR"_qs, u"TEKLIFTAR"_qs})
-           + group(QStringLiteral("decimal(18,6)"), {u"MIKTAR"_qs, u"TESLIM_ED_MIKTAR"_qs, u"DEVIR_TESLIM_ED_MIKTAR"_qs})
+           + group(QStringLiteral("datetime"),
+                   {u"FISTAR"_qs, u"VADE_TARIHI"_qs, u"PLAN_TESLIM_TAR"_qs, u"TEKLIFTAR"_qs})
+           + group(QStringLiteral("decimal(18,6)"),
+                   {u"MIKTAR"_qs, u"TESLIM_ED_MIKTAR"_qs, u"DEVIR_TESLIM_ED_MIKTAR"_qs})
            + group(QStringLiteral("decimal(18,6) ") + price, {u"FIYAT"_qs, u"DFIYAT"_qs})
            + group(QStringLiteral("decimal(10,6) ") + price, {u"KUR_YEREL"_qs, u"KUR_RAPOR"_qs})
-           + group(QStringLiteral("decimal(18,4) ") + price, {u"TUTAR"_qs, u"DTUTAR"_qs, u"KDVMATRAHI"_qs})
+           + group(QStringLiteral("decimal(18,4) ") + price,
+                   {u"TUTAR"_qs, u"DTUTAR"_qs, u"KDVMATRAHI"_qs})
            + group(QStringLiteral("decimal(18,4)"),
                    QStringList{u"KDVTUTARI"_qs} + numbered(u"ISKONTO"_qs, 1, 5, u"TUTAR"_qs)
                        + QStringList{u"FISISK1TUTAR"_qs, u"FISISK2TUTAR"_qs, u"OTVMATRAHI"_qs,
                                      u"OTVTUTARI"_qs, u"OTVINDIRIMI"_qs})
            + group(QStringLiteral("decimal(18,3)"), numbered(u"BIRIM"_qs, 1, 3, u"KATSAYI"_qs))
-           + group(QStringLiteral("decimal(5,2)"), QStringList{u"KDVORANI"_qs} + numbered(u"ISKONTO"_qs, 1, 5))
-           + QStringLiteral("KARTTIPI text(1); OZELALAN1 text(40); OZELALAN2 text(40); ACIKLAMA text(100); "
-                            "TEKLIFNO text(15); STOKADI text(150) ro");
+           + group(QStringLiteral("decimal(5,2)"),
+                   QStringList{u"KDVORANI"_qs} + numbered(u"ISKONTO"_qs, 1, 5))
+           + QStringLiteral(
+               "KARTTIPI text(1); OZELALAN1 text(40); OZELALAN2 text(40); ACIKLAMA text(100); "
+               "TEKLIFNO text(15); STOKADI text(150) ro");
 }
 
 QString stokAnalizStatement()
@@ -215,8 +232,11 @@ QString stokAnalizStatement()
         QStringLiteral("ST.FIYAT,"),
         QStringLiteral("ST.TUTAR,"),
         QStringLiteral("CASE WHEN ST.KDVDAHIL=0 THEN"),
-        QStringLiteral("DBO.GET_ISKONTOLU_FIYAT(ST.TUTAR,G.ISKONTO1,G.ISKONTO2,G.ISKONTO3,G.ISKONTO4,G.ISKONTO5)*(1+(ST.KDVORANI/100))"),
-        QStringLiteral("ELSE DBO.GET_ISKONTOLU_FIYAT(ST.TUTAR,ST.ISKONTO1,ST.ISKONTO2,ST.ISKONTO3,ST.ISKONTO4,ST.ISKONTO5) END AS NETTUTAR,"),
+        QStringLiteral("DBO.GET_ISKONTOLU_FIYAT(ST.TUTAR,G.ISKONTO1,G.ISKONTO2,G.ISKONTO3,G."
+                       "ISKONTO4,G.ISKONTO5)*(1+(ST.KDVORANI/100))"),
+        QStringLiteral("ELSE "
+                       "DBO.GET_ISKONTOLU_FIYAT(ST.TUTAR,ST.ISKONTO1,ST.ISKONTO2,ST.ISKONTO3,ST."
+                       "ISKONTO4,ST.ISKONTO5) END AS NETTUTAR,"),
         QStringLiteral("G.ISKONTO1,"),
         QStringLiteral("G.ISKONTO2,"),
         QStringLiteral("G.ISKONTO3,"),
@@ -226,7 +246,8 @@ QString stokAnalizStatement()
         QStringLiteral("LEFT JOIN FATURA F ON F.ID=ST.FATFISID"),
         QStringLiteral("LEFT JOIN STOK S ON S.ID=ST.KARTID "),
         QStringLiteral("LEFT JOIN CARI C ON C.ID=ST.CARIID"),
-        QStringLiteral("LEFT JOIN ISKMATRIS_GRUP G ON G.CARIGRUPID=C.OZELGRUP1 AND G.STOKGRUPID=S.OZELGRUP1"),
+        QStringLiteral(
+            "LEFT JOIN ISKMATRIS_GRUP G ON G.CARIGRUPID=C.OZELGRUP1 AND G.STOKGRUPID=S.OZELGRUP1"),
         QStringLiteral("WHERE ST.KARTTIPI='S'"),
         QStringLiteral("AND ST.CARIID=:CARIID AND ST.KARTID=:KARTID"),
     };
@@ -240,21 +261,24 @@ TDM::TDM(Connection::BackendFactory backendFactory, QObject *parent)
     , ByteData(std::move(backendFactory), this)
     , General(ByteData, QStringLiteral("General"), this)
     , Cari(ByteData, QStringLiteral("Cari"), this)
-    , TESTARA(ByteData, QStringLiteral("TESTARA"), QStringLiteral("stoksearch"), searchParams(1), this)
-    , cumleayir(ByteData, QStringLiteral("cumleayir"), QStringLiteral("stoksearchALL"), searchParams(10), this)
-    , categorysearch(ByteData, QStringLiteral("categorysearch"), QStringLiteral("stoksearchCATEGORY"),
-                     searchParams(9), this)
+    , TESTARA(ByteData, QStringLiteral("TESTARA"), QStringLiteral("stoksearch"), searchParams(1),
+              this)
+    , cumleayir(ByteData, QStringLiteral("cumleayir"), QStringLiteral("stoksearchALL"),
+                searchParams(10), this)
+    , categorysearch(ByteData, QStringLiteral("categorysearch"),
+                     QStringLiteral("stoksearchCATEGORY"), searchParams(9), this)
     , BasketInsert(ByteData, QStringLiteral("BasketInsert"), QStringLiteral("AKS_BASKET_INSERT"),
                    basketInsertParams(), this)
     , BasketGet(ByteData, QStringLiteral("BasketGet"), this)
-    , SiparisMaster(ByteData, QStringLiteral("SiparisMaster"), QStringLiteral("MB_SIPARIS_INSERT_MT_B2B"),
-                    orderHeaderParams(), this)
-    , SiparisDetail(ByteData, QStringLiteral("SiparisDetail"), QStringLiteral("MB_SIPARIS_INSUPD_DT"),
-                    orderLineParams(), this)
+    , SiparisMaster(ByteData, QStringLiteral("SiparisMaster"),
+                    QStringLiteral("MB_SIPARIS_INSERT_MT_B2B"), orderHeaderParams(), this)
+    , SiparisDetail(ByteData, QStringLiteral("SiparisDetail"),
+                    QStringLiteral("MB_SIPARIS_INSUPD_DT"), orderLineParams(), this)
     , CariAylik(ByteData, QStringLiteral("CariAylik"), this)
     , FirsatUrunleri(ByteData, QStringLiteral("FirsatUrunleri"), this)
     , UserLogin(ByteData, QStringLiteral("UserLogin"), this)
-    , UserReg(ByteData, QStringLiteral("UserReg"), QStringLiteral("AKS_B2BUSER_INSUPD"), userRegParams(), this)
+    , UserReg(ByteData, QStringLiteral("UserReg"), QStringLiteral("AKS_B2BUSER_INSUPD"),
+              userRegParams(), this)
     , BasketCount(ByteData, QStringLiteral("BasketCount"), this)
     , GetSiparis(ByteData, QStringLiteral("GetSiparis"), this)
     , GetSiparisDt(ByteData, QStringLiteral("GetSiparisDt"), this)
@@ -283,10 +307,12 @@ TDM::TDM(Connection::BackendFactory backendFactory, QObject *parent)
     // Statements the module holds from the start; their users may replace them.
     CariAylik.setSql(cariAylikStatement());
     GetSiparis.setSql(QStringLiteral("SELECT * FROM SIPARIS WHERE IRSALIYEID=-1 AND FATURAID=-1"));
-    GetSiparisDt.setSql(QStringLiteral(
-        "select *,(SELECT ADI FROM STOK WHERE STOK.ID=SIP_HAR.KARTID) AS STOKADI FROM SIP_HAR where FISID=:ID"));
+    GetSiparisDt.setSql(
+        QStringLiteral("select *,(SELECT ADI FROM STOK WHERE STOK.ID=SIP_HAR.KARTID) AS STOKADI "
+                       "FROM SIP_HAR where FISID=:ID"));
     StokAnaliz.setSql(stokAnalizStatement());
-    Reklam.setSql(QStringLiteral("select * from AKS_PARAMETRE WHERE START IS NULL AND FINISH IS NULL"));
+    Reklam.setSql(
+        QStringLiteral("select * from AKS_PARAMETRE WHERE START IS NULL AND FINISH IS NULL"));
     Oneri_Sikayet_Kontrol.setSql(QStringLiteral(
         "SELECT COUNT(ID) FROM B2B_ONERI_SIKAYET WHERE CARIID=:ID AND USERNAME=:NM AND ISNEW=1"));
 
@@ -338,12 +364,12 @@ void TDM::declareFields()
     GetSiparis.setFieldList(parseFieldList(orderHeaderFields()));
     GetSiparisDt.setFieldList(parseFieldList(orderLineFields()));
 
-    StokAnaliz.setFieldList(parseFieldList(QString(
-        u"FISNO text(15); FISTAR datetime \"dd.mm.yyyyy\"; KOD text(100); ADI text(150); "
-        u"MIKTAR decimal(18,6) \"##.## Adet\"; TUTAR decimal(18,4) \"#,##0.00\"; "
-        u"NETTUTAR decimal(29,12) ro \"#,##0.00\"; "
-        + group(u"decimal(5,2)"_qs, numbered(u"ISKONTO"_qs, 1, 5))
-        + u"FIYAT decimal(18,6) \"#,##0.00\"")));
+    StokAnaliz.setFieldList(parseFieldList(
+        QString(u"FISNO text(15); FISTAR datetime \"dd.mm.yyyyy\"; KOD text(100); ADI text(150); "
+                u"MIKTAR decimal(18,6) \"##.## Adet\"; TUTAR decimal(18,4) \"#,##0.00\"; "
+                u"NETTUTAR decimal(29,12) ro \"#,##0.00\"; "
+                + group(u"decimal(5,2)"_qs, numbered(u"ISKONTO"_qs, 1, 5))
+                + u"FIYAT decimal(18,6) \"#,##0.00\"")));
 
     Reklam.setFieldList(parseFieldList(u"ID identity; ISSTOK bool; STOKID int; DETAIL longtext; "
                                        u"START datetime; FINISH datetime; TIMING int; PIC blob; "
@@ -363,10 +389,18 @@ double TDM::customerBalance() const
 
 QList<Dataset *> TDM::datasets()
 {
-    return {&General, &Cari, &TESTARA, &cumleayir, &categorysearch, &BasketInsert, &BasketGet,
-            &SiparisMaster, &SiparisDetail, &CariAylik, &FirsatUrunleri, &UserLogin, &UserReg,
-            &BasketCount, &GetSiparis, &GetSiparisDt, &siparisonay, &StokAnaliz, &Reklam,
-            &reklamurun, &ReklamQuery, &Oneri_Sikayet_Kontrol, &bkontrol};
+    return {&General,        &Cari,
+            &TESTARA,        &cumleayir,
+            &categorysearch, &BasketInsert,
+            &BasketGet,      &SiparisMaster,
+            &SiparisDetail,  &CariAylik,
+            &FirsatUrunleri, &UserLogin,
+            &UserReg,        &BasketCount,
+            &GetSiparis,     &GetSiparisDt,
+            &siparisonay,    &StokAnaliz,
+            &Reklam,         &reklamurun,
+            &ReklamQuery,    &Oneri_Sikayet_Kontrol,
+            &bkontrol};
 }
 
 TDM &DM()

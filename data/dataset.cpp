@@ -18,7 +18,7 @@ QList<FieldDef> fieldsFromColumns(const QList<sql::Column> &columns)
     QList<FieldDef> fields;
     fields.reserve(columns.size());
     for (const sql::Column &c : columns)
-        fields.append(FieldDef{c.name, c.type});
+        fields.append(FieldDef{c.name, c.type, false, false, QString()});
     return fields;
 }
 
@@ -70,8 +70,8 @@ void Dataset::loadRows(const sql::ResultSet &result)
         for (const FieldDef &field : m_fieldList) {
             const int index = field.calculated ? -1 : result.columnIndex(field.name);
             if (!field.calculated && index < 0)
-                throw DatabaseError(QStringLiteral("%1: sorgu sonucunda '%2' alanı yok.")
-                                        .arg(name(), field.name));
+                throw DatabaseError(
+                    QStringLiteral("%1: sorgu sonucunda '%2' alanı yok.").arg(name(), field.name));
             source.append(index);
         }
         m_fields = m_fieldList;
@@ -81,7 +81,8 @@ void Dataset::loadRows(const sql::ResultSet &result)
             QVariantList values;
             values.reserve(m_fields.size());
             for (int i = 0; i < m_fields.size(); ++i)
-                values.append(source[i] < 0 ? QVariant() : convertForField(row.value(source[i]), m_fields[i]));
+                values.append(source[i] < 0 ? QVariant()
+                                            : convertForField(row.value(source[i]), m_fields[i]));
             m_rows.append(std::move(values));
         }
     }
@@ -183,7 +184,8 @@ QVariant Dataset::value(int row, QStringView name) const
 {
     const int column = fieldIndex(name);
     if (column < 0)
-        throw DatabaseError(QStringLiteral("%1: '%2' alanı bulunamadı.").arg(this->name()).arg(name));
+        throw DatabaseError(
+            QStringLiteral("%1: '%2' alanı bulunamadı.").arg(this->name()).arg(name));
     return value(row, column);
 }
 
@@ -205,11 +207,13 @@ void Dataset::setCalculatedValue(int row, QStringView name, const QVariant &valu
 {
     const int column = fieldIndex(name);
     if (column < 0 || !m_fields[column].calculated)
-        throw DatabaseError(QStringLiteral("%1: '%2' hesaplanan bir alan değil.").arg(this->name()).arg(name));
+        throw DatabaseError(
+            QStringLiteral("%1: '%2' hesaplanan bir alan değil.").arg(this->name()).arg(name));
     m_rows[row][column] = convertForField(value, m_fields[column]);
 }
 
-void Dataset::setUpdateTarget(const QString &table, const QString &keyField, const QStringList &fields)
+void Dataset::setUpdateTarget(const QString &table, const QString &keyField,
+                              const QStringList &fields)
 {
     m_updateTable = table;
     m_updateKey = keyField;
@@ -222,9 +226,11 @@ void Dataset::setFieldValue(QStringView name, const QVariant &value)
         throw DatabaseError(QStringLiteral("%1: değiştirilecek kayıt yok.").arg(this->name()));
     const int column = fieldIndex(name);
     if (column < 0)
-        throw DatabaseError(QStringLiteral("%1: '%2' alanı bulunamadı.").arg(this->name()).arg(name));
+        throw DatabaseError(
+            QStringLiteral("%1: '%2' alanı bulunamadı.").arg(this->name()).arg(name));
     if (!m_updateFields.contains(m_fields[column].name, Qt::CaseInsensitive))
-        throw DatabaseError(QStringLiteral("%1: '%2' alanı değiştirilemez.").arg(this->name(), m_fields[column].name));
+        throw DatabaseError(QStringLiteral("%1: '%2' alanı değiştirilemez.")
+                                .arg(this->name(), m_fields[column].name));
     if (m_changed.isEmpty())
         m_originalRow = m_rows[m_current];
     m_rows[m_current][column] = convertForField(value, m_fields[column]);

@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QPointer>
-
 #include <functional>
 
 namespace b2b::data {

@@ -18,9 +18,8 @@ DatasetModel::DatasetModel(Dataset &dataset, QObject *parent)
         beginResetModel();
         endResetModel();
     });
-    connect(&dataset, &Dataset::rowUpdated, this, [this](int row) {
-        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
-    });
+    connect(&dataset, &Dataset::rowUpdated, this,
+            [this](int row) { Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1)); });
 }
 
 int DatasetModel::rowCount(const QModelIndex &parent) const
@@ -44,8 +43,8 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !m_dataset
-        || section < 0 || section >= m_dataset->fields().size())
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !m_dataset || section < 0
+        || section >= m_dataset->fields().size())
         return QAbstractTableModel::headerData(section, orientation, role);
     return m_dataset->fields()[section].name;
 }

@@ -1,7 +1,6 @@
 #include "fielddef.h"
 
 #include <QRegularExpression>
-
 #include <stdexcept>
 
 namespace b2b::data {
@@ -66,8 +65,8 @@ sql::TypeInfo parseType(QStringView entry, const QString &word, const QString &a
 
 QList<ParsedEntry> parseEntries(QStringView declaration)
 {
-    static const QRegularExpression entryPattern(
-        QStringLiteral(R"re(^\s*(@?\w+)\s+([a-z]+)(?:\(([\d,\s]+)\))?((?:\s+[a-z]+)*)\s*(?:"([^"]*)")?\s*$)re"));
+    static const QRegularExpression entryPattern(QStringLiteral(
+        R"re(^\s*(@?\w+)\s+([a-z]+)(?:\(([\d,\s]+)\))?((?:\s+[a-z]+)*)\s*(?:"([^"]*)")?\s*$)re"));
     QList<ParsedEntry> entries;
     for (QStringView entry : declaration.split(u';', Qt::SkipEmptyParts)) {
         if (entry.trimmed().isEmpty())

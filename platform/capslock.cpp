@@ -14,7 +14,8 @@ namespace {
 
 // Only the xcb platform talks to an X server; with any other platform
 // (offscreen tests in particular) the user's real keyboard must stay untouched.
-bool onX11() {
+bool onX11()
+{
     return qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
@@ -23,8 +24,10 @@ bool onX11() {
 class XConnection {
 public:
     XConnection()
-        : m_display(onX11() ? XOpenDisplay(nullptr) : nullptr) {}
-    ~XConnection() {
+        : m_display(onX11() ? XOpenDisplay(nullptr) : nullptr)
+    {}
+    ~XConnection()
+    {
         if (m_display)
             XCloseDisplay(m_display);
     }
@@ -39,7 +42,8 @@ private:
 
 } // namespace
 
-std::optional<bool> SystemCapsLock::isOn() const {
+std::optional<bool> SystemCapsLock::isOn() const
+{
     XConnection display;
     if (!display.get())
         return std::nullopt;
@@ -49,7 +53,8 @@ std::optional<bool> SystemCapsLock::isOn() const {
     return (state.locked_mods & LockMask) != 0;
 }
 
-bool SystemCapsLock::setOn(bool on) {
+bool SystemCapsLock::setOn(bool on)
+{
     XConnection display;
     if (!display.get())
         return false;
@@ -61,11 +66,13 @@ bool SystemCapsLock::setOn(bool on) {
 
 #else
 
-std::optional<bool> SystemCapsLock::isOn() const {
+std::optional<bool> SystemCapsLock::isOn() const
+{
     return std::nullopt;
 }
 
-bool SystemCapsLock::setOn(bool) {
+bool SystemCapsLock::setOn(bool)
+{
     return false;
 }
 

@@ -18,7 +18,8 @@ constexpr std::array<char16_t, 32> kHighControls = {
 
 // 0xA0..0xFF equal ISO 8859-1 except for the six Turkish letters that take the
 // places of Icelandic ones.
-constexpr char16_t latin1OrTurkish(unsigned char byte) {
+constexpr char16_t latin1OrTurkish(unsigned char byte)
+{
     switch (byte) {
     case 0xD0:
         return 0x011E; // Ğ
@@ -37,7 +38,8 @@ constexpr char16_t latin1OrTurkish(unsigned char byte) {
     }
 }
 
-std::optional<unsigned char> unicodeToCp1254(char16_t unit) {
+std::optional<unsigned char> unicodeToCp1254(char16_t unit)
+{
     if (unit < 0x80)
         return static_cast<unsigned char>(unit);
     for (unsigned i = 0; i < kHighControls.size(); ++i) {
@@ -53,7 +55,8 @@ std::optional<unsigned char> unicodeToCp1254(char16_t unit) {
 
 } // namespace
 
-char16_t cp1254ToUnicode(unsigned char byte) {
+char16_t cp1254ToUnicode(unsigned char byte)
+{
     if (byte < 0x80)
         return byte;
     if (byte < 0xA0)
@@ -61,7 +64,8 @@ char16_t cp1254ToUnicode(unsigned char byte) {
     return latin1OrTurkish(byte);
 }
 
-Cp1254Encoding encodeCp1254(QStringView text) {
+Cp1254Encoding encodeCp1254(QStringView text)
+{
     Cp1254Encoding result;
     result.bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -75,7 +79,8 @@ Cp1254Encoding encodeCp1254(QStringView text) {
     return result;
 }
 
-QString decodeCp1254(QByteArrayView bytes) {
+QString decodeCp1254(QByteArrayView bytes)
+{
     QString text;
     text.reserve(bytes.size());
     for (const char byte : bytes)

@@ -13,21 +13,25 @@ namespace {
 constexpr int kAlphabetSize = 64;
 constexpr int kSignCount = 2;
 
-bool isAsciiAlnum(char16_t c) {
+bool isAsciiAlnum(char16_t c)
+{
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
-bool isAllowedSign(char16_t c) {
+bool isAllowedSign(char16_t c)
+{
     return c > u' ' && c < 0x7F && !isAsciiAlnum(c) && c != u'=' && c != u'<' && c != u'>';
 }
 
 } // namespace
 
-QString SixBitCodec::defaultAlphabet() {
+QString SixBitCodec::defaultAlphabet()
+{
     return QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
 }
 
-QString SixBitCodec::alphabetProblem(QStringView alphabet) {
+QString SixBitCodec::alphabetProblem(QStringView alphabet)
+{
     if (alphabet.size() != kAlphabetSize) {
         return QStringLiteral("Altı bitlik kod alfabesi 64 karakter olmalıdır; verilen alfabede %1 "
                               "karakter var.")
@@ -60,10 +64,12 @@ QString SixBitCodec::alphabetProblem(QStringView alphabet) {
 }
 
 SixBitCodec::SixBitCodec()
-    : SixBitCodec(defaultAlphabet()) {}
+    : SixBitCodec(defaultAlphabet())
+{}
 
 SixBitCodec::SixBitCodec(const QString &alphabet)
-    : m_alphabet(alphabet) {
+    : m_alphabet(alphabet)
+{
     if (const QString problem = alphabetProblem(alphabet); !problem.isEmpty())
         throw CodecError(problem);
     m_values.fill(-1);
@@ -71,7 +77,8 @@ SixBitCodec::SixBitCodec(const QString &alphabet)
         m_values[alphabet[value].unicode()] = static_cast<signed char>(value);
 }
 
-QString SixBitCodec::encodeBytes(QByteArrayView bytes) const {
+QString SixBitCodec::encodeBytes(QByteArrayView bytes) const
+{
     QString symbols;
     symbols.reserve((bytes.size() * 8 + 5) / 6);
     unsigned acc = 0;
@@ -90,7 +97,8 @@ QString SixBitCodec::encodeBytes(QByteArrayView bytes) const {
     return symbols;
 }
 
-QByteArray SixBitCodec::decodeBytes(QStringView symbols) const {
+QByteArray SixBitCodec::decodeBytes(QStringView symbols) const
+{
     QByteArray bytes;
     bytes.reserve(symbols.size() * 6 / 8);
     unsigned acc = 0;
@@ -111,7 +119,8 @@ QByteArray SixBitCodec::decodeBytes(QStringView symbols) const {
     return bytes;
 }
 
-QString SixBitCodec::encodeText(QStringView text) const {
+QString SixBitCodec::encodeText(QStringView text) const
+{
     const Cp1254Encoding encoded = encodeCp1254(text);
     if (!encoded.ok()) {
         throw CodecError(QStringLiteral("'%1' karakteri Türkçe (Windows-1254) kod sayfasında "
@@ -121,7 +130,8 @@ QString SixBitCodec::encodeText(QStringView text) const {
     return encodeBytes(encoded.bytes);
 }
 
-QString SixBitCodec::decodeText(QStringView symbols) const {
+QString SixBitCodec::decodeText(QStringView symbols) const
+{
     return decodeCp1254(decodeBytes(symbols));
 }
 
@@ -134,12 +144,14 @@ struct SharedCodec {
     std::shared_ptr<const SixBitCodec> codec = std::make_shared<const SixBitCodec>();
 };
 
-SharedCodec &sharedCodec() {
+SharedCodec &sharedCodec()
+{
     static SharedCodec shared;
     return shared;
 }
 
-std::shared_ptr<const SixBitCodec> currentCodec() {
+std::shared_ptr<const SixBitCodec> currentCodec()
+{
     SharedCodec &shared = sharedCodec();
     QMutexLocker lock(&shared.mutex);
     return shared.codec;
@@ -147,22 +159,26 @@ std::shared_ptr<const SixBitCodec> currentCodec() {
 
 } // namespace
 
-SixBitCodec installationCodec() {
+SixBitCodec installationCodec()
+{
     return *currentCodec();
 }
 
-void setInstallationCodec(const SixBitCodec &codec) {
+void setInstallationCodec(const SixBitCodec &codec)
+{
     SharedCodec &shared = sharedCodec();
     auto replacement = std::make_shared<const SixBitCodec>(codec);
     QMutexLocker lock(&shared.mutex);
     shared.codec = std::move(replacement);
 }
 
-QString SixBitEncode(QStringView text) {
+QString SixBitEncode(QStringView text)
+{
     return currentCodec()->encodeText(text);
 }
 
-QString SixBitDecode(QStringView symbols) {
+QString SixBitDecode(QStringView symbols)
+{
     return currentCodec()->decodeText(symbols);
 }
 

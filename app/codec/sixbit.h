@@ -15,7 +15,8 @@ class CodecError : public std::runtime_error {
 public:
     explicit CodecError(const QString &message)
         : std::runtime_error(message.toStdString())
-        , m_message(message) {}
+        , m_message(message)
+    {}
     QString message() const { return m_message; }
 
 private:

@@ -12,11 +12,13 @@ namespace {
 
 DialogService *g_installed = nullptr;
 
-QWidget *dialogParent() {
+QWidget *dialogParent()
+{
     return QApplication::activeWindow();
 }
 
-QMessageBox::Icon boxIcon(MessageIcon icon) {
+QMessageBox::Icon boxIcon(MessageIcon icon)
+{
     switch (icon) {
     case MessageIcon::None:
         return QMessageBox::NoIcon;
@@ -34,7 +36,8 @@ QMessageBox::Icon boxIcon(MessageIcon icon) {
 
 // Qt's own file dialog, so that its labels can be given in Turkish.
 std::optional<QString> runFileDialog(QFileDialog::AcceptMode mode, const QString &caption,
-                                     const QString &filter, const QString &suggestedName) {
+                                     const QString &filter, const QString &suggestedName)
+{
     QFileDialog dialog(dialogParent(), caption, {}, filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(mode);
@@ -56,22 +59,26 @@ std::optional<QString> runFileDialog(QFileDialog::AcceptMode mode, const QString
 
 } // namespace
 
-DialogService &dialogs() {
+DialogService &dialogs()
+{
     static WidgetDialogService widgets;
     return g_installed ? *g_installed : widgets;
 }
 
-void setDialogService(DialogService *service) {
+void setDialogService(DialogService *service)
+{
     g_installed = service;
 }
 
-void WidgetDialogService::message(const QString &title, const QString &text, MessageIcon icon) {
+void WidgetDialogService::message(const QString &title, const QString &text, MessageIcon icon)
+{
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::NoButton, dialogParent());
     box.addButton(QStringLiteral("Tamam"), QMessageBox::AcceptRole);
     box.exec();
 }
 
-bool WidgetDialogService::ask(const QString &title, const QString &text, MessageIcon icon) {
+bool WidgetDialogService::ask(const QString &title, const QString &text, MessageIcon icon)
+{
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::NoButton, dialogParent());
     QPushButton *yes = box.addButton(QStringLiteral("Evet"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("Hayır"), QMessageBox::NoRole);
@@ -82,7 +89,8 @@ bool WidgetDialogService::ask(const QString &title, const QString &text, Message
 }
 
 std::optional<QString> WidgetDialogService::input(const QString &caption, const QString &prompt,
-                                                  const QString &defaultText) {
+                                                  const QString &defaultText)
+{
     QInputDialog dialog(dialogParent());
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
@@ -94,19 +102,21 @@ std::optional<QString> WidgetDialogService::input(const QString &caption, const 
     return dialog.textValue();
 }
 
-std::optional<QString> WidgetDialogService::openFile(const QString &caption,
-                                                     const QString &filter) {
+std::optional<QString> WidgetDialogService::openFile(const QString &caption, const QString &filter)
+{
     return runFileDialog(QFileDialog::AcceptOpen, caption, filter, {});
 }
 
 std::optional<QString> WidgetDialogService::saveFile(const QString &caption, const QString &filter,
-                                                     const QString &suggestedName) {
+                                                     const QString &suggestedName)
+{
     return runFileDialog(QFileDialog::AcceptSave, caption, filter, suggestedName);
 }
 
 namespace {
 
-const char *kindName(ScriptedDialogService::Kind kind) {
+const char *kindName(ScriptedDialogService::Kind kind)
+{
     switch (kind) {
     case ScriptedDialogService::Kind::Message:
         return "message";
@@ -124,23 +134,28 @@ const char *kindName(ScriptedDialogService::Kind kind) {
 
 } // namespace
 
-void ScriptedDialogService::answerQuestion(bool yes) {
+void ScriptedDialogService::answerQuestion(bool yes)
+{
     m_answers.append({Kind::Question, yes});
 }
 
-void ScriptedDialogService::answerInput(std::optional<QString> text) {
+void ScriptedDialogService::answerInput(std::optional<QString> text)
+{
     m_answers.append({Kind::Input, text ? QVariant(*text) : QVariant()});
 }
 
-void ScriptedDialogService::answerOpenFile(std::optional<QString> path) {
+void ScriptedDialogService::answerOpenFile(std::optional<QString> path)
+{
     m_answers.append({Kind::OpenFile, path ? QVariant(*path) : QVariant()});
 }
 
-void ScriptedDialogService::answerSaveFile(std::optional<QString> path) {
+void ScriptedDialogService::answerSaveFile(std::optional<QString> path)
+{
     m_answers.append({Kind::SaveFile, path ? QVariant(*path) : QVariant()});
 }
 
-QStringList ScriptedDialogService::messages() const {
+QStringList ScriptedDialogService::messages() const
+{
     QStringList texts;
     for (const Request &request : m_requests) {
         if (request.kind == Kind::Message)
@@ -149,12 +164,14 @@ QStringList ScriptedDialogService::messages() const {
     return texts;
 }
 
-void ScriptedDialogService::clear() {
+void ScriptedDialogService::clear()
+{
     m_answers.clear();
     m_requests.clear();
 }
 
-QVariant ScriptedDialogService::take(const Request &request) {
+QVariant ScriptedDialogService::take(const Request &request)
+{
     m_requests.append(request);
     if (m_answers.isEmpty() || m_answers.constFirst().kind != request.kind) {
         qFatal("ScriptedDialogService: unscripted %s \"%s\" (title \"%s\")%s",
@@ -164,29 +181,34 @@ QVariant ScriptedDialogService::take(const Request &request) {
     return m_answers.takeFirst().value;
 }
 
-void ScriptedDialogService::message(const QString &title, const QString &text, MessageIcon icon) {
+void ScriptedDialogService::message(const QString &title, const QString &text, MessageIcon icon)
+{
     m_requests.append({Kind::Message, title, text, icon});
 }
 
-bool ScriptedDialogService::ask(const QString &title, const QString &text, MessageIcon icon) {
+bool ScriptedDialogService::ask(const QString &title, const QString &text, MessageIcon icon)
+{
     return take({Kind::Question, title, text, icon}).toBool();
 }
 
 std::optional<QString> ScriptedDialogService::input(const QString &caption, const QString &prompt,
-                                                    const QString &defaultText) {
+                                                    const QString &defaultText)
+{
     const QVariant answer = take({Kind::Input, caption, prompt, MessageIcon::None});
     return answer.isValid() ? std::optional(answer.toString()) : std::nullopt;
 }
 
 std::optional<QString> ScriptedDialogService::openFile(const QString &caption,
-                                                       const QString &filter) {
+                                                       const QString &filter)
+{
     const QVariant answer = take({Kind::OpenFile, caption, filter, MessageIcon::None});
     return answer.isValid() ? std::optional(answer.toString()) : std::nullopt;
 }
 
 std::optional<QString> ScriptedDialogService::saveFile(const QString &caption,
                                                        const QString &filter,
-                                                       const QString &suggestedName) {
+                                                       const QString &suggestedName)
+{
     const QVariant answer = take({Kind::SaveFile, caption, filter, MessageIcon::None});
     return answer.isValid() ? std::optional(answer.toString()) : std::nullopt;
 }

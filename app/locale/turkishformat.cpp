@@ -6,36 +6,43 @@ namespace {
 
 constexpr int kSignificantDigits = 15;
 
-QLocale ungroupedLocale() {
+QLocale ungroupedLocale()
+{
     QLocale locale = turkishLocale();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale;
 }
 
 // A negative zero would otherwise be written "-0".
-double withoutNegativeZero(double value) {
+double withoutNegativeZero(double value)
+{
     return value == 0.0 ? 0.0 : value;
 }
 
 } // namespace
 
-QLocale turkishLocale() {
+QLocale turkishLocale()
+{
     return QLocale(QLocale::Turkish, QLocale::Turkey);
 }
 
-void useTurkishNumberFormat() {
+void useTurkishNumberFormat()
+{
     QLocale::setDefault(turkishLocale());
 }
 
-QString formatShortest(double value) {
+QString formatShortest(double value)
+{
     return ungroupedLocale().toString(withoutNegativeZero(value), 'g', kSignificantDigits);
 }
 
-QString formatFixed(double value, int decimals) {
+QString formatFixed(double value, int decimals)
+{
     return ungroupedLocale().toString(withoutNegativeZero(value), 'f', decimals);
 }
 
-QString formatGrouped(double value, int decimals) {
+QString formatGrouped(double value, int decimals)
+{
     return turkishLocale().toString(withoutNegativeZero(value), 'f', decimals);
 }
 

@@ -15,7 +15,8 @@ namespace {
 const QString kFileName = QStringLiteral("b2b.ini");
 const QString kOverrideVariable = QStringLiteral("B2B_SETTINGS");
 
-QString defaultUpdaterFile() {
+QString defaultUpdaterFile()
+{
 #ifdef Q_OS_WIN
     return QStringLiteral("Update.exe");
 #else
@@ -29,7 +30,8 @@ QString defaultUpdaterFile() {
 class IniFile {
 public:
     // Reads the file, noting lines that are neither a section, a key nor a comment.
-    bool load(const QString &path, QStringList &problems) {
+    bool load(const QString &path, QStringList &problems)
+    {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             return false;
@@ -75,14 +77,17 @@ class SettingsReader {
 public:
     SettingsReader(const IniFile &ini, LoadedSettings &result)
         : m_ini(ini)
-        , m_result(result) {}
+        , m_result(result)
+    {}
 
-    void readText(const QString &key, QString &target) {
+    void readText(const QString &key, QString &target)
+    {
         if (m_ini.contains(key))
             target = m_ini.value(key);
     }
 
-    void readUrl(const QString &key, QUrl &target) {
+    void readUrl(const QString &key, QUrl &target)
+    {
         if (!m_ini.contains(key))
             return;
         const QString text = m_ini.value(key);
@@ -97,7 +102,8 @@ public:
         }
     }
 
-    void readSeconds(const QString &key, int &target) {
+    void readSeconds(const QString &key, int &target)
+    {
         if (!m_ini.contains(key))
             return;
         const QString text = m_ini.value(key);
@@ -113,7 +119,8 @@ public:
         }
     }
 
-    void readAlphabet(const QString &key, QString &target) {
+    void readAlphabet(const QString &key, QString &target)
+    {
         if (!m_ini.contains(key))
             return;
         const QString text = m_ini.value(key);
@@ -135,7 +142,8 @@ private:
     LoadedSettings &m_result;
 };
 
-InstallationSettings &current() {
+InstallationSettings &current()
+{
     static InstallationSettings settings = InstallationSettings::defaults(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     return settings;
@@ -143,7 +151,8 @@ InstallationSettings &current() {
 
 } // namespace
 
-InstallationSettings InstallationSettings::defaults(const QString &userDataDir) {
+InstallationSettings InstallationSettings::defaults(const QString &userDataDir)
+{
     InstallationSettings settings;
     settings.fallbackProfile.server =
         sql::ConnectionProfile::embeddedScheme()
@@ -153,7 +162,8 @@ InstallationSettings InstallationSettings::defaults(const QString &userDataDir) 
     return settings;
 }
 
-QString LoadedSettings::problemReport() const {
+QString LoadedSettings::problemReport() const
+{
     if (problems.isEmpty())
         return {};
     QString report = QStringLiteral("Ayar dosyasında (%1) sorunlar var. Bu ayarlar için "
@@ -164,7 +174,8 @@ QString LoadedSettings::problemReport() const {
     return report;
 }
 
-QString settingsFilePath(const QString &programDir) {
+QString settingsFilePath(const QString &programDir)
+{
     const QString override = qEnvironmentVariable(qPrintable(kOverrideVariable));
     if (!override.isEmpty())
         return override;
@@ -175,7 +186,8 @@ QString settingsFilePath(const QString &programDir) {
         .filePath(kFileName);
 }
 
-LoadedSettings loadInstallationSettings(const QString &filePath, const QString &userDataDir) {
+LoadedSettings loadInstallationSettings(const QString &filePath, const QString &userDataDir)
+{
     LoadedSettings result;
     result.filePath = filePath;
     result.settings = InstallationSettings::defaults(userDataDir);
@@ -209,11 +221,13 @@ LoadedSettings loadInstallationSettings(const QString &filePath, const QString &
     return result;
 }
 
-const InstallationSettings &installationSettings() {
+const InstallationSettings &installationSettings()
+{
     return current();
 }
 
-void setInstallationSettings(const InstallationSettings &settings) {
+void setInstallationSettings(const InstallationSettings &settings)
+{
     current() = settings;
 }
 

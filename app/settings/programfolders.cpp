@@ -11,7 +11,8 @@ namespace {
 
 // Permission bits do not tell (an administrator may write anywhere, a
 // network share may refuse despite them), so try to create a file.
-bool canCreateFilesIn(const QString &dir) {
+bool canCreateFilesIn(const QString &dir)
+{
     if (!QDir(dir).exists())
         return false;
     QTemporaryFile probe(QDir(dir).filePath(QStringLiteral("b2b-write-probe-XXXXXX")));
@@ -22,7 +23,8 @@ bool canCreateFilesIn(const QString &dir) {
 
 ProgramFolders::ProgramFolders(QString programDir, QString userDataDir)
     : m_programDir(std::move(programDir))
-    , m_userDataDir(std::move(userDataDir)) {
+    , m_userDataDir(std::move(userDataDir))
+{
     if (canCreateFilesIn(m_programDir)) {
         m_filesDir = m_programDir;
     } else {
@@ -31,20 +33,24 @@ ProgramFolders::ProgramFolders(QString programDir, QString userDataDir)
     }
 }
 
-ProgramFolders ProgramFolders::forApplication() {
+ProgramFolders ProgramFolders::forApplication()
+{
     return ProgramFolders(QCoreApplication::applicationDirPath(),
                           QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
-QString ProgramFolders::loginIniPath() const {
+QString ProgramFolders::loginIniPath() const
+{
     return QDir(m_filesDir).filePath(QStringLiteral("Login.ini"));
 }
 
-QString ProgramFolders::pictureCacheDir() const {
+QString ProgramFolders::pictureCacheDir() const
+{
     return QDir(m_filesDir).filePath(QStringLiteral("Temp"));
 }
 
-bool ProgramFolders::ensurePictureCache() const {
+bool ProgramFolders::ensurePictureCache() const
+{
     return QDir().mkpath(pictureCacheDir());
 }
 

@@ -19,7 +19,8 @@
 
 // The pictures are compiled into this static library; a program linking it
 // must register them explicitly or the linker drops them.
-static void registerPictures() {
+static void registerPictures()
+{
     Q_INIT_RESOURCE(pictures);
 }
 
@@ -36,7 +37,8 @@ constexpr int kAdsColumnWidth = 185;
 constexpr int kStatusBarHeight = 19;
 constexpr int kStatusPanelWidths[] = {200, 300};
 
-QFont defaultWindowFont() {
+QFont defaultWindowFont()
+{
     const QString tahoma = QStringLiteral("Tahoma");
     QFont font = QFontDatabase::families().contains(tahoma)
                      ? QFont(tahoma)
@@ -45,7 +47,8 @@ QFont defaultWindowFont() {
     return font;
 }
 
-QLabel *newStatusPanel(QWidget *parent, bool raised) {
+QLabel *newStatusPanel(QWidget *parent, bool raised)
+{
     auto *label = new QLabel(parent);
     if (raised)
         label->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -59,7 +62,8 @@ TB2BMain::TB2BMain(const settings::ProgramFolders &folders, platform::CapsLock &
                    QWidget *parent)
     : QWidget(parent)
     , m_folders(folders)
-    , m_capsLock(capsLock) {
+    , m_capsLock(capsLock)
+{
     registerPictures();
     setObjectName(QStringLiteral("B2BMain"));
     setFont(defaultWindowFont());
@@ -85,14 +89,16 @@ TB2BMain::TB2BMain(const settings::ProgramFolders &folders, platform::CapsLock &
 
 TB2BMain::~TB2BMain() = default;
 
-QWidget *TB2BMain::createTicker() {
+QWidget *TB2BMain::createTicker()
+{
     m_ticker = new TickerPanel(this);
     m_ticker->setFixedHeight(kTickerHeight);
     m_ticker->start();
     return m_ticker;
 }
 
-QWidget *TB2BMain::createButtonBar() {
+QWidget *TB2BMain::createButtonBar()
+{
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("buttonBar"));
     bar->setFixedHeight(kButtonBarHeight);
@@ -136,7 +142,8 @@ QWidget *TB2BMain::createButtonBar() {
 }
 
 BarButton *TB2BMain::addBarButton(QLayout *layout, const QString &caption, const QString &picture,
-                                  int width) {
+                                  int width)
+{
     const QIcon icon(QStringLiteral(":/pictures/") + picture + QStringLiteral(".png"));
     auto *button = new BarButton(icon, caption, width, layout->parentWidget());
     layout->addWidget(button);
@@ -144,7 +151,8 @@ BarButton *TB2BMain::addBarButton(QLayout *layout, const QString &caption, const
     return button;
 }
 
-QWidget *TB2BMain::createContentHost() {
+QWidget *TB2BMain::createContentHost()
+{
     m_host = new ContentHost(this);
     m_host->setObjectName(QStringLiteral("contentHost"));
     auto *layout = new QHBoxLayout(m_host);
@@ -169,7 +177,8 @@ QWidget *TB2BMain::createContentHost() {
     return m_host;
 }
 
-QStatusBar *TB2BMain::createStatusBar() {
+QStatusBar *TB2BMain::createStatusBar()
+{
     m_statusBar = new QStatusBar(this);
     m_statusBar->setFixedHeight(kStatusBarHeight);
     m_statusBar->setSizeGripEnabled(false);
@@ -185,32 +194,39 @@ QStatusBar *TB2BMain::createStatusBar() {
     return m_statusBar;
 }
 
-void TB2BMain::setStatusPanel(int panel, const QString &text) {
+void TB2BMain::setStatusPanel(int panel, const QString &text)
+{
     m_statusPanels.at(panel)->setText(text);
 }
 
-QString TB2BMain::statusPanel(int panel) const {
+QString TB2BMain::statusPanel(int panel) const
+{
     return m_statusPanels.at(panel)->text();
 }
 
-QAbstractButton *TB2BMain::basketButton() const {
+QAbstractButton *TB2BMain::basketButton() const
+{
     return m_basketButton;
 }
 
-void TB2BMain::clickSearchButton() {
+void TB2BMain::clickSearchButton()
+{
     m_searchButton->click();
 }
 
-void TB2BMain::setBackgroundPicture(const QPixmap &picture) {
+void TB2BMain::setBackgroundPicture(const QPixmap &picture)
+{
     m_background->setPicture(picture);
 }
 
-QWidget *TB2BMain::embeddedScreen(EmbeddedScreen screen) const {
+QWidget *TB2BMain::embeddedScreen(EmbeddedScreen screen) const
+{
     const auto found = m_embedded.find(screen);
     return found != m_embedded.end() ? found->second.data() : nullptr;
 }
 
-void TB2BMain::openSearch() {
+void TB2BMain::openSearch()
+{
     // A showing search screen keeps its results; a hidden one is not
     // brought back but replaced.
     QPointer<QWidget> &search = m_embedded[EmbeddedScreen::Search];
@@ -219,7 +235,8 @@ void TB2BMain::openSearch() {
     embed(search);
 }
 
-void TB2BMain::openFresh(EmbeddedScreen screen) {
+void TB2BMain::openFresh(EmbeddedScreen screen)
+{
     QPointer<QWidget> &current = m_embedded[screen];
     if (current && !current->isHidden()) {
         // Deferred: the click that asks for the replacement may come from the
@@ -231,7 +248,8 @@ void TB2BMain::openFresh(EmbeddedScreen screen) {
     embed(current);
 }
 
-void TB2BMain::embed(QWidget *screen) {
+void TB2BMain::embed(QWidget *screen)
+{
     if (screen->parentWidget() != m_host)
         screen->setParent(m_host);
     screen->setGeometry(m_host->rect());
@@ -239,14 +257,16 @@ void TB2BMain::embed(QWidget *screen) {
     screen->raise();
 }
 
-void TB2BMain::fitScreensToHost() {
+void TB2BMain::fitScreensToHost()
+{
     for (const auto &[kind, screen] : m_embedded) {
         if (screen && !screen->isHidden())
             screen->setGeometry(m_host->rect());
     }
 }
 
-void TB2BMain::openModal(ModalScreen screen) {
+void TB2BMain::openModal(ModalScreen screen)
+{
     // Modal windows are made once and reused, like the rest of the program's windows.
     std::unique_ptr<QDialog> &dialog = m_modal[screen];
     if (!dialog)
@@ -254,7 +274,8 @@ void TB2BMain::openModal(ModalScreen screen) {
     dialog->exec();
 }
 
-void TB2BMain::confirmExit() {
+void TB2BMain::confirmExit()
+{
     if (dialogs::dialogs().ask(QStringLiteral("Onay Penceresi"),
                                QStringLiteral("Program Kapatılıyor Onaylıyor musunuz?"),
                                dialogs::MessageIcon::None)) {
@@ -262,7 +283,8 @@ void TB2BMain::confirmExit() {
     }
 }
 
-void TB2BMain::closeEvent(QCloseEvent *event) {
+void TB2BMain::closeEvent(QCloseEvent *event)
+{
     // Leave the keyboard as other programs expect it; "Çıkış" deliberately
     // does not do this.
     if (const auto capsOn = m_capsLock.isOn(); capsOn.value_or(false))
@@ -271,7 +293,8 @@ void TB2BMain::closeEvent(QCloseEvent *event) {
     endProgram();
 }
 
-void TB2BMain::endProgram() {
+void TB2BMain::endProgram()
+{
     Q_EMIT programEnding();
 }
 

@@ -14,7 +14,8 @@ constexpr int kSmallestPointSize = 6;
 } // namespace
 
 BarButton::BarButton(const QIcon &icon, const QString &caption, int width, QWidget *parent)
-    : QAbstractButton(parent) {
+    : QAbstractButton(parent)
+{
     setIcon(icon);
     setIconSize({kIconSize, kIconSize});
     setText(caption);
@@ -26,11 +27,13 @@ BarButton::BarButton(const QIcon &icon, const QString &caption, int width, QWidg
     setFont(bold);
 }
 
-QSize BarButton::sizeHint() const {
+QSize BarButton::sizeHint() const
+{
     return {width(), 72};
 }
 
-void BarButton::paintEvent(QPaintEvent *) {
+void BarButton::paintEvent(QPaintEvent *)
+{
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
@@ -57,7 +60,8 @@ void BarButton::paintEvent(QPaintEvent *) {
     painter.drawText(textRect, kCaptionFlags, text());
 }
 
-QFont BarButton::captionFont(const QRect &area) const {
+QFont BarButton::captionFont(const QRect &area) const
+{
     // Fonts wider than the one the bar was laid out for would push a long
     // caption onto a third line below the button's edge.
     QFont caption = font();
@@ -69,13 +73,15 @@ QFont BarButton::captionFont(const QRect &area) const {
     return caption;
 }
 
-void BarButton::enterEvent(QEnterEvent *event) {
+void BarButton::enterEvent(QEnterEvent *event)
+{
     m_hovered = true;
     update();
     QAbstractButton::enterEvent(event);
 }
 
-void BarButton::leaveEvent(QEvent *event) {
+void BarButton::leaveEvent(QEvent *event)
+{
     m_hovered = false;
     update();
     QAbstractButton::leaveEvent(event);

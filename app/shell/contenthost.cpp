@@ -5,12 +5,14 @@
 namespace b2b::shell {
 
 ContentHost::ContentHost(QWidget *parent)
-    : QFrame(parent) {
+    : QFrame(parent)
+{
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
 }
 
-void ContentHost::resizeEvent(QResizeEvent *event) {
+void ContentHost::resizeEvent(QResizeEvent *event)
+{
     QFrame::resizeEvent(event);
     Q_EMIT resized(event->size());
 }

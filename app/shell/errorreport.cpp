@@ -6,14 +6,17 @@
 
 namespace b2b::shell {
 
-void reportError(const QString &text) {
+void reportError(const QString &text)
+{
     dialogs::dialogs().message(QStringLiteral("Hata"), text, dialogs::MessageIcon::Error);
 }
 
 B2BApplication::B2BApplication(int &argc, char **argv)
-    : QApplication(argc, argv) {}
+    : QApplication(argc, argv)
+{}
 
-bool B2BApplication::notify(QObject *receiver, QEvent *event) {
+bool B2BApplication::notify(QObject *receiver, QEvent *event)
+{
     try {
         return QApplication::notify(receiver, event);
     } catch (const sql::DatabaseError &error) {

@@ -5,17 +5,20 @@
 namespace b2b::shell {
 
 PictureView::PictureView(QWidget *parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void PictureView::setPicture(const QPixmap &picture) {
+void PictureView::setPicture(const QPixmap &picture)
+{
     m_picture = picture;
     update();
 }
 
-void PictureView::paintEvent(QPaintEvent *) {
+void PictureView::paintEvent(QPaintEvent *)
+{
     if (m_picture.isNull() || width() <= 0 || height() <= 0)
         return;
     QPainter painter(this);

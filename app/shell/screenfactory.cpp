@@ -12,7 +12,8 @@ namespace {
 
 const QString kNotBuiltYet = QStringLiteral("Bu ekran henüz hazır değil.");
 
-QLabel *titleLabel(const QString &title, QWidget *parent) {
+QLabel *titleLabel(const QString &title, QWidget *parent)
+{
     auto *label = new QLabel(title, parent);
     QFont font = label->font();
     font.setBold(true);
@@ -24,7 +25,8 @@ QLabel *titleLabel(const QString &title, QWidget *parent) {
 
 // Stands in for a screen whose subsystem has not registered it: its title and
 // a note that it is not available, nothing else.
-QWidget *unavailableScreen(const QString &title, QWidget *host) {
+QWidget *unavailableScreen(const QString &title, QWidget *host)
+{
     auto *page = new QWidget(host);
     page->setObjectName(QStringLiteral("unavailableScreen"));
     page->setWindowTitle(title);
@@ -39,7 +41,8 @@ QWidget *unavailableScreen(const QString &title, QWidget *host) {
     return page;
 }
 
-std::unique_ptr<QDialog> unavailableDialog(const QString &title, QWidget *parent) {
+std::unique_ptr<QDialog> unavailableDialog(const QString &title, QWidget *parent)
+{
     auto dialog = std::make_unique<QDialog>(parent);
     dialog->setObjectName(QStringLiteral("unavailableDialog"));
     dialog->setWindowTitle(title);
@@ -55,7 +58,8 @@ std::unique_ptr<QDialog> unavailableDialog(const QString &title, QWidget *parent
 
 } // namespace
 
-QString screenTitle(EmbeddedScreen screen) {
+QString screenTitle(EmbeddedScreen screen)
+{
     switch (screen) {
     case EmbeddedScreen::Search:
         return QStringLiteral("Ürün Arama");
@@ -71,7 +75,8 @@ QString screenTitle(EmbeddedScreen screen) {
     return {};
 }
 
-QString screenTitle(ModalScreen screen) {
+QString screenTitle(ModalScreen screen)
+{
     switch (screen) {
     case ModalScreen::BankAccounts:
         return QStringLiteral("Banka Hesap Bilgileri");
@@ -85,21 +90,25 @@ QString screenTitle(ModalScreen screen) {
     return {};
 }
 
-void ScreenFactory::registerScreen(EmbeddedScreen screen, EmbeddedMaker maker) {
+void ScreenFactory::registerScreen(EmbeddedScreen screen, EmbeddedMaker maker)
+{
     m_embedded.insert(screen, std::move(maker));
 }
 
-void ScreenFactory::registerScreen(ModalScreen screen, ModalMaker maker) {
+void ScreenFactory::registerScreen(ModalScreen screen, ModalMaker maker)
+{
     m_modal.insert(screen, std::move(maker));
 }
 
-QWidget *ScreenFactory::create(EmbeddedScreen screen, QWidget *host) const {
+QWidget *ScreenFactory::create(EmbeddedScreen screen, QWidget *host) const
+{
     const auto maker = m_embedded.constFind(screen);
     return maker != m_embedded.cend() ? (*maker)(host)
                                       : unavailableScreen(screenTitle(screen), host);
 }
 
-std::unique_ptr<QDialog> ScreenFactory::create(ModalScreen screen, QWidget *parent) const {
+std::unique_ptr<QDialog> ScreenFactory::create(ModalScreen screen, QWidget *parent) const
+{
     const auto maker = m_modal.constFind(screen);
     return maker != m_modal.cend() ? (*maker)(parent)
                                    : unavailableDialog(screenTitle(screen), parent);

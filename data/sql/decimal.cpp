@@ -1,7 +1,6 @@
 #include "decimal.h"
 
 #include <QLocale>
-
 #include <cmath>
 #include <mutex>
 
@@ -28,9 +27,9 @@ QString canonical(bool negative, QString intPart, QString fraction)
         intPart.remove(0, 1);
     if (intPart.isEmpty())
         intPart = QStringLiteral("0");
-    const bool zero = intPart == u"0"
-                      && std::all_of(fraction.cbegin(), fraction.cend(),
-                                     [](QChar c) { return c == u'0'; });
+    const bool zero =
+        intPart == u"0"
+        && std::all_of(fraction.cbegin(), fraction.cend(), [](QChar c) { return c == u'0'; });
     QString text = (negative && !zero) ? QStringLiteral("-") : QString();
     text += intPart;
     if (!fraction.isEmpty())
@@ -54,7 +53,8 @@ Decimal Decimal::fromString(QStringView text)
     if (intPart.isEmpty() && fraction.isEmpty())
         return {};
     auto allDigits = [](QStringView s) {
-        return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+        return std::all_of(s.cbegin(), s.cend(),
+                           [](QChar c) { return c.isDigit() && c.unicode() < 128; });
     };
     if (!allDigits(intPart) || !allDigits(fraction) || (point >= 0 && fraction.isEmpty()))
         return {};

@@ -36,7 +36,9 @@ public:
     friend bool operator==(const Decimal &, const Decimal &) = default;
 
 private:
-    explicit Decimal(QString canonical) : m_text(std::move(canonical)) {}
+    explicit Decimal(QString canonical)
+        : m_text(std::move(canonical))
+    {}
     QString m_text;
 };
 

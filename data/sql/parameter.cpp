@@ -47,8 +47,8 @@ void ParameterList::bind(QStringView name, const QVariant &value)
         p->value = value;
         return;
     }
-    m_items.append(Parameter{ParamSpec{bareName(name).toString(), TypeInfo{}, ParamDirection::Input},
-                             value, false});
+    m_items.append(Parameter{
+        ParamSpec{bareName(name).toString(), TypeInfo{}, ParamDirection::Input}, value, false});
 }
 
 void ParameterList::clearValues()

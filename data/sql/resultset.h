@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QVariant>
-
 #include <optional>
 
 namespace b2b::sql {

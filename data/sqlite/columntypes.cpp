@@ -15,11 +15,13 @@ using sql::TypeInfo;
 const QString storedDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
 // The size argument of "NVARCHAR(40)"; 0 (no limit) when missing.
-int sizeArgument(const QStringList &arguments) {
+int sizeArgument(const QStringList &arguments)
+{
     return arguments.isEmpty() ? 0 : arguments.front().toInt();
 }
 
-QDateTime parseStoredDateTime(const QString &text) {
+QDateTime parseStoredDateTime(const QString &text)
+{
     static const QStringList formats = {
         storedDateTimeFormat,
         QStringLiteral("yyyy-MM-dd HH:mm:ss"),
@@ -36,7 +38,8 @@ QDateTime parseStoredDateTime(const QString &text) {
     throw sql::DatabaseError(QStringLiteral("Tarih değeri okunamadı: %1").arg(text));
 }
 
-sql::Decimal decimalValue(const QVariant &stored, int scale) {
+sql::Decimal decimalValue(const QVariant &stored, int scale)
+{
     if (stored.typeId() == QMetaType::QString) {
         const sql::Decimal exact = sql::Decimal::fromString(stored.toString());
         if (exact.isValid())
@@ -47,7 +50,8 @@ sql::Decimal decimalValue(const QVariant &stored, int scale) {
 
 } // namespace
 
-std::optional<TypeInfo> typeFromDeclaration(QStringView declaration) {
+std::optional<TypeInfo> typeFromDeclaration(QStringView declaration)
+{
     const QString text = declaration.trimmed().toString().toUpper();
     const qsizetype open = text.indexOf(u'(');
     const QString name = (open < 0 ? text : text.left(open)).simplified();
@@ -86,7 +90,8 @@ std::optional<TypeInfo> typeFromDeclaration(QStringView declaration) {
     return std::nullopt;
 }
 
-ColumnLabel splitTypeHint(QStringView label) {
+ColumnLabel splitTypeHint(QStringView label)
+{
     const qsizetype separator = label.indexOf(u"::");
     if (separator < 0)
         return {label.toString(), std::nullopt};
@@ -94,7 +99,8 @@ ColumnLabel splitTypeHint(QStringView label) {
             typeFromDeclaration(label.mid(separator + 2))};
 }
 
-TypeInfo typeFromValues(const QList<QVariant> &storedValues) {
+TypeInfo typeFromValues(const QList<QVariant> &storedValues)
+{
     const auto first = std::find_if(storedValues.cbegin(), storedValues.cend(),
                                     [](const QVariant &v) { return v.isValid(); });
     if (first == storedValues.cend() || first->typeId() == QMetaType::QString)
@@ -118,7 +124,8 @@ TypeInfo typeFromValues(const QList<QVariant> &storedValues) {
     return wide ? TypeInfo{FieldType::BigInt} : TypeInfo::integer();
 }
 
-QVariant clientValue(const QVariant &stored, const TypeInfo &type) {
+QVariant clientValue(const QVariant &stored, const TypeInfo &type)
+{
     if (!stored.isValid())
         return QVariant();
     switch (type.type) {
@@ -145,7 +152,8 @@ QVariant clientValue(const QVariant &stored, const TypeInfo &type) {
     return stored;
 }
 
-QString storedDateTimeText(const QDateTime &value) {
+QString storedDateTimeText(const QDateTime &value)
+{
     return value.toString(storedDateTimeFormat);
 }
 

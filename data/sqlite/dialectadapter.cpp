@@ -17,7 +17,8 @@ using Tokens = QList<SqlToken>;
 // columns hold ("yyyy-MM-dd HH:mm:ss.zzz"); '%f' is seconds with milliseconds.
 const QLatin1StringView localNowExpression("strftime('%Y-%m-%d %H:%M:%f','now','localtime')");
 
-qsizetype nextSignificant(const Tokens &tokens, qsizetype from) {
+qsizetype nextSignificant(const Tokens &tokens, qsizetype from)
+{
     for (qsizetype i = from; i < tokens.size(); ++i) {
         if (tokens[i].isSignificant())
             return i;
@@ -25,22 +26,26 @@ qsizetype nextSignificant(const Tokens &tokens, qsizetype from) {
     return -1;
 }
 
-bool significantIs(const Tokens &tokens, qsizetype index, QChar symbol) {
+bool significantIs(const Tokens &tokens, qsizetype index, QChar symbol)
+{
     return index >= 0 && tokens[index].isSymbol(symbol);
 }
 
-bool isExecKeyword(const SqlToken &token) {
+bool isExecKeyword(const SqlToken &token)
+{
     return token.isWord(QLatin1StringView("EXEC")) || token.isWord(QLatin1StringView("EXECUTE"));
 }
 
-bool isNamePart(const SqlToken &token) {
+bool isNamePart(const SqlToken &token)
+{
     return token.kind == Kind::Word || token.kind == Kind::QuotedIdentifier;
 }
 
 // True when `tokens` so far read "EXEC name" (possibly dotted): the ';'
 // that follows is then SQL Server's group number suffix ("name;1"), not the
 // end of the statement.
-bool endsWithExecName(const Tokens &tokens) {
+bool endsWithExecName(const Tokens &tokens)
+{
     qsizetype i = nextSignificant(tokens, 0);
     if (i < 0 || !isExecKeyword(tokens[i]))
         return false;
@@ -53,7 +58,8 @@ bool endsWithExecName(const Tokens &tokens) {
     return !expectName;
 }
 
-QList<Tokens> splitStatements(const Tokens &tokens) {
+QList<Tokens> splitStatements(const Tokens &tokens)
+{
     QList<Tokens> statements;
     Tokens current;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
@@ -74,7 +80,8 @@ QList<Tokens> splitStatements(const Tokens &tokens) {
 }
 
 // Drops trailing whitespace (not comments) from `out`; says whether it did.
-bool dropTrailingBlank(Tokens &out) {
+bool dropTrailingBlank(Tokens &out)
+{
     bool dropped = false;
     while (!out.isEmpty() && out.last().kind == Kind::Whitespace) {
         out.removeLast();
@@ -85,7 +92,8 @@ bool dropTrailingBlank(Tokens &out) {
 
 // Puts " LIMIT n" after the last significant token written so far, so that
 // it never lands inside a trailing comment.
-void appendLimit(Tokens &out, const QString &limit) {
+void appendLimit(Tokens &out, const QString &limit)
+{
     qsizetype position = out.size();
     while (position > 0 && !out[position - 1].isSignificant())
         --position;
@@ -96,7 +104,8 @@ void appendLimit(Tokens &out, const QString &limit) {
 // limit text and sets `last` to its final token, or returns an empty string.
 // "TOP n PERCENT" and "WITH TIES" have no LIMIT counterpart and stay as they
 // are, for SQLite to reject.
-QString readTop(const Tokens &tokens, qsizetype top, qsizetype &last) {
+QString readTop(const Tokens &tokens, qsizetype top, qsizetype &last)
+{
     auto isLimitValue = [&](qsizetype i) {
         return i >= 0 && (tokens[i].kind == Kind::Number || tokens[i].kind == Kind::Parameter);
     };
@@ -121,7 +130,8 @@ QString readTop(const Tokens &tokens, qsizetype top, qsizetype &last) {
     return tokens[end == value ? value : nextSignificant(tokens, value + 1)].text;
 }
 
-QString rewriteStatement(const Tokens &tokens) {
+QString rewriteStatement(const Tokens &tokens)
+{
     struct PendingLimit {
         int depth;
         QString limit;
@@ -202,7 +212,8 @@ QString rewriteStatement(const Tokens &tokens) {
     return joinTokens(out);
 }
 
-QString unquotedName(const QString &part) {
+QString unquotedName(const QString &part)
+{
     if (part.size() >= 2
         && ((part.front() == u'[' && part.back() == u']')
             || (part.front() == u'"' && part.back() == u'"')))
@@ -210,7 +221,8 @@ QString unquotedName(const QString &part) {
     return part;
 }
 
-QVariant numberLiteral(const QString &text, bool negative) {
+QVariant numberLiteral(const QString &text, bool negative)
+{
     const QString signedText = negative ? u'-' + text : text;
     if (text.contains(u'.') || text.contains(u'e', Qt::CaseInsensitive))
         return signedText.toDouble();
@@ -223,7 +235,8 @@ QVariant numberLiteral(const QString &text, bool negative) {
     return value;
 }
 
-QString stringLiteral(const QString &text) {
+QString stringLiteral(const QString &text)
+{
     const qsizetype open = text.indexOf(u'\'');
     QString body = text.mid(open + 1);
     if (body.endsWith(u'\''))
@@ -231,12 +244,14 @@ QString stringLiteral(const QString &text) {
     return body.replace(QStringLiteral("''"), QStringLiteral("'"));
 }
 
-[[noreturn]] void unreadableExec(const Tokens &tokens) {
+[[noreturn]] void unreadableExec(const Tokens &tokens)
+{
     throw sql::DatabaseError(
         QStringLiteral("EXEC ifadesi okunamadı: %1").arg(joinTokens(tokens).simplified()));
 }
 
-ProcedureArgument readArgument(const Tokens &arg, const Tokens &statement) {
+ProcedureArgument readArgument(const Tokens &arg, const Tokens &statement)
+{
     ProcedureArgument argument;
     qsizetype i = 0;
     if (arg.size() >= 2 && arg[0].kind == Kind::Word && arg[0].text.startsWith(u'@')
@@ -264,7 +279,8 @@ ProcedureArgument readArgument(const Tokens &arg, const Tokens &statement) {
     return argument;
 }
 
-ProcedureCall readProcedureCall(const Tokens &tokens) {
+ProcedureCall readProcedureCall(const Tokens &tokens)
+{
     Tokens significant;
     for (const SqlToken &token : tokens) {
         if (token.isSignificant())
@@ -304,7 +320,8 @@ ProcedureCall readProcedureCall(const Tokens &tokens) {
 
 } // namespace
 
-QList<AdaptedStatement> adaptToSqlite(QStringView sqlServerText) {
+QList<AdaptedStatement> adaptToSqlite(QStringView sqlServerText)
+{
     QList<AdaptedStatement> adapted;
     for (const Tokens &statement : splitStatements(tokenizeSql(sqlServerText))) {
         if (isExecKeyword(statement[nextSignificant(statement, 0)]))
@@ -315,7 +332,8 @@ QList<AdaptedStatement> adaptToSqlite(QStringView sqlServerText) {
     return adapted;
 }
 
-QString plainProcedureName(QStringView name) {
+QString plainProcedureName(QStringView name)
+{
     QStringView plain = name.trimmed();
     const qsizetype group = plain.lastIndexOf(u';');
     if (group >= 0)
@@ -326,7 +344,8 @@ QString plainProcedureName(QStringView name) {
 
 sql::ParameterList procedureArguments(const ProcedureCall &call,
                                       const QList<sql::ParamSpec> &declared,
-                                      const sql::ParameterList &statementParams) {
+                                      const sql::ParameterList &statementParams)
+{
     sql::ParameterList params(declared);
     QList<QString> positional;
     for (const sql::ParamSpec &spec : declared) {

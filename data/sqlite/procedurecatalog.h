@@ -13,7 +13,8 @@ namespace b2b::sqlite {
 class NativeSession {
 public:
     virtual ~NativeSession() = default;
-    virtual sql::ExecResult exec(const QString &sqliteStatement, const sql::ParameterList &params = {}) = 0;
+    virtual sql::ExecResult exec(const QString &sqliteStatement,
+                                 const sql::ParameterList &params = {}) = 0;
     virtual qint64 lastInsertId() const = 0;
     virtual sqlite3 *handle() const = 0;
 };

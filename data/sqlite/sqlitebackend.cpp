@@ -29,11 +29,13 @@ struct HandleCloser {
 };
 using Handle = std::unique_ptr<sqlite3, HandleCloser>;
 
-QString sqliteMessage(sqlite3 *db) {
+QString sqliteMessage(sqlite3 *db)
+{
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
-void bindText(sqlite3_stmt *statement, int index, const QString &text) {
+void bindText(sqlite3_stmt *statement, int index, const QString &text)
+{
     const QByteArray utf8 = text.toUtf8();
     // constData() of an empty array is "" rather than null, so an empty
     // string stays an empty string and does not become NULL.
@@ -41,7 +43,8 @@ void bindText(sqlite3_stmt *statement, int index, const QString &text) {
                         SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
-void bindValue(sqlite3_stmt *statement, int index, const QString &name, const QVariant &value) {
+void bindValue(sqlite3_stmt *statement, int index, const QString &name, const QVariant &value)
+{
     if (!value.isValid()) {
         sqlite3_bind_null(statement, index);
         return;
@@ -90,7 +93,8 @@ void bindValue(sqlite3_stmt *statement, int index, const QString &name, const QV
     }
 }
 
-void bindParameters(sqlite3_stmt *statement, const sql::ParameterList &params) {
+void bindParameters(sqlite3_stmt *statement, const sql::ParameterList &params)
+{
     const int count = sqlite3_bind_parameter_count(statement);
     for (int index = 1; index <= count; ++index) {
         const char *rawName = sqlite3_bind_parameter_name(statement, index);
@@ -108,7 +112,8 @@ void bindParameters(sqlite3_stmt *statement, const sql::ParameterList &params) {
 
 // The value of a result column as SQLite holds it: qlonglong, double,
 // QString, QByteArray or NULL.
-QVariant storedValue(sqlite3_stmt *statement, int column) {
+QVariant storedValue(sqlite3_stmt *statement, int column)
+{
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
         return qlonglong(sqlite3_column_int64(statement, column));
@@ -133,15 +138,18 @@ SqliteBackend::SqliteBackend(QString path, std::shared_ptr<const ProcedureCatalo
                              const sql::BackendOptions &options)
     : m_path(std::move(path))
     , m_catalog(std::move(catalog))
-    , m_options(options) {
+    , m_options(options)
+{
     sql::registerDecimalMetaType();
 }
 
-SqliteBackend::~SqliteBackend() {
+SqliteBackend::~SqliteBackend()
+{
     close();
 }
 
-void SqliteBackend::createEmpty(const QString &path) {
+void SqliteBackend::createEmpty(const QString &path)
+{
     QFile file(path);
     if (file.exists())
         throw sql::DatabaseError(QStringLiteral("Demo veritabanı zaten var: %1").arg(path));
@@ -152,7 +160,8 @@ void SqliteBackend::createEmpty(const QString &path) {
                                      .arg(path, file.errorString()));
 }
 
-void SqliteBackend::open() {
+void SqliteBackend::open()
+{
     if (m_db)
         return;
     if (!QFileInfo(m_path).isFile())
@@ -189,32 +198,37 @@ void SqliteBackend::open() {
     m_db = db.release();
 }
 
-void SqliteBackend::close() {
+void SqliteBackend::close()
+{
     if (!m_db)
         return;
     sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
 
-bool SqliteBackend::isReadOnly() const {
+bool SqliteBackend::isReadOnly() const
+{
     return sqlite3_db_readonly(openedHandle(), "main") == 1;
 }
 
-sqlite3 *SqliteBackend::openedHandle() const {
+sqlite3 *SqliteBackend::openedHandle() const
+{
     if (!m_db)
         throw sql::DatabaseError(
             QStringLiteral("Demo veritabanı bağlantısı açık değil: %1").arg(m_path));
     return m_db;
 }
 
-void SqliteBackend::throwError(int code) const {
+void SqliteBackend::throwError(int code) const
+{
     if ((code & 0xff) == SQLITE_READONLY)
         throw sql::DatabaseError(QStringLiteral("Demo veritabanı salt okunur: %1 (%2)")
                                      .arg(m_path, sqliteMessage(m_db)));
     throw sql::DatabaseError(sqliteMessage(m_db));
 }
 
-sql::ExecResult SqliteBackend::execute(const QString &statement, const sql::ParameterList &params) {
+sql::ExecResult SqliteBackend::execute(const QString &statement, const sql::ParameterList &params)
+{
     openedHandle();
     sql::ExecResult result;
     for (const AdaptedStatement &adapted : adaptToSqlite(statement)) {
@@ -236,11 +250,13 @@ sql::ExecResult SqliteBackend::execute(const QString &statement, const sql::Para
     return result;
 }
 
-sql::ExecResult SqliteBackend::callProcedure(const QString &name, sql::ParameterList &params) {
+sql::ExecResult SqliteBackend::callProcedure(const QString &name, sql::ParameterList &params)
+{
     return runProcedure(plainProcedureName(name), params);
 }
 
-sql::ExecResult SqliteBackend::runProcedure(const QString &plainName, sql::ParameterList &params) {
+sql::ExecResult SqliteBackend::runProcedure(const QString &plainName, sql::ParameterList &params)
+{
     sqlite3 *db = openedHandle();
     if (!m_catalog || !m_catalog->hasProcedure(plainName))
         throw sql::DatabaseError(QStringLiteral("Saklı yordam bulunamadı: %1").arg(plainName));
@@ -270,18 +286,21 @@ sql::ExecResult SqliteBackend::runProcedure(const QString &plainName, sql::Param
 }
 
 sql::ExecResult SqliteBackend::exec(const QString &sqliteStatement,
-                                    const sql::ParameterList &params) {
+                                    const sql::ParameterList &params)
+{
     sql::ExecResult result;
     runStatements(sqliteStatement, params, result);
     return result;
 }
 
-qint64 SqliteBackend::lastInsertId() const {
+qint64 SqliteBackend::lastInsertId() const
+{
     return sqlite3_last_insert_rowid(openedHandle());
 }
 
 void SqliteBackend::runStatements(const QString &sqliteText, const sql::ParameterList &params,
-                                  sql::ExecResult &result) {
+                                  sql::ExecResult &result)
+{
     sqlite3 *db = openedHandle();
     const QByteArray utf8 = sqliteText.toUtf8();
     const char *next = utf8.constData();

@@ -4,17 +4,20 @@ namespace b2b::sqlite {
 
 namespace {
 
-bool isWordStart(QChar c) {
+bool isWordStart(QChar c)
+{
     return c.isLetter() || c == u'_' || c == u'@' || c == u'#';
 }
 
-bool isWordChar(QChar c) {
+bool isWordChar(QChar c)
+{
     return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$';
 }
 
 // Position after a literal that starts at `start` and ends with `close`; a
 // doubled closing character stands for itself inside the literal.
-qsizetype endOfQuoted(QStringView text, qsizetype start, QChar close, bool doubledEscapes) {
+qsizetype endOfQuoted(QStringView text, qsizetype start, QChar close, bool doubledEscapes)
+{
     qsizetype i = start + 1;
     while (i < text.size()) {
         if (text[i] == close) {
@@ -31,7 +34,8 @@ qsizetype endOfQuoted(QStringView text, qsizetype start, QChar close, bool doubl
 
 } // namespace
 
-QList<SqlToken> tokenizeSql(QStringView text) {
+QList<SqlToken> tokenizeSql(QStringView text)
+{
     using Kind = SqlToken::Kind;
     QList<SqlToken> tokens;
     qsizetype i = 0;
@@ -96,7 +100,8 @@ QList<SqlToken> tokenizeSql(QStringView text) {
     return tokens;
 }
 
-QString joinTokens(const QList<SqlToken> &tokens) {
+QString joinTokens(const QList<SqlToken> &tokens)
+{
     QString text;
     for (const SqlToken &token : tokens)
         text += token.text;

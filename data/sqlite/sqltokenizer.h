@@ -24,10 +24,12 @@ struct SqlToken {
     QString text;
 
     bool isSignificant() const { return kind != Kind::Whitespace && kind != Kind::Comment; }
-    bool isWord(QLatin1StringView word) const {
+    bool isWord(QLatin1StringView word) const
+    {
         return kind == Kind::Word && text.compare(word, Qt::CaseInsensitive) == 0;
     }
-    bool isSymbol(QChar symbol) const {
+    bool isSymbol(QChar symbol) const
+    {
         return kind == Kind::Symbol && text.size() == 1 && text.front() == symbol;
     }
 };

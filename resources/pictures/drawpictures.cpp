@@ -22,11 +22,13 @@ const QColor kRed(0xc6, 0x28, 0x28);
 const QColor kGreen(0x2e, 0x7d, 0x32);
 const QColor kGold(0xf2, 0xa9, 0x00);
 
-QPen pen(const QColor &color, qreal width) {
+QPen pen(const QColor &color, qreal width)
+{
     return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-void drawSearch(QPainter &p) {
+void drawSearch(QPainter &p)
+{
     p.setPen(pen(kDark, 8));
     p.drawLine(QPointF(40, 40), QPointF(58, 58));
     p.setPen(pen(kBlue, 6));
@@ -34,7 +36,8 @@ void drawSearch(QPainter &p) {
     p.drawEllipse(QPointF(26, 26), 18, 18);
 }
 
-void drawCampaign(QPainter &p) {
+void drawCampaign(QPainter &p)
+{
     QPainterPath tag;
     tag.moveTo(6, 30);
     tag.lineTo(30, 6);
@@ -55,7 +58,8 @@ void drawCampaign(QPainter &p) {
     p.drawText(QRectF(14, 18, 36, 32), Qt::AlignCenter, QStringLiteral("%"));
 }
 
-void drawBasket(QPainter &p) {
+void drawBasket(QPainter &p)
+{
     p.setPen(pen(kDark, 5));
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(QPolygonF({QPointF(4, 10), QPointF(14, 10), QPointF(22, 42), QPointF(52, 42)}));
@@ -66,7 +70,8 @@ void drawBasket(QPainter &p) {
     p.drawEllipse(QPointF(48, 52), 5, 5);
 }
 
-void drawStatement(QPainter &p) {
+void drawStatement(QPainter &p)
+{
     p.setPen(pen(kDark, 3));
     p.setBrush(Qt::white);
     p.drawRect(QRectF(12, 4, 40, 56));
@@ -81,7 +86,8 @@ void drawStatement(QPainter &p) {
     p.drawText(QRectF(12, 42, 40, 16), Qt::AlignCenter, QStringLiteral("TL"));
 }
 
-void drawBank(QPainter &p) {
+void drawBank(QPainter &p)
+{
     p.setPen(pen(kDark, 3));
     p.setBrush(kGold);
     p.drawPolygon(QPolygonF({QPointF(4, 22), QPointF(32, 4), QPointF(60, 22)}));
@@ -92,7 +98,8 @@ void drawBank(QPainter &p) {
     p.drawRect(QRectF(4, 52, 56, 8));
 }
 
-void drawOrders(QPainter &p) {
+void drawOrders(QPainter &p)
+{
     p.setPen(pen(kDark, 3));
     p.setBrush(QColor(0xc8, 0x9b, 0x5e));
     p.drawRoundedRect(QRectF(8, 8, 48, 54), 4, 4);
@@ -109,7 +116,8 @@ void drawOrders(QPainter &p) {
     }
 }
 
-void drawFeedback(QPainter &p) {
+void drawFeedback(QPainter &p)
+{
     p.setPen(pen(kDark, 3));
     QPainterPath back;
     back.addRoundedRect(QRectF(24, 6, 36, 26), 8, 8);
@@ -128,7 +136,8 @@ void drawFeedback(QPainter &p) {
         p.drawEllipse(QPointF(x, 34), 3, 3);
 }
 
-void drawWheel(QPainter &p, QPointF centre, qreal radius) {
+void drawWheel(QPainter &p, QPointF centre, qreal radius)
+{
     p.setPen(pen(kDark, 2));
     p.setBrush(kDark);
     p.drawEllipse(centre, radius, radius);
@@ -136,7 +145,8 @@ void drawWheel(QPainter &p, QPointF centre, qreal radius) {
     p.drawEllipse(centre, radius * 0.5, radius * 0.5);
 }
 
-void drawAbout(QPainter &p) {
+void drawAbout(QPainter &p)
+{
     QPainterPath body;
     body.moveTo(4, 44);
     body.lineTo(4, 34);
@@ -158,8 +168,8 @@ void drawAbout(QPainter &p) {
     drawWheel(p, QPointF(47, 46), 8);
 }
 
-void drawGear(QPainter &p, QPointF centre, qreal outer, qreal inner, int teeth,
-              const QColor &fill) {
+void drawGear(QPainter &p, QPointF centre, qreal outer, qreal inner, int teeth, const QColor &fill)
+{
     QPainterPath gear;
     for (int i = 0; i < teeth * 2; ++i) {
         const qreal radius = i % 2 == 0 ? outer : inner;
@@ -180,12 +190,14 @@ void drawGear(QPainter &p, QPointF centre, qreal outer, qreal inner, int teeth,
     p.drawPath(gear.subtracted(hole));
 }
 
-void drawSettings(QPainter &p) {
+void drawSettings(QPainter &p)
+{
     p.setPen(pen(kDark, 2));
     drawGear(p, QPointF(32, 32), 28, 21, 10, QColor(0x78, 0x86, 0x96));
 }
 
-void drawExit(QPainter &p) {
+void drawExit(QPainter &p)
+{
     p.setPen(pen(kDark, 3));
     p.setBrush(QColor(0x8d, 0x5a, 0x2b));
     p.drawRect(QRectF(8, 4, 30, 56));
@@ -198,7 +210,8 @@ void drawExit(QPainter &p) {
 
 // The supplier's banner: the name over a road running into the distance,
 // with a wheel and a gear standing for the parts trade.
-void drawBanner(QPainter &p, QSize size) {
+void drawBanner(QPainter &p, QSize size)
+{
     const qreal w = size.width();
     const qreal h = size.height();
     const qreal horizon = h * 0.45;
@@ -281,8 +294,8 @@ void drawBanner(QPainter &p, QSize size) {
                QStringLiteral("Yedek Parça Bayi Sipariş Sistemi"));
 }
 
-bool saveIcon(const QDir &folder, const QString &name,
-              const std::function<void(QPainter &)> &draw) {
+bool saveIcon(const QDir &folder, const QString &name, const std::function<void(QPainter &)> &draw)
+{
     QImage image(kIcon, kIcon, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -294,7 +307,8 @@ bool saveIcon(const QDir &folder, const QString &name,
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     QGuiApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: b2b_draw_pictures <output folder>\n");

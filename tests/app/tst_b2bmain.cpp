@@ -25,9 +25,11 @@ namespace {
 class FakeCapsLock final : public platform::CapsLock {
 public:
     explicit FakeCapsLock(std::optional<bool> on)
-        : state(on) {}
+        : state(on)
+    {}
     std::optional<bool> isOn() const override { return state; }
-    bool setOn(bool on) override {
+    bool setOn(bool on) override
+    {
         ++presses;
         state = on;
         return true;
@@ -37,7 +39,8 @@ public:
     int presses = 0;
 };
 
-QAbstractButton *buttonByCaption(const TB2BMain &window, const QString &caption) {
+QAbstractButton *buttonByCaption(const TB2BMain &window, const QString &caption)
+{
     for (QAbstractButton *button : window.barButtons()) {
         if (button->text() == caption)
             return button;
@@ -45,7 +48,8 @@ QAbstractButton *buttonByCaption(const TB2BMain &window, const QString &caption)
     qFatal("no button \"%s\"", qUtf8Printable(caption));
 }
 
-void flushDeletes() {
+void flushDeletes()
+{
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -60,12 +64,14 @@ private:
     std::unique_ptr<TB2BMain> m_window;
     dialogs::ScriptedDialogService m_dialogs;
 
-    settings::ProgramFolders folders() const {
+    settings::ProgramFolders folders() const
+    {
         return settings::ProgramFolders(m_dir.path(), m_dir.filePath(QStringLiteral("user")));
     }
 
 private Q_SLOTS:
-    void init() {
+    void init()
+    {
         QVERIFY(m_dir.isValid());
         dialogs::setDialogService(&m_dialogs);
         m_caps = std::make_unique<FakeCapsLock>(true);
@@ -74,14 +80,16 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
-    void cleanup() {
+    void cleanup()
+    {
         m_window.reset();
         QVERIFY(m_dialogs.allAnswersUsed());
         m_dialogs.clear();
         dialogs::setDialogService(nullptr);
     }
 
-    void buttonBarInOrder() {
+    void buttonBarInOrder()
+    {
         QStringList captions;
         for (QAbstractButton *button : m_window->barButtons())
             captions.append(button->text());
@@ -99,7 +107,8 @@ private Q_SLOTS:
         QCOMPARE(m_window->basketButton()->text(), QStringLiteral("Sepetim"));
     }
 
-    void layoutHeights() {
+    void layoutHeights()
+    {
         QCOMPARE(m_window->ticker()->height(), 52);
         QCOMPARE(m_window->barButtons().constFirst()->parentWidget()->height(), 72);
         QCOMPARE(m_window->adsColumn()->width(), 185);
@@ -110,12 +119,14 @@ private Q_SLOTS:
         QCOMPARE(m_window->statusPanel(0), QStringLiteral("CARİ KODU : 120.01"));
     }
 
-    void exitAsksAndEndsOnYes_data() {
+    void exitAsksAndEndsOnYes_data()
+    {
         QTest::addColumn<bool>("yes");
         QTest::newRow("Evet") << true;
         QTest::newRow("Hayır") << false;
     }
-    void exitAsksAndEndsOnYes() {
+    void exitAsksAndEndsOnYes()
+    {
         QFETCH(bool, yes);
         QSignalSpy ending(m_window.get(), &TB2BMain::programEnding);
         m_dialogs.answerQuestion(yes);
@@ -131,7 +142,8 @@ private Q_SLOTS:
         QCOMPARE(m_caps->state, std::optional<bool>(true)); // "Çıkış" leaves Caps Lock alone
     }
 
-    void searchScreenReusedWhileShowing() {
+    void searchScreenReusedWhileShowing()
+    {
         m_window->clickSearchButton();
         QPointer<QWidget> first = m_window->embeddedScreen(EmbeddedScreen::Search);
         QVERIFY(first && first->isVisible());
@@ -149,7 +161,8 @@ private Q_SLOTS:
         QVERIFY(first); // the hidden one is left alone
     }
 
-    void otherScreensStartAfreshOnEveryClick_data() {
+    void otherScreensStartAfreshOnEveryClick_data()
+    {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<EmbeddedScreen>("screen");
         QTest::newRow("Kampanya") << QStringLiteral("Kampanya") << EmbeddedScreen::Campaign;
@@ -158,7 +171,8 @@ private Q_SLOTS:
             << QStringLiteral("Cari Hesap Ekstresi") << EmbeddedScreen::Statement;
         QTest::newRow("Siparişlerim") << QStringLiteral("Siparişlerim") << EmbeddedScreen::MyOrders;
     }
-    void otherScreensStartAfreshOnEveryClick() {
+    void otherScreensStartAfreshOnEveryClick()
+    {
         QFETCH(QString, caption);
         QFETCH(EmbeddedScreen, screen);
         int made = 0;
@@ -181,14 +195,16 @@ private Q_SLOTS:
         QCOMPARE(second->geometry(), m_window->contentHost()->rect());
     }
 
-    void unregisteredScreenSaysSo() {
+    void unregisteredScreenSaysSo()
+    {
         QTest::mouseClick(buttonByCaption(*m_window, QStringLiteral("Kampanya")), Qt::LeftButton);
         QWidget *page = m_window->embeddedScreen(EmbeddedScreen::Campaign);
         QCOMPARE(page->windowTitle(), QStringLiteral("Kampanya"));
         QCOMPARE(page->objectName(), QStringLiteral("unavailableScreen"));
     }
 
-    void ctrlF11ReplacesTheStatement() {
+    void ctrlF11ReplacesTheStatement()
+    {
         QTest::keyClick(m_window.get(), Qt::Key_F11, Qt::ControlModifier);
         QPointer<QWidget> first = m_window->embeddedScreen(EmbeddedScreen::Statement);
         QVERIFY(first && first->isVisible());
@@ -198,7 +214,8 @@ private Q_SLOTS:
         QVERIFY(m_window->embeddedScreen(EmbeddedScreen::Statement)->isVisible());
     }
 
-    void showingScreensFollowTheHost() {
+    void showingScreensFollowTheHost()
+    {
         m_window->clickSearchButton();
         QTest::mouseClick(buttonByCaption(*m_window, QStringLiteral("Sepetim")), Qt::LeftButton);
         QTest::mouseClick(buttonByCaption(*m_window, QStringLiteral("Siparişlerim")),
@@ -213,7 +230,8 @@ private Q_SLOTS:
         QVERIFY(m_window->embeddedScreen(EmbeddedScreen::MyOrders)->geometry() != host);
     }
 
-    void modalButtonsOpenTheirWindow() {
+    void modalButtonsOpenTheirWindow()
+    {
         bool shown = false;
         QString title;
         // Polls until the modal loop runs: the click itself lets pending timers run first.
@@ -235,7 +253,8 @@ private Q_SLOTS:
         QCOMPARE(title, QStringLiteral("Banka Hesap Bilgileri"));
     }
 
-    void closingTurnsCapsLockOffWithoutAsking() {
+    void closingTurnsCapsLockOffWithoutAsking()
+    {
         QSignalSpy ending(m_window.get(), &TB2BMain::programEnding);
         m_window->close();
         QCOMPARE(ending.size(), 1);
@@ -243,7 +262,8 @@ private Q_SLOTS:
         QVERIFY(m_dialogs.requests().isEmpty());
     }
 
-    void capsLockSwitchedOnAtCreation_data() {
+    void capsLockSwitchedOnAtCreation_data()
+    {
         QTest::addColumn<std::optional<bool>>("before");
         QTest::addColumn<std::optional<bool>>("after");
         QTest::addColumn<int>("presses");
@@ -251,7 +271,8 @@ private Q_SLOTS:
         QTest::newRow("already on") << std::optional<bool>(true) << std::optional<bool>(true) << 0;
         QTest::newRow("unknown") << std::optional<bool>() << std::optional<bool>() << 0;
     }
-    void capsLockSwitchedOnAtCreation() {
+    void capsLockSwitchedOnAtCreation()
+    {
         QFETCH(std::optional<bool>, before);
         QFETCH(std::optional<bool>, after);
         QFETCH(int, presses);
@@ -261,18 +282,23 @@ private Q_SLOTS:
         QCOMPARE(caps.presses, presses);
     }
 
-    void pictureCacheCreatedAndKept() {
+    void pictureCacheCreatedAndKept()
+    {
         QTemporaryDir dir;
         const settings::ProgramFolders fresh(dir.path(), dir.filePath(QStringLiteral("user")));
         FakeCapsLock caps(true);
-        { TB2BMain window(fresh, caps); }
+        {
+            TB2BMain window(fresh, caps);
+        }
         QVERIFY(QDir(fresh.pictureCacheDir()).exists());
 
         QFile cached(QDir(fresh.pictureCacheDir()).filePath(QStringLiteral("reklam.jpg")));
         QVERIFY(cached.open(QIODevice::WriteOnly));
         cached.write("jpeg");
         cached.close();
-        { TB2BMain window(fresh, caps); }
+        {
+            TB2BMain window(fresh, caps);
+        }
         QVERIFY(cached.open(QIODevice::ReadOnly));
         QCOMPARE(cached.readAll(), QByteArray("jpeg"));
     }

@@ -8,7 +8,8 @@ class TestCp1254 : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void mapsTurkishLetters_data() {
+    void mapsTurkishLetters_data()
+    {
         QTest::addColumn<QString>("letter");
         QTest::addColumn<int>("byte");
         const QList<std::pair<const char16_t *, int>> rows = {
@@ -19,7 +20,8 @@ private Q_SLOTS:
             QTest::newRow(QString::fromUtf16(letter).toUtf8().constData())
                 << QString::fromUtf16(letter) << byte;
     }
-    void mapsTurkishLetters() {
+    void mapsTurkishLetters()
+    {
         QFETCH(QString, letter);
         QFETCH(int, byte);
         const Cp1254Encoding encoded = encodeCp1254(letter);
@@ -28,7 +30,8 @@ private Q_SLOTS:
         QCOMPARE(decodeCp1254(encoded.bytes), letter);
     }
 
-    void mapsTheHighControlRange_data() {
+    void mapsTheHighControlRange_data()
+    {
         QTest::addColumn<int>("byte");
         QTest::addColumn<int>("unicode");
         const int table[32] = {
@@ -39,7 +42,8 @@ private Q_SLOTS:
         for (int i = 0; i < 32; ++i)
             QTest::addRow("0x%X", 0x80 + i) << 0x80 + i << table[i];
     }
-    void mapsTheHighControlRange() {
+    void mapsTheHighControlRange()
+    {
         QFETCH(int, byte);
         QFETCH(int, unicode);
         QCOMPARE(int(cp1254ToUnicode(static_cast<unsigned char>(byte))), unicode);
@@ -48,7 +52,8 @@ private Q_SLOTS:
         QCOMPARE(encoded.bytes, QByteArray(1, char(byte)));
     }
 
-    void everyByteSurvivesDecodeAndEncode() {
+    void everyByteSurvivesDecodeAndEncode()
+    {
         QByteArray bytes;
         for (int value = 0; value < 256; ++value)
             bytes.append(char(value));
@@ -59,7 +64,8 @@ private Q_SLOTS:
         QCOMPARE(encoded.bytes, bytes);
     }
 
-    void reportsTheFirstUnmappableCharacter_data() {
+    void reportsTheFirstUnmappableCharacter_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("index");
         QTest::newRow("Icelandic eth replaced by Ğ") << QStringLiteral("abð") << 2;
@@ -67,7 +73,8 @@ private Q_SLOTS:
         QTest::newRow("C1 with a meaning elsewhere") << QString(QChar(0x80)) << 0;
         QTest::newRow("surrogate pair") << QStringLiteral("x\U0001F600") << 1;
     }
-    void reportsTheFirstUnmappableCharacter() {
+    void reportsTheFirstUnmappableCharacter()
+    {
         QFETCH(QString, text);
         QFETCH(int, index);
         const Cp1254Encoding encoded = encodeCp1254(text);

@@ -13,9 +13,11 @@ namespace {
 class FailingAction : public QObject {
 public:
     explicit FailingAction(std::function<void()> fail)
-        : m_fail(std::move(fail)) {}
+        : m_fail(std::move(fail))
+    {}
 
-    bool event(QEvent *event) override {
+    bool event(QEvent *event) override
+    {
         if (event->type() != QEvent::User)
             return QObject::event(event);
         m_fail();
@@ -34,7 +36,8 @@ class TestErrorReport : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void showsTheErrorAndGoesOn_data() {
+    void showsTheErrorAndGoesOn_data()
+    {
         QTest::addColumn<std::function<void()>>("fail");
         QTest::addColumn<QString>("text");
         QTest::newRow("database") << std::function<void()>([] {
@@ -44,7 +47,8 @@ private Q_SLOTS:
             << std::function<void()>([] { throw std::runtime_error("Dönüşüm hatası"); })
             << QStringLiteral("Dönüşüm hatası");
     }
-    void showsTheErrorAndGoesOn() {
+    void showsTheErrorAndGoesOn()
+    {
         QFETCH(std::function<void()>, fail);
         QFETCH(QString, text);
         dialogs::ScriptedDialogService scripted;
@@ -68,7 +72,8 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     shell::B2BApplication app(argc, argv);
     TestErrorReport test;
     return QTest::qExec(&test, argc, argv);

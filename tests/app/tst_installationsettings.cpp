@@ -13,7 +13,8 @@ class TestInstallationSettings : public QObject {
 private:
     QTemporaryDir m_dir;
 
-    QString writeIni(const QString &name, const QByteArray &content) {
+    QString writeIni(const QString &name, const QByteArray &content)
+    {
         const QString path = m_dir.filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -25,12 +26,14 @@ private:
     QString userData() const { return m_dir.filePath(QStringLiteral("userdata")); }
 
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase()
+    {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
     }
 
-    void missingFileGivesDefaults() {
+    void missingFileGivesDefaults()
+    {
         const LoadedSettings loaded =
             loadInstallationSettings(m_dir.filePath(QStringLiteral("absent.ini")), userData());
         QVERIFY(loaded.problems.isEmpty());
@@ -48,7 +51,8 @@ private Q_SLOTS:
         QCOMPARE(s.updaterFile, QStringLiteral("Update"));
     }
 
-    void readsEveryKey() {
+    void readsEveryKey()
+    {
         const QString path = writeIni(
             QStringLiteral("full.ini"),
             "\xEF\xBB\xBF; written by the "
@@ -73,7 +77,8 @@ private Q_SLOTS:
         QCOMPARE(s.updaterFile, QStringLiteral("tools/Guncelle"));
     }
 
-    void brokenValuesFallBackToDefaults() {
+    void brokenValuesFallBackToDefaults()
+    {
         const QString path =
             writeIni(QStringLiteral("broken.ini"),
                      "[Page]\nUrl=not an address\nthis line means nothing\n"
@@ -98,7 +103,8 @@ private Q_SLOTS:
         QVERIFY(report.contains(QStringLiteral("varsayılan")));
     }
 
-    void unreadableFileIsReported() {
+    void unreadableFileIsReported()
+    {
         // A folder where the file should be cannot be read as one.
         const QString path = m_dir.filePath(QStringLiteral("folder.ini"));
         QVERIFY(QDir().mkpath(path));
@@ -107,7 +113,8 @@ private Q_SLOTS:
         QCOMPARE(loaded.settings.timeouts.querySeconds, 30);
     }
 
-    void locatesTheFile() {
+    void locatesTheFile()
+    {
         const QString programDir = m_dir.filePath(QStringLiteral("program"));
         QVERIFY(QDir().mkpath(programDir));
         const QString configured =

@@ -11,7 +11,8 @@ class TestProgramFolders : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void writableProgramFolderKeepsTheFiles() {
+    void writableProgramFolderKeepsTheFiles()
+    {
         QTemporaryDir dir;
         const QString program = dir.filePath(QStringLiteral("program"));
         const QString userData = dir.filePath(QStringLiteral("user"));
@@ -25,7 +26,8 @@ private Q_SLOTS:
         QCOMPARE(QDir(program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
-    void unusableProgramFolderMovesFilesToUserData() {
+    void unusableProgramFolderMovesFilesToUserData()
+    {
         QTemporaryDir dir;
         // A path below a plain file can hold no files, whatever the user's rights.
         QFile blocker(dir.filePath(QStringLiteral("blocker")));
@@ -40,7 +42,8 @@ private Q_SLOTS:
         QCOMPARE(folders.loginIniPath(), userData + QStringLiteral("/Login.ini"));
     }
 
-    void pictureCacheIsCreatedAndExistingFilesKept() {
+    void pictureCacheIsCreatedAndExistingFilesKept()
+    {
         QTemporaryDir dir;
         const ProgramFolders folders(dir.path(), dir.filePath(QStringLiteral("user")));
         QVERIFY(!QDir(folders.pictureCacheDir()).exists());

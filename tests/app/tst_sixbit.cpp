@@ -8,7 +8,8 @@ using b2b::codec::SixBitCodec;
 namespace {
 
 // The symbol numbers of an encoded text under the default alphabet.
-QList<int> symbolNumbers(const QString &symbols) {
+QList<int> symbolNumbers(const QString &symbols)
+{
     const QString alphabet = SixBitCodec::defaultAlphabet();
     QList<int> numbers;
     for (const QChar symbol : symbols)
@@ -16,7 +17,8 @@ QList<int> symbolNumbers(const QString &symbols) {
     return numbers;
 }
 
-QByteArray allByteValues() {
+QByteArray allByteValues()
+{
     QByteArray bytes;
     for (int value = 0; value < 256; ++value)
         bytes.append(char(value));
@@ -29,7 +31,8 @@ class TestSixBit : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void encodesWorkedExamples_data() {
+    void encodesWorkedExamples_data()
+    {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QList<int>>("symbols");
         QTest::newRow("empty") << QByteArray() << QList<int>{};
@@ -38,7 +41,8 @@ private Q_SLOTS:
         QTest::newRow("abc") << QByteArray("abc") << QList<int>{24, 22, 9, 35};
         QTest::newRow("zero and 255") << QByteArray("\x00\xff", 2) << QList<int>{0, 15, 60};
     }
-    void encodesWorkedExamples() {
+    void encodesWorkedExamples()
+    {
         QFETCH(QByteArray, input);
         QFETCH(QList<int>, symbols);
         const QString encoded = SixBitCodec().encodeBytes(input);
@@ -46,7 +50,8 @@ private Q_SLOTS:
         QCOMPARE(encoded.size(), (input.size() * 8 + 5) / 6);
     }
 
-    void roundTripsEveryByteValue() {
+    void roundTripsEveryByteValue()
+    {
         const SixBitCodec codec;
         const QByteArray bytes = allByteValues();
         // Every length modulo 3 ends the symbol stream differently.
@@ -63,7 +68,8 @@ private Q_SLOTS:
         }
     }
 
-    void decodeStopsAtForeignSymbol_data() {
+    void decodeStopsAtForeignSymbol_data()
+    {
         QTest::addColumn<QString>("symbols");
         QTest::addColumn<QByteArray>("expected");
         const QString abc = SixBitCodec().encodeBytes("abc"); // "YWJj"
@@ -75,13 +81,15 @@ private Q_SLOTS:
         QTest::newRow("markup") << QStringLiteral("<br>") + abc << QByteArray();
         QTest::newRow("non-ASCII letter") << abc.left(3) + QStringLiteral("ş") << QByteArray("ab");
     }
-    void decodeStopsAtForeignSymbol() {
+    void decodeStopsAtForeignSymbol()
+    {
         QFETCH(QString, symbols);
         QFETCH(QByteArray, expected);
         QCOMPARE(SixBitCodec().decodeBytes(symbols), expected);
     }
 
-    void customAlphabetChangesSymbolsOnly() {
+    void customAlphabetChangesSymbolsOnly()
+    {
         QString reversed = SixBitCodec::defaultAlphabet();
         std::reverse(reversed.begin(), reversed.end());
         const SixBitCodec codec(reversed);
@@ -91,7 +99,8 @@ private Q_SLOTS:
         QVERIFY(SixBitCodec().decodeBytes(encoded) != QByteArray("abc"));
     }
 
-    void rejectsUnusableAlphabets_data() {
+    void rejectsUnusableAlphabets_data()
+    {
         QTest::addColumn<QString>("alphabet");
         const QString good = SixBitCodec::defaultAlphabet();
         QTest::newRow("too short") << good.left(63);
@@ -102,20 +111,23 @@ private Q_SLOTS:
         QTest::newRow("Turkish letter") << QString(good).replace(u'/', QChar(0x015F));
         QTest::newRow("three signs, a letter missing") << QString(good).replace(u'A', u'-');
     }
-    void rejectsUnusableAlphabets() {
+    void rejectsUnusableAlphabets()
+    {
         QFETCH(QString, alphabet);
         const QString problem = SixBitCodec::alphabetProblem(alphabet);
         QVERIFY(problem.contains(QStringLiteral("alfabe")));
         QVERIFY_THROWS_EXCEPTION(CodecError, SixBitCodec{alphabet});
     }
 
-    void acceptsOtherSigns() {
+    void acceptsOtherSigns()
+    {
         QString alphabet = SixBitCodec::defaultAlphabet();
         alphabet.replace(u'+', u'-').replace(u'/', u'_');
         QCOMPARE(SixBitCodec::alphabetProblem(alphabet), QString());
     }
 
-    void textsTravelAsTurkishCodePage() {
+    void textsTravelAsTurkishCodePage()
+    {
         const SixBitCodec codec;
         const QString text = QStringLiteral("ÇĞİÖŞÜ çğıöşü Şifre€1");
         const QString encoded = codec.encodeText(text);
@@ -124,7 +136,8 @@ private Q_SLOTS:
         QCOMPARE(codec.encodeText(QStringLiteral("abc")), codec.encodeBytes("abc"));
     }
 
-    void refusesCharactersOutsideTheCodePage() {
+    void refusesCharactersOutsideTheCodePage()
+    {
         try {
             SixBitCodec().encodeText(QStringLiteral("Москва"));
             QFAIL("a Cyrillic text was encoded");
@@ -134,7 +147,8 @@ private Q_SLOTS:
         }
     }
 
-    void freeFunctionsUseTheInstallationAlphabet() {
+    void freeFunctionsUseTheInstallationAlphabet()
+    {
         QCOMPARE(b2b::codec::SixBitEncode(u"abc"), QStringLiteral("YWJj"));
         QString reversed = SixBitCodec::defaultAlphabet();
         std::reverse(reversed.begin(), reversed.end());

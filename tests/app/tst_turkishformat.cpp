@@ -8,12 +8,14 @@ class TestTurkishFormat : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase()
+    {
         // Whatever the machine says, the program writes Turkish numbers.
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
-    void formats_data() {
+    void formats_data()
+    {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("shortest");
         QTest::addColumn<QString>("fixed");
@@ -39,7 +41,8 @@ private Q_SLOTS:
             << 123456789.123456 << QStringLiteral("123456789,123456")
             << QStringLiteral("123456789,12") << QStringLiteral("123.456.789,12");
     }
-    void formats() {
+    void formats()
+    {
         QFETCH(double, value);
         QFETCH(QString, shortest);
         QFETCH(QString, fixed);
@@ -49,7 +52,8 @@ private Q_SLOTS:
         QCOMPARE(formatGrouped(value), grouped);
     }
 
-    void defaultLocaleBecomesTurkish() {
+    void defaultLocaleBecomesTurkish()
+    {
         useTurkishNumberFormat();
         QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
         QCOMPARE(QLocale().toString(2.5, 'f', 1), QStringLiteral("2,5"));

@@ -20,7 +20,9 @@ public:
         std::function<sql::ExecResult(const QString &, const sql::ParameterList &)> answer;
     };
 
-    explicit FakeBackend(Shared &shared) : m_shared(shared) {}
+    explicit FakeBackend(Shared &shared)
+        : m_shared(shared)
+    {}
 
     void open() override
     {

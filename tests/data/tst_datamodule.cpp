@@ -34,16 +34,20 @@ public:
         // Customer 1 is in discount group 7 by OZELGRUP1 and in none by OZELGRUP5.
         db.exec(u"INSERT INTO CARI (ID, KOD, ADI, OZELALAN1, OZELGRUP1, OZELGRUP5) "
                 "VALUES (1, '120.01', 'ÖZGÜR OTO', 'şifre', 7, NULL)"_qs);
-        db.exec(u"INSERT INTO STOK (ID, KOD, ADI, KDVID, OZELGRUP8) VALUES "
-                "(10, 'FB-100', 'FREN BALATASI ÖN', 1, 5), (11, 'YF-200', 'YAĞ FİLTRESİ', 1, 5)"_qs);
+        db.exec(
+            u"INSERT INTO STOK (ID, KOD, ADI, KDVID, OZELGRUP8) VALUES "
+            "(10, 'FB-100', 'FREN BALATASI ÖN', 1, 5), (11, 'YF-200', 'YAĞ FİLTRESİ', 1, 5)"_qs);
         // Two default prices for one product: the basket query must fold them.
-        db.exec(u"INSERT INTO STK_FIYAT (STOKID, TIP, ADIID, FIYAT, DOVIZID, KDVDAHIL, DEFFIYAT) VALUES "
+        db.exec(u"INSERT INTO STK_FIYAT (STOKID, TIP, ADIID, FIYAT, DOVIZID, KDVDAHIL, DEFFIYAT) "
+                u"VALUES "
                 "(10, 'S', 1, 118, 1, 1, 1), (10, 'S', 2, 120, 1, 1, 1)"_qs);
-        db.exec(u"INSERT INTO ISKMATRIS_GRUP (STOKGRUPID, CARIGRUPID, ISKONTO1, ISKONTO2) VALUES (5, 7, 10, 5)"_qs);
+        db.exec(
+            u"INSERT INTO ISKMATRIS_GRUP (STOKGRUPID, CARIGRUPID, ISKONTO1, ISKONTO2) VALUES (5, 7, 10, 5)"_qs);
         db.exec(u"INSERT INTO AKS_BASKET (ID, STOKID, CARIID, MIKTAR, FIYAT, TUTAR, ONAY) VALUES "
                 "(100, 10, 1, 1, 118, 118, 1), (101, 11, 1, 2, 10.5, 21, 0)"_qs);
-        db.exec(u"INSERT INTO CARI_AYLIK (KARTID, DOVIZID, YIL, AY, SUBEID, FATURA_BORC, NAKIT_ALACAK) "
-                "VALUES (1, 1, 0, 0, 0, 1500.25, 2000)"_qs);
+        db.exec(
+            u"INSERT INTO CARI_AYLIK (KARTID, DOVIZID, YIL, AY, SUBEID, FATURA_BORC, NAKIT_ALACAK) "
+            "VALUES (1, 1, 0, 0, 0, 1500.25, 2000)"_qs);
     }
 
     QString path() const { return m_path; }
@@ -74,7 +78,8 @@ private Q_SLOTS:
     {
         m_fixture = std::make_unique<FixtureDatabase>();
         m_dm = std::make_unique<data::TDM>(&data::createBackend);
-        m_dm->ByteData.setProfile({sql::ConnectionProfile::embeddedScheme() + m_fixture->path(), {}, {}, {}});
+        m_dm->ByteData.setProfile(
+            {sql::ConnectionProfile::embeddedScheme() + m_fixture->path(), {}, {}, {}});
         m_dm->ByteData.setReconnectPolicy({2, std::chrono::milliseconds(1)});
         m_dm->ByteData.open();
         QFETCH_GLOBAL(QString, backend);
@@ -92,7 +97,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("group");
         QTest::addColumn<double>("discount1");
         QTest::addColumn<double>("discount2");
-        QTest::newRow("login and catalogue: OZELGRUP1") << int(data::BasketDiscountGroup::OzelGrup1) << 10.0 << 4.5;
+        QTest::newRow("login and catalogue: OZELGRUP1")
+            << int(data::BasketDiscountGroup::OzelGrup1) << 10.0 << 4.5;
         QTest::newRow("basket screen: OZELGRUP5 has no matrix row")
             << int(data::BasketDiscountGroup::OzelGrup5) << 0.0 << 0.0;
     }
@@ -145,7 +151,8 @@ private Q_SLOTS:
     void balanceOfTheCustomer()
     {
         openCustomer(u"120.01"_qs);
-        m_dm->CariAylik.setSql(u"SELECT * FROM CARI_AYLIK WHERE AY=0 AND YIL=0 AND KARTID=:CARIID"_qs);
+        m_dm->CariAylik.setSql(
+            u"SELECT * FROM CARI_AYLIK WHERE AY=0 AND YIL=0 AND KARTID=:CARIID"_qs);
         m_dm->CariAylik.setParam(u"CARIID", m_dm->Cari.fieldByName(u"ID"));
         m_dm->CariAylik.open();
         QCOMPARE(m_dm->customerBalance(), -499.75);

@@ -83,7 +83,8 @@ private Q_SLOTS:
             }
             return answerWith(table(columns, rows));
         };
-        f.dm.CariAylik.setSql(u"SELECT * FROM CARI_AYLIK WHERE AY=0 AND YIL=0 AND KARTID=:CARIID"_qs);
+        f.dm.CariAylik.setSql(
+            u"SELECT * FROM CARI_AYLIK WHERE AY=0 AND YIL=0 AND KARTID=:CARIID"_qs);
         f.dm.CariAylik.setParam(u"CARIID", 7);
         f.dm.CariAylik.open();
         QCOMPARE(f.dm.CariAylik.fieldByName(u"TOTAL").toDouble(), total);
@@ -94,12 +95,12 @@ private Q_SLOTS:
     {
         Fixture f;
         f.backend.answer = [](const QString &, const sql::ParameterList &) {
-            return answerWith(table({u"ID"_qs, u"FISNO"_qs, u"FISTAR"_qs, u"KOD"_qs, u"ADI"_qs,
-                                     u"MIKTAR"_qs, u"FIYAT"_qs, u"TUTAR"_qs, u"NETTUTAR"_qs,
-                                     u"ISKONTO1"_qs, u"ISKONTO2"_qs, u"ISKONTO3"_qs, u"ISKONTO4"_qs,
-                                     u"ISKONTO5"_qs, u"EXTRA"_qs},
-                                    {{1, u"F1"_qs, QDateTime(), u"K"_qs, u"A"_qs, 2.5, 19.999, 49.9975,
-                                      45.0, 10, 5, 0, 0, 0, u"x"_qs}}));
+            return answerWith(
+                table({u"ID"_qs, u"FISNO"_qs, u"FISTAR"_qs, u"KOD"_qs, u"ADI"_qs, u"MIKTAR"_qs,
+                       u"FIYAT"_qs, u"TUTAR"_qs, u"NETTUTAR"_qs, u"ISKONTO1"_qs, u"ISKONTO2"_qs,
+                       u"ISKONTO3"_qs, u"ISKONTO4"_qs, u"ISKONTO5"_qs, u"EXTRA"_qs},
+                      {{1, u"F1"_qs, QDateTime(), u"K"_qs, u"A"_qs, 2.5, 19.999, 49.9975, 45.0, 10,
+                        5, 0, 0, 0, u"x"_qs}}));
         };
         data::Query &history = f.dm.StokAnaliz;
         history.setParam(u"CARIID", 1);
@@ -173,7 +174,8 @@ private Q_SLOTS:
         f.dm.BasketGet.setFieldValue(u"MIKTAR", 3);
         f.dm.BasketGet.post();
 
-        QCOMPARE(f.backend.statements.last(), u"UPDATE AKS_BASKET SET MIKTAR=:MIKTAR,TUTAR=:TUTAR WHERE ID=:KEY__"_qs);
+        QCOMPARE(f.backend.statements.last(),
+                 u"UPDATE AKS_BASKET SET MIKTAR=:MIKTAR,TUTAR=:TUTAR WHERE ID=:KEY__"_qs);
         const sql::ParameterList &sent = f.backend.parameters.last();
         QCOMPARE(sent.value(u"TUTAR").value<Decimal>().toString(), u"31.500000"_qs);
         QCOMPARE(sent.value(u"KEY__").toInt(), 42);
@@ -206,14 +208,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
-        QTest::newRow("stoksearch") << "TESTARA" << 3 << "@RETURN_VALUE" << "@SFIELD";
-        QTest::newRow("stoksearchALL") << "cumleayir" << 12 << "@RETURN_VALUE" << "@SFIELD10";
-        QTest::newRow("stoksearchCATEGORY") << "categorysearch" << 11 << "@RETURN_VALUE" << "@SFIELD9";
-        QTest::newRow("reklamsearch") << "reklamurun" << 2 << "@carigrupid" << "@SFIELD";
-        QTest::newRow("basket insert") << "BasketInsert" << 20 << "@INSUPD" << "@RETURNSTKHARID";
-        QTest::newRow("order header") << "SiparisMaster" << 51 << "@TIP" << "@RETURNID";
-        QTest::newRow("order line") << "SiparisDetail" << 52 << "@RETURN_VALUE" << "@RETURNID";
-        QTest::newRow("user slot") << "UserReg" << 8 << "@INSUPD" << "@ADISOYADI";
+        QTest::newRow("stoksearch") << "TESTARA" << 3 << "@RETURN_VALUE"
+                                    << "@SFIELD";
+        QTest::newRow("stoksearchALL") << "cumleayir" << 12 << "@RETURN_VALUE"
+                                       << "@SFIELD10";
+        QTest::newRow("stoksearchCATEGORY") << "categorysearch" << 11 << "@RETURN_VALUE"
+                                            << "@SFIELD9";
+        QTest::newRow("reklamsearch") << "reklamurun" << 2 << "@carigrupid"
+                                      << "@SFIELD";
+        QTest::newRow("basket insert") << "BasketInsert" << 20 << "@INSUPD"
+                                       << "@RETURNSTKHARID";
+        QTest::newRow("order header") << "SiparisMaster" << 51 << "@TIP"
+                                      << "@RETURNID";
+        QTest::newRow("order line") << "SiparisDetail" << 52 << "@RETURN_VALUE"
+                                    << "@RETURNID";
+        QTest::newRow("user slot") << "UserReg" << 8 << "@INSUPD"
+                                   << "@ADISOYADI";
     }
 
     void procedureDeclarations()
@@ -235,10 +245,12 @@ private Q_SLOTS:
     {
         Fixture f;
         f.backend.answer = [](const QString &, const sql::ParameterList &) {
-            return answerWith(table({u"ID"_qs, u"ADI"_qs}, {{1, u"FREN BALATASI"_qs}, {2, u"YAĞ FİLTRESİ"_qs}}));
+            return answerWith(
+                table({u"ID"_qs, u"ADI"_qs}, {{1, u"FREN BALATASI"_qs}, {2, u"YAĞ FİLTRESİ"_qs}}));
         };
         data::DatasetModel model(f.dm.General);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         f.dm.General.setSql(u"SELECT ID, ADI FROM STOK"_qs);
         f.dm.General.open();
         QCOMPARE(model.rowCount(), 2);

@@ -18,11 +18,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("scale");
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<QString>("pattern");
-        QTest::newRow("identity") << "ID identity" << int(FieldType::Integer) << 0 << 0 << 0 << true << "";
-        QTest::newRow("text default length") << "SEMBOL text" << int(FieldType::Text) << 20 << 0 << 0 << false << "";
-        QTest::newRow("byte text read-only") << "MIKTAR bytetext(20) ro" << int(FieldType::ByteText) << 20 << 0 << 0 << true << "";
-        QTest::newRow("decimal with pattern") << "TUTAR decimal(18,4) \"#,##0.00 TL\"" << int(FieldType::Decimal) << 0 << 18 << 4 << false << "#,##0.00 TL";
-        QTest::newRow("calculated") << "TOTAL float calc \"#.00 TL\"" << int(FieldType::Float) << 0 << 0 << 0 << true << "#.00 TL";
+        QTest::newRow("identity") << "ID identity" << int(FieldType::Integer) << 0 << 0 << 0 << true
+                                  << "";
+        QTest::newRow("text default length")
+            << "SEMBOL text" << int(FieldType::Text) << 20 << 0 << 0 << false << "";
+        QTest::newRow("byte text read-only")
+            << "MIKTAR bytetext(20) ro" << int(FieldType::ByteText) << 20 << 0 << 0 << true << "";
+        QTest::newRow("decimal with pattern")
+            << "TUTAR decimal(18,4) \"#,##0.00 TL\"" << int(FieldType::Decimal) << 0 << 18 << 4
+            << false << "#,##0.00 TL";
+        QTest::newRow("calculated") << "TOTAL float calc \"#.00 TL\"" << int(FieldType::Float) << 0
+                                    << 0 << 0 << true << "#.00 TL";
     }
 
     void fields()
@@ -41,7 +47,8 @@ private Q_SLOTS:
 
     void parameters()
     {
-        const auto params = data::parseParamList(u"@RETURN_VALUE int return; @fiyat decimal(18,6); @RETURNID int inout");
+        const auto params = data::parseParamList(
+            u"@RETURN_VALUE int return; @fiyat decimal(18,6); @RETURNID int inout");
         QCOMPARE(params.size(), 3);
         QCOMPARE(params[0].direction, sql::ParamDirection::ReturnValue);
         QCOMPARE(params[1].type, sql::TypeInfo::decimal(18, 6));

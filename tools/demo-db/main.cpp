@@ -48,8 +48,9 @@ int main(int argc, char *argv[])
         QStringLiteral("N"));
     const QCommandLineOption forceOption(QStringLiteral("force"),
                                          QStringLiteral("Var olan dosyayı yenisiyle değiştirir."));
-    const QCommandLineOption loginOption(QStringLiteral("print-login"),
-                                         QStringLiteral("Yalnızca demo bayinin giriş bilgilerini yazar."));
+    const QCommandLineOption loginOption(
+        QStringLiteral("print-login"),
+        QStringLiteral("Yalnızca demo bayinin giriş bilgilerini yazar."));
     parser.addOption(productsOption);
     parser.addOption(forceOption);
     parser.addOption(loginOption);

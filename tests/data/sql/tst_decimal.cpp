@@ -1,7 +1,7 @@
+#include "data/sql/databaseerror.h"
 #include "data/sql/decimal.h"
 #include "data/sql/fieldtype.h"
 #include "data/sql/parameter.h"
-#include "data/sql/databaseerror.h"
 
 #include <QTest>
 
@@ -17,17 +17,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("canonical");
-        QTest::newRow("integer") << "123" << "123";
-        QTest::newRow("leading zeros") << "007.50" << "7.50";
-        QTest::newRow("plus sign") << "+12.340" << "12.340";
-        QTest::newRow("negative zero") << "-0.00" << "0.00";
+        QTest::newRow("integer") << "123"
+                                 << "123";
+        QTest::newRow("leading zeros") << "007.50"
+                                       << "7.50";
+        QTest::newRow("plus sign") << "+12.340"
+                                   << "12.340";
+        QTest::newRow("negative zero") << "-0.00"
+                                       << "0.00";
         QTest::newRow("38 digits") << "12345678901234567890123456.123456789012"
                                    << "12345678901234567890123456.123456789012";
-        QTest::newRow("no integer part") << ".5" << "0.5";
-        QTest::newRow("comma is not a point") << "1,5" << "";
-        QTest::newRow("letters") << "12a" << "";
-        QTest::newRow("dangling point") << "12." << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("no integer part") << ".5"
+                                         << "0.5";
+        QTest::newRow("comma is not a point") << "1,5"
+                                              << "";
+        QTest::newRow("letters") << "12a"
+                                 << "";
+        QTest::newRow("dangling point") << "12."
+                                        << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void parse()

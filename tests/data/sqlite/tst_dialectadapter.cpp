@@ -9,7 +9,8 @@ using namespace b2b::sqlite;
 namespace {
 
 // "@P=int:5", "=:CG", "@X=NULL": one argument in a form a table row can hold.
-QString describe(const ProcedureArgument &argument) {
+QString describe(const ProcedureArgument &argument)
+{
     QString value;
     if (!argument.statementParameter.isEmpty())
         value = u':' + argument.statementParameter;
@@ -20,7 +21,8 @@ QString describe(const ProcedureArgument &argument) {
     return argument.parameter + u'=' + value;
 }
 
-QStringList describe(const QList<AdaptedStatement> &statements) {
+QStringList describe(const QList<AdaptedStatement> &statements)
+{
     QStringList described;
     for (const AdaptedStatement &statement : statements) {
         if (!statement.call) {
@@ -39,7 +41,8 @@ QStringList describe(const QList<AdaptedStatement> &statements) {
 const QString localNow = QStringLiteral("strftime('%Y-%m-%d %H:%M:%f','now','localtime')");
 
 sql::ParamSpec spec(const char *name, sql::TypeInfo type,
-                    sql::ParamDirection direction = sql::ParamDirection::Input) {
+                    sql::ParamDirection direction = sql::ParamDirection::Input)
+{
     return sql::ParamSpec{QString::fromLatin1(name), type, direction};
 }
 
@@ -50,7 +53,8 @@ const QList<sql::ParamSpec> searchParameters = {
     spec("@SFIELD", sql::TypeInfo::byteText(200)),
 };
 
-ProcedureCall callOf(const QString &text) {
+ProcedureCall callOf(const QString &text)
+{
     const QList<AdaptedStatement> adapted = adaptToSqlite(text);
     Q_ASSERT(adapted.size() == 1 && adapted.front().call);
     return *adapted.front().call;
@@ -73,7 +77,8 @@ private Q_SLOTS:
     void reportsArgumentErrors();
 };
 
-void TestDialectAdapter::rewrites_data() {
+void TestDialectAdapter::rewrites_data()
+{
     QTest::addColumn<QString>("input");
     QTest::addColumn<QStringList>("expected");
 
@@ -164,13 +169,15 @@ void TestDialectAdapter::rewrites_data() {
         {QStringLiteral("EXEC stoksearch(=:CG, =:S)"), QStringLiteral(" SELECT 1 LIMIT 1")});
 }
 
-void TestDialectAdapter::rewrites() {
+void TestDialectAdapter::rewrites()
+{
     QFETCH(QString, input);
     QFETCH(QStringList, expected);
     QCOMPARE(describe(adaptToSqlite(input)), expected);
 }
 
-void TestDialectAdapter::rejectsUnreadableExec_data() {
+void TestDialectAdapter::rejectsUnreadableExec_data()
+{
     QTest::addColumn<QString>("input");
     QTest::newRow("no name") << QStringLiteral("EXEC");
     QTest::newRow("no value") << QStringLiteral("EXEC stoksearch @SFIELD=");
@@ -179,7 +186,8 @@ void TestDialectAdapter::rejectsUnreadableExec_data() {
     QTest::newRow("variable") << QStringLiteral("EXEC stoksearch @SFIELD=@X");
 }
 
-void TestDialectAdapter::rejectsUnreadableExec() {
+void TestDialectAdapter::rejectsUnreadableExec()
+{
     QFETCH(QString, input);
     try {
         adaptToSqlite(input);
@@ -190,7 +198,8 @@ void TestDialectAdapter::rejectsUnreadableExec() {
     }
 }
 
-void TestDialectAdapter::plainProcedureNames_data() {
+void TestDialectAdapter::plainProcedureNames_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("plain");
     QTest::newRow("plain") << QStringLiteral("stoksearch") << QStringLiteral("stoksearch");
@@ -201,13 +210,15 @@ void TestDialectAdapter::plainProcedureNames_data() {
                               << QStringLiteral("reklamsearch");
 }
 
-void TestDialectAdapter::plainProcedureNames() {
+void TestDialectAdapter::plainProcedureNames()
+{
     QFETCH(QString, name);
     QFETCH(QString, plain);
     QCOMPARE(plainProcedureName(name), plain);
 }
 
-void TestDialectAdapter::matchesArgumentsToDeclaredParameters() {
+void TestDialectAdapter::matchesArgumentsToDeclaredParameters()
+{
     sql::ParameterList given;
     given.bind(u"CG", 7);
     given.bind(u"s", QStringLiteral("FREN"));
@@ -229,7 +240,8 @@ void TestDialectAdapter::matchesArgumentsToDeclaredParameters() {
     QCOMPARE(named.items().at(1).spec.type, sql::TypeInfo::integer());
 }
 
-void TestDialectAdapter::reportsArgumentErrors_data() {
+void TestDialectAdapter::reportsArgumentErrors_data()
+{
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("message");
     QTest::newRow("statement parameter not given")
@@ -242,7 +254,8 @@ void TestDialectAdapter::reportsArgumentErrors_data() {
         << QStringLiteral("Saklı yordama fazla parametre verildi: stoksearch");
 }
 
-void TestDialectAdapter::reportsArgumentErrors() {
+void TestDialectAdapter::reportsArgumentErrors()
+{
     QFETCH(QString, statement);
     QFETCH(QString, message);
     sql::ParameterList given;

@@ -16,7 +16,8 @@ Q_DECLARE_METATYPE(b2b::sql::TypeInfo)
 namespace {
 
 sql::ParamSpec spec(const char *name, sql::TypeInfo type,
-                    sql::ParamDirection direction = sql::ParamDirection::Input) {
+                    sql::ParamDirection direction = sql::ParamDirection::Input)
+{
     return sql::ParamSpec{QString::fromLatin1(name), type, direction};
 }
 
@@ -28,7 +29,8 @@ sql::ParamSpec spec(const char *name, sql::TypeInfo type,
 // it fail after its insert, as a procedure that breaks halfway would.
 class FakeCatalog : public ProcedureCatalog {
 public:
-    void registerFunctions(sqlite3 *db) const override {
+    void registerFunctions(sqlite3 *db) const override
+    {
         sqlite3_create_function_v2(
             db, "IKI_KATI", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
             [](sqlite3_context *context, int, sqlite3_value **args) {
@@ -37,11 +39,13 @@ public:
             nullptr, nullptr, nullptr);
     }
 
-    bool hasProcedure(QStringView name) const override {
+    bool hasProcedure(QStringView name) const override
+    {
         return name.compare(u"SEPETE_EKLE", Qt::CaseInsensitive) == 0;
     }
 
-    QList<sql::ParamSpec> parameters(QStringView) const override {
+    QList<sql::ParamSpec> parameters(QStringView) const override
+    {
         return {
             spec("@RETURN_VALUE", sql::TypeInfo::integer(), sql::ParamDirection::ReturnValue),
             spec("@KOD", sql::TypeInfo::text(20)),
@@ -51,7 +55,8 @@ public:
     }
 
     sql::ExecResult call(NativeSession &session, QStringView,
-                         sql::ParameterList &params) const override {
+                         sql::ParameterList &params) const override
+    {
         session.exec(QStringLiteral("INSERT INTO SEPET(KOD, MIKTAR) VALUES (:KOD, :MIKTAR)"),
                      params);
         if (params.value(u"@KOD").toString().isEmpty())
@@ -63,7 +68,8 @@ public:
     }
 };
 
-QString errorOf(const std::function<void()> &action) {
+QString errorOf(const std::function<void()> &action)
+{
     try {
         action();
     } catch (const sql::DatabaseError &error) {
@@ -111,17 +117,20 @@ private:
     std::shared_ptr<FakeCatalog> m_catalog;
     std::unique_ptr<SqliteBackend> m_backend;
 
-    sql::ResultSet select(const QString &statement, const sql::ParameterList &params = {}) {
+    sql::ResultSet select(const QString &statement, const sql::ParameterList &params = {})
+    {
         const sql::ExecResult result = m_backend->execute(statement, params);
         Q_ASSERT(result.resultSets.size() == 1);
         return result.resultSets.front();
     }
-    int basketLines() {
+    int basketLines()
+    {
         return select(QStringLiteral("SELECT COUNT(*) FROM SEPET")).rows[0][0].toInt();
     }
 };
 
-void TestSqliteBackend::init() {
+void TestSqliteBackend::init()
+{
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_path = m_dir->filePath(QStringLiteral("demo.db"));
@@ -135,12 +144,14 @@ void TestSqliteBackend::init() {
         "CREATE TABLE KDV (ID INTEGER PRIMARY KEY, ORAN DECIMAL_REAL(5,2));"));
 }
 
-void TestSqliteBackend::cleanup() {
+void TestSqliteBackend::cleanup()
+{
     m_backend.reset();
     m_dir.reset();
 }
 
-void TestSqliteBackend::readsValuesAsDeclared_data() {
+void TestSqliteBackend::readsValuesAsDeclared_data()
+{
     QTest::addColumn<QString>("declaration");
     QTest::addColumn<QVariant>("bound");
     QTest::addColumn<sql::TypeInfo>("type");
@@ -194,7 +205,8 @@ void TestSqliteBackend::readsValuesAsDeclared_data() {
                                   << TypeInfo::decimal(18, 2) << QVariant();
 }
 
-void TestSqliteBackend::readsValuesAsDeclared() {
+void TestSqliteBackend::readsValuesAsDeclared()
+{
     QFETCH(QString, declaration);
     QFETCH(QVariant, bound);
     QFETCH(sql::TypeInfo, type);
@@ -217,7 +229,8 @@ void TestSqliteBackend::readsValuesAsDeclared() {
     }
 }
 
-void TestSqliteBackend::typesComputedColumns_data() {
+void TestSqliteBackend::typesComputedColumns_data()
+{
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("name");
     QTest::addColumn<sql::TypeInfo>("type");
@@ -246,7 +259,8 @@ void TestSqliteBackend::typesComputedColumns_data() {
         << "X" << TypeInfo::integer() << QVariant(0);
 }
 
-void TestSqliteBackend::typesComputedColumns() {
+void TestSqliteBackend::typesComputedColumns()
+{
     QFETCH(QString, statement);
     QFETCH(QString, name);
     QFETCH(sql::TypeInfo, type);
@@ -262,7 +276,8 @@ void TestSqliteBackend::typesComputedColumns() {
     }
 }
 
-void TestSqliteBackend::decimalColumnsDivideAsReals() {
+void TestSqliteBackend::decimalColumnsDivideAsReals()
+{
     // A rate stored from the integer 18 must still divide as 18/100 = 0.18,
     // the way the basket query computes net prices.
     m_backend->execute(QStringLiteral("INSERT INTO KDV (ID, ORAN) VALUES (1, 18)"), {});
@@ -274,7 +289,8 @@ void TestSqliteBackend::decimalColumnsDivideAsReals() {
     QCOMPARE(set.rows[0][2].toDouble(), 100.0);
 }
 
-void TestSqliteBackend::runsClientDialect() {
+void TestSqliteBackend::runsClientDialect()
+{
     for (const char *kod : {"C", "A", "B"}) {
         sql::ParameterList params;
         params.bind(u"KOD", QString::fromLatin1(kod));
@@ -297,7 +313,8 @@ void TestSqliteBackend::runsClientDialect() {
     QVERIFY(qAbs(stored.secsTo(QDateTime::currentDateTime())) < 3600);
 }
 
-void TestSqliteBackend::runsSeveralStatementsInOrder() {
+void TestSqliteBackend::runsSeveralStatementsInOrder()
+{
     sql::ParameterList params;
     params.bind(u"kod", QStringLiteral("X1"));
     const sql::ExecResult result = m_backend->execute(
@@ -312,7 +329,8 @@ void TestSqliteBackend::runsSeveralStatementsInOrder() {
     QCOMPARE(m_backend->lastInsertId(), 1);
 }
 
-void TestSqliteBackend::countsChangedRows_data() {
+void TestSqliteBackend::countsChangedRows_data()
+{
     QTest::addColumn<QString>("statement");
     QTest::addColumn<qint64>("rowsAffected");
     QTest::newRow("update") << "UPDATE SEPET SET MIKTAR=1" << qint64(3);
@@ -322,14 +340,16 @@ void TestSqliteBackend::countsChangedRows_data() {
     QTest::newRow("query only") << "SELECT * FROM SEPET" << qint64(-1);
 }
 
-void TestSqliteBackend::countsChangedRows() {
+void TestSqliteBackend::countsChangedRows()
+{
     QFETCH(QString, statement);
     QFETCH(qint64, rowsAffected);
     m_backend->exec(QStringLiteral("INSERT INTO SEPET (KOD) VALUES ('A'), ('B'), ('C')"));
     QCOMPARE(m_backend->execute(statement, {}).rowsAffected, rowsAffected);
 }
 
-void TestSqliteBackend::rejectsMissingParameter() {
+void TestSqliteBackend::rejectsMissingParameter()
+{
     sql::ParameterList params;
     params.bind(u"KOD", QStringLiteral("A"));
     const QString message = errorOf([&] {
@@ -340,13 +360,15 @@ void TestSqliteBackend::rejectsMissingParameter() {
     QCOMPARE(basketLines(), 0);
 }
 
-void TestSqliteBackend::callsProcedure_data() {
+void TestSqliteBackend::callsProcedure_data()
+{
     QTest::addColumn<QString>("name");
     QTest::newRow("plain") << "SEPETE_EKLE";
     QTest::newRow("owner and group") << "dbo.SEPETE_EKLE;1";
 }
 
-void TestSqliteBackend::callsProcedure() {
+void TestSqliteBackend::callsProcedure()
+{
     QFETCH(QString, name);
     m_backend->exec(QStringLiteral("INSERT INTO SEPET (KOD) VALUES ('ESKI')"));
 
@@ -366,14 +388,16 @@ void TestSqliteBackend::callsProcedure() {
     QCOMPARE(line.rows[0][1].value<sql::Decimal>().toString(), QStringLiteral("2.500000"));
 }
 
-void TestSqliteBackend::execPassesArguments_data() {
+void TestSqliteBackend::execPassesArguments_data()
+{
     QTest::addColumn<QString>("statement");
     QTest::newRow("positional") << "EXEC SEPETE_EKLE :K, :M";
     QTest::newRow("named, owner and group") << "exec dbo.SEPETE_EKLE;1 @MIKTAR=:M, @KOD=:K";
     QTest::newRow("literals") << "EXECUTE SEPETE_EKLE N'Balata', 3";
 }
 
-void TestSqliteBackend::execPassesArguments() {
+void TestSqliteBackend::execPassesArguments()
+{
     QFETCH(QString, statement);
     sql::ParameterList params;
     params.bind(u"K", QStringLiteral("Balata"));
@@ -388,7 +412,8 @@ void TestSqliteBackend::execPassesArguments() {
     QCOMPARE(line.rows[0][1].value<sql::Decimal>().toDouble(), 3.0);
 }
 
-void TestSqliteBackend::failingProcedureLeavesNothingWritten() {
+void TestSqliteBackend::failingProcedureLeavesNothingWritten()
+{
     m_backend->exec(QStringLiteral("INSERT INTO SEPET (KOD) VALUES ('ESKI')"));
     sql::ParameterList params(m_catalog->parameters(u"SEPETE_EKLE"));
     params.set(u"@KOD", QStringLiteral(""));
@@ -407,13 +432,15 @@ void TestSqliteBackend::failingProcedureLeavesNothingWritten() {
     QCOMPARE(basketLines(), 2);
 }
 
-void TestSqliteBackend::rejectsUnknownProcedure_data() {
+void TestSqliteBackend::rejectsUnknownProcedure_data()
+{
     QTest::addColumn<bool>("throughExec");
     QTest::newRow("call") << false;
     QTest::newRow("exec") << true;
 }
 
-void TestSqliteBackend::rejectsUnknownProcedure() {
+void TestSqliteBackend::rejectsUnknownProcedure()
+{
     QFETCH(bool, throughExec);
     sql::ParameterList params;
     const QString message = errorOf([&] {
@@ -425,7 +452,8 @@ void TestSqliteBackend::rejectsUnknownProcedure() {
     QCOMPARE(message, QStringLiteral("Saklı yordam bulunamadı: stoksearch"));
 }
 
-void TestSqliteBackend::refusesMissingFile() {
+void TestSqliteBackend::refusesMissingFile()
+{
     const QString missing = m_dir->filePath(QStringLiteral("yok.db"));
     SqliteBackend backend(missing, m_catalog);
     QCOMPARE(errorOf([&] { backend.open(); }),
@@ -434,7 +462,8 @@ void TestSqliteBackend::refusesMissingFile() {
     QVERIFY(!QFile::exists(missing));
 }
 
-void TestSqliteBackend::refusesCorruptFileAndLeavesItAlone() {
+void TestSqliteBackend::refusesCorruptFileAndLeavesItAlone()
+{
     const QString corrupt = m_dir->filePath(QStringLiteral("bozuk.db"));
     const QByteArray garbage = QByteArray("bu bir veritabanı değil\n").repeated(200);
     {
@@ -454,7 +483,8 @@ void TestSqliteBackend::refusesCorruptFileAndLeavesItAlone() {
     QCOMPARE(file.readAll(), garbage);
 }
 
-void TestSqliteBackend::opensWriteProtectedFileReadOnly() {
+void TestSqliteBackend::opensWriteProtectedFileReadOnly()
+{
     if (::geteuid() == 0)
         QSKIP(
             "root writes to any file whatever its mode, so a write-protected file cannot be made");
@@ -478,7 +508,8 @@ void TestSqliteBackend::opensWriteProtectedFileReadOnly() {
             }).startsWith(QStringLiteral("Demo veritabanı salt okunur: ")));
 }
 
-void TestSqliteBackend::createEmptyNeverOverwrites() {
+void TestSqliteBackend::createEmptyNeverOverwrites()
+{
     m_backend->exec(QStringLiteral("INSERT INTO SEPET (KOD) VALUES ('A')"));
     QCOMPARE(errorOf([&] { SqliteBackend::createEmpty(m_path); }),
              QStringLiteral("Demo veritabanı zaten var: ") + m_path);
