@@ -349,4 +349,4 @@ void TestDemoSeed::sameSeedGivesTheSameDatabase()
 }
 
 QTEST_MAIN(TestDemoSeed)
-#include "test_demoseed.moc"
+#include "tst_demoseed.moc"

@@ -2,6 +2,7 @@
 // backend the way the client calls them, on a small database whose rows are
 // all written here.
 
+#include "data/basketquery.h"
 #include "data/demo/demoprocedures.h"
 #include "data/demo/demoschema.h"
 #include "data/sql/databaseerror.h"
@@ -68,38 +69,6 @@ INSERT INTO CARI_HAR (ID, BOLUMID, OWNERID, FISTIPI, CARIID, EVRAKNO, TARIH, ISL
   (6, 12700, 6, 20, 1, 'F-6', '2026-03-07 00:00:00.000', 0, 1, 888, 888, 1, 4),
   (7, 12700, 7, 20, 2, 'F-7', '2026-03-08 00:00:00.000', 0, 1, 777, 777, 1, 1);
 )sql";
-
-// The basket query as the client holds it, one line per entry.
-const QString kBasketQuery =
-    QStringList{
-        QStringLiteral("SELECT DISTINCT"),
-        QStringLiteral("AKS_BASKET.ID,AKS_BASKET.STOKID,AKS_BASKET.CARIID,AKS_BASKET.MIKTAR,AKS_"
-                       "BASKET.FIYAT,"),
-        QStringLiteral("(AKS_BASKET.FIYAT/(1+(KDV.ORAN/100))) AS KDVSIZFIYAT,"),
-        QStringLiteral(
-            "AKS_BASKET.TARIH,AKS_BASKET.SAAT,AKS_BASKET.BEKLET,AKS_BASKET.ONAY,AKS_BASKET.TUTAR,"),
-        QStringLiteral("KDV.ORAN,"),
-        QStringLiteral("STOK.KOD AS KODU,STOK.ADI AS STOKADI,"),
-        QStringLiteral("AKS_BASKET.FIYAT/(1+(KDV.ORAN/100))*AKS_BASKET.MIKTAR AS STOKTOPLAM,"),
-        QStringLiteral("COALESCE(I.ISKONTO1,0) AS ISKONTO1,"),
-        QStringLiteral("COALESCE(I.ISKONTO2,0) AS ISKONTO2,"),
-        QStringLiteral("(((AKS_BASKET.FIYAT/(1+(KDV.ORAN/100)))*COALESCE(I.ISKONTO1,0)/"
-                       "100))*AKS_BASKET.MIKTAR AS ISK1TOPLAM,"),
-        QStringLiteral("((AKS_BASKET.FIYAT/(1+(KDV.ORAN/100)))-(((AKS_BASKET.FIYAT/(1+(KDV.ORAN/"
-                       "100)))*COALESCE(I.ISKONTO1,0)/100)))*(COALESCE(I.ISKONTO2,0)/"
-                       "100)*AKS_BASKET.MIKTAR AS ISK2TOPLAM,"),
-        QStringLiteral("(AKS_BASKET.FIYAT-(AKS_BASKET.FIYAT/(1+(KDV.ORAN/100))))*AKS_BASKET.MIKTAR "
-                       "AS KDVTOPLAM"),
-        QStringLiteral("FROM AKS_BASKET"),
-        QStringLiteral("LEFT JOIN STOK on STOK.ID=AKS_BASKET.STOKID"),
-        QStringLiteral(
-            "LEFT JOIN STK_FIYAT F ON F.STOKID=STOK.ID AND F.KDVDAHIL=1 AND F.DEFFIYAT=1"),
-        QStringLiteral(
-            "LEFT JOIN ISKMATRIS_GRUP I ON I.STOKGRUPID=STOK.OZELGRUP8 AND I.CARIGRUPID=:CGI"),
-        QStringLiteral("LEFT JOIN KDV ON KDV.ID=STOK.KDVID"),
-        QStringLiteral("WHERE AKS_BASKET.CARIID=:CID"),
-    }
-        .join(u'\n');
 
 const QStringList kProductRowColumns{
     QStringLiteral("KOD"),         QStringLiteral("ID"),
@@ -569,7 +538,7 @@ void TestDemoProcedures::basketQueryAmounts()
     sql::ParameterList params;
     params.bind(u"CGI", 8);
     params.bind(u"CID", 1);
-    const sql::ExecResult result = m_db->execute(kBasketQuery, params);
+    const sql::ExecResult result = m_db->execute(data::basketQueryText(), params);
     const sql::ResultSet &set = result.resultSets.first();
     QCOMPARE(set.rows.size(), 1);
     const QList<std::pair<QString, double>> expected{
@@ -891,4 +860,4 @@ void TestDemoProcedures::discountedAmount()
 }
 
 QTEST_GUILESS_MAIN(TestDemoProcedures)
-#include "test_demoprocedures.moc"
+#include "tst_demoprocedures.moc"
