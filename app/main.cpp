@@ -1,14 +1,17 @@
 #include "app/codec/sixbit.h"
+#include "app/connection/connectionstep.h"
 #include "app/dialogs/dialogservice.h"
 #include "app/locale/turkishformat.h"
+#include "app/login/loginform.h"
+#include "app/login/passwordvault.h"
+#include "app/registration/terminalkayit.h"
 #include "app/settings/installationsettings.h"
 #include "app/settings/programfolders.h"
 #include "app/shell/b2bmain.h"
 #include "app/shell/errorreport.h"
+#include "app/timers/mainwindowtimers.h"
 #include "data/backendfactory.h"
 #include "data/datamodule.h"
-#include "data/demo/demodatabase.h"
-#include "data/sql/databaseerror.h"
 #include "platform/capslock.h"
 
 #include <QLibraryInfo>
@@ -57,24 +60,6 @@ b2b::sql::BackendOptions backendOptions()
     return options;
 }
 
-// Opens the installation's fallback connection; the embedded demo database
-// is created and seeded on the first run. A failure is reported and leaves
-// the connection closed, so later actions try again.
-void openFallbackConnection(b2b::data::TDM &dm)
-{
-    const b2b::sql::ConnectionProfile profile =
-        b2b::settings::installationSettings().fallbackProfile;
-    try {
-        if (profile.isEmbedded())
-            b2b::demo::ensureDemoDatabase(profile.embeddedPath());
-        dm.ByteData.setProfile(profile);
-        dm.ByteData.open();
-    } catch (const b2b::sql::DatabaseError &error) {
-        b2b::dialogs::dialogs().message(QStringLiteral("Hata"), error.message(),
-                                        b2b::dialogs::MessageIcon::Error);
-    }
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -91,16 +76,49 @@ int main(int argc, char *argv[])
     b2b::dialogs::setDialogService(&dialogService);
     loadSettings();
 
+    // The windows and the data module, in the order their creation handlers
+    // expect: the main window first, before the data module exists.
     b2b::platform::SystemCapsLock capsLock;
     b2b::shell::TB2BMain mainWindow(b2b::settings::ProgramFolders::forApplication(), capsLock);
 
     b2b::data::TDM dm(&b2b::data::createBackend);
     dm.ByteData.setOptions(backendOptions());
-    openFallbackConnection(dm);
+    b2b::timers::MainWindowTimers timers(dm, mainWindow);
 
-    QObject::connect(&mainWindow, &b2b::shell::TB2BMain::programEnding, &app,
-                     &QCoreApplication::quit, Qt::QueuedConnection);
-    mainWindow.showMaximized();
+    // Ending is queued so that it also holds when asked for before the event
+    // loop runs, and lets the handler that asked for it finish first.
+    const auto endProgram = [] {
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    };
+    QObject::connect(&mainWindow, &b2b::shell::TB2BMain::programEnding, &app, endProgram);
+
+    const std::unique_ptr<b2b::login::KeyStore> keyStore = b2b::login::userKeyStore();
+    b2b::login::PasswordVault vault(*keyStore);
+    std::unique_ptr<b2b::registration::TTerminalKayit> registrationDialog;
+
+    b2b::login::TLoginForm::Links links;
+    links.connection = b2b::connection::ConnectionStep::installationEnvironment(
+        b2b::settings::installationSettings(), mainWindow.folders());
+    links.endProgram = endProgram;
+    links.requestBasketCounterRefresh = [&timers] { timers.requestBasketCounterRefresh(); };
+    links.openRegistration = [&registrationDialog](const b2b::login::RegistrationRequest &request) {
+        registrationDialog->setCustomerCode(request.code);
+        registrationDialog->setCurrentUserSlot(request.slot);
+        if (request.allSlotsTaken)
+            registrationDialog->disableNewRegistration();
+        registrationDialog->exec();
+    };
+    b2b::login::TLoginForm login(dm, mainWindow,
+                                 b2b::login::LoginIni(mainWindow.folders().loginIniPath()), vault,
+                                 std::move(links));
+    registrationDialog = std::make_unique<b2b::registration::TTerminalKayit>(dm);
+
+    // The main window stays hidden until the login shows it; the login
+    // dialog is modal, and its activation connects to the database.
+    mainWindow.hide();
+    login.setWindowModality(Qt::ApplicationModal);
+    login.show();
     const int exitCode = QCoreApplication::exec();
     b2b::dialogs::setDialogService(nullptr);
     return exitCode;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -291,6 +292,15 @@ void TB2BMain::closeEvent(QCloseEvent *event)
         m_capsLock.setOn(false);
     event->accept();
     endProgram();
+}
+
+void TB2BMain::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shownBefore)
+        return;
+    m_shownBefore = true;
+    Q_EMIT shown();
 }
 
 void TB2BMain::endProgram()

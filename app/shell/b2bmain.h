@@ -72,9 +72,13 @@ Q_SIGNALS:
     // The user ended the program ("Çıkış" confirmed, or the window closed);
     // the program's entry point ends the event loop on it.
     void programEnding();
+    // The window was shown for the first time (after the login): the
+    // reply count and the ticker start from here.
+    void shown();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *createTicker();
@@ -102,6 +106,7 @@ private:
     BarButton *m_basketButton = nullptr;
     std::map<EmbeddedScreen, QPointer<QWidget>> m_embedded;
     std::map<ModalScreen, std::unique_ptr<QDialog>> m_modal;
+    bool m_shownBefore = false;
 };
 
 } // namespace b2b::shell

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "app/connection/connectionstep.h"
+#include "app/login/loginaction.h"
+#include "app/login/loginini.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+namespace b2b::data {
+class TDM;
+}
+namespace b2b::shell {
+class TB2BMain;
+}
+
+namespace b2b::login {
+
+class PasswordVault;
+
+// The login dialog: the dealer's customer code and password, the remembered
+// entries, the way to terminal registration. Every activation runs the
+// connection step; a successful login hides the dialog and hands over to the
+// main window.
+class TLoginForm : public QDialog {
+    Q_OBJECT
+
+public:
+    // What the dialog reaches outside itself, beyond the data module and the
+    // main window. Unset links do nothing.
+    struct Links {
+        connection::ConnectionStep::Environment
+            connection; // its setTitles and endProgram are the dialog's
+        std::function<void()> endProgram;
+        std::function<void(const QString &name)> applyTheme;
+        std::function<void()> showBanner;
+        std::function<void()> requestBasketCounterRefresh;
+        std::function<void(const RegistrationRequest &request)> openRegistration;
+        std::function<QString()> processorId;
+    };
+
+    TLoginForm(data::TDM &dm, shell::TB2BMain &mainWindow, LoginIni ini, PasswordVault &vault,
+               Links links, QWidget *parent = nullptr);
+    ~TLoginForm() override;
+
+    // The current user slot, 1 to 5: the selected option of the slot choice.
+    int currentUserSlot() const;
+    QString customerCode() const;
+
+    QLineEdit *codeBox() const { return m_code; }
+    QLineEdit *passwordBox() const { return m_password; }
+    QCheckBox *rememberBox() const { return m_remember; }
+    QGroupBox *slotChoice() const { return m_slotChoice; }
+    QPushButton *loginButton() const { return m_login; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *registrationButton() const { return m_registration; }
+
+    // The connection step, as each activation runs it.
+    connection::StepResult runConnectionStep();
+    // Fills the boxes from Login.ini, as each show does.
+    void restoreEntries();
+
+    void clickLogin();
+    void clickCancel();
+    void clickRegistration();
+
+    void reject() override; // Escape does not close the dialog
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildLayout();
+    void connectEvents();
+    void setTitles(const QString &title);
+    void endProgram();
+    int slotIndex() const;
+    LoginEntries entries() const;
+
+    data::TDM &m_dm;
+    shell::TB2BMain &m_main;
+    LoginIni m_ini;
+    PasswordVault &m_vault;
+    Links m_links;
+    std::unique_ptr<connection::ConnectionStep> m_step;
+    std::unique_ptr<LoginAction> m_action;
+    bool m_stepRunning = false;
+
+    QLineEdit *m_code = nullptr;
+    QLineEdit *m_password = nullptr;
+    QCheckBox *m_remember = nullptr;
+    QGroupBox *m_slotChoice = nullptr;
+    QButtonGroup *m_slots = nullptr;
+    QPushButton *m_login = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_registration = nullptr;
+};
+
+} // namespace b2b::login

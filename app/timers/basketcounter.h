@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace b2b::data {
+class TDM;
+}
+
+namespace b2b::timers {
+
+// The basket counter: the number of the current customer's basket lines,
+// shown as the caption of the "Sepetim" buttons.
+class BasketCounter {
+public:
+    explicit BasketCounter(data::TDM &dm)
+        : m_dm(dm)
+    {}
+
+    // Counts the lines of the customer open in DM.Cari. Throws DatabaseError.
+    int count();
+
+    // "Sepetim(3)".
+    static QString caption(int lines);
+
+private:
+    data::TDM &m_dm;
+};
+
+} // namespace b2b::timers

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/timers/basketcounter.h"
+#include "app/timers/replywatcher.h"
+
+#include <QObject>
+#include <QTimer>
+
+namespace b2b::data {
+class TDM;
+}
+
+namespace b2b::shell {
+class TB2BMain;
+}
+
+namespace b2b::timers {
+
+// The main window's timers. They run on the user-interface thread between
+// window messages; an error inside a tick ends that tick and reaches the
+// program's general error report.
+//
+// - basket counter refresh: one shot a second after a request, so that the
+//   requests of one second give one query;
+// - ads rebuild: clicks the main window's hidden rebuild button a second
+//   after start, then every 15 minutes; the rebuild starts the ads scroll;
+// - ticker refresh and reply poll: started by the main window's first show.
+class MainWindowTimers : public QObject {
+    Q_OBJECT
+public:
+    MainWindowTimers(data::TDM &dm, shell::TB2BMain &window, QObject *parent = nullptr);
+
+    // Shows the number of basket lines on the "Sepetim" buttons about a
+    // second from now.
+    void requestBasketCounterRefresh();
+
+    // The main window's first show (after login; connected on creation):
+    // remembers the number of answered feedback messages and starts the
+    // reply poll (a failure is ignored and leaves the poll off), and starts
+    // the ticker refresh.
+    void mainWindowShown();
+
+    // The work of one tick of each timer.
+    void refreshBasketCounter();
+    void rebuildAds();
+    void refreshTicker();
+    void pollReplies();
+
+    // The ads rebuild moves the ad panels with this one; it starts it once
+    // the panels are built.
+    QTimer &adsScrollTimer() { return m_adsScroll; }
+
+    const QTimer &basketCounterTimer() const { return m_basketCounter; }
+    const QTimer &adsRebuildTimer() const { return m_adsRebuild; }
+    const QTimer &tickerTimer() const { return m_ticker; }
+    const QTimer &replyPollTimer() const { return m_replyPoll; }
+    int knownReplyCount() const { return m_replies.knownCount(); }
+
+Q_SIGNALS:
+    // The dealer clicked the alert about a new answer.
+    void replyAlertClicked();
+
+private:
+    void showReplyAlert();
+
+    data::TDM &m_dm;
+    shell::TB2BMain &m_window;
+    BasketCounter m_basket;
+    ReplyWatcher m_replies;
+    QTimer m_basketCounter;
+    QTimer m_adsScroll;
+    QTimer m_adsRebuild;
+    QTimer m_ticker;
+    QTimer m_replyPoll;
+};
+
+} // namespace b2b::timers

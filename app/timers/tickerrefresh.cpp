@@ -1,0 +1,22 @@
+#include "app/timers/tickerrefresh.h"
+
+#include "data/datamodule.h"
+
+namespace b2b::timers {
+
+std::optional<QString> newTickerText(data::TDM &dm, const QString &current)
+{
+    data::Query &query = dm.ReklamQuery;
+    query.close();
+    query.setSql(QStringLiteral("SELECT REKLAMTEXT FROM REKLAM"));
+    query.open();
+    if (query.isEmpty())
+        return std::nullopt;
+    query.first();
+    const QString text = query.fieldByName(u"REKLAMTEXT").toString();
+    if (text == current)
+        return std::nullopt;
+    return text;
+}
+
+} // namespace b2b::timers

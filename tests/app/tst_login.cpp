@@ -1,0 +1,538 @@
+#include "app/codec/cp1254.h"
+#include "app/codec/sixbit.h"
+#include "app/dialogs/dialogservice.h"
+#include "app/locale/turkishformat.h"
+#include "app/login/loginaction.h"
+#include "app/login/loginform.h"
+#include "app/login/loginini.h"
+#include "app/login/passwordvault.h"
+#include "app/settings/inifile.h"
+#include "app/settings/programfolders.h"
+#include "app/shell/b2bmain.h"
+#include "erpfixture.h"
+#include "platform/capslock.h"
+#include "platform/processorid.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace b2b;
+using login::LoginAction;
+using login::LoginEntries;
+using Outcome = login::LoginAction::Outcome;
+
+namespace {
+
+const QString kProcessor = QStringLiteral("BFEBFBFF000306C3");
+const QString kUnknownCustomer = QStringLiteral("Böyle Bir Cari Kodu Sistemimize Kayıtlı Değildir");
+const QString kWrongPassword =
+    QStringLiteral("Şifrenizi yanlış girdiniz. Lütfen Tekrar Deneyiniz.");
+
+class NoCapsLock final : public platform::CapsLock {
+public:
+    std::optional<bool> isOn() const override { return std::nullopt; }
+    bool setOn(bool) override { return false; }
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestLogin : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { locale::useTurkishNumberFormat(); }
+
+    void init()
+    {
+        m_fixture = std::make_unique<testing::ErpFixture>();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_ini = std::make_unique<login::LoginIni>(m_dir->filePath(u"Login.ini"_qs));
+        m_keys = std::make_unique<login::FileKeyStore>(m_dir->filePath(u"remember.key"_qs));
+        m_vault = std::make_unique<login::PasswordVault>(*m_keys);
+        m_calls.clear();
+        m_panels.clear();
+        m_registration.reset();
+        m_processor = kProcessor;
+        m_dialogs.clear();
+    }
+
+    void cleanup()
+    {
+        m_fixture.reset();
+        m_dir.reset();
+    }
+
+    void rejectedEntriesWriteNothing_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QStringList>("messages");
+
+        QTest::newRow("empty code with a password does nothing")
+            << QString() << u"şifre"_qs << int(Outcome::Ignored) << QStringList();
+        QTest::newRow("empty code and password: no such customer")
+            << QString() << QString() << int(Outcome::UnknownCustomer)
+            << QStringList{kUnknownCustomer};
+        QTest::newRow("unknown code") << u"999"_qs << u"şifre"_qs << int(Outcome::UnknownCustomer)
+                                      << QStringList{kUnknownCustomer};
+        QTest::newRow("code with quotes and SQL")
+            << u"120.01' OR '1'='1"_qs << u"şifre"_qs << int(Outcome::UnknownCustomer)
+            << QStringList{kUnknownCustomer};
+        QTest::newRow("code with a statement")
+            << u"120.01'; DELETE FROM CARI; --"_qs << QString() << int(Outcome::UnknownCustomer)
+            << QStringList{kUnknownCustomer};
+        QTest::newRow("wrong password")
+            << u"120.01"_qs << u"yanlış"_qs << int(Outcome::WrongPassword)
+            << QStringList{kWrongPassword};
+        QTest::newRow("password differs in case")
+            << u"120.01"_qs << u"ŞİFRE"_qs << int(Outcome::WrongPassword)
+            << QStringList{kWrongPassword};
+        QTest::newRow("password with a trailing blank")
+            << u"120.01"_qs << u"şifre "_qs << int(Outcome::WrongPassword)
+            << QStringList{kWrongPassword};
+        QTest::newRow("password of 200 characters")
+            << u"120.01"_qs << QString(200, u'ş') << int(Outcome::WrongPassword)
+            << QStringList{kWrongPassword};
+        QTest::newRow("empty password for a customer who has one")
+            << u"120.01"_qs << QString() << int(Outcome::WrongPassword)
+            << QStringList{kWrongPassword};
+    }
+
+    void rejectedEntriesWriteNothing()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, password);
+        LoginAction action = makeAction();
+        QTEST(int(action.login({code, password, true, 0})), "outcome");
+        QTEST(m_dialogs.messages(), "messages");
+        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_qs).toInt(), 0);
+        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM CARI"_qs).toInt(), 2);
+        QVERIFY(!m_ini->exists());
+        QVERIFY(m_panels.isEmpty());
+        QCOMPARE(m_calls.contains(u"focus password"_qs),
+                 m_dialogs.messages() == QStringList{kWrongPassword});
+    }
+
+    void terminalIsRecordedOnce()
+    {
+        LoginAction action = makeAction();
+        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 0}), Outcome::LoggedIn);
+        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 0}), Outcome::LoggedIn);
+        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_qs).toInt(), 1);
+        QCOMPARE(m_fixture
+                     ->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS WHERE CARIID=1 AND SIRANO=1 "
+                              "AND DURUM=1 AND ADISOYADI='BFEBFBFF000306C3'"_qs)
+                     .toInt(),
+                 1);
+        // Another machine is recorded beside it.
+        m_processor = u"0000000000000001"_qs;
+        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 0}), Outcome::LoggedIn);
+        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_qs).toInt(), 2);
+    }
+
+    void unreadableProcessorIdStopsBeforeWriting()
+    {
+        m_processor.clear();
+        LoginAction action = makeAction();
+        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 0}), Outcome::NoProcessorId);
+        QCOMPARE(m_dialogs.messages().size(), 1);
+        QVERIFY(m_dialogs.messages().constFirst().contains(u"işlemci kimliği okunamadı"));
+        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_qs).toInt(), 0);
+        QVERIFY(!m_ini->exists());
+    }
+
+    void customerWithoutPasswordLogsInWithEmptyBox_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("NULL") << u"NULL"_qs;
+        QTest::newRow("empty text") << u"''"_qs;
+    }
+
+    void customerWithoutPasswordLogsInWithEmptyBox()
+    {
+        QFETCH(QString, stored);
+        m_fixture->exec(u"UPDATE CARI SET OZELALAN1=%1 WHERE ID=2"_qs.arg(stored));
+        LoginAction action = makeAction();
+        QCOMPARE(action.login({u"120.02"_qs, QString(), false, 0}), Outcome::LoggedIn);
+        QCOMPARE(m_fixture->dm->Cari.fieldByName(u"ID").toInt(), 2);
+    }
+
+    void loginHandsOverToTheMainWindow_data()
+    {
+        QTest::addColumn<int>("banners");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("no banner")
+            << 0 << QStringList{u"hide"_qs, u"main"_qs, u"refresh basket"_qs};
+        QTest::newRow("banner") << 2
+                                << QStringList{u"hide"_qs, u"banner"_qs, u"main"_qs,
+                                               u"refresh basket"_qs};
+    }
+
+    void loginHandsOverToTheMainWindow()
+    {
+        QFETCH(int, banners);
+        for (int i = 0; i < banners; ++i)
+            m_fixture->exec(u"INSERT INTO IHC_BANNER (BANNER) VALUES (NULL)"_qs);
+        LoginAction action = makeAction();
+        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 3}), Outcome::LoggedIn);
+        QTEST(m_calls, "calls");
+        QVERIFY(m_fixture->dm->BasketGet.isOpen());
+        QVERIFY(m_fixture->dm->CariAylik.isOpen());
+        QCOMPARE(m_panels.value(0), u"CARİ KODU : 120.01"_qs);
+        QCOMPARE(m_panels.value(1), u"MÜŞTERİ ÜNVANI : ÖZGÜR OTO"_qs);
+    }
+
+    void statusBarBalance_data()
+    {
+        QTest::addColumn<QString>("debit");
+        QTest::addColumn<QString>("credit");
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("debt") << u"1234.567"_qs << u"0"_qs
+                              << u"Güncel Borcunuz : 1234,57 TL BORÇ"_qs;
+        QTest::newRow("credit") << u"0"_qs << u"50"_qs << u"Güncel Borcunuz : -50 TL ALACAK"_qs;
+        QTest::newRow("settled") << u"75.5"_qs << u"75.5"_qs << u"Güncel Borcunuz : 0 TL"_qs;
+        QTest::newRow("no running total row")
+            << QString() << QString() << u"Güncel Borcunuz : 0 TL"_qs;
+    }
+
+    void statusBarBalance()
+    {
+        QFETCH(QString, debit);
+        QFETCH(QString, credit);
+        if (!debit.isEmpty()) {
+            m_fixture->exec(
+                u"INSERT INTO CARI_AYLIK (KARTID, DOVIZID, YIL, AY, SUBEID, "
+                "FATURA_BORC, NAKIT_ALACAK) VALUES (1, 1, 0, 0, 0, %1, %2)"_qs.arg(debit, credit));
+        }
+        LoginAction action = makeAction();
+        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 0}), Outcome::LoggedIn);
+        QTEST(m_panels.value(2), "panel");
+    }
+
+    void balanceTextRoundsThenSigns_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("rounded up") << 0.005 << u"Güncel Borcunuz : 0,01 TL BORÇ"_qs;
+        QTest::newRow("tiny debt shows 0 and BORÇ") << 0.004 << u"Güncel Borcunuz : 0 TL BORÇ"_qs;
+        QTest::newRow("tiny credit shows 0 and ALACAK")
+            << -0.004 << u"Güncel Borcunuz : 0 TL ALACAK"_qs;
+        QTest::newRow("no thousands separator")
+            << 1234567.5 << u"Güncel Borcunuz : 1234567,5 TL BORÇ"_qs;
+    }
+
+    void balanceTextRoundsThenSigns()
+    {
+        QFETCH(double, total);
+        QTEST(LoginAction::balanceText(total), "text");
+    }
+
+    void loginIniAfterLogin_data()
+    {
+        QTest::addColumn<bool>("remember");
+        QTest::newRow("remembered") << true;
+        QTest::newRow("not remembered") << false;
+    }
+
+    void loginIniAfterLogin()
+    {
+        QFETCH(bool, remember);
+        writeBytes(m_ini->path(), "[Style]\r\nTheme=Blue\r\n[UserInfo]\r\nMyPass=eski\r\n");
+        LoginAction action = makeAction();
+        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, remember, 2}), Outcome::LoggedIn);
+
+        const QByteArray bytes = fileBytes(m_ini->path());
+        QVERIFY(!bytes.contains(codec::encodeCp1254(u"şifre").bytes));
+        const settings::IniFile ini = settings::IniFile::fromBytes(bytes);
+        QCOMPARE(ini.text(u"Style"_qs, u"Theme"_qs), u"Blue"_qs);
+        QCOMPARE(ini.text(u"CariKod"_qs, u"Kod"_qs), u"120.01"_qs);
+        QCOMPARE(ini.text(u"Sırano"_qs, u"Sıra"_qs), u"2"_qs);
+        QVERIFY(bytes.contains("[S\xFDrano]\r\nS\xFDra=2\r\n")); // the code page, as ever
+        QCOMPARE(ini.text(u"UserInfo"_qs, u"RememberPass"_qs), remember ? u"1"_qs : u"0"_qs);
+        const QString stored = ini.text(u"UserInfo"_qs, u"MyPass"_qs);
+        if (remember)
+            QCOMPARE(m_vault->reveal(stored), u"şifre"_qs);
+        else
+            QCOMPARE(stored, QString());
+
+        const std::optional<login::StoredEntries> restored = m_ini->read(*m_vault);
+        QVERIFY(restored);
+        QCOMPARE(restored->slotIndex, 2);
+        QCOMPARE(restored->password, remember ? u"şifre"_qs : QString());
+    }
+
+    void storedEntriesAtShow_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("slotIndex");
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("remember");
+        QTest::addColumn<QString>("password");
+
+        const QByteArray legacy = "[UserInfo]\r\nRememberPass=1\r\nMyPass="
+                                  + codec::SixBitEncode(u"şifre").toLatin1() + "\r\n";
+        QTest::newRow("made by the remember box alone")
+            << QByteArray("[UserInfo]\r\nRememberPass=1\r\n") << QString() << 0 << u"MacSkin"_qs
+            << true << QString();
+        QTest::newRow("legacy six-bit password")
+            << legacy << QString() << 0 << u"MacSkin"_qs << true << u"şifre"_qs;
+        QTest::newRow("password not remembered is not read")
+            << QByteArray(legacy).replace("RememberPass=1", "RememberPass=0") << QString() << 0
+            << u"MacSkin"_qs << false << QString();
+        QTest::newRow("slot and theme")
+            << QByteArray("[CariKod]\r\nKod=120.01\r\n[S\xFDrano]\r\nS\xFDra=4\r\n[Style]\r\n"
+                          "Theme=Office2013White\r\n")
+            << u"120.01"_qs << 4 << u"Office2013White"_qs << false << QString();
+        QTest::newRow("slot not a number") << QByteArray("[S\xFDrano]\r\nS\xFDra=iki\r\n")
+                                           << QString() << 0 << u"MacSkin"_qs << false << QString();
+        QTest::newRow("slot out of range") << QByteArray("[S\xFDrano]\r\nS\xFDra=7\r\n")
+                                           << QString() << 0 << u"MacSkin"_qs << false << QString();
+        QTest::newRow("broken lines")
+            << QByteArray("[CariKod\r\nKod\r\n[CariKod]\r\n=1\r\nKod=120.02\r\n\xFF\xFE\r\n")
+            << u"120.02"_qs << 0 << u"MacSkin"_qs << false << QString();
+        QTest::newRow("saved as UTF-8 by an editor")
+            << QByteArray("[CariKod]\nKod=120.01\n[Sırano]\nSıra=1\n") << u"120.01"_qs << 1
+            << u"MacSkin"_qs << false << QString();
+        QTest::newRow("unknown protected form")
+            << QByteArray("[UserInfo]\r\nRememberPass=1\r\nMyPass==xx9=AAAA\r\n") << QString() << 0
+            << u"MacSkin"_qs << true << QString();
+    }
+
+    void storedEntriesAtShow()
+    {
+        QFETCH(QByteArray, file);
+        writeBytes(m_ini->path(), file);
+        const std::optional<login::StoredEntries> stored = m_ini->read(*m_vault);
+        QVERIFY(stored);
+        QTEST(stored->code, "code");
+        QTEST(stored->slotIndex, "slotIndex");
+        QTEST(stored->theme, "theme");
+        QTEST(stored->remember, "remember");
+        QTEST(stored->password, "password");
+    }
+
+    void registrationEntry_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("slotIndex");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("allSlotsTaken"); // -1: the dialog is not opened
+
+        const QString askCode = u"Lütfen cari kodunuzu giriniz ve kayıt yapmak istediğiniz "
+                                "kullanıcı numarasını seçiniz."_qs;
+        QTest::newRow("empty code") << QString() << 0 << 0 << askCode << -1;
+        QTest::newRow("ADMIN without a slot") << u"ADMIN"_qs << -1 << 0 << askCode << -1;
+        QTest::newRow("unknown code")
+            << u"120.99"_qs << 0 << 0 << u"lütfen Cari Kodunuzu Doğru Bir Şekilde Giriniz."_qs
+            << -1;
+        QTest::newRow("four users") << u"120.01"_qs << 2 << 4 << QString() << 0;
+        QTest::newRow("five users: terminal change only")
+            << u"120.01"_qs << 2 << 5 << QString() << 1;
+        QTest::newRow("more than five") << u"120.01"_qs << 0 << 6 << QString() << 1;
+    }
+
+    void registrationEntry()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, slotIndex);
+        QFETCH(int, rows);
+        QFETCH(QString, message);
+        QFETCH(int, allSlotsTaken);
+        for (int slot = 1; slot <= rows; ++slot) {
+            m_fixture->exec(
+                u"INSERT INTO AKS_B2BUSERS (CARIID, SIRANO, DURUM) VALUES (1, %1, 1)"_qs.arg(
+                    std::min(slot, 5)));
+        }
+        m_fixture->exec(u"INSERT INTO AKS_B2BUSERS (CARIID, SIRANO, DURUM) VALUES (2, 1, 1)"_qs);
+        LoginAction action = makeAction();
+        action.openRegistration(code, slotIndex);
+        QCOMPARE(m_dialogs.messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(m_registration.has_value(), allSlotsTaken >= 0);
+        if (m_registration) {
+            QCOMPARE(m_registration->code, code);
+            QCOMPARE(m_registration->slot, slotIndex + 1);
+            QCOMPARE(int(m_registration->allSlotsTaken), allSlotsTaken);
+        }
+    }
+
+    void processorIdFormat_data()
+    {
+        QTest::addColumn<uint>("edx");
+        QTest::addColumn<uint>("eax");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("feature word first") << 0xBFEBFBFFu << 0x000306C3u << u"BFEBFBFF000306C3"_qs;
+        QTest::newRow("leading zeros kept") << 0x1Fu << 0xA0655u << u"0000001F000A0655"_qs;
+    }
+
+    void processorIdFormat()
+    {
+        QFETCH(uint, edx);
+        QFETCH(uint, eax);
+        QTEST(platform::formatProcessorId(edx, eax), "id");
+#if defined(__x86_64__) || defined(__i386__)
+        QVERIFY(QRegularExpression(u"^[0-9A-F]{16}$"_qs).match(platform::processorId()).hasMatch());
+#endif
+    }
+
+    // --- the dialog --------------------------------------------------------
+
+    void rememberBoxAloneCreatesTheFile()
+    {
+        FormFixture form(*this);
+        form.dialog->rememberBox()->click();
+        QCOMPARE(fileBytes(m_ini->path()), QByteArray("[UserInfo]\r\nRememberPass=1\r\n"));
+        form.dialog->rememberBox()->click();
+        QCOMPARE(fileBytes(m_ini->path()), QByteArray("[UserInfo]\r\nRememberPass=0\r\n"));
+    }
+
+    void layoutAndRestoredEntries()
+    {
+        writeBytes(m_ini->path(), "[CariKod]\r\nKod=120.01\r\n[S\xFDrano]\r\nS\xFDra=3\r\n"
+                                  "[UserInfo]\r\nRememberPass=1\r\nMyPass="
+                                      + m_vault->protect(u"şifre"_qs)->toLatin1() + "\r\n");
+        FormFixture form(*this);
+        login::TLoginForm &dialog = *form.dialog;
+        dialog.restoreEntries();
+        QCOMPARE(dialog.size(), QSize(503, 517));
+        QCOMPARE(dialog.windowTitle(), u"Velora Oto v2,73"_qs);
+        QCOMPARE(form.main->windowTitle(), u"Velora Oto v2,73.0"_qs);
+        QCOMPARE(dialog.codeBox()->text(), u"120.01"_qs);
+        QCOMPARE(dialog.passwordBox()->text(), u"şifre"_qs);
+        QCOMPARE(dialog.passwordBox()->echoMode(), QLineEdit::Password);
+        QVERIFY(dialog.rememberBox()->isChecked());
+        QCOMPARE(dialog.rememberBox()->text(), u"Şifremi Hatırla"_qs);
+        QCOMPARE(dialog.currentUserSlot(), 4);
+        QVERIFY(dialog.slotChoice()->isHidden());
+        const QList<QRadioButton *> options = dialog.slotChoice()->findChildren<QRadioButton *>();
+        QCOMPARE(options.size(), 5);
+        QCOMPARE(options.constLast()->text(), u"5. Kullanıcı"_qs);
+        QCOMPARE(dialog.loginButton()->text(), u"Giriş"_qs);
+        QCOMPARE(dialog.cancelButton()->text(), u"İptal"_qs);
+        QCOMPARE(dialog.registrationButton()->text(), u"Yeni Kullanıcı / Bilgi Değişikliği"_qs);
+        QCOMPARE(form.themes, QStringList{u"MacSkin"_qs});
+    }
+
+    void enterKeys()
+    {
+        FormFixture form(*this);
+        login::TLoginForm &dialog = *form.dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.codeBox()->setText(u"120.99"_qs);
+        dialog.passwordBox()->setText(u"x"_qs);
+        dialog.codeBox()->setFocus();
+        QTest::keyClick(dialog.codeBox(), Qt::Key_Return);
+        QVERIFY(dialog.passwordBox()->hasFocus());
+        QVERIFY(m_dialogs.messages().isEmpty());
+        QTest::keyClick(dialog.passwordBox(), Qt::Key_Return);
+        QCOMPARE(m_dialogs.messages(), QStringList{kUnknownCustomer});
+        // Activation connected to the installation's profile and set the titles.
+        QVERIFY(m_fixture->dm->ByteData.isOpen());
+        QCOMPARE(dialog.windowTitle(), u"Velora Oto B2B v2,73"_qs);
+        QCOMPARE(form.main->windowTitle(), u"Velora Oto B2B v2,73"_qs);
+    }
+
+    void cancelAndClose_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("İptal, No") << false << false << false;
+        QTest::newRow("İptal, Yes") << false << true << true;
+        QTest::newRow("closed") << true << false << true;
+    }
+
+    void cancelAndClose()
+    {
+        QFETCH(bool, close);
+        QFETCH(bool, yes);
+        FormFixture form(*this);
+        if (close) {
+            form.dialog->close();
+        } else {
+            m_dialogs.answerQuestion(yes);
+            form.dialog->cancelButton()->click();
+            const auto question = m_dialogs.requests().constFirst();
+            QCOMPARE(question.title, u"Çıkış"_qs);
+            QCOMPARE(question.text, u"Çıkmak İstediğinizden Emin misiniz?"_qs);
+            QCOMPARE(question.icon, dialogs::MessageIcon::Question);
+        }
+        QTEST(form.ended, "ended");
+    }
+
+private:
+    struct FormFixture {
+        explicit FormFixture(TestLogin &test)
+            : folders(test.m_dir->path(), test.m_dir->path())
+        {
+            main = std::make_unique<shell::TB2BMain>(folders, caps);
+            login::TLoginForm::Links links;
+            links.connection.fallbackProfile = test.m_fixture->dm->ByteData.profile();
+            links.connection.fetchPage = [](const QUrl &) { return std::optional<QByteArray>(); };
+            links.endProgram = [this] { ended = true; };
+            links.applyTheme = [this](const QString &name) { themes.append(name); };
+            links.processorId = [] { return kProcessor; };
+            dialog = std::make_unique<login::TLoginForm>(*test.m_fixture->dm, *main, *test.m_ini,
+                                                         *test.m_vault, links);
+        }
+
+        NoCapsLock caps;
+        settings::ProgramFolders folders;
+        std::unique_ptr<shell::TB2BMain> main;
+        std::unique_ptr<login::TLoginForm> dialog;
+        QStringList themes;
+        bool ended = false;
+    };
+
+    LoginAction makeAction()
+    {
+        LoginAction::Hooks hooks;
+        hooks.processorId = [this] { return m_processor; };
+        hooks.focusPassword = [this] { m_calls.append(u"focus password"_qs); };
+        hooks.hideLogin = [this] { m_calls.append(u"hide"_qs); };
+        hooks.showBanner = [this] { m_calls.append(u"banner"_qs); };
+        hooks.showMainWindow = [this] { m_calls.append(u"main"_qs); };
+        hooks.setStatusPanel = [this](int panel, const QString &text) { m_panels[panel] = text; };
+        hooks.requestBasketCounterRefresh = [this] { m_calls.append(u"refresh basket"_qs); };
+        hooks.openRegistration = [this](const login::RegistrationRequest &request) {
+            m_registration = request;
+        };
+        return LoginAction(*m_fixture->dm, *m_ini, *m_vault, hooks);
+    }
+
+    std::unique_ptr<testing::ErpFixture> m_fixture;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<login::LoginIni> m_ini;
+    std::unique_ptr<login::FileKeyStore> m_keys;
+    std::unique_ptr<login::PasswordVault> m_vault;
+    dialogs::ScriptedDialogService m_dialogs;
+    dialogs::ScopedDialogService m_scope{m_dialogs};
+    QStringList m_calls;
+    QMap<int, QString> m_panels;
+    std::optional<login::RegistrationRequest> m_registration;
+    QString m_processor;
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"
