@@ -1,0 +1,281 @@
+// Times the data grid against a bare QTableView over the same rows: from
+// handing over a model that holds 10,000 or 100,000 product rows to the
+// first painted picture (rendered offscreen with grab()), and the heap the
+// view takes on top of the model. Also times what the dealer does on the
+// big result: sorting by name, a text filter, and opening the drop-down of
+// a column whose every value differs.
+
+#include "data/sql/decimal.h"
+#include "widgets/datagrid.h"
+#include "widgets/filterpopup.h"
+#include "widgets/gridfilterproxy.h"
+#include "widgets/gridview.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QPixmap>
+#include <QTableView>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <memory>
+
+using namespace b2b;
+
+namespace {
+
+// Rows as the data layer holds them: one QVariantList per row.
+class RowModel : public QAbstractTableModel {
+public:
+    RowModel(QStringList fields, QList<QVariantList> rows)
+        : m_fields(std::move(fields))
+        , m_rows(std::move(rows))
+    {}
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_fields.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        return m_rows[index.row()][index.column()];
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return m_fields[section];
+        return {};
+    }
+
+    // Says the first row changed, as a posted edit does.
+    void touchFirstRow() { Q_EMIT dataChanged(index(0, 0), index(0, columnCount() - 1)); }
+
+private:
+    QStringList m_fields;
+    QList<QVariantList> m_rows;
+};
+
+const QStringList kFields = {
+    u"ID"_qs,          u"KOD"_qs,        u"ADI"_qs,     u"OZELALAN1"_qs,
+    u"OZELALAN6"_qs,   u"MARKA"_qs,      u"BIRIM"_qs,   u"FIYATI"_qs,
+    u"SEMBOL"_qs,      u"DOVIZLITL"_qs,  u"ISKONTO"_qs, u"ISKONTO2"_qs,
+    u"ISKONTOLUSU"_qs, u"ORAN"_qs,       u"MIKTAR"_qs,  u"KAMPANYADURUMU"_qs,
+    u"RESIMDURUM"_qs,  u"PROGRAM_ADI"_qs};
+
+QVariant decimal(double value, int scale)
+{
+    return QVariant::fromValue(sql::Decimal::fromDouble(value, scale));
+}
+
+std::unique_ptr<RowModel> productRows(int count)
+{
+    static const QStringList names = {u"AMORTİSÖR ÖN SAĞ"_qs, u"FREN BALATASI ARKA"_qs,
+                                      u"YAĞ FİLTRESİ"_qs, u"TRİGER SETİ"_qs, u"BUJİ"_qs};
+    static const QStringList brands = {u"BOSCH"_qs, u"MANN"_qs, u"VALEO"_qs, u"SACHS"_qs};
+    static const QStringList states = {u"VAR"_qs, u"YOK"_qs, u"SINIRLI"_qs, u"TEDARİK"_qs};
+    QList<QVariantList> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const double price = 10.0 + (i * 37 % 10000) / 7.0;
+        rows.append(QVariantList{
+            i + 1, QStringLiteral("P%1").arg(i, 7, 10, QChar(u'0')),
+            QString(names[i % names.size()] + u' ' + QString::number(i % 977)),
+            QStringLiteral("OEM%1").arg(i * 13 % 100000), QVariant(), brands[i % brands.size()],
+            u"ADET"_qs, decimal(price, 6), u"EUR"_qs, decimal(price * 35.2, 6), decimal(10, 2),
+            decimal(5, 2), decimal(price * 35.2 * 0.855 * 1.2, 6), decimal(20, 2),
+            states[i % states.size()], i % 10 == 0 ? u"KAMPANYALI"_qs : QString(),
+            i % 3 == 0 ? u"RESİM VAR"_qs : u"RESİM YOK"_qs,
+            i % 3 == 0 ? QVariant(QStringLiteral("%1.jpg").arg(i)) : QVariant()});
+    }
+    return std::make_unique<RowModel>(kFields, std::move(rows));
+}
+
+QIcon swatch(Qt::GlobalColor color)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(color);
+    return QIcon(pixmap);
+}
+
+// The search screen's result grid.
+QList<widgets::GridColumn> searchColumns()
+{
+    using widgets::ColumnKind;
+    using widgets::GridColumn;
+    const QHash<QString, QIcon> stock = {{u"VAR"_qs, swatch(Qt::green)},
+                                         {u"YOK"_qs, swatch(Qt::red)},
+                                         {u"SINIRLI"_qs, swatch(Qt::yellow)},
+                                         {u"TEDARİK"_qs, swatch(Qt::blue)}};
+    GridColumn kod{.field = u"KOD"_qs, .caption = u"Ürün Kodu"_qs, .width = 232};
+    kod.summary = widgets::SummaryKind::Count;
+    GridColumn price{.field = u"FIYATI"_qs, .caption = u"Liste Fiyatı"_qs, .width = 85};
+    price.displayFormat = u"#,##0.00"_qs;
+    GridColumn net{
+        .field = u"ISKONTOLUSU"_qs, .caption = u"Net Fiyat (KDV Dahil)"_qs, .width = 123};
+    net.displayFormat = u"#,##0.00 TL"_qs;
+    return {
+        {.field = u"MIKTAR"_qs, .width = 48, .kind = ColumnKind::Picture, .pictures = stock},
+        {.field = u"KAMPANYADURUMU"_qs,
+         .width = 48,
+         .kind = ColumnKind::Picture,
+         .pictures = {{u"KAMPANYALI"_qs, swatch(Qt::magenta)}}},
+        kod,
+        {.field = u"ADI"_qs, .caption = u"Ürün Adı"_qs, .width = 325},
+        {.field = u"OZELALAN1"_qs, .caption = u"Oem No"_qs, .width = 96},
+        price,
+        {.field = u"SEMBOL"_qs, .caption = u"Sembol"_qs},
+        {.field = u"MARKA"_qs, .caption = u"Marka"_qs, .width = 80},
+        net,
+        {.field = u"RESIMDURUM"_qs,
+         .caption = u"Resim"_qs,
+         .kind = ColumnKind::Picture,
+         .pictures = {{u"RESİM VAR"_qs, swatch(Qt::darkGreen)}}},
+        {.caption = u"Sepete Ekle"_qs, .kind = ColumnKind::Button, .buttonText = u"Sepete Ekle"_qs},
+    };
+}
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+constexpr QSize kScreen(1024, 600);
+
+void configureSearchGrid(widgets::DataGrid &grid)
+{
+    grid.setColumns(searchColumns());
+    grid.setFooterVisible(true);
+    grid.setIncrementalSearchColumn(3);
+    grid.setEmptyText(u"Arama Sonuçları"_qs);
+    grid.resize(kScreen);
+}
+
+void gridLoadAndPaint(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    double heap = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = productRows(rows);
+        const size_t before = heapInUse();
+        state.ResumeTiming();
+        {
+            widgets::DataGrid grid;
+            configureSearchGrid(grid);
+            grid.setSourceModel(model.get());
+            const QPixmap picture = grid.grab();
+            benchmark::DoNotOptimize(picture.cacheKey());
+            state.PauseTiming();
+            heap = double(heapInUse() - before);
+        }
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.counters["heap_MiB"] = heap / (1024.0 * 1024.0);
+}
+
+void bareTableViewLoadAndPaint(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    double heap = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = productRows(rows);
+        const size_t before = heapInUse();
+        state.ResumeTiming();
+        {
+            QTableView view;
+            view.resize(kScreen);
+            view.setModel(model.get());
+            const QPixmap picture = view.grab();
+            benchmark::DoNotOptimize(picture.cacheKey());
+            state.PauseTiming();
+            heap = double(heapInUse() - before);
+        }
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.counters["heap_MiB"] = heap / (1024.0 * 1024.0);
+}
+
+// What the dealer does on a loaded result, each timed on its own.
+struct LoadedGrid {
+    std::unique_ptr<RowModel> model;
+    widgets::DataGrid grid;
+
+    explicit LoadedGrid(int rows)
+        : model(productRows(rows))
+    {
+        configureSearchGrid(grid);
+        grid.setSourceModel(model.get());
+        grid.grab();
+    }
+};
+
+void gridSortByName(benchmark::State &state)
+{
+    LoadedGrid loaded(int(state.range(0)));
+    Qt::SortOrder order = Qt::AscendingOrder;
+    for (auto _ : state) {
+        loaded.grid.view()->sortByColumn(3, order);
+        benchmark::DoNotOptimize(loaded.grid.grab().cacheKey());
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    }
+}
+
+void gridTextFilter(benchmark::State &state)
+{
+    LoadedGrid loaded(int(state.range(0)));
+    int shown = 0;
+    for (auto _ : state) {
+        loaded.grid.setColumnFilter(3, widgets::ColumnFilter::custom(widgets::FilterCondition(
+                                           widgets::FilterOperator::Contains, u"filtre"_qs)));
+        shown = loaded.grid.rowCount();
+        benchmark::DoNotOptimize(loaded.grid.grab().cacheKey());
+        loaded.grid.clearFilters();
+    }
+    state.counters["shown"] = shown;
+}
+
+void gridDropDownOfUniqueCodes(benchmark::State &state)
+{
+    LoadedGrid loaded(int(state.range(0)));
+    for (auto _ : state) {
+        // The distinct values are worked out again after every change of rows.
+        loaded.model->touchFirstRow();
+        loaded.grid.showFilterPopup(2);
+        auto *popup = loaded.grid.findChild<widgets::FilterPopup *>();
+        benchmark::DoNotOptimize(popup->grab().cacheKey());
+        delete popup;
+    }
+}
+
+} // namespace
+
+BENCHMARK(gridLoadAndPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(bareTableViewLoadAndPaint)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(gridSortByName)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(gridTextFilter)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(gridDropDownOfUniqueCodes)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    sql::registerDecimalMetaType();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,633 @@
+#include "data/datamodule.h"
+#include "data/sql/decimal.h"
+#include "tests/data/fakebackend.h"
+#include "widgets/customfilterdialog.h"
+#include "widgets/customizationdialog.h"
+#include "widgets/datagrid.h"
+#include "widgets/filterbar.h"
+#include "widgets/filterpopup.h"
+#include "widgets/griddelegate.h"
+#include "widgets/gridfilterproxy.h"
+#include "widgets/gridheader.h"
+#include "widgets/gridview.h"
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QToolButton>
+
+using namespace b2b;
+using namespace b2b::widgets;
+
+namespace {
+
+enum Column { Kod, Adi, Marka, Fiyat, Miktar };
+
+// Five products as a search returns them; "Buji" has no brand.
+struct Fixture {
+    QStandardItemModel model;
+    DataGrid grid;
+
+    Fixture()
+    {
+        model.setHorizontalHeaderLabels(
+            {u"KOD"_qs, u"ADI"_qs, u"MARKA"_qs, u"FIYATI"_qs, u"MIKTAR"_qs});
+        addRow(u"A100"_qs, u"Fren Balatası"_qs, u"BOSCH"_qs, 10.5, u"VAR"_qs);
+        addRow(u"A200"_qs, u"Yağ Filtresi"_qs, u"MANN"_qs, 20.25, u"YOK"_qs);
+        addRow(u"B300"_qs, u"Amortisör"_qs, u"BOSCH"_qs, 100.0, u"VAR"_qs);
+        addRow(u"B310"_qs, u"Buji"_qs, QVariant(), 5.0, u"SINIRLI"_qs);
+        addRow(u"C400"_qs, u"Silecek"_qs, u"VALEO"_qs, 0.75, u"VAR"_qs);
+        grid.setSourceModel(&model);
+        grid.setColumns(columns());
+        grid.resize(800, 400);
+    }
+
+    static QList<GridColumn> columns()
+    {
+        GridColumn kod{.field = u"KOD"_qs, .caption = u"Ürün Kodu"_qs, .width = 100};
+        GridColumn adi{.field = u"ADI"_qs, .caption = u"Ürün Adı"_qs, .width = 200};
+        GridColumn marka{.field = u"MARKA"_qs, .caption = u"Marka"_qs, .width = 80};
+        GridColumn fiyat{.field = u"FIYATI"_qs, .caption = u"Liste Fiyatı"_qs, .width = 85};
+        fiyat.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        fiyat.displayFormat = u"#,##0.00"_qs;
+        GridColumn miktar{.field = u"MIKTAR"_qs, .caption = u"Stok Durumu"_qs};
+        miktar.customizable = false;
+        return {kod, adi, marka, fiyat, miktar};
+    }
+
+    void addRow(const QString &kod, const QString &adi, const QVariant &marka, double fiyat,
+                const QString &miktar)
+    {
+        QList<QStandardItem *> items;
+        for (const QVariant &value :
+             {QVariant(kod), QVariant(adi), marka, QVariant(fiyat), QVariant(miktar)}) {
+            auto *item = new QStandardItem;
+            if (value.isValid())
+                item->setData(value, Qt::EditRole);
+            items.append(item);
+        }
+        model.appendRow(items);
+    }
+
+    // The codes of the rows shown, in order.
+    QStringList shownCodes() const
+    {
+        QStringList codes;
+        for (int row = 0; row < grid.rowCount(); ++row)
+            codes.append(model.item(grid.sourceRow(row), Kod)->text());
+        return codes;
+    }
+
+    // The one on screen: closed ones wait for deletion until the event loop runs.
+    template <typename Window> Window *shown() const
+    {
+        for (Window *window : grid.findChildren<Window *>()) {
+            if (window->isVisible())
+                return window;
+        }
+        return nullptr;
+    }
+
+    FilterPopup *openPopup(int column)
+    {
+        grid.showFilterPopup(column);
+        return shown<FilterPopup>();
+    }
+
+    CustomFilterDialog *openCustomDialog(int column)
+    {
+        grid.showCustomFilterDialog(column);
+        return shown<CustomFilterDialog>();
+    }
+};
+
+void chooseOperator(QComboBox *box, const QString &text)
+{
+    const int index = box->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    box->setCurrentIndex(index);
+}
+
+// Every text a dialog shows: title, labels, buttons, list entries.
+QStringList visibleTexts(QWidget *widget)
+{
+    QStringList texts{widget->windowTitle()};
+    for (auto *label : widget->findChildren<QLabel *>())
+        texts.append(label->text());
+    for (auto *button : widget->findChildren<QAbstractButton *>())
+        texts.append(button->text());
+    for (auto *box : widget->findChildren<QComboBox *>()) {
+        for (int i = 0; i < box->count(); ++i)
+            texts.append(box->itemText(i));
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+// Types text key by key; the keys carry Turkish letters, which QTest's
+// ASCII key table does not know.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+const QStringList kEnglishLeftovers = {u"OK"_qs,       u"Cancel"_qs, u"AND"_qs,      u"OR"_qs,
+                                       u"equals"_qs,   u"Custom"_qs, u"(All)"_qs,    u"Blanks"_qs,
+                                       u"Filter"_qs,   u"like"_qs,   u"between"_qs,  u"Columns"_qs,
+                                       u"contains"_qs, u"blank"_qs,  u"Show rows"_qs};
+
+void verifyNoEnglish(const QStringList &texts)
+{
+    for (const QString &text : texts) {
+        for (const QString &english : kEnglishLeftovers)
+            QVERIFY2(!text.contains(english), qPrintable(text));
+    }
+}
+
+} // namespace
+
+class tst_DataGrid : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { sql::registerDecimalMetaType(); }
+
+    void proxyPassesTheModelTester()
+    {
+        Fixture f;
+        QAbstractItemModelTester proxyTester(
+            f.grid.proxy(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester columnTester(
+            f.grid.columnModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        f.grid.setColumnFilter(Marka, ColumnFilter::nonBlanks());
+        f.grid.view()->sortByColumn(Fiyat, Qt::DescendingOrder);
+        f.addRow(u"D500"_qs, u"Kayış"_qs, u"GATES"_qs, 42.0, u"VAR"_qs);
+        f.model.item(0, Marka)->setData(QVariant(), Qt::EditRole);
+        f.model.removeRows(1, 2);
+        f.grid.clearFilters();
+        f.model.clear();
+        QCOMPARE(f.grid.rowCount(), 0);
+    }
+
+    void configuredColumnsShowFieldsByName()
+    {
+        Fixture f;
+        // Two grid columns may show the same field, and a button column none.
+        QList<GridColumn> columns = Fixture::columns();
+        columns.prepend(GridColumn{.field = u"MIKTAR"_qs, .kind = ColumnKind::Picture});
+        columns.append(GridColumn{.caption = u"Sepete Ekle"_qs,
+                                  .kind = ColumnKind::Button,
+                                  .buttonText = u"Sepete Ekle"_qs});
+        f.grid.setColumns(columns);
+        QAbstractItemModel *shown = f.grid.proxy();
+        QCOMPARE(shown->columnCount(), 7);
+        QCOMPARE(shown->headerData(3, Qt::Horizontal).toString(), u"Marka"_qs);
+        QCOMPARE(shown->index(1, 0).data(Qt::EditRole).toString(), u"YOK"_qs);
+        QCOMPARE(shown->index(1, 5).data(Qt::EditRole).toString(), u"YOK"_qs);
+        QCOMPARE(shown->index(1, 4).data().toString(), u"20,25"_qs);
+        QCOMPARE(shown->index(1, 4).data(Qt::EditRole).toDouble(), 20.25);
+        QVERIFY(!shown->index(1, 6).data(Qt::EditRole).isValid());
+        QCOMPARE(f.grid.columnOfField(u"fiyati"), 4);
+    }
+
+    void filterByValueFromTheHeaderDropDown()
+    {
+        Fixture f;
+        FilterPopup *popup = f.openPopup(Marka);
+        QVERIFY(popup);
+        QCOMPARE(popup->entries(),
+                 (QStringList{u"Hepsi"_qs, u"Özel..."_qs, u"(Boş olanlar)"_qs,
+                              u"(Boş olmayanlar)"_qs, u"BOSCH"_qs, u"MANN"_qs, u"VALEO"_qs}));
+        verifyNoEnglish(popup->entries());
+        popup->choose(4);
+        QCOMPARE(f.shownCodes(), (QStringList{u"A100"_qs, u"B300"_qs}));
+        QCOMPARE(f.grid.filterText(), u"[Marka] eşit 'BOSCH'"_qs);
+        QCOMPARE(f.grid.filterBar()->filterText(), f.grid.filterText());
+        QVERIFY(!f.grid.filterBar()->isHidden());
+
+        // The values of a number column are its formatted values, in number order.
+        FilterPopup *prices = f.openPopup(Fiyat);
+        QCOMPARE(prices->entries().mid(4),
+                 (QStringList{u"0,75"_qs, u"5,00"_qs, u"10,50"_qs, u"20,25"_qs, u"100,00"_qs}));
+        prices->choose(4 + 4);
+        QCOMPARE(f.shownCodes(), QStringList{u"B300"_qs});
+
+        f.openPopup(Marka)->choose(0); // "Hepsi"
+        QCOMPARE(f.shownCodes(), QStringList{u"B300"_qs});
+        QCOMPARE(f.grid.filterText(), u"[Liste Fiyatı] eşit '100,00'"_qs);
+    }
+
+    void blanksAndNonBlanks()
+    {
+        Fixture f;
+        f.openPopup(Marka)->choose(2);
+        QCOMPARE(f.shownCodes(), QStringList{u"B310"_qs});
+        QCOMPARE(f.grid.filterText(), u"[Marka] boşluk"_qs);
+        f.openPopup(Marka)->choose(3);
+        QCOMPARE(f.shownCodes(), (QStringList{u"A100"_qs, u"A200"_qs, u"B300"_qs, u"C400"_qs}));
+        QCOMPARE(f.grid.filterText(), u"[Marka] boşluk değil"_qs);
+    }
+
+    void customCondition_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("secondValue");
+        QTest::addColumn<QStringList>("codes");
+
+        using Op = FilterOperator;
+        QTest::newRow("greater by number")
+            << int(Fiyat) << int(Op::Greater) << u"10"_qs << QString()
+            << QStringList{u"A100"_qs, u"A200"_qs, u"B300"_qs};
+        QTest::newRow("less or equal, Turkish comma")
+            << int(Fiyat) << int(Op::LessOrEqual) << u"10,5"_qs << QString()
+            << QStringList{u"A100"_qs, u"B310"_qs, u"C400"_qs};
+        QTest::newRow("between both ends included")
+            << int(Fiyat) << int(Op::Between) << u"5"_qs << u"20,25"_qs
+            << QStringList{u"A100"_qs, u"A200"_qs, u"B310"_qs};
+        QTest::newRow("not between") << int(Fiyat) << int(Op::NotBetween) << u"5"_qs << u"20,25"_qs
+                                     << QStringList{u"B300"_qs, u"C400"_qs};
+        QTest::newRow("equal text any case") << int(Marka) << int(Op::Equal) << u"bosch"_qs
+                                             << QString() << QStringList{u"A100"_qs, u"B300"_qs};
+        QTest::newRow("not equal keeps blanks")
+            << int(Marka) << int(Op::NotEqual) << u"BOSCH"_qs << QString()
+            << QStringList{u"A200"_qs, u"B310"_qs, u"C400"_qs};
+        QTest::newRow("begins with, Turkish i")
+            << int(Adi) << int(Op::BeginsWith) << u"si"_qs << QString() << QStringList{u"C400"_qs};
+        QTest::newRow("contains, Turkish ğ")
+            << int(Adi) << int(Op::Contains) << u"YAĞ"_qs << QString() << QStringList{u"A200"_qs};
+        QTest::newRow("does not contain") << int(Adi) << int(Op::NotContains) << u"e"_qs
+                                          << QString() << QStringList{u"B300"_qs, u"B310"_qs};
+        QTest::newRow("ends with")
+            << int(Adi) << int(Op::EndsWith) << u"ası"_qs << QString() << QStringList{u"A100"_qs};
+        QTest::newRow("like with wildcards")
+            << int(Adi) << int(Op::Like) << u"F_en%"_qs << QString() << QStringList{u"A100"_qs};
+        QTest::newRow("like without wildcards looks anywhere")
+            << int(Adi) << int(Op::Like) << u"filt"_qs << QString() << QStringList{u"A200"_qs};
+        QTest::newRow("not like") << int(Kod) << int(Op::NotLike) << u"B%"_qs << QString()
+                                  << QStringList{u"A100"_qs, u"A200"_qs, u"C400"_qs};
+        QTest::newRow("is blank") << int(Marka) << int(Op::Blank) << QString() << QString()
+                                  << QStringList{u"B310"_qs};
+    }
+
+    void customCondition()
+    {
+        QFETCH(int, column);
+        QFETCH(int, op);
+        QFETCH(QString, value);
+        QFETCH(QString, secondValue);
+        QFETCH(QStringList, codes);
+        Fixture f;
+        f.grid.setColumnFilter(
+            column, ColumnFilter::custom(FilterCondition(FilterOperator(op), value, secondValue)));
+        QCOMPARE(f.shownCodes(), codes);
+    }
+
+    void customFilterDialogJoinsTwoConditions()
+    {
+        Fixture f;
+        f.openPopup(Fiyat)->choose(1); // "Özel..."
+        CustomFilterDialog *dialog = f.shown<CustomFilterDialog>();
+        QVERIFY(dialog);
+        chooseOperator(dialog->operatorBox(0), u"büyük"_qs);
+        dialog->valueEdit(0)->setText(u"abc"_qs);
+        dialog->okButton()->click();
+        // Letters cannot be compared with prices: refused, the dialog stays.
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->errorLabel()->isVisible());
+        QCOMPARE(dialog->errorLabel()->text(), u"Geçersiz değer"_qs);
+        QCOMPARE(f.grid.rowCount(), 5);
+
+        dialog->valueEdit(0)->setText(u"20"_qs);
+        dialog->orButton()->setChecked(true);
+        chooseOperator(dialog->operatorBox(1), u"küçük"_qs);
+        dialog->valueEdit(1)->setText(u"1"_qs);
+        dialog->okButton()->click();
+        QCOMPARE(f.shownCodes(), (QStringList{u"A200"_qs, u"B300"_qs, u"C400"_qs}));
+        QCOMPARE(f.grid.filterText(),
+                 u"[Liste Fiyatı] büyük '20' VEYA [Liste Fiyatı] küçük '1'"_qs);
+
+        // Opened again, the dialog shows the filter in force; İptal keeps it.
+        CustomFilterDialog *again = f.openCustomDialog(Fiyat);
+        QCOMPARE(again->operatorBox(1)->currentText(), u"küçük"_qs);
+        QVERIFY(again->orButton()->isChecked());
+        again->cancelButton()->click();
+        QCOMPARE(f.grid.rowCount(), 3);
+    }
+
+    void filtersOfTwoColumnsCombine()
+    {
+        Fixture f;
+        f.openPopup(Marka)->choose(4); // BOSCH
+        f.grid.setColumnFilter(
+            Fiyat, ColumnFilter::custom(FilterCondition(FilterOperator::Greater, u"50"_qs)));
+        QCOMPARE(f.shownCodes(), QStringList{u"B300"_qs});
+        QCOMPARE(f.grid.filterText(), u"[Marka] eşit 'BOSCH' VE [Liste Fiyatı] büyük '50'"_qs);
+
+        f.grid.filterBar()->clearButton()->click();
+        QCOMPARE(f.grid.rowCount(), 5);
+        QCOMPARE(f.grid.currentSourceRow(), 2); // still the dealer's row
+        QVERIFY(f.grid.filterBar()->isHidden());
+        QCOMPARE(f.grid.filterText(), QString());
+    }
+
+    void footerSumsTheRowsShown()
+    {
+        Fixture f;
+        f.grid.setFooterVisible(true);
+        f.grid.setColumnSummary(Kod, SummaryKind::Count);
+        f.grid.setColumnSummary(Fiyat, SummaryKind::Sum, u"Toplam Tutar : #.00 TL"_qs);
+        QCOMPARE(f.grid.summaryText(Kod), u"5"_qs);
+        QCOMPARE(f.grid.summaryText(Fiyat), u"Toplam Tutar : 136,50 TL"_qs);
+        QCOMPARE(f.grid.summaryText(Adi), QString());
+
+        f.openPopup(Marka)->choose(4); // BOSCH
+        QCOMPARE(f.grid.summaryText(Kod), u"2"_qs);
+        QCOMPARE(f.grid.summaryText(Fiyat), u"Toplam Tutar : 110,50 TL"_qs);
+
+        f.model.item(2, Fiyat)->setData(1.25, Qt::EditRole);
+        QCOMPARE(f.grid.summaryText(Fiyat), u"Toplam Tutar : 11,75 TL"_qs);
+
+        // No rows: a count of nought and no sum at all.
+        f.grid.setColumnFilter(
+            Kod, ColumnFilter::custom(FilterCondition(FilterOperator::BeginsWith, u"Z"_qs)));
+        QCOMPARE(f.grid.summaryText(Kod), u"0"_qs);
+        QCOMPARE(f.grid.summaryText(Fiyat), QString());
+        QVERIFY(!f.grid.grab().isNull());
+    }
+
+    void incrementalSearchJumpsToTheRow()
+    {
+        Fixture f;
+        f.grid.setIncrementalSearchColumn(Adi);
+        f.grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+        GridView *view = f.grid.view();
+        view->setFocus();
+        QTest::keyClicks(view, u"b"_qs);
+        QCOMPARE(f.grid.currentSourceRow(), 3); // Buji
+        // Typed on, "byağ" matches no row: the grid stays where it is.
+        typeText(view, u"yağ"_qs);
+        QCOMPARE(f.grid.currentSourceRow(), 3);
+        QCOMPARE(view->searchText(), u"b"_qs);
+
+        QTest::keyClick(view, Qt::Key_Escape);
+        typeText(view, u"YAĞ"_qs);
+        QCOMPARE(f.grid.currentSourceRow(), 1);
+        QCOMPARE(view->searchText(), u"YAĞ"_qs);
+        QTest::keyClick(view, Qt::Key_Backspace);
+        QCOMPARE(view->searchText(), u"YA"_qs);
+
+        // Sorted by price descending, "s" finds "Silecek" in its new place.
+        QTest::keyClick(view, Qt::Key_Escape);
+        view->sortByColumn(Fiyat, Qt::DescendingOrder);
+        QTest::keyClicks(view, u"si"_qs);
+        QCOMPARE(f.grid.currentSourceRow(), 4);
+        QCOMPARE(view->currentIndex().row(), 4);
+    }
+
+    void columnsShowAndHideThroughTheCustomisationMenu()
+    {
+        Fixture f;
+        QMenu *menu = f.grid.createCustomizationMenu(&f.grid);
+        const QList<QAction *> top = menu->actions();
+        QCOMPARE(top.first()->text(), u"Sütunlar"_qs);
+        QCOMPARE(top.last()->text(), u"Özelleştir"_qs);
+        QMenu *columns = top.first()->menu();
+        QStringList offered;
+        for (QAction *action : columns->actions())
+            offered.append(action->text());
+        // "Stok Durumu" is never offered.
+        QCOMPARE(offered,
+                 (QStringList{u"Ürün Kodu"_qs, u"Ürün Adı"_qs, u"Marka"_qs, u"Liste Fiyatı"_qs}));
+        columns->actions().at(1)->trigger();
+        QVERIFY(!f.grid.isColumnVisible(Adi));
+        QVERIFY(f.grid.view()->isColumnHidden(Adi));
+
+        // The dealer's choice outlives a re-query of the rows.
+        f.addRow(u"D500"_qs, u"Kayış"_qs, u"GATES"_qs, 42.0, u"VAR"_qs);
+        f.grid.setSourceModel(nullptr);
+        f.grid.setSourceModel(&f.model);
+        QVERIFY(!f.grid.isColumnVisible(Adi));
+
+        f.grid.showCustomizationDialog();
+        auto *dialog = f.grid.findChild<CustomizationDialog *>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), u"Özelleştirme"_qs);
+        QVERIFY(visibleTexts(dialog).contains(u"Sütunlar"_qs));
+        QListWidget *list = dialog->columnList();
+        QCOMPARE(list->count(), 4);
+        QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
+        list->item(1)->setCheckState(Qt::Checked);
+        QVERIFY(f.grid.isColumnVisible(Adi));
+        list->item(2)->setCheckState(Qt::Unchecked);
+        QVERIFY(!f.grid.isColumnVisible(Marka));
+        verifyNoEnglish(visibleTexts(dialog));
+    }
+
+    void filterDialogSpeaksTurkish()
+    {
+        Fixture f;
+        CustomFilterDialog *dialog = f.openCustomDialog(Adi);
+        QCOMPARE(dialog->windowTitle(), u"Özel filtre"_qs);
+        const QStringList operators = {
+            u"eşit"_qs,         u"eşit değil"_qs,      u"küçük"_qs,     u"küçük veya eşit"_qs,
+            u"büyük"_qs,        u"büyük veya eşit"_qs, u"içerir"_qs,    u"içermez"_qs,
+            u"arasında"_qs,     u"arasında değil"_qs,  u"boşluk"_qs,    u"boşluk değil"_qs,
+            u"ile başlayan"_qs, u"ile başlamayan"_qs,  u"ile biten"_qs, u"ile bitmeyen"_qs,
+            u"içeren"_qs,       u"içermeyen"_qs};
+        QStringList first;
+        for (int i = 0; i < dialog->operatorBox(0)->count(); ++i)
+            first.append(dialog->operatorBox(0)->itemText(i));
+        QCOMPARE(first, operators);
+        QCOMPARE(dialog->operatorBox(1)->itemText(0), QString()); // the second may stay unused
+        QCOMPARE(dialog->operatorBox(1)->count(), operators.size() + 1);
+
+        const QStringList texts = visibleTexts(dialog);
+        for (const QString &expected :
+             {u"Satırları goster"_qs, u"Ürün Adı"_qs, u"VE"_qs, u"VEYA"_qs, u"Tamam"_qs,
+              u"İptal"_qs, u"Kullan _ tek karakteri temsil etmek için"_qs,
+              u"Kullan % peş peşe karakterleri temsil etmek için"_qs, u"ve"_qs})
+            QVERIFY2(texts.contains(expected), qPrintable(expected));
+        verifyNoEnglish(texts);
+
+        QCOMPARE(f.grid.emptyText(), u"<Gösterilecek kayıt yok>"_qs);
+        f.grid.setEmptyText(u"Arama Sonuçları"_qs);
+        QCOMPARE(f.grid.view()->emptyText(), u"Arama Sonuçları"_qs);
+    }
+
+    void buttonsChecksPicturesAndRowColours()
+    {
+        Fixture f;
+        QList<GridColumn> columns = Fixture::columns();
+        QPixmap green(16, 16);
+        green.fill(Qt::green);
+        columns.append(GridColumn{.field = u"MIKTAR"_qs,
+                                  .width = 48,
+                                  .kind = ColumnKind::Picture,
+                                  .pictures = {{u"VAR"_qs, QIcon(green)}}});
+        columns.append(GridColumn{.caption = u"Sepete Ekle"_qs,
+                                  .width = 90,
+                                  .kind = ColumnKind::Button,
+                                  .buttonText = u"Sepete Ekle"_qs,
+                                  .handCursor = true});
+        columns.append(GridColumn{.field = u"ONAY"_qs,
+                                  .caption = u"Onay?"_qs,
+                                  .width = 50,
+                                  .editable = true,
+                                  .kind = ColumnKind::CheckBox});
+        f.model.setHorizontalHeaderLabels(
+            {u"KOD"_qs, u"ADI"_qs, u"MARKA"_qs, u"FIYATI"_qs, u"MIKTAR"_qs, u"ONAY"_qs});
+        for (int row = 0; row < f.model.rowCount(); ++row)
+            f.model.setItem(row, 5, new QStandardItem);
+        f.model.item(2, 5)->setData(1, Qt::EditRole);
+        columns[Fiyat].editable = true;
+        f.grid.setColumns(columns);
+        QList<std::tuple<int, QString, QVariant>> edits;
+        f.grid.setEditHandler([&](int row, const QString &field, const QVariant &value) {
+            edits.append({row, field, value});
+            return true;
+        });
+        f.grid.setRowColorizer([&f](int row) -> std::optional<RowColors> {
+            if (f.grid.value(row, u"MIKTAR") == u"YOK"_qs)
+                return RowColors{QColor(233, 150, 122), Qt::black};
+            return std::nullopt;
+        });
+        f.grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+        GridView *view = f.grid.view();
+
+        QSignalSpy clicked(&f.grid, &DataGrid::buttonClicked);
+        view->sortByColumn(Kod, Qt::DescendingOrder); // C400, B310, B300, A200, A100
+        const QRect button = view->visualRect(f.grid.proxy()->index(3, 6));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.first().at(0).toInt(), 6);
+        QCOMPARE(clicked.first().at(1).toInt(), 1); // A200 is source row 1
+        QCOMPARE(f.grid.currentSourceRow(), 1);
+
+        QCOMPARE(f.grid.proxy()->index(2, 7).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        const QRect check = view->visualRect(f.grid.proxy()->index(2, 7));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, check.center());
+        QCOMPARE(edits.size(), 1);
+        QCOMPARE(edits.first(), std::make_tuple(2, u"ONAY"_qs, QVariant(0)));
+
+        // A typed edit of an editable text column goes to the same hook, as typed.
+        QVERIFY(f.grid.proxy()->setData(f.grid.proxy()->index(0, Fiyat), u"3"_qs));
+        QCOMPARE(edits.last(), std::make_tuple(4, u"FIYATI"_qs, QVariant(u"3"_qs)));
+        QVERIFY(!f.grid.proxy()->setData(f.grid.proxy()->index(0, Adi), u"x"_qs));
+        QCOMPARE(edits.size(), 2);
+
+        QCOMPARE(f.grid.proxy()->index(3, Kod).data(Qt::BackgroundRole).value<QColor>(),
+                 QColor(233, 150, 122));
+        QVERIFY(!f.grid.proxy()->index(0, Kod).data(Qt::BackgroundRole).isValid());
+
+        QTest::mouseMove(view->viewport(), button.center());
+        QCOMPARE(view->viewport()->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseMove(view->viewport(),
+                         view->visualRect(f.grid.proxy()->index(3, Kod)).center());
+        QCOMPARE(view->viewport()->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(!f.grid.grab().isNull());
+    }
+
+    void cutTextsHaveHints()
+    {
+        Fixture f;
+        f.grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+        GridView *view = f.grid.view();
+        auto *delegate = static_cast<GridDelegate *>(view->itemDelegate());
+        const QModelIndex name = f.grid.proxy()->index(0, Adi);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.widget = view;
+        option.rect = view->visualRect(name);
+        QVERIFY(!delegate->isTextCut(option, name));
+        view->setColumnWidth(Adi, 20);
+        option.rect = view->visualRect(name);
+        QVERIFY(delegate->isTextCut(option, name));
+    }
+
+    void rowsFitTheirTextOnlyWhenAsked()
+    {
+        Fixture f;
+        f.model.item(0, Adi)->setData(u"Fren Balatası ön takım sağ ve sol, seramik, "
+                                      u"sensör kablosu dahil"_qs,
+                                      Qt::EditRole);
+        f.grid.setColumnWidth(Adi, 80);
+        f.grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+        GridView *view = f.grid.view();
+        QCOMPARE(view->rowHeight(0), view->rowHeight(1));
+        f.grid.setRowsFitText(true);
+        QTRY_VERIFY(view->rowHeight(0) > view->rowHeight(1));
+    }
+
+    void bestFitAndFitToWidth()
+    {
+        Fixture f;
+        f.grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+        GridView *view = f.grid.view();
+        f.grid.setColumnWidth(Adi, 10);
+        f.grid.bestFitColumns();
+        QVERIFY(view->columnWidth(Adi)
+                >= view->fontMetrics().horizontalAdvance(u"Fren Balatası"_qs));
+
+        f.grid.setColumnsFitWidth(true);
+        int total = 0;
+        for (int column = 0; column < f.grid.columnCount(); ++column)
+            total += view->isColumnHidden(column) ? 0 : view->columnWidth(column);
+        QCOMPARE(total, view->viewport()->width());
+    }
+
+    void currentRowFollowsTheDataset()
+    {
+        test::FakeBackend::Shared backend;
+        backend.answer = [](const QString &, const sql::ParameterList &) {
+            sql::ResultSet set;
+            set.columns = {sql::Column{u"KOD"_qs, sql::TypeInfo::floating()},
+                           sql::Column{u"TUTAR"_qs, sql::TypeInfo::floating()}};
+            set.rows = {{u"A"_qs, 3.0}, {u"B"_qs, 1.0}, {u"C"_qs, 2.0}};
+            sql::ExecResult result;
+            result.resultSets.append(set);
+            return result;
+        };
+        data::TDM dm{test::fakeFactory(backend)};
+        data::Query query(dm.ByteData, u"Liste"_qs);
+        query.setSql(u"select KOD, TUTAR from LISTE"_qs);
+
+        DataGrid grid;
+        grid.setDataset(&query);
+        grid.view()->sortByColumn(1, Qt::AscendingOrder); // B, C, A
+        query.open();
+        QCOMPARE(grid.rowCount(), 3);
+        // The grid's first row is the dataset's current record.
+        QCOMPARE(query.recNo(), 1);
+        QCOMPARE(query.fieldByName(u"KOD").toString(), u"B"_qs);
+
+        grid.view()->setCurrentIndex(grid.proxy()->index(2, 0));
+        QCOMPARE(query.fieldByName(u"KOD").toString(), u"A"_qs);
+
+        query.setRecNo(2);
+        QCOMPARE(grid.currentSourceRow(), 2);
+        QCOMPARE(grid.view()->currentIndex().row(), 1);
+
+        query.close();
+        QCOMPARE(grid.rowCount(), 0);
+    }
+};
+
+QTEST_MAIN(tst_DataGrid)
+#include "tst_datagrid.moc"

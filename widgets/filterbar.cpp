@@ -1,0 +1,42 @@
+#include "widgets/filterbar.h"
+
+#include "widgets/gridtexts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QToolButton>
+
+namespace b2b::widgets {
+
+FilterBar::FilterBar(QWidget *parent)
+    : QWidget(parent)
+    , m_clear(new QToolButton(this))
+    , m_text(new QLabel(this))
+{
+    m_clear->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    m_clear->setAutoRaise(true);
+    m_clear->setToolTip(QString(GridTexts::clearAll()).remove(u'&'));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 1, 2, 1);
+    layout->addWidget(m_clear);
+    layout->addWidget(m_text, 1);
+    connect(m_clear, &QToolButton::clicked, this, &FilterBar::clearRequested);
+    setVisible(false);
+}
+
+void FilterBar::setFilterText(const QString &text)
+{
+    m_text->setText(text);
+    m_text->setToolTip(text);
+    setVisible(!text.isEmpty());
+}
+
+QString FilterBar::filterText() const
+{
+    return m_text->text();
+}
+
+} // namespace b2b::widgets

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "widgets/columnfilter.h"
+
+#include <QHash>
+#include <QSortFilterProxyModel>
+
+namespace b2b::widgets {
+
+class GridColumnModel;
+
+// Filters and sorts the grid's rows: one filter per column, all of them
+// applying at once, and sorting by the cells' values (numbers as numbers,
+// texts by Turkish collation). Distinct values of a column, for the
+// header's drop-down, are gathered when first asked for and kept until the
+// rows change.
+class GridFilterProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+
+public:
+    struct DistinctValue {
+        QVariant value;
+        QString shown;
+    };
+
+    explicit GridFilterProxy(GridColumnModel &columns, QObject *parent = nullptr);
+
+    GridColumnModel &columnModel() const { return m_columns; }
+
+    void setColumnFilter(int column, const ColumnFilter &filter);
+    ColumnFilter columnFilter(int column) const { return m_filters.value(column); }
+    bool hasFilter(int column) const { return m_filters.contains(column); }
+    bool hasFilters() const { return !m_filters.isEmpty(); }
+    void clearFilters();
+    // The active filters in words, column by column, joined by "VE".
+    QString filterDescription() const;
+
+    // The column's distinct non-blank values over all rows, in sort order.
+    const QList<DistinctValue> &distinctValues(int column) const;
+    // A non-blank value of the column, telling what kind of values it holds.
+    QVariant sampleValue(int column) const;
+
+    int sourceRow(int row) const;
+
+Q_SIGNALS:
+    void filtersChanged();
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    void forgetDistinctValues() { m_distinct.clear(); }
+
+    GridColumnModel &m_columns;
+    QHash<int, ColumnFilter> m_filters;
+    mutable QHash<int, QList<DistinctValue>> m_distinct;
+};
+
+} // namespace b2b::widgets

@@ -1,0 +1,112 @@
+#include "widgets/gridfooter.h"
+
+#include "widgets/gridcolumnmodel.h"
+#include "widgets/gridfilterproxy.h"
+#include "widgets/gridvalues.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTableView>
+
+namespace b2b::widgets {
+
+GridFooter::GridFooter(QTableView &view, GridFilterProxy &proxy, QWidget *parent)
+    : QWidget(parent)
+    , m_view(view)
+    , m_proxy(proxy)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(&proxy, &QAbstractItemModel::modelReset, this, &GridFooter::invalidate);
+    connect(&proxy, &QAbstractItemModel::layoutChanged, this, &GridFooter::invalidate);
+    connect(&proxy, &QAbstractItemModel::rowsInserted, this, &GridFooter::invalidate);
+    connect(&proxy, &QAbstractItemModel::rowsRemoved, this, &GridFooter::invalidate);
+    connect(&proxy, &QAbstractItemModel::dataChanged, this, &GridFooter::invalidate);
+    QHeaderView *header = view.horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, qOverload<>(&QWidget::update));
+    connect(header, &QHeaderView::sectionMoved, this, qOverload<>(&QWidget::update));
+    connect(header, &QHeaderView::geometriesChanged, this, qOverload<>(&QWidget::update));
+    connect(view.horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            qOverload<>(&QWidget::update));
+}
+
+void GridFooter::invalidate()
+{
+    m_dirty = true;
+    update();
+}
+
+void GridFooter::recompute() const
+{
+    const GridColumnModel &columns = m_proxy.columnModel();
+    const int rows = m_proxy.rowCount();
+    m_texts.clear();
+    for (int column = 0; column < columns.columnCount(); ++column) {
+        const GridColumn &config = columns.column(column);
+        const DisplayFormat format(config.summaryFormat);
+        switch (config.summary) {
+        case SummaryKind::None:
+            m_texts.append(QString());
+            break;
+        case SummaryKind::Count:
+            m_texts.append(format.format(rows));
+            break;
+        case SummaryKind::Sum: {
+            // No rows, no sum: an empty footer rather than a made-up zero.
+            bool any = false;
+            double sum = 0;
+            for (int row = 0; row < rows; ++row) {
+                const QVariant value = columns.value(m_proxy.sourceRow(row), column);
+                if (values::isBlank(value))
+                    continue;
+                any = true;
+                sum += values::toNumber(value);
+            }
+            m_texts.append(any ? format.format(sum) : QString());
+            break;
+        }
+        }
+    }
+    m_dirty = false;
+}
+
+QString GridFooter::text(int column) const
+{
+    if (m_dirty)
+        recompute();
+    return m_texts.value(column);
+}
+
+QSize GridFooter::sizeHint() const
+{
+    return QSize(0, fontMetrics().height() + 8);
+}
+
+void GridFooter::paintEvent(QPaintEvent *)
+{
+    if (m_dirty)
+        recompute();
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().button());
+    painter.setPen(palette().mid().color());
+    painter.drawLine(rect().topLeft(), rect().topRight());
+
+    const QRect viewport = m_view.viewport()->geometry().translated(m_view.pos() - pos());
+    painter.setClipRect(QRect(viewport.left(), 0, viewport.width(), height()));
+    painter.setPen(palette().buttonText().color());
+    QHeaderView *header = m_view.horizontalHeader();
+    const GridColumnModel &columns = m_proxy.columnModel();
+    for (int column = 0; column < m_texts.size(); ++column) {
+        if (m_texts[column].isEmpty() || header->isSectionHidden(column))
+            continue;
+        const QRect cell(viewport.left() + header->sectionViewportPosition(column), 0,
+                         header->sectionSize(column), height());
+        const Qt::Alignment horizontal =
+            columns.column(column).alignment & Qt::AlignHorizontal_Mask;
+        painter.drawText(
+            cell.adjusted(4, 0, -4, 0), int(horizontal | Qt::AlignVCenter),
+            painter.fontMetrics().elidedText(m_texts[column], Qt::ElideRight, cell.width() - 8));
+    }
+}
+
+} // namespace b2b::widgets

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QTableView>
+
+namespace b2b::widgets {
+
+class GridColumnModel;
+
+// The table view inside the grid: it searches incrementally in one column
+// as the dealer types, writes a text over an empty grid, and shows the
+// pointing hand over the columns that ask for it.
+class GridView : public QTableView {
+    Q_OBJECT
+
+public:
+    GridView(const GridColumnModel &columns, QWidget *parent = nullptr);
+
+    void setEmptyText(const QString &text);
+    QString emptyText() const { return m_emptyText; }
+
+    // The column searched by typing; -1 turns the search off.
+    void setSearchColumn(int column) { m_searchColumn = column; }
+    int searchColumn() const { return m_searchColumn; }
+    QString searchText() const { return m_searchText; }
+
+    void keyboardSearch(const QString &search) override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    bool searchFor(const QString &text, int fromRow);
+
+    const GridColumnModel &m_columns;
+    QString m_emptyText;
+    int m_searchColumn = -1;
+    QString m_searchText;
+    QElapsedTimer m_sinceLastKey;
+};
+
+} // namespace b2b::widgets
