@@ -9,6 +9,7 @@
 #include "data/sql/databaseerror.h"
 #include "data/sql/decimal.h"
 #include "data/sqlite/sqlitebackend.h"
+#include "tools/erp-sim/server.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -72,23 +73,38 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("backend");
         QTest::newRow("embedded") << u"sqlite"_qs;
+        // The SQL Server backend, through the ERP simulator serving the same fixture file.
+        QTest::newRow("sqlserver") << u"sqlserver"_qs;
     }
 
     void init()
     {
         m_fixture = std::make_unique<FixtureDatabase>();
         m_dm = std::make_unique<data::TDM>(&data::createBackend);
-        m_dm->ByteData.setProfile(
-            {sql::ConnectionProfile::embeddedScheme() + m_fixture->path(), {}, {}, {}});
+        QFETCH_GLOBAL(QString, backend);
+        if (backend == u"sqlserver") {
+            erpsim::ServerConfig config;
+            config.databasePath = m_fixture->path();
+            config.user = u"b2b"_qs;
+            config.password = u"fixture"_qs;
+            m_simulator = std::make_unique<erpsim::Server>(config);
+            m_simulator->listen();
+            m_simulator->start();
+            m_dm->ByteData.setProfile(
+                {u"127.0.0.1,%1"_qs.arg(m_simulator->port()), u"ERP"_qs, config.user, config.password});
+        } else {
+            m_dm->ByteData.setProfile(
+                {sql::ConnectionProfile::embeddedScheme() + m_fixture->path(), {}, {}, {}});
+        }
         m_dm->ByteData.setReconnectPolicy({2, std::chrono::milliseconds(1)});
         m_dm->ByteData.open();
-        QFETCH_GLOBAL(QString, backend);
         QCOMPARE(m_dm->ByteData.backendKind(), backend);
     }
 
     void cleanup()
     {
         m_dm.reset();
+        m_simulator.reset();
         m_fixture.reset();
     }
 
@@ -215,6 +231,7 @@ private:
     }
 
     std::unique_ptr<FixtureDatabase> m_fixture;
+    std::unique_ptr<erpsim::Server> m_simulator;
     std::unique_ptr<data::TDM> m_dm;
 };
 

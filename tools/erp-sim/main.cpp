@@ -1,0 +1,98 @@
+// b2b-erp-sim: a stand-in for the ERP's database server that speaks TDS on
+// 127.0.0.1, so that the client's SQL Server path can run against the demo
+// ERP database in tests and benchmarks.
+
+#include "server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <csignal>
+#include <cstdio>
+
+using namespace b2b::erpsim;
+
+namespace {
+
+// Every log line is flushed as it is written, so ending at once loses nothing.
+void stopOnSignal(int)
+{
+    std::_Exit(0);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("b2b-erp-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated ERP database server (TDS 7.4) over a demo ERP database file."));
+    parser.addHelpOption();
+    const QCommandLineOption port(u"port"_qs, u"TCP port on 127.0.0.1; 0 picks a free one."_qs,
+                                  u"N"_qs, u"0"_qs);
+    const QCommandLineOption database(u"db"_qs, u"The demo ERP database file."_qs, u"PATH"_qs);
+    const QCommandLineOption user(u"user"_qs, u"The only login accepted (default: any)."_qs,
+                                  u"U"_qs);
+    const QCommandLineOption password(u"password"_qs, u"Its password."_qs, u"P"_qs);
+    const QCommandLineOption latency(u"latency-ms"_qs, u"Wait before every answer."_qs, u"L"_qs,
+                                     u"0"_qs);
+    const QCommandLineOption log(u"log"_qs, u"Request log, one JSON object a line."_qs, u"FILE"_qs);
+    const QCommandLineOption fail(
+        u"fail-request"_qs, u"Answer request N with server error MSGNO and TEXT (repeatable)."_qs,
+        u"N:MSGNO:TEXT"_qs);
+    const QCommandLineOption drop(u"drop-at"_qs,
+                                  u"Close the connection at request N (repeatable)."_qs, u"N"_qs);
+    parser.addOptions({port, database, user, password, latency, log, fail, drop});
+    parser.process(app);
+
+    auto usageError = [&](const QString &message) {
+        std::fprintf(stderr, "b2b-erp-sim: %s\n", qPrintable(message));
+        return 2;
+    };
+
+    ServerConfig config;
+    bool ok = false;
+    const int portNumber = parser.value(port).toInt(&ok);
+    if (!ok || portNumber < 0 || portNumber > 65535)
+        return usageError(u"--port must be a number from 0 to 65535"_qs);
+    config.port = quint16(portNumber);
+    config.databasePath = parser.value(database);
+    if (config.databasePath.isEmpty() || !QFileInfo(config.databasePath).isFile())
+        return usageError(u"--db must name an existing database file"_qs);
+    config.user = parser.value(user);
+    config.password = parser.value(password);
+    config.latencyMs = parser.value(latency).toInt(&ok);
+    if (!ok || config.latencyMs < 0)
+        return usageError(u"--latency-ms must be a number of milliseconds"_qs);
+    config.logPath = parser.value(log);
+    for (const QString &option : parser.values(fail)) {
+        const auto failure = FaultPlan::parseFailure(option);
+        if (!failure)
+            return usageError(u"--fail-request takes N:MSGNO:TEXT, not "_qs + option);
+        config.faults.failures.insert(failure->first, failure->second);
+    }
+    for (const QString &option : parser.values(drop)) {
+        const int request = option.toInt(&ok);
+        if (!ok || request < 1)
+            return usageError(u"--drop-at takes a request number, not "_qs + option);
+        config.faults.drops.insert(request);
+    }
+
+    Server server(config);
+    try {
+        server.listen();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "b2b-erp-sim: %s\n", error.what());
+        return 1;
+    }
+    std::signal(SIGTERM, stopOnSignal);
+    std::signal(SIGINT, stopOnSignal);
+    // Tests read the port from this first line.
+    std::printf("PORT %u\n", unsigned(server.port()));
+    std::fflush(stdout);
+    server.run();
+    return 0;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "serverconfig.h"
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace b2b::erpsim {
+
+struct ServerContext;
+
+// The simulated database server: listens on 127.0.0.1 and serves each
+// client connection on a thread of its own, with its own session and
+// database connection. A connection that breaks the protocol is closed and
+// logged; the others go on.
+class Server {
+public:
+    explicit Server(ServerConfig config);
+    ~Server();
+
+    Server(const Server &) = delete;
+    Server &operator=(const Server &) = delete;
+
+    // Opens the request log and binds the port (a free one for port 0).
+    // Throws std::runtime_error with the reason.
+    void listen();
+    quint16 port() const { return m_port; }
+
+    // Serves until stop(): run() in the calling thread, start() in a thread of the server's.
+    void run();
+    void start();
+    // Stops accepting, closes every connection and waits for their threads.
+    void stop();
+
+private:
+    struct Connection {
+        int socket = -1;
+        std::thread thread;
+        std::atomic<bool> finished{false};
+    };
+    void serve(Connection &connection, int connectionId);
+    void reapFinished();
+
+    std::unique_ptr<ServerContext> m_context;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_acceptThread;
+    std::mutex m_mutex;
+    std::list<std::unique_ptr<Connection>> m_connections;
+};
+
+} // namespace b2b::erpsim

@@ -1,0 +1,600 @@
+#include "session.h"
+
+#include "data/demo/demoprocedures.h"
+#include "data/sql/databaseerror.h"
+#include "data/sqlite/dialectadapter.h"
+#include "data/sqlite/sqlitebackend.h"
+#include "login.h"
+#include "statementtext.h"
+#include "tokenwriter.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <algorithm>
+
+namespace b2b::erpsim {
+
+namespace {
+
+const QString serverName = QStringLiteral("ERPSIM");
+constexpr quint32 tdsVersion74 = 0x74000004;
+constexpr int smallestPacket = 512;
+constexpr int largestPacket = 32767;
+constexpr int defaultPacket = 4096;
+constexpr quint16 selectCommand = 0xC1;
+// SQL Server's numbers for the errors the simulator reproduces.
+constexpr int loginFailed = 18456;
+constexpr int cannotOpenDatabase = 4060;
+constexpr int procedureNotFound = 2812;
+constexpr int undeclaredVariable = 137;
+constexpr int parameterNotSupplied = 8178;
+constexpr int notAParameter = 8145;
+constexpr int incorrectStream = 8009;
+constexpr int userDefinedError = 50000;
+constexpr int informationalSeverity = 10;
+constexpr int loginSeverity = 14;
+
+QString kindName(PacketType type)
+{
+    switch (type) {
+    case PacketType::Prelogin:
+        return QStringLiteral("prelogin");
+    case PacketType::Login7:
+        return QStringLiteral("login");
+    case PacketType::SqlBatch:
+        return QStringLiteral("batch");
+    case PacketType::Rpc:
+        return QStringLiteral("rpc");
+    case PacketType::TransactionManager:
+        return QStringLiteral("txn");
+    case PacketType::Attention:
+        return QStringLiteral("attention");
+    case PacketType::TabularResult:
+        break;
+    }
+    return QStringLiteral("unknown");
+}
+
+QJsonValue jsonValue(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QJsonValue::Null;
+    return loggedValue(value);
+}
+
+WireType outputType(const WireType &type)
+{
+    // Output parameters of the long types come back as their (max) types.
+    switch (type.code) {
+    case typecode::text:
+        return {typecode::bigVarChar, maxTypeLength};
+    case typecode::nText:
+        return {typecode::nVarChar, maxTypeLength};
+    case typecode::image:
+        return {typecode::bigVarBinary, maxTypeLength};
+    default:
+        return type;
+    }
+}
+
+} // namespace
+
+// The answer being written. Each DONE token is held back until the next
+// token shows whether more follows, so that DONE_MORE is set on all but the
+// last.
+class Response {
+public:
+    Response()
+        : m_tokens(serverName)
+    {}
+
+    TokenWriter &tokens()
+    {
+        flush(donestatus::more);
+        return m_tokens;
+    }
+    void done(DoneKind kind, quint16 status, quint16 command = 0, std::optional<quint64> rows = {})
+    {
+        flush(donestatus::more);
+        m_pending =
+            Done{kind, quint16(status | (rows ? donestatus::count : 0)), command, rows.value_or(0)};
+    }
+    void fail(const sql::DatabaseError &error, DoneKind kind, const QString &procedure = {})
+    {
+        tokens().error({error.serverNumber() > 0 ? error.serverNumber() : userDefinedError, 1, 16,
+                        error.message(), procedure});
+        done(kind, donestatus::error);
+    }
+    QByteArray finish(DoneKind kind)
+    {
+        if (!m_pending)
+            m_pending = Done{kind, donestatus::final, 0, 0};
+        flush(0);
+        return m_tokens.take();
+    }
+
+private:
+    void flush(quint16 more)
+    {
+        if (!m_pending)
+            return;
+        m_tokens.done(m_pending->kind, m_pending->status | more, m_pending->command,
+                      m_pending->rowCount);
+        m_pending.reset();
+    }
+
+    struct Done {
+        DoneKind kind;
+        quint16 status;
+        quint16 command;
+        quint64 rowCount;
+    };
+    TokenWriter m_tokens;
+    std::optional<Done> m_pending;
+};
+
+ServerContext::ServerContext(ServerConfig configuration)
+    : config(std::move(configuration))
+    , catalog(demo::demoCatalog())
+{}
+
+Session::Session(ServerContext &context, int connectionId)
+    : m_context(context)
+    , m_connectionId(connectionId)
+{}
+
+Session::~Session() = default;
+
+void Session::logClosed(const QString &reason)
+{
+    m_context.log.write(
+        {{u"connection"_qs, m_connectionId}, {u"kind"_qs, u"closed"_qs}, {u"reason"_qs, reason}});
+}
+
+Session::Reply Session::handle(const Message &message)
+{
+    const int number = ++m_context.requestCount;
+    m_requestNumber = number;
+    QJsonObject entry{{u"n"_qs, number},
+                      {u"connection"_qs, m_connectionId},
+                      {u"kind"_qs, kindName(message.type)}};
+    Reply reply;
+    if (m_context.config.faults.drops.contains(number)) {
+        entry.insert(u"fault"_qs, u"drop"_qs);
+        m_context.log.write(entry);
+        return Reply{{}, false, true};
+    }
+    try {
+        const bool expectsLogin = m_state != State::LoggedIn;
+        if (message.type == PacketType::Prelogin && m_state == State::Prelogin)
+            reply = handlePrelogin(message, entry);
+        else if (message.type == PacketType::Login7 && expectsLogin)
+            reply = handleLogin(message, entry);
+        else if (expectsLogin)
+            throw ProtocolError(
+                QStringLiteral("%1 request before the login").arg(kindName(message.type)));
+        else if (message.type == PacketType::Attention) {
+            Response out;
+            out.done(DoneKind::Done, donestatus::attention);
+            reply.tokens = out.finish(DoneKind::Done);
+        } else if (const auto failure = m_context.config.faults.failures.find(number);
+                   failure != m_context.config.faults.failures.end()) {
+            entry.insert(u"fault"_qs, u"fail"_qs);
+            reply = injectedFailure(message, *failure);
+        } else if (message.type == PacketType::SqlBatch)
+            reply = handleBatch(message, entry);
+        else if (message.type == PacketType::Rpc)
+            reply = handleRpc(message, entry);
+        else if (message.type == PacketType::TransactionManager)
+            reply = handleTransaction(message, entry);
+        else
+            throw ProtocolError(
+                QStringLiteral("%1 request after the login").arg(kindName(message.type)));
+    } catch (const ProtocolError &error) {
+        entry.insert(u"error"_qs, error.message());
+        m_context.log.write(entry);
+        if (m_state != State::LoggedIn)
+            return Reply{{}, false, true};
+        // The message itself arrived whole: the client hears what was wrong and may go on.
+        Response out;
+        const DoneKind kind = message.type == PacketType::Rpc ? DoneKind::DoneProc : DoneKind::Done;
+        out.tokens().error({incorrectStream, 1, 16,
+                            QStringLiteral("The incoming tabular data stream (TDS) protocol stream "
+                                           "is incorrect: %1")
+                                .arg(error.message())});
+        out.done(kind, donestatus::error);
+        return Reply{out.finish(kind)};
+    }
+    m_context.log.write(entry);
+    return reply;
+}
+
+Session::Reply Session::handlePrelogin(const Message &message, QJsonObject &entry)
+{
+    const PreloginRequest request = parsePrelogin(message.payload);
+    entry.insert(u"encryption"_qs, request.encryption);
+    m_state = State::Login;
+    return Reply{preloginResponse()};
+}
+
+Session::Reply Session::handleLogin(const Message &message, QJsonObject &entry)
+{
+    const Login7 login = parseLogin7(message.payload);
+    entry.insert(u"user"_qs, login.userName);
+    entry.insert(u"database"_qs, login.database);
+    entry.insert(u"app"_qs, login.appName);
+    entry.insert(u"host"_qs, login.hostName);
+    entry.insert(u"packetSize"_qs, qint64(login.packetSize));
+    entry.insert(u"tdsVersion"_qs, QString::number(login.tdsVersion, 16));
+
+    Response out;
+    const ServerConfig &config = m_context.config;
+    if (const auto failure = config.faults.failures.find(m_requestNumber);
+        failure != config.faults.failures.end()) {
+        entry.insert(u"fault"_qs, u"fail"_qs);
+        out.tokens().error(*failure);
+        out.done(DoneKind::Done, donestatus::error);
+        return Reply{out.finish(DoneKind::Done), true, true};
+    }
+    if (!config.user.isEmpty()
+        && (login.userName != config.user || login.password != config.password)) {
+        entry.insert(u"error"_qs, u"login refused"_qs);
+        out.tokens().error({loginFailed, 1, loginSeverity,
+                            QStringLiteral("Login failed for user '%1'.").arg(login.userName)});
+        out.done(DoneKind::Done, donestatus::error);
+        return Reply{out.finish(DoneKind::Done), true, true};
+    }
+
+    m_database = login.database.isEmpty() ? QFileInfo(config.databasePath).completeBaseName()
+                                          : login.database;
+    auto backend = std::make_unique<sqlite::SqliteBackend>(config.databasePath, m_context.catalog);
+    try {
+        backend->open();
+    } catch (const sql::DatabaseError &error) {
+        entry.insert(u"error"_qs, error.message());
+        out.tokens().error({cannotOpenDatabase, 1, loginSeverity,
+                            QStringLiteral("Cannot open database \"%1\" requested by the login. "
+                                           "The login failed.")
+                                .arg(m_database)});
+        out.done(DoneKind::Done, donestatus::error);
+        return Reply{out.finish(DoneKind::Done), true, true};
+    }
+    m_backend = std::move(backend);
+    m_state = State::LoggedIn;
+    m_packetSize = login.packetSize == 0
+                       ? defaultPacket
+                       : std::clamp(int(login.packetSize), smallestPacket, largestPacket);
+
+    TokenWriter &tokens = out.tokens();
+    tokens.envChange(EnvChange::Database, m_database, QStringLiteral("master"));
+    tokens.info({5701, 2, informationalSeverity,
+                 QStringLiteral("Changed database context to '%1'.").arg(m_database)});
+    tokens.envChangeBytes(EnvChange::Collation, serverCollation(), {});
+    tokens.envChange(EnvChange::Language, QStringLiteral("us_english"), QString());
+    tokens.info({5703, 1, informationalSeverity,
+                 QStringLiteral("Changed language setting to us_english.")});
+    tokens.loginAck(tdsVersion74, QStringLiteral("Microsoft SQL Server"));
+    tokens.envChange(EnvChange::PacketSize, QString::number(m_packetSize),
+                     QString::number(defaultPacket));
+    return Reply{out.finish(DoneKind::Done)};
+}
+
+Session::Reply Session::injectedFailure(const Message &message, const ServerMessage &failure)
+{
+    Response out;
+    out.tokens().error(failure);
+    const DoneKind kind = message.type == PacketType::Rpc ? DoneKind::DoneProc : DoneKind::Done;
+    out.done(kind, donestatus::error);
+    return Reply{out.finish(kind)};
+}
+
+Session::Reply Session::handleBatch(const Message &message, QJsonObject &entry)
+{
+    const QString text = parseSqlBatch(message.payload);
+    entry.insert(u"statement"_qs, text);
+    Response out;
+    try {
+        runStatements(out, text, {}, false);
+    } catch (const sql::DatabaseError &error) {
+        entry.insert(u"error"_qs, error.message());
+        out.fail(error, DoneKind::Done);
+    }
+    return Reply{out.finish(DoneKind::Done)};
+}
+
+void Session::runStatements(Response &out, const QString &text, const sql::ParameterList &params,
+                            bool inProcedure)
+{
+    for (const BatchStatement &statement : splitBatch(text))
+        runStatement(out, statement, params, inProcedure);
+}
+
+void Session::runStatement(Response &out, const BatchStatement &statement,
+                           const sql::ParameterList &params, bool inProcedure)
+{
+    const DoneKind kind = inProcedure ? DoneKind::DoneInProc : DoneKind::Done;
+    const quint16 inTransaction = m_transactionId != 0 ? donestatus::inTransaction : 0;
+    switch (statement.kind) {
+    case StatementKind::SessionSetting:
+        // Text size, date format, ANSI options: the embedded database has no such settings.
+        out.done(kind, inTransaction);
+        return;
+    case StatementKind::UseDatabase: {
+        const QString previous = m_database;
+        m_database = statement.argument;
+        out.tokens().envChange(EnvChange::Database, m_database, previous);
+        out.tokens().info({5701, 1, informationalSeverity,
+                           QStringLiteral("Changed database context to '%1'.").arg(m_database)});
+        out.done(kind, inTransaction);
+        return;
+    }
+    case StatementKind::BeginTransaction:
+        changeTransaction(out, TransactionRequest::Begin);
+        out.done(kind, donestatus::inTransaction);
+        return;
+    case StatementKind::Commit:
+        changeTransaction(out, TransactionRequest::Commit);
+        out.done(kind, 0);
+        return;
+    case StatementKind::Rollback:
+        changeTransaction(out, TransactionRequest::Rollback);
+        out.done(kind, 0);
+        return;
+    case StatementKind::Exec: {
+        const sql::ExecResult result = m_backend->execute(statement.text, params);
+        for (const sql::ResultSet &set : result.resultSets) {
+            out.tokens().resultSet(set, columnWireTypes(set));
+            out.done(DoneKind::DoneInProc, inTransaction, selectCommand, quint64(set.rows.size()));
+        }
+        out.tokens().returnStatus(result.returnStatus.value_or(0));
+        out.done(DoneKind::DoneProc, inTransaction, 0,
+                 result.rowsAffected >= 0 ? std::optional<quint64>(result.rowsAffected)
+                                          : std::nullopt);
+        return;
+    }
+    case StatementKind::Query: {
+        const sql::ExecResult result = m_backend->execute(statement.text, params);
+        for (const sql::ResultSet &set : result.resultSets) {
+            out.tokens().resultSet(set, columnWireTypes(set));
+            out.done(kind, inTransaction, selectCommand, quint64(set.rows.size()));
+        }
+        if (result.resultSets.isEmpty()) {
+            out.done(kind, inTransaction, 0,
+                     result.rowsAffected >= 0 ? std::optional<quint64>(result.rowsAffected)
+                                              : std::nullopt);
+        }
+        return;
+    }
+    }
+}
+
+void Session::changeTransaction(Response &out, TransactionRequest request)
+{
+    QByteArray descriptor(8, '\0');
+    switch (request) {
+    case TransactionRequest::Begin:
+        m_backend->execute(QStringLiteral("BEGIN"), {});
+        m_transactionId = quint64(m_connectionId) << 32 | quint32(m_requestNumber);
+        qToLittleEndian<quint64>(m_transactionId, descriptor.data());
+        out.tokens().envChangeBytes(EnvChange::BeginTransaction, descriptor, {});
+        return;
+    case TransactionRequest::Commit:
+    case TransactionRequest::Rollback: {
+        const bool commit = request == TransactionRequest::Commit;
+        m_backend->execute(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), {});
+        qToLittleEndian<quint64>(m_transactionId, descriptor.data());
+        m_transactionId = 0;
+        out.tokens().envChangeBytes(
+            commit ? EnvChange::CommitTransaction : EnvChange::RollbackTransaction, {}, descriptor);
+        return;
+    }
+    case TransactionRequest::Save:
+        break;
+    }
+    throw sql::DatabaseError(QStringLiteral("Savepoints are not supported by the simulator."));
+}
+
+Session::Reply Session::handleTransaction(const Message &message, QJsonObject &entry)
+{
+    const TransactionRequest request = parseTransactionRequest(message.payload);
+    entry.insert(u"request"_qs, request == TransactionRequest::Begin      ? u"begin"_qs
+                                : request == TransactionRequest::Commit   ? u"commit"_qs
+                                : request == TransactionRequest::Rollback ? u"rollback"_qs
+                                                                          : u"save"_qs);
+    Response out;
+    try {
+        changeTransaction(out, request);
+        out.done(DoneKind::Done, m_transactionId != 0 ? donestatus::inTransaction : 0);
+    } catch (const sql::DatabaseError &error) {
+        entry.insert(u"error"_qs, error.message());
+        out.fail(error, DoneKind::Done);
+    }
+    return Reply{out.finish(DoneKind::Done)};
+}
+
+Session::Reply Session::handleRpc(const Message &message, QJsonObject &entry)
+{
+    const QList<RpcCall> calls = parseRpc(message.payload);
+    Response out;
+    QJsonArray loggedCalls;
+    for (const RpcCall &call : std::as_const(calls)) {
+        QJsonObject callEntry;
+        const bool isExecuteSql = call.procedureId == procid::executeSql
+                                  || sqlite::plainProcedureName(call.procedureName)
+                                             .compare(u"sp_executesql", Qt::CaseInsensitive)
+                                         == 0;
+        try {
+            if (isExecuteSql) {
+                executeSql(out, call, callEntry);
+            } else if (call.procedureId != 0) {
+                callEntry.insert(u"procedure"_qs, QStringLiteral("id %1").arg(call.procedureId));
+                throw sql::DatabaseError(QStringLiteral("Could not find stored procedure 'id %1'.")
+                                             .arg(call.procedureId),
+                                         procedureNotFound);
+            } else {
+                callProcedure(out, call, callEntry);
+            }
+        } catch (const sql::DatabaseError &error) {
+            callEntry.insert(u"error"_qs, error.message());
+            out.fail(error, DoneKind::DoneProc, callEntry.value(u"procedure").toString());
+        }
+        loggedCalls.append(callEntry);
+    }
+    if (loggedCalls.size() == 1) {
+        const QJsonObject only = loggedCalls.first().toObject();
+        for (auto it = only.begin(); it != only.end(); ++it)
+            entry.insert(it.key(), it.value());
+    } else {
+        entry.insert(u"calls"_qs, loggedCalls);
+    }
+    return Reply{out.finish(DoneKind::DoneProc)};
+}
+
+void Session::executeSql(Response &out, const RpcCall &call, QJsonObject &entry)
+{
+    entry.insert(u"procedure"_qs, u"sp_executesql"_qs);
+    const QList<RpcParameter> &parameters = call.parameters;
+    if (parameters.isEmpty() || parameters[0].value.typeId() != QMetaType::QString) {
+        throw sql::DatabaseError(QStringLiteral("Procedure expects parameter '@statement' of type "
+                                                "'ntext/nchar/nvarchar'."),
+                                 214);
+    }
+    const QString statement = parameters[0].value.toString();
+    entry.insert(u"statement"_qs, statement);
+    qsizetype first = 1;
+    QList<ParameterDeclaration> declarations;
+    if (parameters.size() > 1
+        && (parameters[1].name.isEmpty()
+            || parameters[1].name.compare(u"@params", Qt::CaseInsensitive) == 0)) {
+        const QString declared = parameters[1].value.toString();
+        entry.insert(u"params"_qs, declared);
+        try {
+            declarations = parseParameterDeclarations(declared);
+        } catch (const ProtocolError &error) {
+            throw sql::DatabaseError(error.message(), 102);
+        }
+        first = 2;
+    }
+
+    sql::ParameterList bound;
+    QStringList declaredNames;
+    for (const ParameterDeclaration &declaration : std::as_const(declarations))
+        declaredNames.append(declaration.name.mid(1));
+    QJsonArray logged;
+    for (qsizetype i = first; i < parameters.size(); ++i) {
+        const RpcParameter &parameter = parameters[i];
+        const qsizetype position = i - first;
+        const ParameterDeclaration *declaration = nullptr;
+        if (parameter.name.isEmpty()) {
+            if (position < declarations.size())
+                declaration = &declarations[position];
+        } else {
+            for (const ParameterDeclaration &candidate : std::as_const(declarations)) {
+                if (candidate.name.compare(parameter.name, Qt::CaseInsensitive) == 0)
+                    declaration = &candidate;
+            }
+        }
+        logged.append(
+            QJsonObject{{u"name"_qs, declaration ? declaration->name : parameter.name},
+                        {u"type"_qs, declaration ? declaration->type : parameter.type.sqlName()},
+                        {u"value"_qs, jsonValue(parameter.value)}});
+        if (!declaration) {
+            entry.insert(u"parameters"_qs, logged);
+            throw sql::DatabaseError(
+                QStringLiteral("%1 is not a parameter for procedure sp_executesql.")
+                    .arg(parameter.name.isEmpty() ? QString::number(i + 1) : parameter.name),
+                notAParameter);
+        }
+        bound.bind(declaration->name.mid(1), parameter.value);
+    }
+    entry.insert(u"parameters"_qs, logged);
+    for (const ParameterDeclaration &declaration : std::as_const(declarations)) {
+        if (!bound.find(declaration.name)) {
+            throw sql::DatabaseError(
+                QStringLiteral("The parameterized query '(%1)%2' expects the parameter '%3', which "
+                               "was not supplied.")
+                    .arg(parameters[1].value.toString(), statement.left(100), declaration.name),
+                parameterNotSupplied);
+        }
+    }
+
+    QStringList undeclared;
+    const QString dataLayerText = toDataLayerMarkers(statement, declaredNames, &undeclared);
+    if (!undeclared.isEmpty()) {
+        throw sql::DatabaseError(
+            QStringLiteral("Must declare the scalar variable \"%1\".").arg(undeclared.first()),
+            undeclaredVariable);
+    }
+    runStatements(out, dataLayerText, bound, true);
+    out.tokens().returnStatus(0);
+    out.done(DoneKind::DoneProc, m_transactionId != 0 ? donestatus::inTransaction : 0);
+}
+
+void Session::callProcedure(Response &out, const RpcCall &call, QJsonObject &entry)
+{
+    const QString name = sqlite::plainProcedureName(call.procedureName);
+    entry.insert(u"procedure"_qs, name);
+    QJsonArray logged;
+    for (const RpcParameter &parameter : call.parameters) {
+        QJsonObject item{{u"name"_qs, parameter.name},
+                         {u"type"_qs, parameter.type.sqlName()},
+                         {u"value"_qs, jsonValue(parameter.value)}};
+        if (parameter.byReference)
+            item.insert(u"output"_qs, true);
+        logged.append(item);
+    }
+    entry.insert(u"parameters"_qs, logged);
+    if (!m_context.catalog->hasProcedure(name)) {
+        throw sql::DatabaseError(QStringLiteral("Could not find stored procedure '%1'.").arg(name),
+                                 procedureNotFound);
+    }
+
+    // Positional parameters take the declared names in order.
+    QList<sql::ParamSpec> declared;
+    for (const sql::ParamSpec &spec : m_context.catalog->parameters(name)) {
+        if (spec.direction != sql::ParamDirection::ReturnValue)
+            declared.append(spec);
+    }
+    QList<sql::ParamSpec> specs;
+    QList<QVariant> values;
+    for (qsizetype i = 0; i < call.parameters.size(); ++i) {
+        const RpcParameter &parameter = call.parameters[i];
+        QString parameterName = parameter.name;
+        if (parameterName.isEmpty()) {
+            if (i >= declared.size()) {
+                throw sql::DatabaseError(
+                    QStringLiteral("Procedure or function %1 has too many arguments specified.")
+                        .arg(name),
+                    8144);
+            }
+            parameterName = declared[i].name;
+        }
+        specs.append({parameterName, parameter.type.typeInfo(),
+                      parameter.byReference ? sql::ParamDirection::InputOutput
+                                            : sql::ParamDirection::Input});
+        values.append(parameter.value);
+    }
+    sql::ParameterList params(specs);
+    for (qsizetype i = 0; i < specs.size(); ++i)
+        params.items()[i].value = values[i];
+
+    const sql::ExecResult result = m_backend->callProcedure(name, params);
+    const quint16 inTransaction = m_transactionId != 0 ? donestatus::inTransaction : 0;
+    for (const sql::ResultSet &set : result.resultSets) {
+        out.tokens().resultSet(set, columnWireTypes(set));
+        out.done(DoneKind::DoneInProc, inTransaction, selectCommand, quint64(set.rows.size()));
+    }
+    out.tokens().returnStatus(result.returnStatus.value_or(0));
+    for (qsizetype i = 0; i < call.parameters.size(); ++i) {
+        const RpcParameter &parameter = call.parameters[i];
+        if (!parameter.byReference)
+            continue;
+        const QVariant value = params.items()[i].value;
+        const WireType type = fittedType(outputType(parameter.type), {value});
+        out.tokens().returnValue(quint16(i + 1), specs[i].name, type, value);
+    }
+    out.done(DoneKind::DoneProc, inTransaction, 0,
+             result.rowsAffected >= 0 ? std::optional<quint64>(result.rowsAffected) : std::nullopt);
+}
+
+} // namespace b2b::erpsim

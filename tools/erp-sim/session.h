@@ -1,0 +1,79 @@
+#pragma once
+
+#include "data/sql/parameter.h"
+#include "packets.h"
+#include "requestlog.h"
+#include "requests.h"
+#include "serverconfig.h"
+
+#include <QJsonObject>
+#include <atomic>
+#include <memory>
+
+namespace b2b::sqlite {
+class ProcedureCatalog;
+class SqliteBackend;
+} // namespace b2b::sqlite
+
+namespace b2b::erpsim {
+
+class Response;
+struct BatchStatement;
+
+// What all connections of one server share.
+struct ServerContext {
+    explicit ServerContext(ServerConfig configuration);
+
+    ServerConfig config;
+    RequestLog log;
+    std::atomic<int> requestCount{0};
+    std::shared_ptr<const sqlite::ProcedureCatalog> catalog;
+};
+
+// One client connection's conversation, apart from its socket: it takes
+// each client message and gives the answer to send. PRELOGIN and LOGIN7
+// come first; after the login, batches, RPCs, transaction requests and
+// attentions. The session has its own connection to the database file.
+class Session {
+public:
+    Session(ServerContext &context, int connectionId);
+    ~Session();
+
+    struct Reply {
+        QByteArray tokens; // the answer's token stream (or PRELOGIN data)
+        bool send = true;
+        bool close = false; // close the connection after sending
+    };
+    Reply handle(const Message &message);
+
+    // Logs why the connection is being closed without an answer.
+    void logClosed(const QString &reason);
+    int packetSize() const { return m_packetSize; }
+
+private:
+    Reply handlePrelogin(const Message &message, QJsonObject &entry);
+    Reply handleLogin(const Message &message, QJsonObject &entry);
+    Reply handleBatch(const Message &message, QJsonObject &entry);
+    Reply handleRpc(const Message &message, QJsonObject &entry);
+    Reply handleTransaction(const Message &message, QJsonObject &entry);
+    Reply injectedFailure(const Message &message, const ServerMessage &failure);
+
+    void runStatements(Response &out, const QString &text, const sql::ParameterList &params,
+                       bool inProcedure);
+    void runStatement(Response &out, const BatchStatement &statement,
+                      const sql::ParameterList &params, bool inProcedure);
+    void executeSql(Response &out, const RpcCall &call, QJsonObject &entry);
+    void callProcedure(Response &out, const RpcCall &call, QJsonObject &entry);
+    void changeTransaction(Response &out, TransactionRequest request);
+
+    ServerContext &m_context;
+    int m_connectionId;
+    enum class State { Prelogin, Login, LoggedIn } m_state = State::Prelogin;
+    std::unique_ptr<sqlite::SqliteBackend> m_backend;
+    QString m_database;
+    int m_packetSize = 4096;
+    int m_requestNumber = 0;
+    quint64 m_transactionId = 0;
+};
+
+} // namespace b2b::erpsim

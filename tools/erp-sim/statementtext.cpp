@@ -1,0 +1,163 @@
+#include "statementtext.h"
+
+#include "bytes.h"
+#include "data/sqlite/sqltokenizer.h"
+
+namespace b2b::erpsim {
+
+namespace {
+
+using sqlite::SqlToken;
+using Kind = SqlToken::Kind;
+
+const SqlToken *nextSignificant(const QList<SqlToken> &tokens, qsizetype from)
+{
+    for (qsizetype i = from; i < tokens.size(); ++i) {
+        if (tokens[i].isSignificant())
+            return &tokens[i];
+    }
+    return nullptr;
+}
+
+bool isTransactionWord(const SqlToken *token)
+{
+    return !token || token->isWord(QLatin1StringView("TRAN"))
+           || token->isWord(QLatin1StringView("TRANSACTION"))
+           || token->isWord(QLatin1StringView("WORK"));
+}
+
+QString unquoted(const QString &name)
+{
+    if (name.size() >= 2
+        && ((name.front() == u'[' && name.back() == u']')
+            || (name.front() == u'"' && name.back() == u'"')))
+        return name.mid(1, name.size() - 2);
+    return name;
+}
+
+BatchStatement classify(const QList<SqlToken> &tokens)
+{
+    BatchStatement statement{sqlite::joinTokens(tokens).trimmed(), StatementKind::Query, {}};
+    QList<const SqlToken *> words;
+    for (const SqlToken &token : tokens) {
+        if (token.isSignificant())
+            words.append(&token);
+        if (words.size() == 2)
+            break;
+    }
+    const SqlToken *first = words.value(0);
+    const SqlToken *second = words.value(1);
+    if (first->isWord(QLatin1StringView("EXEC")) || first->isWord(QLatin1StringView("EXECUTE")))
+        statement.kind = StatementKind::Exec;
+    else if (first->isWord(QLatin1StringView("SET")))
+        statement.kind = StatementKind::SessionSetting;
+    else if (first->isWord(QLatin1StringView("USE")) && second) {
+        statement.kind = StatementKind::UseDatabase;
+        statement.argument = unquoted(second->text);
+    } else if (first->isWord(QLatin1StringView("BEGIN")) && second
+               && (second->isWord(QLatin1StringView("TRAN"))
+                   || second->isWord(QLatin1StringView("TRANSACTION"))))
+        statement.kind = StatementKind::BeginTransaction;
+    else if (first->isWord(QLatin1StringView("COMMIT")) && isTransactionWord(second))
+        statement.kind = StatementKind::Commit;
+    else if (first->isWord(QLatin1StringView("ROLLBACK")) && isTransactionWord(second))
+        statement.kind = StatementKind::Rollback;
+    return statement;
+}
+
+} // namespace
+
+QList<BatchStatement> splitBatch(QStringView batch)
+{
+    const QList<SqlToken> tokens = sqlite::tokenizeSql(batch);
+    QList<BatchStatement> statements;
+    QList<SqlToken> current;
+    auto finish = [&] {
+        if (nextSignificant(current, 0))
+            statements.append(classify(current));
+        current.clear();
+    };
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const SqlToken &token = tokens[i];
+        const bool groupSuffix = i + 1 < tokens.size() && tokens[i + 1].kind == Kind::Number;
+        if (token.isSymbol(u';') && !groupSuffix) {
+            finish();
+            continue;
+        }
+        current.append(token);
+    }
+    finish();
+    return statements;
+}
+
+QString toDataLayerMarkers(QStringView statement, const QStringList &declared,
+                           QStringList *undeclared)
+{
+    QList<SqlToken> tokens = sqlite::tokenizeSql(statement);
+    const SqlToken *first = nextSignificant(tokens, 0);
+    const bool isExec = first
+                        && (first->isWord(QLatin1StringView("EXEC"))
+                            || first->isWord(QLatin1StringView("EXECUTE")));
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        SqlToken &token = tokens[i];
+        if (token.kind != Kind::Word || !token.text.startsWith(u'@')
+            || token.text.startsWith(u"@@"))
+            continue;
+        const SqlToken *after = nextSignificant(tokens, i + 1);
+        if (isExec && after && after->isSymbol(u'='))
+            continue; // the procedure's own parameter name
+        const QString name = token.text.mid(1);
+        if (declared.contains(name, Qt::CaseInsensitive))
+            token.text = u':' + name;
+        else if (undeclared && !undeclared->contains(token.text, Qt::CaseInsensitive))
+            undeclared->append(token.text);
+    }
+    return sqlite::joinTokens(tokens);
+}
+
+QList<ParameterDeclaration> parseParameterDeclarations(QStringView declarations)
+{
+    QList<ParameterDeclaration> result;
+    QStringList entries;
+    int depth = 0;
+    QString current;
+    for (const QChar c : declarations) {
+        if (c == u'(')
+            ++depth;
+        else if (c == u')')
+            --depth;
+        if (c == u',' && depth == 0) {
+            entries.append(current);
+            current.clear();
+        } else {
+            current.append(c);
+        }
+    }
+    entries.append(current);
+
+    for (const QString &entry : std::as_const(entries)) {
+        const QString trimmed = entry.simplified();
+        if (trimmed.isEmpty())
+            continue;
+        if (!trimmed.startsWith(u'@'))
+            throw ProtocolError(
+                QStringLiteral("@params entry \"%1\" does not declare a variable").arg(trimmed));
+        ParameterDeclaration declaration;
+        const qsizetype space = trimmed.indexOf(u' ');
+        declaration.name = trimmed.left(space);
+        QString type = space < 0 ? QString() : trimmed.mid(space + 1);
+        for (const QLatin1StringView suffix :
+             {QLatin1StringView(" OUTPUT"), QLatin1StringView(" OUT")}) {
+            if (type.endsWith(suffix, Qt::CaseInsensitive)) {
+                type.chop(suffix.size());
+                declaration.output = true;
+                break;
+            }
+        }
+        declaration.type = type.trimmed();
+        result.append(declaration);
+    }
+    return result;
+}
+
+} // namespace b2b::erpsim
