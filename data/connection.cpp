@@ -85,10 +85,13 @@ void Connection::reopenAfterDisconnect()
                             .arg(lastError));
 }
 
-template <typename Call> sql::ExecResult Connection::run(Call &&call)
+template <typename Call> sql::ExecResult Connection::run(int timeoutSeconds, Call &&call)
 {
     ensureOpen();
     try {
+        // Set on every command, so one dataset's time-out never carries over
+        // to the next command.
+        m_backend->setCommandTimeout(timeoutSeconds);
         return call(*m_backend);
     } catch (const DatabaseError &) {
         if (!m_backend->isOpen()) {
@@ -99,14 +102,18 @@ template <typename Call> sql::ExecResult Connection::run(Call &&call)
     }
 }
 
-sql::ExecResult Connection::execute(const QString &statement, const sql::ParameterList &params)
+sql::ExecResult Connection::execute(const QString &statement, const sql::ParameterList &params,
+                                    int timeoutSeconds)
 {
-    return run([&](sql::Backend &backend) { return backend.execute(statement, params); });
+    return run(timeoutSeconds,
+               [&](sql::Backend &backend) { return backend.execute(statement, params); });
 }
 
-sql::ExecResult Connection::callProcedure(const QString &name, sql::ParameterList &params)
+sql::ExecResult Connection::callProcedure(const QString &name, sql::ParameterList &params,
+                                          int timeoutSeconds)
 {
-    return run([&](sql::Backend &backend) { return backend.callProcedure(name, params); });
+    return run(timeoutSeconds,
+               [&](sql::Backend &backend) { return backend.callProcedure(name, params); });
 }
 
 } // namespace b2b::data

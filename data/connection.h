@@ -50,8 +50,12 @@ public:
     // Run on the open session (opening it first). When the session turns out
     // to be lost, it is reopened and the original error is rethrown: the
     // statement is not repeated, since it may have done part of its work.
-    sql::ExecResult execute(const QString &statement, const sql::ParameterList &params);
-    sql::ExecResult callProcedure(const QString &name, sql::ParameterList &params);
+    // `timeoutSeconds` bounds this one command; 0 means the installation's
+    // query time-out (BackendOptions::queryTimeoutSeconds).
+    sql::ExecResult execute(const QString &statement, const sql::ParameterList &params,
+                            int timeoutSeconds = 0);
+    sql::ExecResult callProcedure(const QString &name, sql::ParameterList &params,
+                                  int timeoutSeconds = 0);
 
     // "sqlserver" or "sqlite" once a backend exists, else empty.
     QString backendKind() const;
@@ -63,7 +67,7 @@ Q_SIGNALS:
 private:
     void ensureOpen();
     void reopenAfterDisconnect();
-    template <typename Call> sql::ExecResult run(Call &&call);
+    template <typename Call> sql::ExecResult run(int timeoutSeconds, Call &&call);
 
     BackendFactory m_factory;
     sql::ConnectionProfile m_profile;

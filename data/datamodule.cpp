@@ -303,6 +303,9 @@ TDM::TDM(Connection::BackendFactory backendFactory, QObject *parent)
 {
     declareFields();
     linkDetails();
+    // A criteria search over the whole catalogue may run for hours on a
+    // large ERP; every other command keeps the installation's time-out.
+    categorysearch.setCommandTimeout(50000);
 
     // Statements the module holds from the start; their users may replace them.
     CariAylik.setSql(cariAylikStatement());

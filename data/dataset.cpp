@@ -265,7 +265,7 @@ void Dataset::post()
     const QString statement = QStringLiteral("UPDATE %1 SET %2 WHERE %3=:KEY__")
                                   .arg(m_updateTable, assignments.join(u','), m_updateKey);
     try {
-        connection().execute(statement, params);
+        connection().execute(statement, params, m_commandTimeout);
     } catch (...) {
         cancel();
         throw;
@@ -305,12 +305,12 @@ void Query::setSql(const QString &statement)
 
 sql::ExecResult Query::fetch()
 {
-    return connection().execute(m_sql, m_params);
+    return connection().execute(m_sql, m_params, commandTimeout());
 }
 
 qint64 Query::execSql()
 {
-    return connection().execute(m_sql, m_params).rowsAffected;
+    return connection().execute(m_sql, m_params, commandTimeout()).rowsAffected;
 }
 
 // --- StoredProc ----------------------------------------------------------------
@@ -325,12 +325,12 @@ StoredProc::StoredProc(Connection &connection, const QString &name, const QStrin
 
 sql::ExecResult StoredProc::fetch()
 {
-    return connection().callProcedure(m_procedure, m_params);
+    return connection().callProcedure(m_procedure, m_params, commandTimeout());
 }
 
 void StoredProc::execProc()
 {
-    connection().callProcedure(m_procedure, m_params);
+    connection().callProcedure(m_procedure, m_params, commandTimeout());
 }
 
 } // namespace b2b::data

@@ -34,6 +34,11 @@ public:
     void setFieldList(const QList<FieldDef> &fields) { m_fieldList = fields; }
     const QList<FieldDef> &fieldList() const { return m_fieldList; }
 
+    // Seconds each command of this dataset may run; 0 (the default) is the
+    // connection's query time-out.
+    void setCommandTimeout(int seconds) { m_commandTimeout = seconds; }
+    int commandTimeout() const { return m_commandTimeout; }
+
     void open();
     void close();
     bool isOpen() const { return m_open; }
@@ -105,6 +110,7 @@ private:
 
     Connection &m_connection;
     QList<FieldDef> m_fieldList;
+    int m_commandTimeout = 0;
     QList<FieldDef> m_fields;
     QList<QVariantList> m_rows;
     int m_current = -1;

@@ -30,6 +30,11 @@ public:
     // result.
     virtual ExecResult callProcedure(const QString &name, ParameterList &params) = 0;
 
+    // How long the following commands may run before they are given up, in
+    // seconds; 0 returns to the installation's BackendOptions::queryTimeoutSeconds.
+    // Holds for this session alone, including after it is opened again.
+    virtual void setCommandTimeout(int seconds) = 0;
+
     // A short name for messages and tests: "sqlserver" or "sqlite".
     virtual QString kind() const = 0;
 };

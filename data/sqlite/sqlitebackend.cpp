@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <limits>
 #include <sqlite3.h>
 
 namespace b2b::sqlite {
@@ -181,7 +183,7 @@ void SqliteBackend::open()
                 .arg(m_path, db ? sqliteMessage(db.get()) : QString::fromUtf8(sqlite3_errstr(rc))));
     sqlite3_extended_result_codes(db.get(), 1);
     // The demo tool may hold the file for a moment while it seeds it.
-    sqlite3_busy_timeout(db.get(), m_options.queryTimeoutSeconds * 1000);
+    sqlite3_busy_timeout(db.get(), busyTimeoutMilliseconds());
 
     // Opening reads nothing yet; reading the schema is what tells a database
     // from a damaged or foreign file. Only reads happen here, so such a file
@@ -196,6 +198,20 @@ void SqliteBackend::open()
     if (m_catalog)
         m_catalog->registerFunctions(db.get());
     m_db = db.release();
+}
+
+void SqliteBackend::setCommandTimeout(int seconds)
+{
+    m_commandTimeoutSeconds = seconds;
+    if (m_db)
+        sqlite3_busy_timeout(m_db, busyTimeoutMilliseconds());
+}
+
+int SqliteBackend::busyTimeoutMilliseconds() const
+{
+    const qint64 seconds =
+        m_commandTimeoutSeconds > 0 ? m_commandTimeoutSeconds : m_options.queryTimeoutSeconds;
+    return int(std::min<qint64>(seconds * 1000, std::numeric_limits<int>::max()));
 }
 
 void SqliteBackend::close()

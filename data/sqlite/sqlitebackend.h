@@ -35,6 +35,9 @@ public:
 
     sql::ExecResult execute(const QString &statement, const sql::ParameterList &params) override;
     sql::ExecResult callProcedure(const QString &name, sql::ParameterList &params) override;
+    // SQLite runs each statement to its end; the time-out bounds how long a
+    // command waits for a lock that another writer holds.
+    void setCommandTimeout(int seconds) override;
     QString kind() const override { return QStringLiteral("sqlite"); }
 
     sql::ExecResult exec(const QString &sqliteStatement,
@@ -46,6 +49,7 @@ public:
 
 private:
     sqlite3 *openedHandle() const;
+    int busyTimeoutMilliseconds() const;
     void runStatements(const QString &sqliteText, const sql::ParameterList &params,
                        sql::ExecResult &result);
     sql::ExecResult runProcedure(const QString &plainName, sql::ParameterList &params);
@@ -55,6 +59,7 @@ private:
     std::shared_ptr<const ProcedureCatalog> m_catalog;
     sql::BackendOptions m_options;
     sqlite3 *m_db = nullptr;
+    int m_commandTimeoutSeconds = 0; // 0: the installation's query time-out
 };
 
 } // namespace b2b::sqlite

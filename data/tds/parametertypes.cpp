@@ -77,8 +77,10 @@ QString parameterDeclarations(const QList<sql::Parameter> &parameters)
     QStringList declarations;
     declarations.reserve(parameters.size());
     for (const sql::Parameter &parameter : parameters) {
+        const bool output = parameter.spec.direction != sql::ParamDirection::Input;
         declarations.append(u'@' + sql::ParameterList::bareName(parameter.spec.name) + u' '
-                            + sql::sqlServerTypeName(statementParameterType(parameter)));
+                            + sql::sqlServerTypeName(statementParameterType(parameter))
+                            + (output ? QStringLiteral(" OUTPUT") : QString()));
     }
     return declarations.join(u", ");
 }

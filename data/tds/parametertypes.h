@@ -15,7 +15,8 @@ sql::TypeInfo statementParameterType(const sql::Parameter &parameter);
 // of a value share one cached plan; longer than 4000 gives 0 (no limit).
 int textDeclarationSize(qsizetype length);
 
-// The @params argument of sp_executesql: "@CID int, @CODE nvarchar(16)".
+// The @params argument of sp_executesql: "@CID int, @CODE nvarchar(16)";
+// input/output and return value parameters are declared OUTPUT.
 QString parameterDeclarations(const QList<sql::Parameter> &parameters);
 
 } // namespace b2b::tds

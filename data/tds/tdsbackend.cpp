@@ -3,6 +3,7 @@
 #include "datasource.h"
 #include "parametermarkers.h"
 #include "parametertypes.h"
+#include "procedurestatement.h"
 #include "tdsvalues.h"
 
 #include <memory>
@@ -23,14 +24,22 @@ QByteArray rpcName(QStringView parameterName)
     return (u'@' + sql::ParameterList::bareName(parameterName)).toUtf8();
 }
 
+} // namespace
+
 // One RPC parameter with the storage db-lib reads when the call is sent.
-struct RpcArgument {
+struct TdsBackend::RpcArgument {
     QByteArray name;
     BYTE status = 0;
     RpcValue value;
-};
 
-} // namespace
+    // Input/output and return value parameters ask for their value back.
+    static RpcArgument of(const sql::Parameter &parameter, const sql::TypeInfo &type)
+    {
+        const bool output = parameter.spec.direction != sql::ParamDirection::Input;
+        return {rpcName(parameter.spec.name), BYTE(output ? DBRPCRETURN : 0),
+                toRpcValue(type, parameter.value)};
+    }
+};
 
 TdsBackend::TdsBackend(const sql::ConnectionProfile &profile, const sql::BackendOptions &options)
     : m_profile(profile)
@@ -50,6 +59,7 @@ void TdsBackend::open()
         return;
     m_connection = openConnection();
     attachDiagnostics(m_connection, &m_diagnostics);
+    applyCommandTimeout();
     // db-lib's default text size would cut long notes and pictures short.
     sql::ExecResult ignored;
     runBatch(QStringLiteral("SET TEXTSIZE 2147483647"), ignored);
@@ -79,10 +89,10 @@ DBPROCESS *TdsBackend::openConnection()
     if (!m_profile.database.isEmpty())
         DBSETLDBNAME(login.get(), m_profile.database.toUtf8().constData());
 
-    // Both time-outs are process-wide in db-lib; every connection of this
-    // program uses the same installation settings.
+    // The login time-out is process-wide in db-lib; every connection of this
+    // program uses the same installation setting. Command time-outs are set
+    // on each connection once it is open.
     dbsetlogintime(m_options.loginTimeoutSeconds);
-    dbsettime(m_options.queryTimeoutSeconds);
 
     m_diagnostics.clear();
     UnattachedReportsScope scope(m_diagnostics);
@@ -90,6 +100,28 @@ DBPROCESS *TdsBackend::openConnection()
     if (!connection)
         throw m_diagnostics.error(connectFailurePrefix, QStringLiteral("sunucu yanıt vermedi."));
     return connection;
+}
+
+void TdsBackend::setCommandTimeout(int seconds)
+{
+    m_commandTimeoutSeconds = seconds;
+    if (m_connection)
+        applyCommandTimeout();
+}
+
+void TdsBackend::applyCommandTimeout()
+{
+    // DBSETTIME holds for this DBPROCESS alone, and dbsettime() no longer
+    // changes it, so connections owned by other threads keep their own.
+    // db-lib accepts positive limits only: an installation without one
+    // keeps the library's default.
+    const int seconds =
+        m_commandTimeoutSeconds > 0 ? m_commandTimeoutSeconds : m_options.queryTimeoutSeconds;
+    if (seconds <= 0)
+        return;
+    m_diagnostics.clear();
+    checkSucceeded(dbsetopt(m_connection, DBSETTIME, QByteArray::number(seconds).constData(), 0)
+                   == SUCCEED);
 }
 
 void TdsBackend::close()
@@ -141,39 +173,16 @@ void TdsBackend::runStatementRpc(const QString &statement, const QList<sql::Para
     arguments.append({"@stmt", 0, toRpcValue(sql::TypeInfo::longText(), statement)});
     arguments.append(
         {"@params", 0, toRpcValue(sql::TypeInfo::longText(), parameterDeclarations(parameters))});
-    for (const sql::Parameter &parameter : parameters) {
-        arguments.append({rpcName(parameter.spec.name), 0,
-                          toRpcValue(statementParameterType(parameter), parameter.value)});
-    }
-
-    m_diagnostics.clear();
-    checkSucceeded(dbrpcinit(m_connection, "sp_executesql", 0) == SUCCEED);
-    for (RpcArgument &argument : arguments) {
-        checkSucceeded(dbrpcparam(m_connection, argument.name.constData(), argument.status,
-                                  argument.value.type, -1, argument.value.length(),
-                                  argument.value.bytes())
-                       == SUCCEED);
-    }
-    checkSucceeded(dbrpcsend(m_connection) == SUCCEED);
-    checkSucceeded(dbsqlok(m_connection) == SUCCEED);
+    for (const sql::Parameter &parameter : parameters)
+        arguments.append(RpcArgument::of(parameter, statementParameterType(parameter)));
+    sendRpc("sp_executesql", arguments);
     readResults(result);
 }
 
-sql::ExecResult TdsBackend::callProcedure(const QString &name, sql::ParameterList &params)
+void TdsBackend::sendRpc(const QByteArray &procedure, QList<RpcArgument> &arguments)
 {
-    if (!m_connection)
-        throw sql::DatabaseError(QStringLiteral("Veritabanı bağlantısı açık değil."));
-    QList<RpcArgument> arguments;
-    for (const sql::Parameter &parameter : params.items()) {
-        if (parameter.spec.direction == sql::ParamDirection::ReturnValue)
-            continue;
-        const bool output = parameter.spec.direction == sql::ParamDirection::InputOutput;
-        arguments.append({rpcName(parameter.spec.name), BYTE(output ? DBRPCRETURN : 0),
-                          toRpcValue(parameter.spec.type, parameter.value)});
-    }
-
     m_diagnostics.clear();
-    checkSucceeded(dbrpcinit(m_connection, name.toUtf8().constData(), 0) == SUCCEED);
+    checkSucceeded(dbrpcinit(m_connection, procedure.constData(), 0) == SUCCEED);
     for (RpcArgument &argument : arguments) {
         const DBINT maxLength = argument.status ? argument.value.outputLength : -1;
         checkSucceeded(dbrpcparam(m_connection, argument.name.constData(), argument.status,
@@ -183,10 +192,29 @@ sql::ExecResult TdsBackend::callProcedure(const QString &name, sql::ParameterLis
     }
     checkSucceeded(dbrpcsend(m_connection) == SUCCEED);
     checkSucceeded(dbsqlok(m_connection) == SUCCEED);
+}
 
+sql::ExecResult TdsBackend::callProcedure(const QString &name, sql::ParameterList &params)
+{
+    if (!m_connection)
+        throw sql::DatabaseError(QStringLiteral("Veritabanı bağlantısı açık değil."));
     sql::ExecResult result;
+    if (hasEmptyTextArgument(params)) {
+        // Only a statement can hand the procedure '' (see procedurestatement.h).
+        const ProcedureStatement call = procedureStatement(name, params);
+        runStatementRpc(call.statement, call.parameters, result);
+        readOutputParameters(params, result, call.returnStatusName);
+        return result;
+    }
+
+    QList<RpcArgument> arguments;
+    for (const sql::Parameter &parameter : params.items()) {
+        if (parameter.spec.direction != sql::ParamDirection::ReturnValue)
+            arguments.append(RpcArgument::of(parameter, parameter.spec.type));
+    }
+    sendRpc(name.toUtf8(), arguments);
     readResults(result);
-    readOutputParameters(params, result);
+    readOutputParameters(params, result, QString());
     return result;
 }
 
@@ -237,23 +265,34 @@ void TdsBackend::readResults(sql::ExecResult &result)
     checkSucceeded(true);
 }
 
-void TdsBackend::readOutputParameters(sql::ParameterList &params, sql::ExecResult &result)
+void TdsBackend::readOutputParameters(sql::ParameterList &params, sql::ExecResult &result,
+                                      const QString &returnStatusName)
 {
-    if (dbhasretstat(m_connection)) {
-        const int status = dbretstatus(m_connection);
+    const auto setReturnStatus = [&](int status) {
         result.returnStatus = status;
         for (sql::Parameter &parameter : params.items()) {
             if (parameter.spec.direction == sql::ParamDirection::ReturnValue)
                 parameter.value = status;
         }
-    }
+    };
+    // A procedure called by RPC reports its status itself; one called
+    // through a statement hands it back in a variable.
+    if (returnStatusName.isEmpty() && dbhasretstat(m_connection))
+        setReturnStatus(dbretstatus(m_connection));
     const int count = dbnumrets(m_connection);
     for (int index = 1; index <= count; ++index) {
-        if (sql::Parameter *parameter =
-                params.find(QString::fromUtf8(dbretname(m_connection, index)))) {
-            parameter->value =
-                libraryValue(m_connection, dbrettype(m_connection, index),
-                             dbretdata(m_connection, index), dbretlen(m_connection, index));
+        const QString name = QString::fromUtf8(dbretname(m_connection, index));
+        const QVariant value =
+            libraryValue(m_connection, dbrettype(m_connection, index),
+                         dbretdata(m_connection, index), dbretlen(m_connection, index));
+        if (!returnStatusName.isEmpty()
+            && sql::ParameterList::bareName(name).compare(
+                   sql::ParameterList::bareName(returnStatusName), Qt::CaseInsensitive)
+                   == 0) {
+            if (value.isValid())
+                setReturnStatus(value.toInt());
+        } else if (sql::Parameter *parameter = params.find(name)) {
+            parameter->value = value;
         }
     }
 }

@@ -8,7 +8,8 @@ namespace b2b::tds {
 
 // The session with the ERP's SQL Server over FreeTDS db-lib (TDS 7.4,
 // client charset UTF-8, no freetds.conf needed). Statements travel through
-// sp_executesql with typed parameters; procedures are called by RPC.
+// sp_executesql with typed parameters; procedures are called by RPC, or
+// through sp_executesql when an argument is an empty text.
 //
 // A connection found dead after an operation is closed and reported as a
 // DatabaseError, so that the owner can open it again.
@@ -26,16 +27,24 @@ public:
 
     sql::ExecResult execute(const QString &statement, const sql::ParameterList &params) override;
     sql::ExecResult callProcedure(const QString &name, sql::ParameterList &params) override;
+    void setCommandTimeout(int seconds) override;
 
     QString kind() const override { return QStringLiteral("sqlserver"); }
 
 private:
+    struct RpcArgument;
+
     tds_dblib_dbprocess *openConnection();
+    void applyCommandTimeout();
     void runBatch(const QString &statement, sql::ExecResult &result);
     void runStatementRpc(const QString &statement, const QList<sql::Parameter> &parameters,
                          sql::ExecResult &result);
+    void sendRpc(const QByteArray &procedure, QList<RpcArgument> &arguments);
     void readResults(sql::ExecResult &result);
-    void readOutputParameters(sql::ParameterList &params, sql::ExecResult &result);
+    // `returnStatusName` names the output variable that holds the return
+    // status of a procedure called through a statement; empty for RPC calls.
+    void readOutputParameters(sql::ParameterList &params, sql::ExecResult &result,
+                              const QString &returnStatusName);
     // Throws when the operation failed: a dead connection is closed first.
     void checkSucceeded(bool succeeded);
     [[noreturn]] void fail();
@@ -44,6 +53,7 @@ private:
     sql::BackendOptions m_options;
     Diagnostics m_diagnostics;
     tds_dblib_dbprocess *m_connection = nullptr;
+    int m_commandTimeoutSeconds = 0; // 0: the installation's query time-out
 };
 
 } // namespace b2b::tds

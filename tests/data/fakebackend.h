@@ -14,6 +14,7 @@ public:
     struct Shared {
         QStringList statements;
         QList<sql::ParameterList> parameters;
+        QList<int> commandTimeouts; // the time-out in force at each call
         int opens = 0;
         int failingOpens = 0; // the next n opens fail
         bool loseConnectionOnNextCall = false;
@@ -36,6 +37,7 @@ public:
     void close() override { m_open = false; }
     bool isOpen() const override { return m_open; }
     QString kind() const override { return QStringLiteral("fake"); }
+    void setCommandTimeout(int seconds) override { m_commandTimeout = seconds; }
 
     sql::ExecResult execute(const QString &statement, const sql::ParameterList &params) override
     {
@@ -56,11 +58,13 @@ private:
         }
         m_shared.statements.append(statement);
         m_shared.parameters.append(params);
+        m_shared.commandTimeouts.append(m_commandTimeout);
         return m_shared.answer ? m_shared.answer(statement, params) : sql::ExecResult{};
     }
 
     Shared &m_shared;
     bool m_open = false;
+    int m_commandTimeout = 0;
 };
 
 inline data::Connection::BackendFactory fakeFactory(FakeBackend::Shared &shared)

@@ -241,6 +241,22 @@ private Q_SLOTS:
         QCOMPARE(items.last().spec.name, last);
     }
 
+    // Each command carries its own dataset's time-out: the criteria search's
+    // long one never carries over to the commands after it.
+    void commandTimeoutsReachTheBackend()
+    {
+        Fixture f;
+        f.dm.categorysearch.setFieldList({});
+        f.dm.TESTARA.setFieldList({});
+        f.dm.categorysearch.open();
+        f.dm.TESTARA.open();
+        f.dm.General.setSql(u"UPDATE STOK SET ADI=ADI"_qs);
+        f.dm.General.setCommandTimeout(5);
+        f.dm.General.execSql();
+        f.dm.categorysearch.execProc();
+        QCOMPARE(f.backend.commandTimeouts, (QList<int>{50000, 0, 5, 50000}));
+    }
+
     void modelFollowsDataset()
     {
         Fixture f;

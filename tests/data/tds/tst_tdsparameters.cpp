@@ -1,6 +1,7 @@
 #include "data/sql/decimal.h"
 #include "data/tds/parametermarkers.h"
 #include "data/tds/parametertypes.h"
+#include "data/tds/procedurestatement.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -21,6 +22,26 @@ sql::Parameter declared(const QString &name, const sql::TypeInfo &type, const QV
 {
     return sql::Parameter{sql::ParamSpec{name, type, sql::ParamDirection::Input}, value, true};
 }
+
+sql::Parameter argument(const QString &name, const sql::TypeInfo &type, const QVariant &value,
+                        sql::ParamDirection direction = sql::ParamDirection::Input)
+{
+    return sql::Parameter{sql::ParamSpec{name, type, direction}, value, true};
+}
+
+sql::Parameter returnValue(const QString &name = QStringLiteral("@RETURN_VALUE"))
+{
+    return argument(name, sql::TypeInfo::integer(), QVariant(), sql::ParamDirection::ReturnValue);
+}
+
+sql::ParameterList listOf(const QList<sql::Parameter> &parameters)
+{
+    sql::ParameterList list;
+    list.items() = parameters;
+    return list;
+}
+
+const QString empty = QStringLiteral("");
 
 QVariant decimal(const char *text)
 {
@@ -127,6 +148,10 @@ private Q_SLOTS:
             << "@SFIELD varchar(200)";
         QTest::newRow("declared smallint null")
             << declared("@TIP", sql::TypeInfo::smallInt(), QVariant()) << "@TIP smallint";
+        QTest::newRow("input/output")
+            << argument("@RETURNID", sql::TypeInfo::integer(), 0, sql::ParamDirection::InputOutput)
+            << "@RETURNID int OUTPUT";
+        QTest::newRow("return value") << returnValue() << "@RETURN_VALUE int OUTPUT";
     }
 
     void declarations()
@@ -142,6 +167,113 @@ private Q_SLOTS:
                                                declared("CGI", sql::TypeInfo::integer(), 3)};
         QCOMPARE(tds::parameterDeclarations(parameters),
                  QStringLiteral("@CID int, @CODE nvarchar(16), @CGI int"));
+    }
+
+    void emptyTextArgument_data()
+    {
+        QTest::addColumn<sql::Parameter>("parameter");
+        QTest::addColumn<bool>("empty");
+
+        const auto word = sql::TypeInfo::byteText(200);
+        QTest::newRow("empty byte text") << argument("@SFIELD2", word, empty) << true;
+        QTest::newRow("empty Unicode text")
+            << argument("@ADI", sql::TypeInfo::text(50), empty) << true;
+        QTest::newRow("empty long text")
+            << argument("@NOT", sql::TypeInfo::longText(), empty) << true;
+        QTest::newRow("empty input/output text")
+            << argument("@KOD", word, empty, sql::ParamDirection::InputOutput) << true;
+        QTest::newRow("NULL text") << argument("@SFIELD2", word, QVariant()) << false;
+        QTest::newRow("blank is not empty")
+            << argument("@SFIELD2", word, QStringLiteral(" ")) << false;
+        QTest::newRow("empty string for a number")
+            << argument("@ID", sql::TypeInfo::integer(), empty) << false;
+    }
+
+    void emptyTextArgument()
+    {
+        QFETCH(sql::Parameter, parameter);
+        QTEST(tds::hasEmptyTextArgument(listOf({returnValue(), parameter})), "empty");
+    }
+
+    void procedureStatement_data()
+    {
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QList<sql::Parameter>>("parameters");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("declarations");
+
+        const auto word = sql::TypeInfo::byteText(200);
+        QTest::newRow("unused search words are empty byte texts")
+            << "stoksearchALL"
+            << QList<sql::Parameter>{returnValue(),
+                                     argument("@carigrupid", sql::TypeInfo::integer(), 7),
+                                     argument("@SFIELD1", word, QStringLiteral("FREN")),
+                                     argument("@SFIELD2", word, empty),
+                                     argument("@SFIELD3", word, empty)}
+            << "EXEC @RETURN_VALUE = [stoksearchALL] @carigrupid=@carigrupid, "
+               "@SFIELD1=@SFIELD1, @SFIELD2='', @SFIELD3=''"
+            << "@RETURN_VALUE int OUTPUT, @carigrupid int, @SFIELD1 varchar(200)";
+        QTest::newRow("empty Unicode text")
+            << "P" << QList<sql::Parameter>{argument("@ADI", sql::TypeInfo::text(50), empty)}
+            << "EXEC @RETURN_VALUE = [P] @ADI=N''"
+            << "@RETURN_VALUE int OUTPUT";
+        QTest::newRow("return status under the declared name")
+            << "P" << QList<sql::Parameter>{argument("@SFIELD", word, empty), returnValue("@DURUM")}
+            << "EXEC @DURUM = [P] @SFIELD=''"
+            << "@DURUM int OUTPUT";
+        QTest::newRow("empty input/output text is preset")
+            << "P"
+            << QList<sql::Parameter>{argument("@KOD", sql::TypeInfo::text(20), empty,
+                                              sql::ParamDirection::InputOutput),
+                                     argument("@ETIKET", word, empty,
+                                              sql::ParamDirection::InputOutput)}
+            << "SET @KOD=N'';\nSET @ETIKET='';\n"
+               "EXEC @RETURN_VALUE = [P] @KOD=@KOD OUTPUT, @ETIKET=@ETIKET OUTPUT"
+            << "@RETURN_VALUE int OUTPUT, @KOD nvarchar(20) OUTPUT, @ETIKET varchar(200) OUTPUT";
+        QTest::newRow("input/output value and NULL text stay parameters")
+            << "MB_SIPARIS_INSUPD_DT"
+            << QList<sql::Parameter>{returnValue(), argument("@ACIKLAMA", word, QVariant()),
+                                     argument("@NOT", word, empty),
+                                     argument("@RETURNID", sql::TypeInfo::integer(), 0,
+                                              sql::ParamDirection::InputOutput)}
+            << "EXEC @RETURN_VALUE = [MB_SIPARIS_INSUPD_DT] @ACIKLAMA=@ACIKLAMA, @NOT='', "
+               "@RETURNID=@RETURNID OUTPUT"
+            << "@RETURN_VALUE int OUTPUT, @ACIKLAMA varchar(200), @RETURNID int OUTPUT";
+        QTest::newRow("bracket in the procedure name")
+            << "a]b" << QList<sql::Parameter>{argument("@X", word, empty)}
+            << "EXEC @RETURN_VALUE = [a]]b] @X=''"
+            << "@RETURN_VALUE int OUTPUT";
+    }
+
+    void procedureStatement()
+    {
+        QFETCH(QString, procedure);
+        QFETCH(QList<sql::Parameter>, parameters);
+        const tds::ProcedureStatement call = tds::procedureStatement(procedure, listOf(parameters));
+        QTEST(call.statement, "statement");
+        QTEST(tds::parameterDeclarations(call.parameters), "declarations");
+        QCOMPARE(call.returnStatusName, call.parameters.first().spec.name);
+    }
+
+    // What sp_executesql binds carries the caller's values; an empty
+    // input/output text travels as NULL and gets '' from the statement.
+    void procedureStatementValues()
+    {
+        const auto word = sql::TypeInfo::byteText(200);
+        const sql::ParameterList params = listOf(
+            {returnValue(), argument("@carigrupid", sql::TypeInfo::integer(), 7),
+             argument("@SFIELD1", word, QStringLiteral("FREN")), argument("@SFIELD2", word, empty),
+             argument("@KOD", word, empty, sql::ParamDirection::InputOutput)});
+        const tds::ProcedureStatement call = tds::procedureStatement(u"stoksearchALL", params);
+
+        QCOMPARE(call.parameters.size(), 4);
+        QCOMPARE(call.parameters[0].spec.direction, sql::ParamDirection::ReturnValue);
+        QVERIFY(!call.parameters[0].value.isValid());
+        QCOMPARE(call.parameters[1].value, QVariant(7));
+        QCOMPARE(call.parameters[2].value, QVariant(QStringLiteral("FREN")));
+        QCOMPARE(call.parameters[3].spec.name, QStringLiteral("@KOD"));
+        QCOMPARE(call.parameters[3].spec.direction, sql::ParamDirection::InputOutput);
+        QVERIFY(!call.parameters[3].value.isValid());
     }
 };
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "data/sql/parameter.h"
+
+namespace b2b::tds {
+
+// db-lib sends a zero-length RPC parameter as NULL, yet the ERP's procedures
+// tell an empty search word ('') from a missing one (NULL). A call that
+// carries an empty text therefore goes through sp_executesql as an EXEC
+// statement, in which each empty text is the constant '' (N'' for Unicode)
+// and every other value stays a typed parameter.
+
+// True when an input or input/output text parameter holds an empty string.
+bool hasEmptyTextArgument(const sql::ParameterList &params);
+
+// The call written for sp_executesql, e.g.
+//   EXEC @RETURN_VALUE = [stoksearchALL] @carigrupid=@carigrupid, @SFIELD1=''
+// `parameters` are what sp_executesql binds: the return status variable
+// (direction ReturnValue, named after the declared return value, else
+// "@RETURN_VALUE") and every argument that is not an empty input text, in
+// declaration order; output ones keep their direction so that they are
+// declared and sent as OUTPUT. An input/output parameter holding an empty
+// text is sent as NULL and set to '' by the statement before the call.
+struct ProcedureStatement {
+    QString statement;
+    QList<sql::Parameter> parameters;
+    QString returnStatusName;
+};
+
+ProcedureStatement procedureStatement(QStringView procedure, const sql::ParameterList &params);
+
+} // namespace b2b::tds
