@@ -254,8 +254,22 @@ bool TLoginForm::event(QEvent *event)
     const bool handled = QDialog::event(event);
     // Every activation asks the page again: after a message box, after the
     // registration dialog, when the user comes back to the window.
-    if (event->type() == QEvent::WindowActivate && !m_stepRunning && isVisible())
-        runConnectionStep();
+    if (event->type() == QEvent::WindowActivate && !m_stepRunning && isVisible()) {
+        // Closing the report of a failed connect activates the dialog again;
+        // running the step right then would show the same report for ever
+        // and the dealer could never reach "İptal". That one activation is
+        // skipped; the next one (or the next database action) tries again.
+        if (m_skipActivationAfterFailure) {
+            m_skipActivationAfterFailure = false;
+            return handled;
+        }
+        try {
+            runConnectionStep();
+        } catch (...) {
+            m_skipActivationAfterFailure = true;
+            throw;
+        }
+    }
     return handled;
 }
 

@@ -94,6 +94,7 @@ private:
     std::unique_ptr<connection::ConnectionStep> m_step;
     std::unique_ptr<LoginAction> m_action;
     bool m_stepRunning = false;
+    bool m_skipActivationAfterFailure = false;
 
     QLineEdit *m_code = nullptr;
     QLineEdit *m_password = nullptr;

@@ -9,6 +9,7 @@
 #include "app/settings/inifile.h"
 #include "app/settings/programfolders.h"
 #include "app/shell/b2bmain.h"
+#include "data/sql/databaseerror.h"
 #include "erpfixture.h"
 #include "platform/capslock.h"
 #include "platform/processorid.h"
@@ -481,14 +482,35 @@ private Q_SLOTS:
         QTEST(form.ended, "ended");
     }
 
+    void failedConnectIsReportedOncePerActivation()
+    {
+        // A folder where the database file should be: every connect fails at once.
+        FormFixture form(*this,
+                         sql::ConnectionProfile{
+                             sql::ConnectionProfile::embeddedScheme() + m_dir->path(), {}, {}, {}});
+        login::TLoginForm &dialog = *form.dialog;
+        dialog.setAttribute(Qt::WA_DontShowOnScreen);
+        dialog.show();
+        auto activate = [&dialog] {
+            QEvent activation(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(&dialog, &activation);
+        };
+        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, activate());
+        // The activation that follows the closed report does not report again...
+        activate();
+        // ...but the next one tries to connect once more.
+        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, activate());
+    }
+
 private:
     struct FormFixture {
-        explicit FormFixture(TestLogin &test)
+        explicit FormFixture(TestLogin &test, std::optional<sql::ConnectionProfile> fallback = {})
             : folders(test.m_dir->path(), test.m_dir->path())
         {
             main = std::make_unique<shell::TB2BMain>(folders, caps);
             login::TLoginForm::Links links;
-            links.connection.fallbackProfile = test.m_fixture->dm->ByteData.profile();
+            links.connection.fallbackProfile =
+                fallback.value_or(test.m_fixture->dm->ByteData.profile());
             links.connection.fetchPage = [](const QUrl &) { return std::optional<QByteArray>(); };
             links.endProgram = [this] { ended = true; };
             links.applyTheme = [this](const QString &name) { themes.append(name); };
