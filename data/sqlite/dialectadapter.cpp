@@ -41,7 +41,24 @@ bool isNamePart(const SqlToken &token)
     return token.kind == Kind::Word || token.kind == Kind::QuotedIdentifier;
 }
 
-// True when `tokens` so far read "EXEC name" (possibly dotted): the ';'
+// The first significant token after "EXEC" at `exec`, past a "@var =" or
+// ":var =" that takes the return status; sets `variable` to its bare name.
+qsizetype procedureNameStart(const Tokens &tokens, qsizetype exec, QString *variable = nullptr)
+{
+    const qsizetype first = nextSignificant(tokens, exec + 1);
+    const bool isVariable =
+        first >= 0
+        && ((tokens[first].kind == Kind::Word && tokens[first].text.startsWith(u'@'))
+            || tokens[first].kind == Kind::Parameter);
+    const qsizetype assignment = isVariable ? nextSignificant(tokens, first + 1) : -1;
+    if (!significantIs(tokens, assignment, u'='))
+        return first;
+    if (variable)
+        *variable = sql::ParameterList::bareName(tokens[first].text).toString();
+    return nextSignificant(tokens, assignment + 1);
+}
+
+// True when `tokens` so far read "EXEC [@var =] name" (possibly dotted): the ';'
 // that follows is then SQL Server's group number suffix ("name;1"), not the
 // end of the statement.
 bool endsWithExecName(const Tokens &tokens)
@@ -50,7 +67,7 @@ bool endsWithExecName(const Tokens &tokens)
     if (i < 0 || !isExecKeyword(tokens[i]))
         return false;
     bool expectName = true;
-    for (i = nextSignificant(tokens, i + 1); i >= 0; i = nextSignificant(tokens, i + 1)) {
+    for (i = procedureNameStart(tokens, i); i >= 0; i = nextSignificant(tokens, i + 1)) {
         if (expectName ? !isNamePart(tokens[i]) : !tokens[i].isSymbol(u'.'))
             return false;
         expectName = !expectName;
@@ -214,10 +231,10 @@ QString rewriteStatement(const Tokens &tokens)
 
 QString unquotedName(const QString &part)
 {
-    if (part.size() >= 2
-        && ((part.front() == u'[' && part.back() == u']')
-            || (part.front() == u'"' && part.back() == u'"')))
-        return part.mid(1, part.size() - 2);
+    if (part.size() >= 2 && part.front() == u'[' && part.back() == u']')
+        return part.mid(1, part.size() - 2).replace(QStringLiteral("]]"), QStringLiteral("]"));
+    if (part.size() >= 2 && part.front() == u'"' && part.back() == u'"')
+        return part.mid(1, part.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
     return part;
 }
 
@@ -262,8 +279,10 @@ ProcedureArgument readArgument(const Tokens &arg, const Tokens &statement)
     qsizetype end = arg.size();
     if (end > i
         && (arg[end - 1].isWord(QLatin1StringView("OUTPUT"))
-            || arg[end - 1].isWord(QLatin1StringView("OUT"))))
+            || arg[end - 1].isWord(QLatin1StringView("OUT")))) {
+        argument.output = true;
         --end;
+    }
     const Tokens value = arg.mid(i, end - i);
     if (value.size() == 1 && value[0].kind == Kind::Parameter)
         argument.statementParameter = value[0].text.mid(1);
@@ -276,6 +295,9 @@ ProcedureArgument readArgument(const Tokens &arg, const Tokens &statement)
         argument.literal = stringLiteral(value[0].text);
     else if (!(value.size() == 1 && value[0].isWord(QLatin1StringView("NULL"))))
         unreadableExec(statement);
+    // Only a variable can receive a value.
+    if (argument.output && argument.statementParameter.isEmpty())
+        unreadableExec(statement);
     return argument;
 }
 
@@ -286,7 +308,10 @@ ProcedureCall readProcedureCall(const Tokens &tokens)
         if (token.isSignificant())
             significant.append(token);
     }
-    qsizetype i = 1; // past EXEC
+    QString returnStatusVariable;
+    qsizetype i = procedureNameStart(significant, 0, &returnStatusVariable);
+    if (i < 0)
+        unreadableExec(tokens);
     QString name;
     while (i < significant.size() && isNamePart(significant[i])) {
         name = unquotedName(significant[i].text);
@@ -303,7 +328,7 @@ ProcedureCall readProcedureCall(const Tokens &tokens)
         && significant[i + 1].kind == Kind::Number)
         i += 2;
 
-    ProcedureCall call{name, {}};
+    ProcedureCall call{name, {}, returnStatusVariable};
     Tokens arg;
     for (; i < significant.size(); ++i) {
         if (significant[i].isSymbol(u',')) {
@@ -342,18 +367,36 @@ QString plainProcedureName(QStringView name)
     return unquotedName(plain.mid(dot + 1).toString());
 }
 
-sql::ParameterList procedureArguments(const ProcedureCall &call,
-                                      const QList<sql::ParamSpec> &declared,
-                                      const sql::ParameterList &statementParams)
+QList<QString> argumentTargets(const ProcedureCall &call, const QList<sql::ParamSpec> &declared)
 {
-    sql::ParameterList params(declared);
     QList<QString> positional;
     for (const sql::ParamSpec &spec : declared) {
         if (spec.direction != sql::ParamDirection::ReturnValue)
             positional.append(spec.name);
     }
+    QList<QString> targets;
     qsizetype nextPosition = 0;
     for (const ProcedureArgument &argument : call.arguments) {
+        if (!argument.parameter.isEmpty()) {
+            targets.append(argument.parameter);
+            continue;
+        }
+        if (nextPosition >= positional.size())
+            throw sql::DatabaseError(
+                QStringLiteral("Saklı yordama fazla parametre verildi: %1").arg(call.name));
+        targets.append(positional[nextPosition++]);
+    }
+    return targets;
+}
+
+sql::ParameterList procedureArguments(const ProcedureCall &call,
+                                      const QList<sql::ParamSpec> &declared,
+                                      const sql::ParameterList &statementParams)
+{
+    sql::ParameterList params(declared);
+    const QList<QString> targets = argumentTargets(call, declared);
+    for (qsizetype i = 0; i < call.arguments.size(); ++i) {
+        const ProcedureArgument &argument = call.arguments[i];
         QVariant value = argument.literal;
         if (!argument.statementParameter.isEmpty()) {
             const sql::Parameter *given = statementParams.find(argument.statementParameter);
@@ -362,14 +405,13 @@ sql::ParameterList procedureArguments(const ProcedureCall &call,
                                              .arg(argument.statementParameter));
             value = given->value;
         }
-        if (!argument.parameter.isEmpty()) {
-            params.set(argument.parameter, value);
-            continue;
-        }
-        if (nextPosition >= positional.size())
+        params.set(targets[i], value);
+        if (argument.output
+            && params.find(targets[i])->spec.direction != sql::ParamDirection::InputOutput)
             throw sql::DatabaseError(
-                QStringLiteral("Saklı yordama fazla parametre verildi: %1").arg(call.name));
-        params.set(positional[nextPosition++], value);
+                QStringLiteral("%1 saklı yordamının %2 parametresi çıkış parametresi değil; "
+                               "OUTPUT ile verilemez.")
+                    .arg(call.name, targets[i]));
     }
     return params;
 }

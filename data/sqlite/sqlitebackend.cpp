@@ -245,6 +245,19 @@ void SqliteBackend::throwError(int code) const
 
 sql::ExecResult SqliteBackend::execute(const QString &statement, const sql::ParameterList &params)
 {
+    return runClientText(statement, params, nullptr);
+}
+
+sql::ExecResult SqliteBackend::executeWithOutputs(const QString &statement,
+                                                  sql::ParameterList &params)
+{
+    return runClientText(statement, params, &params);
+}
+
+sql::ExecResult SqliteBackend::runClientText(const QString &statement,
+                                             const sql::ParameterList &params,
+                                             sql::ParameterList *outputs)
+{
     openedHandle();
     sql::ExecResult result;
     for (const AdaptedStatement &adapted : adaptToSqlite(statement)) {
@@ -255,13 +268,23 @@ sql::ExecResult SqliteBackend::execute(const QString &statement, const sql::Para
         const ProcedureCall &call = *adapted.call;
         if (!m_catalog || !m_catalog->hasProcedure(call.name))
             throw sql::DatabaseError(QStringLiteral("Saklı yordam bulunamadı: %1").arg(call.name));
-        sql::ParameterList arguments =
-            procedureArguments(call, m_catalog->parameters(call.name), params);
+        const QList<sql::ParamSpec> declared = m_catalog->parameters(call.name);
+        sql::ParameterList arguments = procedureArguments(call, declared, params);
         const sql::ExecResult called = runProcedure(call.name, arguments);
         result.resultSets.append(called.resultSets);
         if (called.rowsAffected >= 0)
             result.rowsAffected = called.rowsAffected;
         result.returnStatus = called.returnStatus;
+        if (!outputs)
+            continue;
+        const QList<QString> targets = argumentTargets(call, declared);
+        for (qsizetype i = 0; i < call.arguments.size(); ++i) {
+            const ProcedureArgument &argument = call.arguments[i];
+            if (argument.output)
+                outputs->bind(argument.statementParameter, arguments.value(targets[i]));
+        }
+        if (!call.returnStatusVariable.isEmpty() && called.returnStatus)
+            outputs->bind(call.returnStatusVariable, *called.returnStatus);
     }
     return result;
 }

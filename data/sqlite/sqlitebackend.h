@@ -35,6 +35,12 @@ public:
 
     sql::ExecResult execute(const QString &statement, const sql::ParameterList &params) override;
     sql::ExecResult callProcedure(const QString &name, sql::ParameterList &params) override;
+    // Runs statements as execute() does and also hands back what their
+    // procedure calls give out, the way a server fills variables: the
+    // return status of "EXEC @var = name" goes into the parameter `var`
+    // (added when missing), the value of each "@P=:X OUTPUT" argument into
+    // `X`. Later statements of the text see the new values.
+    sql::ExecResult executeWithOutputs(const QString &statement, sql::ParameterList &params);
     // SQLite runs each statement to its end; the time-out bounds how long a
     // command waits for a lock that another writer holds.
     void setCommandTimeout(int seconds) override;
@@ -53,6 +59,8 @@ private:
     void runStatements(const QString &sqliteText, const sql::ParameterList &params,
                        sql::ExecResult &result);
     sql::ExecResult runProcedure(const QString &plainName, sql::ParameterList &params);
+    sql::ExecResult runClientText(const QString &statement, const sql::ParameterList &params,
+                                  sql::ParameterList *outputs);
     [[noreturn]] void throwError(int code) const;
 
     QString m_path;

@@ -179,6 +179,9 @@ void Server::serve(Connection &connection, int connectionId)
         closeReason = error.message();
     } catch (const std::exception &error) {
         closeReason = QString::fromUtf8(error.what());
+    } catch (...) {
+        // Nothing may end the whole server; this connection alone goes.
+        closeReason = QStringLiteral("unknown exception");
     }
     if (!closeReason.isEmpty())
         session.logClosed(closeReason);

@@ -204,9 +204,33 @@ Session::Reply Session::handle(const Message &message)
                                 .arg(error.message())});
         out.done(kind, donestatus::error);
         return Reply{out.finish(kind)};
+    } catch (const sql::DatabaseError &error) {
+        return failedRequest(message, entry, error.message(), error.serverNumber());
+    } catch (const std::exception &error) {
+        return failedRequest(message, entry, QString::fromUtf8(error.what()), 0);
+    } catch (...) {
+        return failedRequest(message, entry, QStringLiteral("unknown exception"), 0);
     }
     m_context.log.write(entry);
     return reply;
+}
+
+// Whatever went wrong while handling one request costs that request only:
+// the client hears an error and the connection goes on serving (before the
+// login there is nothing to go on with, so it is closed).
+Session::Reply Session::failedRequest(const Message &message, QJsonObject &entry,
+                                      const QString &reason, int number)
+{
+    entry.insert(u"error"_qs, reason);
+    m_context.log.write(entry);
+    if (m_state != State::LoggedIn)
+        return Reply{{}, false, true};
+    Response out;
+    const DoneKind kind = message.type == PacketType::Rpc ? DoneKind::DoneProc : DoneKind::Done;
+    out.tokens().error({number > 0 ? number : userDefinedError, 1, 16,
+                        QStringLiteral("The request could not be handled: %1").arg(reason)});
+    out.done(kind, donestatus::error);
+    return Reply{out.finish(kind)};
 }
 
 Session::Reply Session::handlePrelogin(const Message &message, QJsonObject &entry)
@@ -293,8 +317,9 @@ Session::Reply Session::handleBatch(const Message &message, QJsonObject &entry)
     const QString text = parseSqlBatch(message.payload);
     entry.insert(u"statement"_qs, text);
     Response out;
+    sql::ParameterList variables;
     try {
-        runStatements(out, text, {}, false);
+        runStatements(out, text, variables, false);
     } catch (const sql::DatabaseError &error) {
         entry.insert(u"error"_qs, error.message());
         out.fail(error, DoneKind::Done);
@@ -302,15 +327,17 @@ Session::Reply Session::handleBatch(const Message &message, QJsonObject &entry)
     return Reply{out.finish(DoneKind::Done)};
 }
 
-void Session::runStatements(Response &out, const QString &text, const sql::ParameterList &params,
+void Session::runStatements(Response &out, const QString &text, sql::ParameterList &variables,
                             bool inProcedure)
 {
     for (const BatchStatement &statement : splitBatch(text))
-        runStatement(out, statement, params, inProcedure);
+        runStatement(out, statement, variables, inProcedure);
 }
 
+// `variables` are the statement's parameters; procedure calls write their
+// return status and OUTPUT arguments back into them.
 void Session::runStatement(Response &out, const BatchStatement &statement,
-                           const sql::ParameterList &params, bool inProcedure)
+                           sql::ParameterList &variables, bool inProcedure)
 {
     const DoneKind kind = inProcedure ? DoneKind::DoneInProc : DoneKind::Done;
     const quint16 inTransaction = m_transactionId != 0 ? donestatus::inTransaction : 0;
@@ -340,8 +367,19 @@ void Session::runStatement(Response &out, const BatchStatement &statement,
         changeTransaction(out, TransactionRequest::Rollback);
         out.done(kind, 0);
         return;
+    case StatementKind::Assignment: {
+        const sql::ExecResult result =
+            m_backend->execute(QStringLiteral("SELECT ") + statement.expression, variables);
+        const QVariantList row = result.resultSets.value(0).rows.value(0);
+        if (row.size() != 1)
+            throw sql::DatabaseError(
+                QStringLiteral("SET @%1 needs a single value.").arg(statement.argument));
+        variables.bind(statement.argument, row.first());
+        out.done(kind, inTransaction);
+        return;
+    }
     case StatementKind::Exec: {
-        const sql::ExecResult result = m_backend->execute(statement.text, params);
+        const sql::ExecResult result = m_backend->executeWithOutputs(statement.text, variables);
         for (const sql::ResultSet &set : result.resultSets) {
             out.tokens().resultSet(set, columnWireTypes(set));
             out.done(DoneKind::DoneInProc, inTransaction, selectCommand, quint64(set.rows.size()));
@@ -353,7 +391,7 @@ void Session::runStatement(Response &out, const BatchStatement &statement,
         return;
     }
     case StatementKind::Query: {
-        const sql::ExecResult result = m_backend->execute(statement.text, params);
+        const sql::ExecResult result = m_backend->execute(statement.text, variables);
         for (const sql::ResultSet &set : result.resultSets) {
             out.tokens().resultSet(set, columnWireTypes(set));
             out.done(kind, inTransaction, selectCommand, quint64(set.rows.size()));
@@ -481,6 +519,7 @@ void Session::executeSql(Response &out, const RpcCall &call, QJsonObject &entry)
     for (const ParameterDeclaration &declaration : std::as_const(declarations))
         declaredNames.append(declaration.name.mid(1));
     QJsonArray logged;
+    QList<const ParameterDeclaration *> declarationOf;
     for (qsizetype i = first; i < parameters.size(); ++i) {
         const RpcParameter &parameter = parameters[i];
         const qsizetype position = i - first;
@@ -506,6 +545,7 @@ void Session::executeSql(Response &out, const RpcCall &call, QJsonObject &entry)
                 notAParameter);
         }
         bound.bind(declaration->name.mid(1), parameter.value);
+        declarationOf.append(declaration);
     }
     entry.insert(u"parameters"_qs, logged);
     for (const ParameterDeclaration &declaration : std::as_const(declarations)) {
@@ -527,6 +567,17 @@ void Session::executeSql(Response &out, const RpcCall &call, QJsonObject &entry)
     }
     runStatements(out, dataLayerText, bound, true);
     out.tokens().returnStatus(0);
+    // The variables declared OUTPUT and passed by reference come back with
+    // the values the statements left in them.
+    for (qsizetype i = first; i < parameters.size(); ++i) {
+        const RpcParameter &parameter = parameters[i];
+        const ParameterDeclaration &declaration = *declarationOf[i - first];
+        if (!declaration.output || !parameter.byReference)
+            continue;
+        const QVariant value = bound.value(declaration.name);
+        out.tokens().returnValue(quint16(i + 1), declaration.name,
+                                 fittedType(outputType(parameter.type), {value}), value);
+    }
     out.done(DoneKind::DoneProc, m_transactionId != 0 ? donestatus::inTransaction : 0);
 }
 

@@ -58,10 +58,12 @@ private:
     Reply handleTransaction(const Message &message, QJsonObject &entry);
     Reply injectedFailure(const Message &message, const ServerMessage &failure);
 
-    void runStatements(Response &out, const QString &text, const sql::ParameterList &params,
+    Reply failedRequest(const Message &message, QJsonObject &entry, const QString &reason,
+                        int number);
+    void runStatements(Response &out, const QString &text, sql::ParameterList &variables,
                        bool inProcedure);
-    void runStatement(Response &out, const BatchStatement &statement,
-                      const sql::ParameterList &params, bool inProcedure);
+    void runStatement(Response &out, const BatchStatement &statement, sql::ParameterList &variables,
+                      bool inProcedure);
     void executeSql(Response &out, const RpcCall &call, QJsonObject &entry);
     void callProcedure(Response &out, const RpcCall &call, QJsonObject &entry);
     void changeTransaction(Response &out, TransactionRequest request);

@@ -35,21 +35,30 @@ QString unquoted(const QString &name)
     return name;
 }
 
+bool isExecWord(const SqlToken &token)
+{
+    return token.isWord(QLatin1StringView("EXEC")) || token.isWord(QLatin1StringView("EXECUTE"));
+}
+
 BatchStatement classify(const QList<SqlToken> &tokens)
 {
-    BatchStatement statement{sqlite::joinTokens(tokens).trimmed(), StatementKind::Query, {}};
-    QList<const SqlToken *> words;
-    for (const SqlToken &token : tokens) {
-        if (token.isSignificant())
-            words.append(&token);
-        if (words.size() == 2)
-            break;
+    BatchStatement statement{sqlite::joinTokens(tokens).trimmed(), StatementKind::Query, {}, {}};
+    QList<qsizetype> words;
+    for (qsizetype i = 0; i < tokens.size() && words.size() < 3; ++i) {
+        if (tokens[i].isSignificant())
+            words.append(i);
     }
-    const SqlToken *first = words.value(0);
-    const SqlToken *second = words.value(1);
-    if (first->isWord(QLatin1StringView("EXEC")) || first->isWord(QLatin1StringView("EXECUTE")))
+    const SqlToken *first = &tokens[words[0]];
+    const SqlToken *second = words.size() > 1 ? &tokens[words[1]] : nullptr;
+    const SqlToken *third = words.size() > 2 ? &tokens[words[2]] : nullptr;
+    if (isExecWord(*first))
         statement.kind = StatementKind::Exec;
-    else if (first->isWord(QLatin1StringView("SET")))
+    else if (first->isWord(QLatin1StringView("SET")) && second && second->kind == Kind::Parameter
+             && third && third->isSymbol(u'=')) {
+        statement.kind = StatementKind::Assignment;
+        statement.argument = second->text.mid(1);
+        statement.expression = sqlite::joinTokens(tokens.mid(words[2] + 1)).trimmed();
+    } else if (first->isWord(QLatin1StringView("SET")))
         statement.kind = StatementKind::SessionSetting;
     else if (first->isWord(QLatin1StringView("USE")) && second) {
         statement.kind = StatementKind::UseDatabase;
@@ -94,17 +103,27 @@ QString toDataLayerMarkers(QStringView statement, const QStringList &declared,
                            QStringList *undeclared)
 {
     QList<SqlToken> tokens = sqlite::tokenizeSql(statement);
-    const SqlToken *first = nextSignificant(tokens, 0);
-    const bool isExec = first
-                        && (first->isWord(QLatin1StringView("EXEC"))
-                            || first->isWord(QLatin1StringView("EXECUTE")));
+    // Within an EXEC (up to the ';' that ends it) "@name =" names the
+    // procedure's parameter, except right after EXEC, where it is the
+    // variable that takes the return status.
+    bool inExec = false;
+    bool afterExec = false;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         SqlToken &token = tokens[i];
+        if (!token.isSignificant())
+            continue;
+        const bool statusVariable = afterExec;
+        afterExec = isExecWord(token);
+        if (afterExec)
+            inExec = true;
+        else if (token.isSymbol(u';')
+                 && !(i + 1 < tokens.size() && tokens[i + 1].kind == Kind::Number))
+            inExec = false;
         if (token.kind != Kind::Word || !token.text.startsWith(u'@')
             || token.text.startsWith(u"@@"))
             continue;
         const SqlToken *after = nextSignificant(tokens, i + 1);
-        if (isExec && after && after->isSymbol(u'='))
+        if (inExec && !statusVariable && after && after->isSymbol(u'='))
             continue; // the procedure's own parameter name
         const QString name = token.text.mid(1);
         if (declared.contains(name, Qt::CaseInsensitive))

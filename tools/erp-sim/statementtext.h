@@ -11,6 +11,7 @@ enum class StatementKind {
     Query,            // anything the embedded database runs
     Exec,             // EXEC / EXECUTE of a procedure
     SessionSetting,   // SET ...: the session options of a server
+    Assignment,       // SET :NAME = expression (a variable after toDataLayerMarkers)
     UseDatabase,      // USE name
     BeginTransaction, // BEGIN TRAN[SACTION]
     Commit,           // COMMIT [TRAN[SACTION] | WORK]
@@ -20,7 +21,8 @@ enum class StatementKind {
 struct BatchStatement {
     QString text;
     StatementKind kind = StatementKind::Query;
-    QString argument; // the database name of USE
+    QString argument;   // the database name of USE, the bare variable name of an assignment
+    QString expression; // what an assignment assigns, as written
 };
 
 // Splits a batch at the ';' between statements (not inside literals,
@@ -31,7 +33,8 @@ QList<BatchStatement> splitBatch(QStringView batch);
 // Turns the "@NAME" variables of a statement that are among `declared`
 // (without '@', any case) into the ":NAME" markers of the data layer.
 // "@@" system functions and the "@name =" of named EXEC arguments stay as
-// written; every other variable is returned in `undeclared`.
+// written ("EXEC @status = name" assigns a variable, which is converted);
+// every other variable is returned in `undeclared`.
 QString toDataLayerMarkers(QStringView statement, const QStringList &declared,
                            QStringList *undeclared);
 

@@ -18,7 +18,8 @@ QString describe(const ProcedureArgument &argument)
         value = QStringLiteral("NULL");
     else
         value = QLatin1StringView(argument.literal.typeName()) + u':' + argument.literal.toString();
-    return argument.parameter + u'=' + value;
+    return argument.parameter + u'=' + value
+           + (argument.output ? QStringLiteral(" OUTPUT") : QString());
 }
 
 QStringList describe(const QList<AdaptedStatement> &statements)
@@ -32,8 +33,11 @@ QStringList describe(const QList<AdaptedStatement> &statements)
         QStringList arguments;
         for (const ProcedureArgument &argument : statement.call->arguments)
             arguments.append(describe(argument));
-        described.append(
-            QStringLiteral("EXEC %1(%2)").arg(statement.call->name, arguments.join(u", ")));
+        const QString status = statement.call->returnStatusVariable.isEmpty()
+                                   ? QString()
+                                   : u':' + statement.call->returnStatusVariable + u'=';
+        described.append(QStringLiteral("EXEC %1%2(%3)")
+                             .arg(status, statement.call->name, arguments.join(u", ")));
     }
     return described;
 }
@@ -162,7 +166,17 @@ void TestDialectAdapter::rewrites_data()
                        "@RETURNSTKHARID=:R OUTPUT"),
         {QStringLiteral(
             "EXEC AKS_BASKET_INSERT(=int:1, =double:2.5, =QString:Gazi'nin; TOP, =NULL, "
-            "=qlonglong:5000000000, @RETURNSTKHARID=:R)")});
+            "=qlonglong:5000000000, @RETURNSTKHARID=:R OUTPUT)")});
+    row("exec into a status variable, bracketed name",
+        QStringLiteral("EXEC @RETURN_VALUE = [stoksearchALL] @carigrupid=:carigrupid, "
+                       "@SFIELD1=:SFIELD1, @SFIELD2='', @KEY=:KEY OUT"),
+        {QStringLiteral("EXEC :RETURN_VALUE=stoksearchALL(@carigrupid=:carigrupid, "
+                        "@SFIELD1=:SFIELD1, @SFIELD2=QString:, @KEY=:KEY OUTPUT)")});
+    row("execute into a status marker, owner, escaped bracket and group",
+        QStringLiteral("execute :RS=[dbo].[stok]]search];1 :CG"),
+        {QStringLiteral("EXEC :RS=stok]search(=:CG)")});
+    row("status variable among statements", QStringLiteral("EXEC @RS = GUNSONU;1; SELECT :RS"),
+        {QStringLiteral("EXEC :RS=GUNSONU()"), QStringLiteral(" SELECT :RS")});
     row("exec without arguments", QStringLiteral("EXEC dbo.GUNSONU"),
         {QStringLiteral("EXEC GUNSONU()")});
     row("exec among statements", QStringLiteral("EXEC stoksearch;1 :CG, :S; SELECT TOP 1 1"),
@@ -184,6 +198,8 @@ void TestDialectAdapter::rejectsUnreadableExec_data()
     QTest::newRow("empty argument") << QStringLiteral("EXEC stoksearch :A,,:B");
     QTest::newRow("missing comma") << QStringLiteral("EXEC stoksearch :A :B");
     QTest::newRow("variable") << QStringLiteral("EXEC stoksearch @SFIELD=@X");
+    QTest::newRow("status variable without a name") << QStringLiteral("EXEC @RS =");
+    QTest::newRow("output into a literal") << QStringLiteral("EXEC stoksearch @SFIELD='' OUTPUT");
 }
 
 void TestDialectAdapter::rejectsUnreadableExec()
@@ -252,6 +268,10 @@ void TestDialectAdapter::reportsArgumentErrors_data()
     QTest::newRow("too many arguments")
         << QStringLiteral("EXEC stoksearch 1, 'A', 'B'")
         << QStringLiteral("Saklı yordama fazla parametre verildi: stoksearch");
+    QTest::newRow("output into an input parameter")
+        << QStringLiteral("EXEC stoksearch :CG, @SFIELD=:CG OUTPUT")
+        << QStringLiteral("stoksearch saklı yordamının @SFIELD parametresi çıkış parametresi "
+                          "değil; OUTPUT ile verilemez.");
 }
 
 void TestDialectAdapter::reportsArgumentErrors()

@@ -102,6 +102,8 @@ private Q_SLOTS:
     void callsProcedure();
     void execPassesArguments_data();
     void execPassesArguments();
+    void execWritesOutputsBack_data();
+    void execWritesOutputsBack();
     void failingProcedureLeavesNothingWritten();
     void rejectsUnknownProcedure_data();
     void rejectsUnknownProcedure();
@@ -410,6 +412,41 @@ void TestSqliteBackend::execPassesArguments()
     QCOMPARE(line.rows.size(), 1);
     QCOMPARE(line.rows[0][0], QVariant(QStringLiteral("Balata")));
     QCOMPARE(line.rows[0][1].value<sql::Decimal>().toDouble(), 3.0);
+}
+
+void TestSqliteBackend::execWritesOutputsBack_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("status variable, bracketed name, named output")
+        << "EXEC @RS = [SEPETE_EKLE] @KOD=:K, @MIKTAR=:M, @YENIID=:ID OUTPUT";
+    QTest::newRow("status marker, owner and group, positional output")
+        << "EXECUTE :rs=dbo.SEPETE_EKLE;1 :K, :M, :ID OUT";
+}
+
+// The status and the new key come back into the statement's parameters,
+// where the statement after the call already reads them.
+void TestSqliteBackend::execWritesOutputsBack()
+{
+    QFETCH(QString, statement);
+    m_backend->exec(QStringLiteral("INSERT INTO SEPET (KOD) VALUES ('ESKI')"));
+    sql::ParameterList params;
+    params.bind(u"K", QStringLiteral("Balata"));
+    params.bind(u"M", 3);
+    params.bind(u"ID", QVariant());
+    const sql::ExecResult result = m_backend->executeWithOutputs(
+        statement + QStringLiteral("; SELECT :ID * 10 + :RS AS X"), params);
+
+    QCOMPARE(params.value(u"RS"), QVariant(2));
+    QCOMPARE(params.value(u"ID").toInt(), 2);
+    QCOMPARE(result.returnStatus, std::optional<int>(2));
+    QCOMPARE(result.resultSets.size(), 2);
+    QCOMPARE(result.resultSets[1].rows[0][0].toInt(), 22);
+
+    // Without asking for them, the parameters stay as they were.
+    sql::ParameterList unchanged = params;
+    unchanged.bind(u"ID", QVariant());
+    m_backend->execute(statement, unchanged);
+    QVERIFY(!unchanged.value(u"ID").isValid());
 }
 
 void TestSqliteBackend::failingProcedureLeavesNothingWritten()

@@ -163,6 +163,34 @@ private Q_SLOTS:
         QCOMPARE(loggedParameter(request, u"@carigrupid"_qs).value(u"type").toString(), u"int"_qs);
     }
 
+    // Unused search words are empty texts, never NULL: db-lib would send a
+    // zero-length RPC value as NULL, so such a call travels as a statement.
+    void emptyWordsArriveAsEmptyTexts()
+    {
+        startServer();
+        const auto backend = connectedBackend();
+        QList<sql::ParamSpec> specs{demo::returnValue(),
+                                    demo::input(u"@carigrupid"_qs, sql::TypeInfo::integer())};
+        for (int i = 1; i <= 10; ++i)
+            specs.append(demo::input(u"@SFIELD%1"_qs.arg(i), sql::TypeInfo::byteText(200)));
+        sql::ParameterList params(specs);
+        params.set(u"@carigrupid", dealerId(*backend));
+        for (int i = 1; i <= 10; ++i)
+            params.set(u"@SFIELD%1"_qs.arg(i), i == 1 ? u"FREN"_qs : QString());
+
+        const sql::ExecResult result = backend->callProcedure(u"stoksearchALL"_qs, params);
+        QVERIFY(!result.resultSets.value(0).rows.isEmpty());
+        QCOMPARE(result.returnStatus, std::optional<int>(0));
+        QCOMPARE(params.value(u"@RETURN_VALUE").toInt(), 0);
+
+        const QJsonObject request = lastRequest(u"rpc");
+        QCOMPARE(request.value(u"procedure").toString(), u"sp_executesql"_qs);
+        const QString statement = request.value(u"statement").toString();
+        QVERIFY2(statement.contains(u"@SFIELD2=''"), qPrintable(statement));
+        QVERIFY2(statement.contains(u"@SFIELD1=@SFIELD1"), qPrintable(statement));
+        QCOMPARE(loggedParameter(request, u"@SFIELD1"_qs).value(u"value").toString(), u"FREN"_qs);
+    }
+
     // An order header: typed inputs, the input/output key and a Turkish
     // single-byte name, read back as stored.
     void orderHeaderReturnsItsKey()

@@ -112,6 +112,23 @@ QByteArray executeSql(const QString &statement, const QString &declarations, QBy
     return out.take();
 }
 
+// A server over an empty demo schema in `dir`, for the user "bayi".
+ServerConfig demoServer(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(u"erp.sqlite"_qs);
+    sqlite::SqliteBackend::createEmpty(path);
+    {
+        sqlite::SqliteBackend db(path, demo::demoCatalog());
+        db.open();
+        demo::createDemoSchema(db);
+    }
+    ServerConfig config;
+    config.databasePath = path;
+    config.user = u"bayi"_qs;
+    config.password = u"doğru"_qs;
+    return config;
+}
+
 // The first token of an answer and whether the DONE at its end says error.
 struct Answer {
     quint8 firstToken = 0;
@@ -348,6 +365,12 @@ private Q_SLOTS:
         QTest::newRow("named EXEC argument")
             << u"EXEC stoksearch @carigrupid=@ID, @SFIELD=@code"_qs
             << u"EXEC stoksearch @carigrupid=:ID, @SFIELD=:code"_qs << QStringList();
+        QTest::newRow("status variable of EXEC")
+            << u"EXEC @ID = [stoksearch] @carigrupid=@ID"_qs
+            << u"EXEC :ID = [stoksearch] @carigrupid=:ID"_qs << QStringList();
+        QTest::newRow("EXEC after another statement")
+            << u"SET @code=''; EXEC stoksearch @SFIELD=@code OUTPUT"_qs
+            << u"SET :code=''; EXEC stoksearch @SFIELD=:code OUTPUT"_qs << QStringList();
         QTest::newRow("undeclared variable")
             << u"SELECT @X, @ID"_qs << u"SELECT @X, :ID"_qs << QStringList{u"@X"_qs};
     }
@@ -385,21 +408,49 @@ private Q_SLOTS:
         QCOMPARE(declared[2].type, u"nvarchar(20)"_qs);
     }
 
+    // A statement the embedded database cannot run costs that request only;
+    // variables declared OUTPUT come back as RETURNVALUE tokens.
+    void executeSqlFailsAloneAndReturnsOutputs()
+    {
+        QTemporaryDir dir;
+        ServerContext context(demoServer(dir));
+        Session session(context, 1);
+        QVERIFY(!session.handle({PacketType::Login7, login7(u"bayi"_qs, u"doğru"_qs, u"ERP"_qs)})
+                     .close);
+
+        const Session::Reply unreadable = session.handle(
+            {PacketType::Rpc, executeSql(u"EXEC stoksearch @carigrupid=@A @SFIELD=''"_qs,
+                                         u"@A int"_qs, rpcParameter(u"@A"_qs, intValue(1)))});
+        QVERIFY(!unreadable.close);
+        QCOMPARE(readAnswer(unreadable.tokens).errorNumber, 50000);
+        QVERIFY(readAnswer(unreadable.tokens).lastDoneStatus & 0x02);
+
+        const QByteArray values =
+            rpcParameter(u"@A"_qs, intValue(21)) + rpcParameter(u"@B"_qs, intValue(0), true);
+        const Session::Reply doubled =
+            session.handle({PacketType::Rpc, executeSql(u"SET @B = @A * 2"_qs,
+                                                        u"@A int, @B int OUTPUT"_qs, values)});
+        QVERIFY(!doubled.close);
+        ByteWriter returned; // RETURNVALUE of the fourth RPC parameter, output status
+        returned.u8(0xAC);
+        returned.u16(4);
+        returned.bVarChar(u"@B"_qs);
+        returned.u8(0x01);
+        returned.u32(0);
+        returned.u16(0x0001);
+        returned.bytes(intValue(42));
+        const QByteArray expected = QByteArray("\x79\0\0\0\0", 5) // RETURNSTATUS 0
+                                    + returned.data();
+        const qsizetype at = doubled.tokens.indexOf(expected);
+        QVERIFY(at >= 0);
+        QCOMPARE(at + expected.size() + 13, doubled.tokens.size()); // then DONEPROC
+        QCOMPARE(readAnswer(doubled.tokens).lastDoneStatus, quint16(0));
+    }
+
     void sessionAnswersAndRefuses()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"erp.sqlite"_qs);
-        sqlite::SqliteBackend::createEmpty(path);
-        {
-            sqlite::SqliteBackend db(path, demo::demoCatalog());
-            db.open();
-            demo::createDemoSchema(db);
-        }
-        ServerConfig config;
-        config.databasePath = path;
-        config.user = u"bayi"_qs;
-        config.password = u"doğru"_qs;
-        ServerContext context(config);
+        ServerContext context(demoServer(dir));
 
         Session refused(context, 1);
         QVERIFY(refused.handle({PacketType::Prelogin, preloginResponse()}).send);
