@@ -11,9 +11,10 @@ class NativeSession;
 namespace b2b::demo {
 
 // The dealer account that the demo is shown with: log in with this customer
-// code and password.
+// code and password. The password is in capitals because the main window
+// switches Caps Lock on so that typing starts in capitals.
 inline constexpr QStringView kDemoDealerCode = u"120.34.001";
-inline constexpr QStringView kDemoDealerPassword = u"demo1234";
+inline constexpr QStringView kDemoDealerPassword = u"DEMO1234";
 
 struct SeedOptions {
     // Number of products in the catalogue.
