@@ -1,0 +1,67 @@
+#pragma once
+
+#include "catalogue/openingmode.h"
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+namespace b2b::data {
+class Dataset;
+class TDM;
+} // namespace b2b::data
+
+namespace b2b::catalogue {
+
+// Where the basket add of each opening mode takes its prices from.
+struct PriceSource {
+    QString unitPriceField;         // also sent as campaign and discounted price
+    bool customerDiscounts = false; // the customer's ISKONTO and ISKONTO2, else 0 and 0
+};
+
+// "SEARCH" and "REKLAM" add the discounted price with the customer's
+// discounts; "FIRSAT" adds the campaign price in lira without discounts.
+// "SEPET" is no source of a basket add (std::invalid_argument).
+PriceSource priceSource(OpeningMode mode);
+
+enum class AddOutcome {
+    Added,     // a new basket line
+    Increased, // the existing line got the quantity on top of its own
+    NotAdded,  // refused or declined: nothing written, the viewer stays open
+};
+
+// Every write to the basket that the catalogue makes: the detail viewer's
+// add and the basket panel's "Miktar Değiştir" and "Sil". Lines are written
+// through AKS_BASKET_INSERT and read again with the basket query; questions
+// and messages go through the dialog service. Database errors are thrown
+// as DatabaseError and end the action.
+class BasketWriter {
+public:
+    // `armCounterTimer` asks the main window to refresh its basket counter
+    // shortly (after a delete, when the number of lines has changed).
+    BasketWriter(data::TDM &dm, std::function<void()> armCounterTimer = {})
+        : m_dm(dm)
+        , m_armCounterTimer(std::move(armCounterTimer))
+    {}
+
+    // "Sepete Ekle" of the detail viewer on the current row of `source`.
+    AddOutcome addFromViewer(OpeningMode mode, const data::Dataset &source,
+                             const QString &quantityText);
+
+    // On the current line of BasketGet. False when nothing was written:
+    // no current line, the input box cancelled.
+    bool changeQuantity();
+    // On the current line of BasketGet. False when nothing was deleted.
+    bool deleteLine();
+
+private:
+    // The customer's line of the product: its quantity, or nothing.
+    std::optional<double> existingQuantity(const QVariant &productId);
+    void reloadBasket();
+
+    data::TDM &m_dm;
+    std::function<void()> m_armCounterTimer;
+};
+
+} // namespace b2b::catalogue

@@ -1,0 +1,112 @@
+#include "catalogue/productdetail.h"
+
+#include "data/datamodule.h"
+
+namespace b2b::catalogue {
+
+QList<DetailBinding> detailBindings(OpeningMode mode)
+{
+    const bool campaign = mode == OpeningMode::Firsat;
+    return {
+        {u"Ürün Kodu :"_qs, u"KOD"_qs},
+        {u"Ürün Adı :"_qs, u"ADI"_qs},
+        {u"Markası :"_qs, u"MARKA"_qs},
+        {u"Fiyatı :"_qs, u"DOVIZLITL"_qs},
+        {u"Oem Numarası :"_qs, u"OZELALAN1"_qs},
+        {u"İskonto Oranı :"_qs, campaign ? QString() : u"ISKONTO"_qs},
+        {u"Net Fiyatı :"_qs, campaign ? u"DOVIZLITL"_qs : u"ISKONTOLUSU"_qs},
+        {u"Sipariş Miktarı :"_qs, u"BIRIM"_qs},
+    };
+}
+
+QString ProductPicture::message() const
+{
+    switch (state) {
+    case State::NoPicture:
+        return QString::fromUtf16(kNoPictureText);
+    case State::Unreadable:
+        return QStringLiteral("Ürünün resmi okunamadı.");
+    case State::Shown:
+    case State::Empty:
+        break;
+    }
+    return {};
+}
+
+PictureLoader::PictureLoader(data::TDM &dm, int userSlot)
+    : m_dm(dm)
+    , m_userSlot(userSlot)
+    , m_picture(dm.ByteData, QStringLiteral("Resim"))
+{}
+
+ProductPicture PictureLoader::viewerPicture(OpeningMode mode, const data::Dataset &source,
+                                            int adPictureId)
+{
+    if (mode != OpeningMode::Reklam)
+        return previewedPicture(source);
+
+    m_picture.close();
+    m_picture.setSql(
+        QStringLiteral("SELECT STOKID, PICTURE AS LASTIMAGE FROM REKLAM_MEDIA WHERE ID=:ID"));
+    m_picture.setParam(u"ID", adPictureId);
+    m_picture.open();
+    return readPicture();
+}
+
+ProductPicture PictureLoader::pictureWindowPicture(const data::Dataset &row)
+{
+    return previewedPicture(row);
+}
+
+ProductPicture PictureLoader::previewedPicture(const data::Dataset &row)
+{
+    const QVariant productId = row.fieldByName(u"ID");
+    runPreview(productId, row.fieldByName(u"PROGRAM_ADI"));
+    if (!hasPicture(productId))
+        return {ProductPicture::State::NoPicture, {}};
+
+    m_picture.close();
+    m_picture.setSql(QStringLiteral("SELECT * FROM AKS_B2BUSERS WHERE CARIID=:ID AND SIRANO=:SN"));
+    m_picture.setParam(u"ID", m_dm.Cari.fieldByName(u"ID"));
+    m_picture.setParam(u"SN", m_userSlot);
+    m_picture.open();
+    return readPicture();
+}
+
+void PictureLoader::runPreview(const QVariant &productId, const QVariant &pictureFile)
+{
+    data::Query &general = m_dm.General;
+    general.close();
+    general.setSql(QStringLiteral("EXEC IHC_USERPREVIEW :CARIID, :SIRANO, :STOKID, :PROGRAM_ADI"));
+    general.setParam(u"CARIID", m_dm.Cari.fieldByName(u"ID"));
+    general.setParam(u"SIRANO", m_userSlot);
+    general.setParam(u"STOKID", productId);
+    general.setParam(u"PROGRAM_ADI",
+                     pictureFile.isNull() ? QStringLiteral("") : pictureFile.toString());
+    general.execSql();
+}
+
+bool PictureLoader::hasPicture(const QVariant &productId)
+{
+    data::Query &general = m_dm.General;
+    general.close();
+    general.setSql(
+        QStringLiteral("SELECT * FROM USER_PROGRAM WHERE RECORDID=:RID AND PARAMETRE=:PAR"));
+    general.setParam(u"RID", productId);
+    general.setParam(u"PAR", QStringLiteral("1"));
+    general.open();
+    return !general.isEmpty();
+}
+
+ProductPicture PictureLoader::readPicture()
+{
+    const QByteArray bytes = m_picture.fieldByName(u"LASTIMAGE").toByteArray();
+    if (bytes.isEmpty())
+        return {ProductPicture::State::Empty, {}};
+    QImage image = QImage::fromData(bytes);
+    if (image.isNull())
+        return {ProductPicture::State::Unreadable, {}};
+    return {ProductPicture::State::Shown, std::move(image)};
+}
+
+} // namespace b2b::catalogue

@@ -1,0 +1,123 @@
+#include "catalogue/productsearch.h"
+
+#include "data/datamodule.h"
+
+namespace b2b::catalogue {
+
+data::StoredProc &ProductSearch::wordSearch(const QString &text)
+{
+    const WordSearchCall call = wordSearchCall(text);
+    return run(call.splitIntoWords ? m_dm.cumleayir : m_dm.TESTARA, call.values);
+}
+
+data::StoredProc &ProductSearch::criteriaSearch(const SearchCriteria &criteria)
+{
+    return run(m_dm.categorysearch, criteriaParameters(criteria));
+}
+
+data::StoredProc &ProductSearch::run(data::StoredProc &procedure, const QStringList &values)
+{
+    procedure.close();
+    procedure.params().clearValues();
+    // The name speaks of a customer group, but the procedures expect the
+    // customer's own key.
+    procedure.setParam(u"@carigrupid", m_dm.Cari.fieldByName(u"ID"));
+    if (values.size() == 1) {
+        procedure.setParam(u"@SFIELD", values.constFirst());
+    } else {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            procedure.setParam(QStringLiteral("@SFIELD%1").arg(i + 1), values.at(i));
+    }
+    procedure.open();
+    m_active = &procedure;
+    return procedure;
+}
+
+void ProductSearch::clearResults()
+{
+    if (m_active)
+        m_active->close();
+}
+
+QStringList ProductSearch::brands()
+{
+    data::Query &query = m_dm.General;
+    query.close();
+    query.setSql(QStringLiteral("Select IZAH From Grup WHERE TIP=103 GROUP BY IZAH"));
+    query.open();
+    return firstColumn();
+}
+
+QStringList ProductSearch::models(const QString &brand)
+{
+    data::Query &query = m_dm.General;
+    query.close();
+    query.setSql(QStringLiteral("SELECT SHM_OZEL_GRUP_05 FROM VW_SHM_KART "
+                                "WHERE SHM_OZEL_GRUP_04=:MARKA "
+                                "GROUP BY SHM_OZEL_GRUP_05 ORDER BY SHM_OZEL_GRUP_05"));
+    query.setParam(u"MARKA", brand);
+    query.open();
+    return firstColumn();
+}
+
+QStringList ProductSearch::groups(const QString &model)
+{
+    data::Query &query = m_dm.General;
+    query.close();
+    query.setSql(QStringLiteral("SELECT SHM_OZEL_GRUP_02 FROM VW_SHM_KART "
+                                "WHERE SHM_OZEL_GRUP_05=:MODEL "
+                                "GROUP BY SHM_OZEL_GRUP_02 ORDER BY SHM_OZEL_GRUP_02"));
+    query.setParam(u"MODEL", model);
+    query.open();
+    return firstColumn();
+}
+
+QStringList ProductSearch::firstColumn()
+{
+    const data::Query &query = m_dm.General;
+    QStringList values;
+    values.reserve(query.recordCount());
+    for (int row = 0; row < query.recordCount(); ++row) {
+        // Products without a model or group give a NULL group; the pickers
+        // already start with their empty entry.
+        const QVariant value = query.value(row, 0);
+        if (!value.isNull())
+            values.append(value.toString());
+    }
+    return values;
+}
+
+QList<ResultColumn> searchResultColumns()
+{
+    const QString amount = QStringLiteral("#,##0.00");
+    return {
+        {u"MIKTAR"_qs, {}, true, 48, {}},
+        {u"KAMPANYADURUMU"_qs, {}, true, 48, {}},
+        {u"KOD"_qs, u"Ürün Kodu"_qs, true, 232, {}},
+        {u"ADI"_qs, u"Ürün Adı"_qs, true, 325, {}},
+        {u"OZELALAN1"_qs, u"Oem No"_qs, true, 96, {}},
+        {u"OZELALAN6"_qs, u"Oem No 2"_qs, false, 126, {}},
+        {u"FIYATI"_qs, u"Liste Fiyatı"_qs, true, 85, amount},
+        {u"SEMBOL"_qs, u"Sembol"_qs, true, 0, {}},
+        {u"MIKTAR"_qs, u"Stok Durumu"_qs, false, 0, {}},
+        {u"MARKA"_qs, u"Marka"_qs, true, 80, {}},
+        {u"BIRIM"_qs, u"Birim"_qs, false, 31, {}},
+        {u"ISKONTO"_qs, u"1. İskonto Oranı %"_qs, false, 70, {}},
+        {u"ISKONTO2"_qs, u"2. İskonto Oranı %"_qs, false, 78, {}},
+        {u"ISKONTOLUSU"_qs, u"Net Fiyat (KDV Dahil)"_qs, false, 123, amount + u" TL"},
+        {u"RESIMDURUM"_qs, u"Resim"_qs, true, 0, {}},
+        {{}, u"Sepete Ekle"_qs, true, 0, {}},
+        {u"KAMPANYADURUMU"_qs, {}, false, 0, {}},
+    };
+}
+
+QList<std::pair<QString, QString>> searchFieldFormats()
+{
+    return {
+        {u"DOVIZLITL"_qs, u"#,##0.00 TL"_qs},
+        {u"ISKONTOLUSU"_qs, u"#,##0.00 TL"_qs},
+        {u"FIYATI"_qs, u"#,##0.00"_qs},
+    };
+}
+
+} // namespace b2b::catalogue

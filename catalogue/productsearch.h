@@ -1,0 +1,74 @@
+#pragma once
+
+#include "catalogue/searchtext.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace b2b::data {
+class StoredProc;
+class TDM;
+} // namespace b2b::data
+
+namespace b2b::catalogue {
+
+// The searches of the product search screen. Each call closes its
+// procedure's dataset, sets every parameter and opens it; the dataset just
+// opened becomes the active result set, the one the grid shows and whose
+// current row the detail viewer, the basket add and the history read in the
+// mode "SEARCH". Database errors are thrown as DatabaseError.
+class ProductSearch {
+public:
+    explicit ProductSearch(data::TDM &dm)
+        : m_dm(dm)
+    {}
+
+    // stoksearch with the whole text, or stoksearchALL with its words.
+    data::StoredProc &wordSearch(const QString &text);
+    // stoksearchCATEGORY with the criteria behind their prefixes.
+    data::StoredProc &criteriaSearch(const SearchCriteria &criteria);
+
+    // Null until the first search.
+    data::StoredProc *activeResultSet() const { return m_active; }
+
+    // "Ekranı  Temizle": the active result set is closed, the grid empties.
+    void clearResults();
+
+    // The brand picker's entries (without its empty first entry), in the
+    // order the database returns them.
+    QStringList brands();
+    // The models of a brand and the product groups of a model, sorted.
+    QStringList models(const QString &brand);
+    QStringList groups(const QString &model);
+
+private:
+    data::StoredProc &run(data::StoredProc &procedure, const QStringList &values);
+    QStringList firstColumn();
+
+    data::TDM &m_dm;
+    data::StoredProc *m_active = nullptr;
+};
+
+// One column of the result grid, as it is set again after every search.
+struct ResultColumn {
+    QString field; // empty for the "Sepete Ekle" button column
+    QString caption;
+    bool shown = true;
+    int width = 0; // pixels; 0 leaves the grid's default
+    QString displayFormat;
+};
+
+// The seventeen columns of the result grid in their order. Columns 5, 8,
+// 10, 11, 12 and 13 are hidden again after every search even when the
+// dealer had shown them; column 16 is never offered to the dealer.
+QList<ResultColumn> searchResultColumns();
+
+// The column under which the footer counts the rows.
+inline constexpr int kSearchCountColumn = 2;
+
+// Display formats set on the fields of every result set just opened
+// (field, pattern); the detail viewer shows DOVIZLITL with it.
+QList<std::pair<QString, QString>> searchFieldFormats();
+
+} // namespace b2b::catalogue

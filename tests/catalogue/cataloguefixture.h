@@ -1,0 +1,98 @@
+#pragma once
+
+// A small catalogue in an otherwise empty demo ERP: four products of two
+// brands, list prices in lira and dollars, two campaign prices, pictures
+// (one of them broken), three ads and the dealer's user slot, so that
+// every figure a case expects can be read off this file.
+//
+//   10 FB-100 FIAT/DOBLO     list 19.999 TL incl. VAT, campaign 10 TL + 20 % = 12.00
+//   11 YF-200 RENAULT/CLIO   list 10.50 TL incl. VAT, picture bytes that are no picture
+//   12 DS-300 FIAT/LINEA     list 5 USD incl. VAT, campaign 2 USD × 32 + 20 % = 76.80
+//   13 RS-400 FIAT           no price, no picture
+
+#include "tests/app/erpfixture.h"
+
+#include <QBuffer>
+#include <QImage>
+
+namespace b2b::testing {
+
+class CatalogueFixture : public ErpFixture {
+public:
+    static constexpr int kSlot = 1;
+
+    CatalogueFixture()
+    {
+        exec(
+            u"INSERT INTO GRUP (ID, TIP, KOD, IZAH) VALUES (1, 11, 'L', 'LİSTE FİYATI'), "
+            "(2, 11, 'K', 'KAMPANYA FİYATI'), (3, 31, 'A', 'ADET'), (4, 103, 'F', 'FIAT'), "
+            "(5, 103, 'R', 'RENAULT'), (6, 105, 'D', 'DOBLO'), (7, 105, 'C', 'CLIO'), "
+            "(8, 102, 'FS', 'FREN SİSTEMİ'), (9, 102, 'FL', 'FİLTRE'), (10, 105, 'LN', 'LINEA')"_qs);
+        exec(u"INSERT INTO DOVIZ (ID, SEMBOL, ADI) VALUES (1, 'TL', 'TÜRK LİRASI'), "
+             "(2, 'USD', 'ABD DOLARI')"_qs);
+        exec(u"INSERT INTO KURGIRIS (DOVIZID, TARIH, KURVALUE) VALUES "
+             "(2, '2024-01-01 00:00:00', 30), (2, '2024-02-01 00:00:00', 32)"_qs);
+        exec(u"INSERT INTO KDV (ID, IZAH, ORAN) VALUES (1, 'KDV 20', 20)"_qs);
+        exec(u"INSERT INTO STOK (ID, KOD, ADI, OZELALAN1, OZELGRUP2, OZELGRUP4, OZELGRUP5, KDVID) "
+             "VALUES (10, 'FB-100', 'FREN BALATASI ÖN', '7736', 8, 4, 6, 1), "
+             "(11, 'YF-200', 'YAĞ FİLTRESİ', NULL, 9, 5, 7, 1), "
+             "(12, 'DS-300', 'FREN DİSKİ', NULL, 8, 4, 10, 1), "
+             "(13, 'RS-400', 'FİYATSIZ ÜRÜN', NULL, NULL, 4, NULL, 1)"_qs);
+        exec(u"INSERT INTO STK_FIYAT (STOKID, TIP, ADIID, FIYAT, DOVIZID, KDVDAHIL, DEFFIYAT) "
+             "VALUES (10, 'S', 1, 19.999, 1, 1, 1), (11, 'S', 1, 10.5, 1, 1, 1), "
+             "(12, 'S', 1, 5, 2, 1, 1), (10, 'S', 2, 10, 1, 0, 1), (12, 'S', 2, 2, 2, 0, 1)"_qs);
+        exec(u"INSERT INTO STK_BIRIM (STOKID, SIRANO, BIRIMID, KATSAYI) VALUES (10, 0, 3, 1)"_qs);
+        exec(
+            u"INSERT INTO STK_AYLIK (KARTID, DEPOID, YIL, AY, MEVCUT) VALUES (10, -2, 0, 0, 50)"_qs);
+        exec(u"UPDATE CARI SET ISKONTO = 10, ISKONTO2 = 5 WHERE ID = 1"_qs);
+        exec(u"INSERT INTO AKS_B2BUSERS (CARIID, SIRANO, DURUM) VALUES (1, 1, 1)"_qs);
+
+        insertBlob(u"INSERT INTO USER_PROGRAM (RECORDID, PARAMETRE, PROGRAM_ADI, RESIM) "
+                   "VALUES (10, 1, 'FB-100.png', :B)"_qs,
+                   picture(4, 4));
+        insertBlob(u"INSERT INTO USER_PROGRAM (RECORDID, PARAMETRE, PROGRAM_ADI, RESIM) "
+                   "VALUES (11, 1, 'YF-200.png', :B)"_qs,
+                   QByteArrayLiteral("resim değil"));
+        for (int ad = 1; ad <= 3; ++ad) {
+            insertBlob(
+                u"INSERT INTO REKLAM_MEDIA (ID, STOKID, PICTURE) VALUES (%1, %2, :B)"_qs.arg(ad)
+                    .arg(9 + ad),
+                picture(10 + ad, 2));
+        }
+        openCustomer(u"120.01"_qs);
+    }
+
+    // A PNG of the given size; sizes tell the pictures apart.
+    static QByteArray picture(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+
+    void insertBlob(const QString &statement, const QByteArray &bytes)
+    {
+        sql::ParameterList params;
+        params.bind(u"B", bytes);
+        exec(statement, params);
+    }
+
+    // A basket line of customer 1.
+    void basketLine(int id, int product, double quantity, double price)
+    {
+        sql::ParameterList params;
+        params.bind(u"ID", id);
+        params.bind(u"STOKID", product);
+        params.bind(u"MIKTAR", quantity);
+        params.bind(u"FIYAT", price);
+        exec(u"INSERT INTO AKS_BASKET (ID, STOKID, CARIID, MIKTAR, FIYAT, TUTAR, ONAY, BEKLET) "
+             "VALUES (:ID, :STOKID, 1, :MIKTAR, :FIYAT, :MIKTAR * :FIYAT, 0, 0)"_qs,
+             params);
+    }
+};
+
+} // namespace b2b::testing

@@ -1,0 +1,287 @@
+// What the catalogue's screens read, on both backends: the
+// searches and their parameters, the picker lists, the detail viewer's
+// pictures, the product history and the campaign products.
+
+#include "catalogue/campaignproducts.h"
+#include "catalogue/productdetail.h"
+#include "catalogue/producthistory.h"
+#include "catalogue/productsearch.h"
+#include "data/basketquery.h"
+#include "data/sql/databaseerror.h"
+#include "tests/catalogue/backendchoice.h"
+
+#include <QTest>
+
+using namespace b2b;
+using catalogue::OpeningMode;
+using catalogue::ProductPicture;
+
+class tst_CatalogueData : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase_data() { testing::addBackendRows(); }
+
+    void init()
+    {
+        m_db = std::make_unique<testing::CatalogueFixture>();
+        QFETCH_GLOBAL(QString, backend);
+        m_backend.use(backend, *m_db);
+    }
+
+    void cleanup()
+    {
+        m_db.reset();
+        m_backend.reset();
+    }
+
+    void wordSearch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("one word") << u"FB-100"_qs << u"stoksearch"_qs << QStringList{u"FB-100"_qs};
+        QTest::newRow("two words, a doubled blank")
+            << u"FREN  DİSKİ"_qs << u"stoksearchALL"_qs << QStringList{u"DS-300"_qs};
+    }
+
+    void wordSearch()
+    {
+        QFETCH(QString, text);
+        catalogue::ProductSearch search(*m_db->dm);
+        QVERIFY(!search.activeResultSet());
+
+        data::StoredProc &result = search.wordSearch(text);
+
+        QCOMPARE(search.activeResultSet(), &result);
+        QTEST(result.procedureName(), "procedure");
+        QCOMPARE(result.param(u"@carigrupid").toInt(), testing::ErpFixture::kCustomerId);
+        QTEST(codes(result), "codes");
+    }
+
+    void criteriaSearch()
+    {
+        catalogue::ProductSearch search(*m_db->dm);
+        catalogue::SearchCriteria criteria;
+        criteria.brand = u"FIAT"_qs;
+        criteria.productName = u"FREN"_qs;
+
+        data::StoredProc &result = search.criteriaSearch(criteria);
+
+        QCOMPARE(&result, &m_db->dm->categorysearch);
+        QCOMPARE(result.param(u"@SFIELD1").toString(), u"Marka:FIAT"_qs);
+        QCOMPARE(result.param(u"@SFIELD9").toString(), u"Ad:FREN"_qs);
+        QCOMPARE(codes(result), (QStringList{u"DS-300"_qs, u"FB-100"_qs}));
+
+        search.clearResults();
+        QVERIFY(!result.isOpen());
+    }
+
+    // Whatever the dealer types is a value: it reaches the procedure as it is
+    // and never changes the statement; nothing is written.
+    void hostileSearchText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quote") << u"FB'100"_qs;
+        QTest::newRow("percent") << u"%"_qs;
+        QTest::newRow("SQL") << u"'; DELETE FROM STOK; --"_qs;
+        QTest::newRow("5000 characters") << QString(5000, u'A');
+        QTest::newRow("outside Windows-1254") << u"ブレーキ 😀"_qs;
+    }
+
+    void hostileSearchText()
+    {
+        QFETCH(QString, text);
+        catalogue::ProductSearch search(*m_db->dm);
+        try {
+            data::StoredProc &result = search.wordSearch(text);
+            QVERIFY(result.isOpen());
+        } catch (const sql::DatabaseError &error) {
+            QVERIFY2(!error.message().isEmpty(), "a refusal must say why");
+        }
+        QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM STOK"_qs).toInt(), 4);
+    }
+
+    void pickerLists()
+    {
+        catalogue::ProductSearch search(*m_db->dm);
+        QCOMPARE(search.brands(), (QStringList{u"FIAT"_qs, u"RENAULT"_qs}));
+        // RS-400 has a brand but no model: no empty entry besides the picker's own.
+        QCOMPARE(search.models(u"FIAT"_qs), (QStringList{u"DOBLO"_qs, u"LINEA"_qs}));
+        QCOMPARE(search.models(u"FIAT' OR '1'='1"_qs), QStringList{});
+        QCOMPARE(search.groups(u"DOBLO"_qs), QStringList{u"FREN SİSTEMİ"_qs});
+    }
+
+    void viewerPicture_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("product");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("width");
+        QTest::newRow("search row with a picture")
+            << int(OpeningMode::Search) << 10 << int(ProductPicture::State::Shown) << 4;
+        QTest::newRow("campaign row with a picture")
+            << int(OpeningMode::Firsat) << 10 << int(ProductPicture::State::Shown) << 4;
+        QTest::newRow("no picture")
+            << int(OpeningMode::Search) << 13 << int(ProductPicture::State::NoPicture) << 0;
+        QTest::newRow("broken picture bytes")
+            << int(OpeningMode::Search) << 11 << int(ProductPicture::State::Unreadable) << 0;
+        // Ad 2 advertises product 11, whose own picture is broken.
+        QTest::newRow("advert: the ad's picture, not the product's")
+            << int(OpeningMode::Reklam) << 11 << int(ProductPicture::State::Shown) << 12;
+    }
+
+    void viewerPicture()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, product);
+        QFETCH(int, state);
+        catalogue::PictureLoader loader(*m_db->dm, testing::CatalogueFixture::kSlot);
+
+        const ProductPicture picture =
+            loader.viewerPicture(OpeningMode(mode), openSource(OpeningMode(mode), product), 2);
+
+        QCOMPARE(int(picture.state), state);
+        QTEST(picture.image.width(), "width");
+        if (picture.state == ProductPicture::State::NoPicture)
+            QCOMPARE(picture.message(), u"Bu Ürünün Resmi Bulunmamaktadır"_qs);
+        if (picture.state == ProductPicture::State::Unreadable)
+            QVERIFY(!picture.message().isEmpty());
+    }
+
+    // The picture window shows nothing for a product without a picture, and
+    // the scratch row no longer holds the previous product's picture.
+    void pictureWindowAfterAnotherProduct()
+    {
+        catalogue::PictureLoader loader(*m_db->dm, testing::CatalogueFixture::kSlot);
+        QCOMPARE(loader.pictureWindowPicture(openSource(OpeningMode::Search, 10)).state,
+                 ProductPicture::State::Shown);
+        QCOMPARE(loader.pictureWindowPicture(openSource(OpeningMode::Search, 13)).state,
+                 ProductPicture::State::NoPicture);
+    }
+
+    void history_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("product");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("never bought") << int(OpeningMode::Search) << 11 << QString() << 0;
+        QTest::newRow("bought twice")
+            << int(OpeningMode::Search) << 10 << u"FREN BALATASI ÖN"_qs << 2;
+        QTest::newRow("campaign row")
+            << int(OpeningMode::Firsat) << 10 << u"FREN BALATASI ÖN"_qs << 2;
+        // Basket line 11 holds product 10: the line's own ID names product 11.
+        QTest::newRow("basket line: its product, not its ID")
+            << int(OpeningMode::Sepet) << 10 << u"FREN BALATASI ÖN"_qs << 2;
+    }
+
+    void history()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, product);
+        QFETCH(int, rows);
+        m_db->exec(u"INSERT INTO FATURA (ID, TIP, FISNO, FISTAR, CARIID, DOVIZID) "
+                   "VALUES (1, 20, 'F-1', '2024-03-01 00:00:00', 1, 1)"_qs);
+        m_db->exec(u"INSERT INTO STK_FIS_HAR (FATFISID, KARTTIPI, KARTID, CARIID, MIKTAR, FIYAT, "
+                   "TUTAR, KDVDAHIL, KDVORANI) VALUES "
+                   "(1, 'S', 10, 1, 2, 15, 30, 1, 20), (NULL, 'S', 10, 1, 1, 15, 15, 1, 20), "
+                   "(1, 'S', 10, 2, 5, 15, 75, 1, 20)"_qs);
+        catalogue::ProductHistory history(*m_db->dm);
+
+        QTEST(history.open(OpeningMode(mode), openSource(OpeningMode(mode), product)), "caption");
+
+        QCOMPARE(m_db->dm->StokAnaliz.recordCount(), rows);
+        QCOMPARE(m_db->dm->StokAnaliz.params().value(u"KARTID").toInt(), product);
+    }
+
+    void campaignProducts()
+    {
+        catalogue::openCampaignProducts(*m_db->dm);
+        const data::Query &campaign = m_db->dm->FirsatUrunleri;
+
+        QCOMPARE(campaign.recordCount(), 2);
+        QHash<QString, double> liraPrice;
+        for (int row = 0; row < campaign.recordCount(); ++row) {
+            liraPrice.insert(campaign.value(row, u"KOD").toString(),
+                             campaign.value(row, u"DOVIZLITL").toDouble());
+            QCOMPARE(campaign.value(row, u"MIKTAR").toString(), u"VAR"_qs);
+            QCOMPARE(
+                catalogue::campaignRowColors(campaign.value(row, u"MIKTAR").toString())->background,
+                QColor(255, 250, 205));
+        }
+        QCOMPARE(liraPrice.value(u"FB-100"_qs), 12.0);
+        QCOMPARE(liraPrice.value(u"DS-300"_qs), 76.8);
+    }
+
+    void campaignProductsCutAt500()
+    {
+        m_db->exec(u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 510) "
+                   "INSERT INTO STOK (ID, KOD, ADI, KDVID) SELECT 1000 + I, 'K-' || I, 'ÜRÜN', 1 "
+                   "FROM N"_qs);
+        m_db->exec(u"INSERT INTO STK_FIYAT (STOKID, TIP, ADIID, FIYAT, DOVIZID, KDVDAHIL, "
+                   "DEFFIYAT) SELECT ID, 'S', 2, 1, 1, 0, 1 FROM STOK WHERE ID > 1000"_qs);
+
+        catalogue::openCampaignProducts(*m_db->dm);
+
+        QCOMPARE(m_db->dm->FirsatUrunleri.recordCount(), 500);
+    }
+
+private:
+    static QStringList codes(const data::Dataset &rows)
+    {
+        QStringList list;
+        for (int row = 0; row < rows.recordCount(); ++row)
+            list.append(rows.value(row, u"KOD").toString());
+        list.sort();
+        return list;
+    }
+
+    // Opens the dataset of the mode with `product` as its current row.
+    data::Dataset &openSource(OpeningMode mode, int product)
+    {
+        data::TDM &dm = *m_db->dm;
+        data::Dataset *rows = nullptr;
+        QString key = u"ID"_qs;
+        switch (mode) {
+        case OpeningMode::Search:
+            rows = &catalogue::ProductSearch(dm).wordSearch(codeOf(product));
+            break;
+        case OpeningMode::Firsat:
+            catalogue::openCampaignProducts(dm);
+            rows = &dm.FirsatUrunleri;
+            break;
+        case OpeningMode::Reklam:
+            dm.reklamurun.close();
+            dm.reklamurun.setParam(u"@carigrupid", 1);
+            dm.reklamurun.setParam(u"@SFIELD", product);
+            dm.reklamurun.open();
+            rows = &dm.reklamurun;
+            break;
+        case OpeningMode::Sepet:
+            m_db->basketLine(11, product, 1, 1);
+            data::openBasket(dm, data::BasketDiscountGroup::OzelGrup1);
+            rows = &dm.BasketGet;
+            key = u"STOKID"_qs;
+            break;
+        }
+        for (int row = 0; row < rows->recordCount(); ++row) {
+            if (rows->value(row, key).toInt() == product)
+                rows->setRecNo(row);
+        }
+        return *rows;
+    }
+
+    QString codeOf(int product)
+    {
+        sql::ParameterList params;
+        params.bind(u"ID", product);
+        return m_db->scalar(u"SELECT KOD FROM STOK WHERE ID = :ID"_qs, params).toString();
+    }
+
+    testing::BackendChoice m_backend;
+    std::unique_ptr<testing::CatalogueFixture> m_db;
+};
+
+QTEST_MAIN(tst_CatalogueData)
+#include "tst_cataloguedata.moc"

@@ -1,0 +1,309 @@
+// The catalogue's rules that need no database: upper-casing typed text,
+// splitting the search text into word parameters, the criteria parameters,
+// quantities, price rounding, the ad cursor's marks, campaign row colours
+// and the detail viewer's field bindings.
+
+#include "catalogue/adcursor.h"
+#include "catalogue/campaignproducts.h"
+#include "catalogue/productdetail.h"
+#include "catalogue/productsearch.h"
+#include "catalogue/quantity.h"
+#include "catalogue/searchtext.h"
+
+#include <QTest>
+
+using namespace b2b::catalogue;
+
+Q_DECLARE_METATYPE(SearchCriteria)
+
+namespace {
+
+QStringList empties(int n)
+{
+    return QStringList(n, QStringLiteral(""));
+}
+
+} // namespace
+
+class tst_SearchText : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void upperCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("dotted i") << u"i"_qs << u"İ"_qs;
+        QTest::newRow("dotless ı") << u"ı"_qs << u"I"_qs;
+        QTest::newRow("Turkish letters") << u"çğöşü"_qs << u"ÇĞÖŞÜ"_qs;
+        QTest::newRow("already upper") << u"İI"_qs << u"İI"_qs;
+        QTest::newRow("digits and signs") << u"1-a%'"_qs << u"1-A%'"_qs;
+        QTest::newRow("word") << u"fren balatası"_qs << u"FREN BALATASI"_qs;
+    }
+
+    void upperCase()
+    {
+        QFETCH(QString, typed);
+        QTEST(turkishUpper(typed), "shown");
+    }
+
+    void wordSplit_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("no blank: the whole text")
+            << u"FB-100"_qs << false << QStringList{u"FB-100"_qs};
+        QTest::newRow("empty box: an empty text") << QString() << false << QStringList{u""_qs};
+        QTest::newRow("one blank")
+            << u"FREN BALATA"_qs << true << QStringList{u"FREN"_qs, u"BALATA"_qs} + empties(8);
+        QTest::newRow("two blanks in a row")
+            << u"FREN  BALATA"_qs << true
+            << QStringList{u"FREN"_qs, u""_qs, u"BALATA"_qs} + empties(7);
+        QTest::newRow("leading blank")
+            << u" FREN"_qs << true << QStringList{u""_qs, u"FREN"_qs} + empties(8);
+        QTest::newRow("trailing blank")
+            << u"FREN "_qs << true << QStringList{u"FREN"_qs, u""_qs} + empties(8);
+        QTest::newRow("ten words") << u"A B C D E F G H I J"_qs << true
+                                   << QStringList{u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs, u"E"_qs,
+                                                  u"F"_qs, u"G"_qs, u"H"_qs, u"I"_qs, u"J"_qs};
+        QTest::newRow("eleven words: the last two share the tenth")
+            << u"A B C D E F G H I J K"_qs << true
+            << QStringList{u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs, u"E"_qs,
+                           u"F"_qs, u"G"_qs, u"H"_qs, u"I"_qs, u"J K"_qs};
+        QTest::newRow("quotes and SQL stay as typed")
+            << u"'; DROP TABLE STOK --"_qs << true
+            << QStringList{u"';"_qs, u"DROP"_qs, u"TABLE"_qs, u"STOK"_qs, u"--"_qs} + empties(5);
+    }
+
+    void wordSplit()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, values);
+        const WordSearchCall call = wordSearchCall(text);
+        QTEST(call.splitIntoWords, "split");
+        QCOMPARE(call.values, values);
+        for (const QString &value : call.values)
+            QVERIFY2(!value.isNull(), "an empty word must travel as an empty text, not NULL");
+    }
+
+    void criteria_data()
+    {
+        QTest::addColumn<SearchCriteria>("criteria");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("nothing filled: nine empty texts") << SearchCriteria{} << empties(9);
+
+        SearchCriteria all;
+        all.brand = u"FIAT"_qs;
+        all.model = u"DOBLO"_qs;
+        all.group = u"FREN SİSTEMİ"_qs;
+        all.makerCode = u"BR-1"_qs;
+        all.oemCode = u"7736"_qs;
+        all.secondCode = u"X 2"_qs;
+        all.campaignOnly = true;
+        all.productCode = u"FB-"_qs;
+        all.productName = u"BALATA"_qs;
+        QTest::newRow("everything, prefixes without a blank")
+            << all << QStringList{u"Marka:FIAT"_qs, u"Model:DOBLO"_qs, u"Grup:FREN SİSTEMİ"_qs,
+                                  u"Oem3:BR-1"_qs,  u"Oem1:7736"_qs,   u"Oem2:X 2"_qs,
+                                  u"EVET"_qs,       u"Kod:FB-"_qs,     u"Ad:BALATA"_qs};
+
+        SearchCriteria brandOnly;
+        brandOnly.brand = u"RENAULT"_qs;
+        QTest::newRow("brand only") << brandOnly << QStringList{u"Marka:RENAULT"_qs} + empties(8);
+
+        SearchCriteria codes;
+        codes.productCode = u"YF"_qs;
+        codes.secondCode = u"99"_qs;
+        QStringList expected = empties(9);
+        expected[5] = u"Oem2:99"_qs;
+        expected[7] = u"Kod:YF"_qs;
+        QTest::newRow("product code and second code") << codes << expected;
+    }
+
+    void criteria()
+    {
+        QFETCH(SearchCriteria, criteria);
+        QFETCH(QStringList, values);
+        const QStringList parameters = criteriaParameters(criteria);
+        QCOMPARE(parameters, values);
+        for (const QString &value : parameters)
+            QVERIFY(!value.isNull());
+    }
+
+    void resultColumns()
+    {
+        const QList<ResultColumn> columns = searchResultColumns();
+        QCOMPARE(columns.size(), 17);
+        QList<int> hidden;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (!columns.at(i).shown)
+                hidden.append(i);
+        }
+        QCOMPARE(hidden, (QList<int>{5, 8, 10, 11, 12, 13, 16}));
+        QCOMPARE(columns.at(kSearchCountColumn).field, u"KOD"_qs);
+        QCOMPARE(columns.at(13).displayFormat, u"#,##0.00 TL"_qs);
+        QCOMPARE(columns.at(15).caption, u"Sepete Ekle"_qs);
+    }
+
+    void quantity_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<double>("value");
+        QTest::newRow("whole") << u"3"_qs << true << 3.0;
+        QTest::newRow("leading blanks") << u"  2"_qs << true << 2.0;
+        QTest::newRow("plus sign") << u"+4"_qs << true << 4.0;
+        QTest::newRow("decimal point") << u"1.5"_qs << true << 1.5;
+        QTest::newRow("exponent") << u"2e1"_qs << true << 20.0;
+        QTest::newRow("empty") << u""_qs << false << 0.0;
+        QTest::newRow("letters") << u"abc"_qs << false << 0.0;
+        QTest::newRow("digits then letters") << u"2 adet"_qs << false << 0.0;
+        QTest::newRow("trailing blank") << u"2 "_qs << false << 0.0;
+        QTest::newRow("decimal comma") << u"1,5"_qs << false << 0.0;
+        QTest::newRow("point without digits") << u"2."_qs << false << 0.0;
+        QTest::newRow("overflow") << u"1e400"_qs << false << 0.0;
+        QTest::newRow("zero") << u"0"_qs << false << 0.0;
+        QTest::newRow("negative zero") << u"-0"_qs << false << 0.0;
+        QTest::newRow("negative") << u"-3"_qs << false << 0.0;
+        QTest::newRow("underflow to zero") << u"1e-400"_qs << false << 0.0;
+    }
+
+    void quantity()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const std::optional<double> parsed = parseQuantity(text);
+        QCOMPARE(parsed.has_value(), valid);
+        if (valid)
+            QTEST(*parsed, "value");
+    }
+
+    void rounding_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("rounded");
+        QTest::newRow("up") << 19.999 << 20.0;
+        QTest::newRow("two decimals stay") << 10.5 << 10.5;
+        QTest::newRow("exact half to even, down") << 0.125 << 0.12;
+        QTest::newRow("exact half to even, up") << 0.375 << 0.38;
+        QTest::newRow("below half") << 1.004 << 1.0;
+        QTest::newRow("negative half") << -0.125 << -0.12;
+    }
+
+    void rounding()
+    {
+        QFETCH(double, price);
+        QTEST(roundPrice(price), "rounded");
+    }
+
+    // Moves of the ad cursor: 'n' next, 'p' prior, 'f' first, 'l' last; the
+    // positions and marks after each move.
+    void adCursor_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("moves");
+        QTest::addColumn<QList<int>>("positions");
+        QTest::addColumn<QString>("marks"); // per move: S start, E end, B both, - none
+        QTest::newRow("walk to the end and beyond")
+            << 3 << u"nnnn"_qs << QList<int>{1, 2, 2, 2} << u"--EE"_qs;
+        QTest::newRow("back from the first row")
+            << 3 << u"pnp"_qs << QList<int>{0, 1, 0} << u"S--"_qs;
+        QTest::newRow("last then back") << 3 << u"lpp"_qs << QList<int>{2, 1, 0} << u"E--"_qs;
+        QTest::newRow("one row") << 1 << u"nfpl"_qs << QList<int>{0, 0, 0, 0} << u"ESSE"_qs;
+        QTest::newRow("no rows") << 0 << u"nflp"_qs << QList<int>{-1, -1, -1, -1} << u"BBBB"_qs;
+    }
+
+    void adCursor()
+    {
+        QFETCH(int, rows);
+        QFETCH(QString, moves);
+        QFETCH(QList<int>, positions);
+        QFETCH(QString, marks);
+        QList<AdRow> ads;
+        for (int i = 0; i < rows; ++i)
+            ads.append({i + 1, 100 + i, {}});
+        AdCursor cursor;
+        cursor.open(ads);
+        QCOMPARE(cursor.position(), rows ? 0 : -1);
+        QVERIFY(cursor.atStart());
+        for (qsizetype i = 0; i < moves.size(); ++i) {
+            switch (moves.at(i).unicode()) {
+            case 'n':
+                cursor.next();
+                break;
+            case 'p':
+                cursor.prior();
+                break;
+            case 'f':
+                cursor.first();
+                break;
+            case 'l':
+                cursor.last();
+                break;
+            }
+            const QChar mark = cursor.atStart() && cursor.atEnd() ? u'B'
+                               : cursor.atStart()                 ? u'S'
+                               : cursor.atEnd()                   ? u'E'
+                                                                  : u'-';
+            QCOMPARE(cursor.position(), positions.at(i));
+            QCOMPARE(mark, marks.at(i));
+        }
+    }
+
+    void campaignColours_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("painted");
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("VAR") << u"VAR"_qs << true << QColor(255, 250, 205);
+        QTest::newRow("YOK") << u"YOK"_qs << true << QColor(233, 150, 122);
+        QTest::newRow("SINIRLI keeps the grid's colours") << u"SINIRLI"_qs << false << QColor();
+        QTest::newRow("lower case is another value") << u"var"_qs << false << QColor();
+        QTest::newRow("empty") << QString() << false << QColor();
+    }
+
+    void campaignColours()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, painted);
+        const std::optional<RowColors> colours = campaignRowColors(state);
+        QCOMPARE(colours.has_value(), painted);
+        if (painted) {
+            QTEST(colours->background, "background");
+            QCOMPARE(colours->foreground, QColor(Qt::black));
+        }
+    }
+
+    void detailBindingsByMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("net");
+        QTest::newRow("SEARCH") << int(OpeningMode::Search) << u"ISKONTO"_qs << u"ISKONTOLUSU"_qs;
+        QTest::newRow("FIRSAT") << int(OpeningMode::Firsat) << QString() << u"DOVIZLITL"_qs;
+        QTest::newRow("REKLAM") << int(OpeningMode::Reklam) << u"ISKONTO"_qs << u"ISKONTOLUSU"_qs;
+    }
+
+    void detailBindingsByMode()
+    {
+        QFETCH(int, mode);
+        QHash<QString, QString> fieldOf;
+        for (const DetailBinding &binding : detailBindings(OpeningMode(mode)))
+            fieldOf.insert(binding.caption, binding.field);
+        QTEST(fieldOf.value(u"İskonto Oranı :"_qs), "discount");
+        QTEST(fieldOf.value(u"Net Fiyatı :"_qs), "net");
+        QCOMPARE(fieldOf.value(u"Fiyatı :"_qs), u"DOVIZLITL"_qs);
+        QCOMPARE(fieldOf.value(u"Sipariş Miktarı :"_qs), u"BIRIM"_qs);
+    }
+
+    void openingModeTexts()
+    {
+        for (const QString &text : {u"SEARCH"_qs, u"FIRSAT"_qs, u"REKLAM"_qs, u"SEPET"_qs})
+            QCOMPARE(openingModeText(openingModeFromText(text).value()), text);
+        QVERIFY(!openingModeFromText(u"search").has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SearchText)
+#include "tst_searchtext.moc"
