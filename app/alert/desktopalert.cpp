@@ -1,7 +1,8 @@
 #include "app/alert/desktopalert.h"
 
+#include "app/shell/designfont.h"
+
 #include <QEnterEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,11 +36,7 @@ QList<QPointer<DesktopAlert>> &stack()
 
 QFont alertFont(bool bold)
 {
-    const QString segoe = QStringLiteral("Segoe UI");
-    QFont font = QFontDatabase::families().contains(segoe)
-                     ? QFont(segoe)
-                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSize(9);
+    QFont font = shell::designFont(QStringLiteral("Segoe UI"), 9);
     font.setBold(bold);
     return font;
 }

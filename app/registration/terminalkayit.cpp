@@ -1,10 +1,10 @@
 #include "app/registration/terminalkayit.h"
 
 #include "app/settings/programfolders.h"
+#include "app/shell/designfont.h"
 #include "platform/processorid.h"
 #include "platform/volumeserial.h"
 
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,16 +29,6 @@ std::optional<quint32> programVolumeSerial()
     return platform::volumeSerialOf(settings::ProgramFolders::forApplication().filesDir());
 }
 
-QFont dialogFont()
-{
-    const QString tahoma = QStringLiteral("Tahoma");
-    QFont font = QFontDatabase::families().contains(tahoma)
-                     ? QFont(tahoma)
-                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSize(8);
-    return font;
-}
-
 } // namespace
 
 TTerminalKayit::TTerminalKayit(data::TDM &dm, QWidget *parent)
@@ -47,7 +37,7 @@ TTerminalKayit::TTerminalKayit(data::TDM &dm, QWidget *parent)
 {
     setObjectName(QStringLiteral("TerminalKayit"));
     setWindowTitle(QStringLiteral("Kullanıcı Kaydı"));
-    setFont(dialogFont());
+    setFont(shell::designFont(QStringLiteral("Tahoma"), 8));
     setFixedSize(kClientSize);
 
     auto *notice = new QGroupBox(QStringLiteral("Kullanıcının Dikkatine"), this);

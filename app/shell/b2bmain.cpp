@@ -3,13 +3,13 @@
 #include "app/dialogs/dialogservice.h"
 #include "app/shell/barbutton.h"
 #include "app/shell/contenthost.h"
+#include "app/shell/designfont.h"
 #include "app/shell/pictureview.h"
 #include "app/shell/tickerpanel.h"
 #include "platform/capslock.h"
 
 #include <QCloseEvent>
 #include <QDialog>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -38,16 +38,6 @@ constexpr int kAdsColumnWidth = 185;
 constexpr int kStatusBarHeight = 19;
 constexpr int kStatusPanelWidths[] = {200, 300};
 
-QFont defaultWindowFont()
-{
-    const QString tahoma = QStringLiteral("Tahoma");
-    QFont font = QFontDatabase::families().contains(tahoma)
-                     ? QFont(tahoma)
-                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSize(8);
-    return font;
-}
-
 QLabel *newStatusPanel(QWidget *parent, bool raised)
 {
     auto *label = new QLabel(parent);
@@ -67,7 +57,7 @@ TB2BMain::TB2BMain(const settings::ProgramFolders &folders, platform::CapsLock &
 {
     registerPictures();
     setObjectName(QStringLiteral("B2BMain"));
-    setFont(defaultWindowFont());
+    setFont(designFont(QStringLiteral("Tahoma"), 8));
     resize(kClientSize);
 
     auto *layout = new QVBoxLayout(this);

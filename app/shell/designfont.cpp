@@ -1,0 +1,17 @@
+#include "designfont.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace b2b::shell {
+
+QFont designFont(const QString &family, int pointSize)
+{
+    QFont font = QFontDatabase::families().contains(family)
+                     ? QFont(family)
+                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(pointSize);
+    return font;
+}
+
+} // namespace b2b::shell

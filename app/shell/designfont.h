@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QFont>
+
+namespace b2b::shell {
+
+// The font a window was designed with (Tahoma, Segoe UI), or the system's
+// own font at the same size where that family is not installed.
+QFont designFont(const QString &family, int pointSize);
+
+} // namespace b2b::shell
