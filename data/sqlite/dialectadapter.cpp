@@ -201,6 +201,11 @@ QString rewriteStatement(const Tokens &tokens)
                 pending.push({depth, limit});
                 continue;
             }
+        } else if (token.kind == Kind::String && !token.text.startsWith(u'\'')) {
+            // N'...' marks Unicode text on SQL Server; SQLite text is Unicode
+            // already and reads the prefix as a name.
+            out.append(SqlToken{Kind::String, token.text.mid(1)});
+            continue;
         } else if ((token.isWord(QLatin1StringView("dbo"))
                     || token.text.compare(u"[dbo]", Qt::CaseInsensitive) == 0)
                    && i + 1 < tokens.size() && tokens[i + 1].isSymbol(u'.')) {

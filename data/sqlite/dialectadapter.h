@@ -36,8 +36,8 @@ struct AdaptedStatement {
 };
 
 // Rewrites a statement text in the client's SQL Server dialect for SQLite.
-// The text is split at ';' into its statements; string literals, comments
-// and quoted names are never changed. The rules:
+// The text is split at ';' into its statements; the text of string literals,
+// comments and quoted names is never changed. The rules:
 //   SELECT [DISTINCT] TOP n / TOP (n) ...  -> SELECT [DISTINCT] ... LIMIT n
 //                                             (at the end of that SELECT, inside
 //                                             the parentheses of a subquery)
@@ -46,6 +46,7 @@ struct AdaptedStatement {
 //   GETDATE()                               -> the local time as the datetime
 //                                             columns store it
 //   WITH (NOLOCK) / (NOLOCK)                -> removed
+//   N'text' (any case)                      -> 'text'
 //   EXEC / EXECUTE [@var =] name[;1] args   -> a ProcedureCall; the name may be
 //                                             bracketed, an argument may end
 //                                             in OUTPUT

@@ -3,25 +3,58 @@
 // An empty demo ERP schema holding two customers and whatever a case
 // inserts, and a data module connected to it, so that every expected figure
 // can be read off the test.
+//
+// The data module reaches the fixture file over either backend: the
+// embedded one, or the SQL Server backend talking TDS to the ERP simulator
+// that serves the same file. Tests that hold for both add the global data
+// column "backend" with addBackendRows() and hand currentBackend() to the
+// fixture; the fixture's own statements always go straight to the file.
 
 #include "data/backendfactory.h"
 #include "data/datamodule.h"
 #include "data/demo/demoprocedures.h"
 #include "data/demo/demoschema.h"
 #include "data/sqlite/sqlitebackend.h"
+#include "tools/erp-sim/server.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 namespace b2b::testing {
+
+// The row names are the backends' own kinds, as Connection::backendKind() gives them.
+inline const QString kEmbeddedBackend = QStringLiteral("sqlite");
+inline const QString kSqlServerBackend = QStringLiteral("sqlserver");
+
+inline void addBackendRows()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("embedded") << kEmbeddedBackend;
+    QTest::newRow("sqlserver") << kSqlServerBackend;
+}
+
+inline QString currentBackend()
+{
+    QFETCH_GLOBAL(QString, backend);
+    return backend;
+}
+
+// Cases on widgets alone say nothing new about a backend: they run on the
+// embedded row only.
+#define B2B_EMBEDDED_BACKEND_ONLY()                                                                \
+    do {                                                                                           \
+        if (b2b::testing::currentBackend() == b2b::testing::kSqlServerBackend)                     \
+            QSKIP("No database work: runs on the embedded row only.");                             \
+    } while (false)
 
 class ErpFixture {
 public:
     static constexpr int kCustomerId = 1;
     static constexpr int kOtherCustomerId = 2;
 
-    ErpFixture()
+    explicit ErpFixture(const QString &backend = kEmbeddedBackend)
         : m_path(m_dir.filePath(QStringLiteral("fixture.sqlite")))
     {
         // Building the schema takes a while; every case starts from a copy.
@@ -31,7 +64,11 @@ public:
         m_db->open();
 
         dm = std::make_unique<data::TDM>(&data::createBackend);
-        dm->ByteData.setProfile({sql::ConnectionProfile::embeddedScheme() + m_path, {}, {}, {}});
+        dm->ByteData.setProfile(
+            backend == kSqlServerBackend
+                ? startSimulator()
+                : sql::ConnectionProfile{
+                    sql::ConnectionProfile::embeddedScheme() + m_path, {}, {}, {}});
         dm->ByteData.setReconnectPolicy({2, std::chrono::milliseconds(1)});
         dm->ByteData.open();
     }
@@ -58,9 +95,31 @@ public:
         dm->Cari.open();
     }
 
+private:
+    // Declared ahead of the data module so that its connection ends before
+    // the simulator stops and the file goes.
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::unique_ptr<sqlite::SqliteBackend> m_db;
+    std::unique_ptr<erpsim::Server> m_simulator;
+
+public:
     std::unique_ptr<data::TDM> dm;
 
 private:
+    sql::ConnectionProfile startSimulator()
+    {
+        erpsim::ServerConfig config;
+        config.databasePath = m_path;
+        config.user = QStringLiteral("b2b");
+        config.password = QStringLiteral("fixture");
+        m_simulator = std::make_unique<erpsim::Server>(config);
+        m_simulator->listen();
+        m_simulator->start();
+        return {QStringLiteral("127.0.0.1,%1").arg(m_simulator->port()), QStringLiteral("ERP"),
+                config.user, config.password};
+    }
+
     static QString templatePath()
     {
         static QTemporaryDir dir;
@@ -77,10 +136,6 @@ private:
         }();
         return path;
     }
-
-    QTemporaryDir m_dir;
-    QString m_path;
-    std::unique_ptr<sqlite::SqliteBackend> m_db;
 };
 
 } // namespace b2b::testing

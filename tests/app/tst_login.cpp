@@ -59,11 +59,12 @@ class TestLogin : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase_data() { testing::addBackendRows(); }
     void initTestCase() { locale::useTurkishNumberFormat(); }
 
     void init()
     {
-        m_fixture = std::make_unique<testing::ErpFixture>();
+        m_fixture = std::make_unique<testing::ErpFixture>(testing::currentBackend());
         m_dir = std::make_unique<QTemporaryDir>();
         m_ini = std::make_unique<login::LoginIni>(m_dir->filePath(u"Login.ini"_qs));
         m_keys = std::make_unique<login::FileKeyStore>(m_dir->filePath(u"remember.key"_qs));
@@ -243,6 +244,7 @@ private Q_SLOTS:
 
     void balanceTextRoundsThenSigns()
     {
+        B2B_EMBEDDED_BACKEND_ONLY();
         QFETCH(double, total);
         QTEST(LoginAction::balanceText(total), "text");
     }
@@ -321,6 +323,7 @@ private Q_SLOTS:
 
     void storedEntriesAtShow()
     {
+        B2B_EMBEDDED_BACKEND_ONLY();
         QFETCH(QByteArray, file);
         writeBytes(m_ini->path(), file);
         const std::optional<login::StoredEntries> stored = m_ini->read(*m_vault);
@@ -388,6 +391,7 @@ private Q_SLOTS:
 
     void processorIdFormat()
     {
+        B2B_EMBEDDED_BACKEND_ONLY();
         QFETCH(uint, edx);
         QFETCH(uint, eax);
         QTEST(platform::formatProcessorId(edx, eax), "id");
@@ -400,6 +404,7 @@ private Q_SLOTS:
 
     void rememberBoxAloneCreatesTheFile()
     {
+        B2B_EMBEDDED_BACKEND_ONLY();
         FormFixture form(*this);
         form.dialog->rememberBox()->click();
         QCOMPARE(fileBytes(m_ini->path()), QByteArray("[UserInfo]\r\nRememberPass=1\r\n"));
@@ -409,6 +414,7 @@ private Q_SLOTS:
 
     void layoutAndRestoredEntries()
     {
+        B2B_EMBEDDED_BACKEND_ONLY();
         writeBytes(m_ini->path(), "[CariKod]\r\nKod=120.01\r\n[S\xFDrano]\r\nS\xFDra=3\r\n"
                                   "[UserInfo]\r\nRememberPass=1\r\nMyPass="
                                       + m_vault->protect(u"şifre"_qs)->toLatin1() + "\r\n");
@@ -436,6 +442,7 @@ private Q_SLOTS:
 
     void enterKeys()
     {
+        B2B_EMBEDDED_BACKEND_ONLY();
         FormFixture form(*this);
         login::TLoginForm &dialog = *form.dialog;
         dialog.show();
@@ -466,6 +473,7 @@ private Q_SLOTS:
 
     void cancelAndClose()
     {
+        B2B_EMBEDDED_BACKEND_ONLY();
         QFETCH(bool, close);
         QFETCH(bool, yes);
         FormFixture form(*this);
@@ -484,6 +492,7 @@ private Q_SLOTS:
 
     void failedConnectIsReportedOncePerActivation()
     {
+        B2B_EMBEDDED_BACKEND_ONLY();
         // A folder where the database file should be: every connect fails at once.
         FormFixture form(*this,
                          sql::ConnectionProfile{

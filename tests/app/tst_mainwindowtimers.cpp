@@ -72,9 +72,11 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { testing::addBackendRows(); }
+
     void init()
     {
-        m_erp = std::make_unique<testing::ErpFixture>();
+        m_erp = std::make_unique<testing::ErpFixture>(testing::currentBackend());
         m_erp->openCustomer(QStringLiteral("120.01"));
         m_window = std::make_unique<shell::TB2BMain>(
             settings::ProgramFolders(m_dir.path(), m_dir.filePath(QStringLiteral("user"))), m_caps);
@@ -220,6 +222,7 @@ private Q_SLOTS:
 
     void adsRebuildClicksTheHiddenButton()
     {
+        B2B_EMBEDDED_BACKEND_ONLY();
         QSignalSpy rebuilds(m_window->adsRebuildButton(), &QAbstractButton::clicked);
         m_timers->rebuildAds();
         QCOMPARE(rebuilds.size(), 1);

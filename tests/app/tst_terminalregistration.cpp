@@ -79,10 +79,12 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { testing::addBackendRows(); }
+
     void init()
     {
         dialogs::setDialogService(&m_dialogs);
-        m_erp = std::make_unique<testing::ErpFixture>();
+        m_erp = std::make_unique<testing::ErpFixture>(testing::currentBackend());
         m_registration = std::make_unique<TerminalRegistration>(
             *m_erp->dm, [] { return kProcessorId; },
             []() -> std::optional<quint32> { return kVolumeSerial; });
@@ -325,6 +327,7 @@ private Q_SLOTS:
 
     void dialogLayoutAndOptions()
     {
+        B2B_EMBEDDED_BACKEND_ONLY();
         registration::TTerminalKayit dialog(*m_erp->dm);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Kullanıcı Kaydı"));
         QCOMPARE(dialog.size(), QSize(512, 215));

@@ -21,7 +21,8 @@ class CatalogueFixture : public ErpFixture {
 public:
     static constexpr int kSlot = 1;
 
-    CatalogueFixture()
+    explicit CatalogueFixture(const QString &backend = kEmbeddedBackend)
+        : ErpFixture(backend)
     {
         exec(
             u"INSERT INTO GRUP (ID, TIP, KOD, IZAH) VALUES (1, 11, 'L', 'LİSTE FİYATI'), "

@@ -4,7 +4,7 @@
 // marks; a click opening the advertised product.
 
 #include "catalogue/adstrip.h"
-#include "tests/catalogue/backendchoice.h"
+#include "tests/catalogue/cataloguefixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -21,9 +21,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_db = std::make_unique<testing::CatalogueFixture>();
-        QFETCH_GLOBAL(QString, backend);
-        m_backend.use(backend, *m_db);
+        m_db = std::make_unique<testing::CatalogueFixture>(testing::currentBackend());
         m_backendsMadeHere = 0;
         m_backendsMadeElsewhere = 0;
         m_strip = std::make_unique<AdStrip>(*m_db->dm, [this](const sql::ConnectionProfile &profile,
@@ -37,7 +35,6 @@ private Q_SLOTS:
     {
         m_strip.reset();
         m_db.reset();
-        m_backend.reset();
     }
 
     void firstStartReadsThePicturesOnce()
@@ -162,7 +159,6 @@ private:
         QVERIFY(m_strip->cursor().isOpen());
     }
 
-    testing::BackendChoice m_backend;
     std::unique_ptr<testing::CatalogueFixture> m_db;
     std::unique_ptr<AdStrip> m_strip;
     int m_backendsMadeHere = 0;

@@ -11,7 +11,7 @@
 #include "catalogue/productsearch.h"
 #include "catalogue/quantity.h"
 #include "data/basketquery.h"
-#include "tests/catalogue/backendchoice.h"
+#include "tests/catalogue/cataloguefixture.h"
 
 #include <QTest>
 
@@ -27,9 +27,8 @@ private Q_SLOTS:
 
     void init()
     {
-        m_db = std::make_unique<testing::CatalogueFixture>();
         QFETCH_GLOBAL(QString, backend);
-        m_backend.use(backend, *m_db);
+        m_db = std::make_unique<testing::CatalogueFixture>(backend);
         QCOMPARE(m_db->dm->ByteData.backendKind(), backend);
         m_dialogs = std::make_unique<dialogs::ScriptedDialogService>();
         m_scope = std::make_unique<dialogs::ScopedDialogService>(*m_dialogs);
@@ -45,7 +44,6 @@ private Q_SLOTS:
         m_scope.reset();
         m_dialogs.reset();
         m_db.reset();
-        m_backend.reset();
     }
 
     void newLine_data()
@@ -345,7 +343,6 @@ private:
 
     void seekLine(int id) { seek(m_db->dm->BasketGet, u"ID", id); }
 
-    testing::BackendChoice m_backend;
     std::unique_ptr<testing::CatalogueFixture> m_db;
     std::unique_ptr<dialogs::ScriptedDialogService> m_dialogs;
     std::unique_ptr<dialogs::ScopedDialogService> m_scope;

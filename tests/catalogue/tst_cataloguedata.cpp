@@ -8,7 +8,7 @@
 #include "catalogue/productsearch.h"
 #include "data/basketquery.h"
 #include "data/sql/databaseerror.h"
-#include "tests/catalogue/backendchoice.h"
+#include "tests/catalogue/cataloguefixture.h"
 
 #include <QTest>
 
@@ -22,18 +22,9 @@ class tst_CatalogueData : public QObject {
 private Q_SLOTS:
     void initTestCase_data() { testing::addBackendRows(); }
 
-    void init()
-    {
-        m_db = std::make_unique<testing::CatalogueFixture>();
-        QFETCH_GLOBAL(QString, backend);
-        m_backend.use(backend, *m_db);
-    }
+    void init() { m_db = std::make_unique<testing::CatalogueFixture>(testing::currentBackend()); }
 
-    void cleanup()
-    {
-        m_db.reset();
-        m_backend.reset();
-    }
+    void cleanup() { m_db.reset(); }
 
     void wordSearch_data()
     {
@@ -279,7 +270,6 @@ private:
         return m_db->scalar(u"SELECT KOD FROM STOK WHERE ID = :ID"_qs, params).toString();
     }
 
-    testing::BackendChoice m_backend;
     std::unique_ptr<testing::CatalogueFixture> m_db;
 };
 

@@ -140,10 +140,12 @@ void TestDialectAdapter::rewrites_data()
     row("bracketed names stay", QStringLiteral("SELECT [ADI] FROM [STOK] WHERE [KOD]=:KOD"),
         {QStringLiteral("SELECT [ADI] FROM [STOK] WHERE [KOD]=:KOD")});
 
-    row("literals are untouched",
+    row("literals are untouched but for the Unicode prefix",
         QStringLiteral("SELECT 'TOP 5 dbo.X ISNULL( (NOLOCK) ;' AS A, N'it''s GETDATE()' FROM T"),
-        {QStringLiteral(
-            "SELECT 'TOP 5 dbo.X ISNULL( (NOLOCK) ;' AS A, N'it''s GETDATE()' FROM T")});
+        {QStringLiteral("SELECT 'TOP 5 dbo.X ISNULL( (NOLOCK) ;' AS A, 'it''s GETDATE()' FROM T")});
+    row("empty Unicode literals in any case",
+        QStringLiteral("SELECT * FROM CARI WHERE KOD=N'' OR ADI=n''"),
+        {QStringLiteral("SELECT * FROM CARI WHERE KOD='' OR ADI=''")});
     row("comments are untouched",
         QStringLiteral("SELECT ISNULL(A,0) /* ISNULL( dbo.X; TOP 3 */ FROM T -- LEN(\n"),
         {QStringLiteral("SELECT IFNULL(A,0) /* ISNULL( dbo.X; TOP 3 */ FROM T -- LEN(\n")});
