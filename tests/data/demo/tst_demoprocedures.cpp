@@ -151,6 +151,8 @@ private Q_SLOTS:
 
 private:
     sql::ExecResult call(const QString &name, const QVariantMap &values);
+    // The call must fail with a message that contains `message`.
+    void expectRefusal(const QString &name, const QVariantMap &values, const QString &message);
     sql::ExecResult call(const QString &name, const QVariantMap &values,
                          sql::ParameterList &params);
     sql::ResultSet search(const QString &procedure, const QStringList &fields);
@@ -318,6 +320,17 @@ void TestDemoProcedures::criteriaSearch()
              codes);
 }
 
+void TestDemoProcedures::expectRefusal(const QString &name, const QVariantMap &values,
+                                       const QString &message)
+{
+    try {
+        call(name, values);
+        QFAIL("the call was accepted");
+    } catch (const sql::DatabaseError &error) {
+        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+    }
+}
+
 void TestDemoProcedures::searchRefusesBadInput_data()
 {
     QTest::addColumn<QString>("procedure");
@@ -340,12 +353,7 @@ void TestDemoProcedures::searchRefusesBadInput()
     QFETCH(QString, procedure);
     QFETCH(QVariantMap, values);
     QFETCH(QString, message);
-    try {
-        call(procedure, values);
-        QFAIL("the call was accepted");
-    } catch (const sql::DatabaseError &error) {
-        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
-    }
+    expectRefusal(procedure, values, message);
 }
 
 void TestDemoProcedures::productRow_data()
@@ -513,12 +521,7 @@ void TestDemoProcedures::basketRefusesBadInput()
     call(QStringLiteral("AKS_BASKET_INSERT"), basketLine());
     QVariantMap values = basketLine();
     values.insert(changes);
-    try {
-        call(QStringLiteral("AKS_BASKET_INSERT"), values);
-        QFAIL("the call was accepted");
-    } catch (const sql::DatabaseError &error) {
-        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
-    }
+    expectRefusal(QStringLiteral("AKS_BASKET_INSERT"), values, message);
     QCOMPARE(m_db->exec(QStringLiteral("SELECT COUNT(*) FROM AKS_BASKET"))
                  .resultSets.first()
                  .rows.first()
@@ -638,12 +641,7 @@ void TestDemoProcedures::orderRefusesBadInput()
     QFETCH(QString, procedure);
     QFETCH(QVariantMap, values);
     QFETCH(QString, message);
-    try {
-        call(procedure, values);
-        QFAIL("the call was accepted");
-    } catch (const sql::DatabaseError &error) {
-        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
-    }
+    expectRefusal(procedure, values, message);
 }
 
 void TestDemoProcedures::userSlots_data()
