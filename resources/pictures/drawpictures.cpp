@@ -1,5 +1,5 @@
 // Draws the program's pictures: one per button of the main window's button
-// bar and the supplier banner. Usage: b2b_draw_pictures <output folder>
+// bar, the row-state pictures of the catalogue grids and the supplier banner. Usage: b2b_draw_pictures <output folder>
 
 #include <QDir>
 #include <QFont>
@@ -294,6 +294,69 @@ void drawBanner(QPainter &p, QSize size)
                QStringLiteral("Yedek Parça Bayi Sipariş Sistemi"));
 }
 
+// The row-state pictures of the catalogue grids and their legend: a disc in
+// the state's colour with a sign that still reads at 16 pixels.
+void drawStateDisc(QPainter &p, const QColor &colour)
+{
+    p.setPen(pen(colour.darker(140), 4));
+    p.setBrush(colour);
+    p.drawEllipse(QPointF(32, 32), 27, 27);
+    p.setPen(pen(Qt::white, 9));
+    p.setBrush(Qt::NoBrush);
+}
+
+void drawStockAvailable(QPainter &p)
+{
+    drawStateDisc(p, kGreen);
+    p.drawPolyline(QPolygonF({QPointF(18, 33), QPointF(28, 43), QPointF(46, 22)}));
+}
+
+void drawStockOut(QPainter &p)
+{
+    drawStateDisc(p, kRed);
+    p.drawLine(QPointF(21, 21), QPointF(43, 43));
+    p.drawLine(QPointF(43, 21), QPointF(21, 43));
+}
+
+void drawStockLimited(QPainter &p)
+{
+    drawStateDisc(p, QColor(0xef, 0x6c, 0x00));
+    p.drawLine(QPointF(32, 16), QPointF(32, 36));
+    p.drawPoint(QPointF(32, 48));
+}
+
+void drawStockOnOrder(QPainter &p)
+{
+    drawStateDisc(p, kBlue);
+    p.setPen(pen(Qt::white, 6));
+    p.drawLine(QPointF(32, 32), QPointF(32, 15));
+    p.drawLine(QPointF(32, 32), QPointF(45, 40));
+}
+
+void drawCamera(QPainter &p)
+{
+    p.setPen(pen(kDark, 4));
+    p.setBrush(QColor(0xcf, 0xd8, 0xdc));
+    p.drawRoundedRect(QRectF(6, 18, 52, 36), 6, 6);
+    p.drawRect(QRectF(22, 11, 20, 8));
+    p.setBrush(kBlue);
+    p.drawEllipse(QPointF(32, 36), 11, 11);
+}
+
+void drawPictureAvailable(QPainter &p)
+{
+    drawCamera(p);
+}
+
+void drawPictureMissing(QPainter &p)
+{
+    p.setOpacity(0.45);
+    drawCamera(p);
+    p.setOpacity(1);
+    p.setPen(pen(kRed, 7));
+    p.drawLine(QPointF(8, 56), QPointF(56, 8));
+}
+
 bool saveIcon(const QDir &folder, const QString &name, const std::function<void(QPainter &)> &draw)
 {
     QImage image(kIcon, kIcon, QImage::Format_ARGB32_Premultiplied);
@@ -324,7 +387,13 @@ int main(int argc, char *argv[])
               && saveIcon(folder, QStringLiteral("feedback"), drawFeedback)
               && saveIcon(folder, QStringLiteral("about"), drawAbout)
               && saveIcon(folder, QStringLiteral("settings"), drawSettings)
-              && saveIcon(folder, QStringLiteral("exit"), drawExit);
+              && saveIcon(folder, QStringLiteral("exit"), drawExit)
+              && saveIcon(folder, QStringLiteral("stock-available"), drawStockAvailable)
+              && saveIcon(folder, QStringLiteral("stock-out"), drawStockOut)
+              && saveIcon(folder, QStringLiteral("stock-limited"), drawStockLimited)
+              && saveIcon(folder, QStringLiteral("stock-on-order"), drawStockOnOrder)
+              && saveIcon(folder, QStringLiteral("picture-available"), drawPictureAvailable)
+              && saveIcon(folder, QStringLiteral("picture-missing"), drawPictureMissing);
 
     QImage banner(1006, 822, QImage::Format_RGB32);
     QPainter painter(&banner);
