@@ -10,10 +10,14 @@
 #include "app/shell/b2bmain.h"
 #include "app/shell/errorreport.h"
 #include "app/timers/mainwindowtimers.h"
+#include "catalogue/cataloguewindows.h"
+#include "catalogue/firsatform.h"
+#include "catalogue/searchform.h"
 #include "data/backendfactory.h"
 #include "data/datamodule.h"
 #include "platform/capslock.h"
 
+#include <QAbstractButton>
 #include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -58,6 +62,26 @@ b2b::sql::BackendOptions backendOptions()
     options.applicationName = QCoreApplication::applicationName();
     options.workstation = QSysInfo::machineHostName().left(15).toUpper();
     return options;
+}
+
+// The catalogue's screens, which open the product windows they share.
+void registerCatalogueScreens(b2b::shell::TB2BMain &mainWindow, b2b::data::TDM &dm,
+                              b2b::timers::MainWindowTimers &timers,
+                              b2b::catalogue::CatalogueWindows *windows)
+{
+    using namespace b2b::catalogue;
+
+    mainWindow.screens().registerScreen(
+        b2b::shell::EmbeddedScreen::Search, [&mainWindow, &dm, &timers, windows](QWidget *host) {
+            TSearchForm::Links links;
+            links.basketCaption = [&mainWindow] { return mainWindow.basketButton()->text(); };
+            links.requestBasketCounterRefresh = [&timers] { timers.requestBasketCounterRefresh(); };
+            links.adBackendFactory = &b2b::data::createBackend;
+            return new TSearchForm(dm, *windows, std::move(links), host);
+        });
+    mainWindow.screens().registerScreen(
+        b2b::shell::EmbeddedScreen::Campaign,
+        [&dm, windows](QWidget *host) { return new TFirsatForm(dm, *windows, host); });
 }
 
 } // namespace
@@ -112,6 +136,11 @@ int main(int argc, char *argv[])
     b2b::login::TLoginForm login(dm, mainWindow,
                                  b2b::login::LoginIni(mainWindow.folders().loginIniPath()), vault,
                                  std::move(links));
+    b2b::catalogue::CatalogueWindows::Links windowLinks;
+    windowLinks.userSlot = [&login] { return login.currentUserSlot(); };
+    windowLinks.refreshBasketCounter = [&timers] { timers.refreshBasketCounter(); };
+    b2b::catalogue::CatalogueWindows catalogueWindows(dm, std::move(windowLinks), &mainWindow);
+    registerCatalogueScreens(mainWindow, dm, timers, &catalogueWindows);
     registrationDialog = std::make_unique<b2b::registration::TTerminalKayit>(dm);
 
     // The main window stays hidden until the login shows it; the login

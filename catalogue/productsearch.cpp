@@ -1,5 +1,7 @@
 #include "catalogue/productsearch.h"
 
+#include "app/codec/cp1254.h"
+#include "app/codec/sixbit.h"
 #include "data/datamodule.h"
 
 namespace b2b::catalogue {
@@ -15,8 +17,31 @@ data::StoredProc &ProductSearch::criteriaSearch(const SearchCriteria &criteria)
     return run(m_dm.categorysearch, criteriaParameters(criteria));
 }
 
+namespace {
+
+// The ERP keeps its texts in the Turkish code page, so a character outside
+// it can match nothing; worse, the server's conversion error can leave the
+// call half-sent. Such a text is refused before anything goes out.
+void requireTurkishCodePage(const QStringList &values)
+{
+    for (const QString &value : values) {
+        const codec::Cp1254Encoding encoded = codec::encodeCp1254(value);
+        if (encoded.ok())
+            continue;
+        const qsizetype at = encoded.unmappedAt;
+        const qsizetype length = value.at(at).isHighSurrogate() && at + 1 < value.size() ? 2 : 1;
+        throw codec::CodecError(
+            QStringLiteral("Aranan metindeki '%1' karakteri Türkçe (Windows-1254) kod sayfasında "
+                           "bulunmadığından arama yapılamadı.")
+                .arg(value.mid(at, length)));
+    }
+}
+
+} // namespace
+
 data::StoredProc &ProductSearch::run(data::StoredProc &procedure, const QStringList &values)
 {
+    requireTurkishCodePage(values);
     procedure.close();
     procedure.params().clearValues();
     // The name speaks of a customer group, but the procedures expect the

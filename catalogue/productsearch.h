@@ -17,7 +17,9 @@ namespace b2b::catalogue {
 // procedure's dataset, sets every parameter and opens it; the dataset just
 // opened becomes the active result set, the one the grid shows and whose
 // current row the detail viewer, the basket add and the history read in the
-// mode "SEARCH". Database errors are thrown as DatabaseError.
+// mode "SEARCH". Database errors are thrown as DatabaseError; a search text
+// with a character outside the Turkish code page is refused with a
+// CodecError before anything is sent.
 class ProductSearch {
 public:
     explicit ProductSearch(data::TDM &dm)

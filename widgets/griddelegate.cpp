@@ -46,8 +46,9 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         const QIcon icon = column.pictures.value(index.data(Qt::EditRole).toString());
         if (icon.isNull())
             return;
+        // Drawn at the view's icon size, however tall a wrapped row grows.
         const QRect area = option.rect.adjusted(1, 1, -1, -1);
-        const QSize size = icon.actualSize(area.size());
+        const QSize size = icon.actualSize(area.size().boundedTo(option.decorationSize));
         const QRect target = QStyle::alignedRect(option.direction, Qt::AlignCenter, size, area);
         icon.paint(painter, target);
         return;
@@ -93,7 +94,7 @@ QSize GridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
     case ColumnKind::Picture: {
         // The picture decides the width, not the value's text.
         const QIcon icon = column.pictures.value(index.data(Qt::EditRole).toString());
-        const QSize size = icon.isNull() ? QSize() : icon.actualSize(QSize(256, 256));
+        const QSize size = icon.isNull() ? QSize() : icon.actualSize(option.decorationSize);
         return size.grownBy(QMargins(margin, margin, margin, margin));
     }
     case ColumnKind::Button: {

@@ -2,6 +2,7 @@
 // searches and their parameters, the picker lists, the detail viewer's
 // pictures, the product history and the campaign products.
 
+#include "app/codec/sixbit.h"
 #include "catalogue/campaignproducts.h"
 #include "catalogue/productdetail.h"
 #include "catalogue/producthistory.h"
@@ -69,26 +70,34 @@ private Q_SLOTS:
     }
 
     // Whatever the dealer types is a value: it reaches the procedure as it is
-    // and never changes the statement; nothing is written.
+    // and never changes the statement; nothing is written. A character the
+    // ERP's code page lacks is refused before anything is sent.
     void hostileSearchText_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("quote") << u"FB'100"_qs;
-        QTest::newRow("percent") << u"%"_qs;
-        QTest::newRow("SQL") << u"'; DELETE FROM STOK; --"_qs;
-        QTest::newRow("5000 characters") << QString(5000, u'A');
-        QTest::newRow("outside Windows-1254") << u"ブレーキ 😀"_qs;
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("quote") << u"FB'100"_qs << false;
+        QTest::newRow("percent") << u"%"_qs << false;
+        QTest::newRow("SQL") << u"'; DELETE FROM STOK; --"_qs << false;
+        QTest::newRow("5000 characters") << QString(5000, u'A') << false;
+        QTest::newRow("outside Windows-1254") << u"FREN 😀"_qs << true;
     }
 
     void hostileSearchText()
     {
         QFETCH(QString, text);
+        QFETCH(bool, refused);
         catalogue::ProductSearch search(*m_db->dm);
-        try {
-            data::StoredProc &result = search.wordSearch(text);
-            QVERIFY(result.isOpen());
-        } catch (const sql::DatabaseError &error) {
-            QVERIFY2(!error.message().isEmpty(), "a refusal must say why");
+        if (refused) {
+            try {
+                search.wordSearch(text);
+                QFAIL("the text was sent");
+            } catch (const codec::CodecError &error) {
+                QVERIFY2(error.message().contains(u"'😀'"), qPrintable(error.message()));
+            }
+            QVERIFY(!search.activeResultSet());
+        } else {
+            QVERIFY(search.wordSearch(text).isOpen());
         }
         QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM STOK"_qs).toInt(), 4);
     }

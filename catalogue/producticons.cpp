@@ -1,0 +1,43 @@
+#include "catalogue/producticons.h"
+
+// The pictures are compiled into the static application library, which a
+// program using the catalogue's grids must not count on being linked whole:
+// registering them here keeps them in.
+static void registerPictures()
+{
+    Q_INIT_RESOURCE(pictures);
+}
+
+namespace b2b::catalogue {
+
+namespace {
+
+QIcon picture(const QString &name)
+{
+    static const bool loaded = (registerPictures(), true);
+    Q_UNUSED(loaded);
+    return QIcon(QStringLiteral(":/pictures/") + name + QStringLiteral(".png"));
+}
+
+} // namespace
+
+QHash<QString, QIcon> pictureStateIcons()
+{
+    return {
+        {QStringLiteral("RESİM VAR"), picture(QStringLiteral("picture-available"))},
+        {QStringLiteral("RESİM YOK"), picture(QStringLiteral("picture-missing"))},
+    };
+}
+
+QHash<QString, QIcon> stockStateIcons()
+{
+    return {
+        {QStringLiteral("TEDARİK"), picture(QStringLiteral("stock-on-order"))},
+        {QStringLiteral("SINIRLI"), picture(QStringLiteral("stock-limited"))},
+        {QStringLiteral("VAR"), picture(QStringLiteral("stock-available"))},
+        {QStringLiteral("YOK"), picture(QStringLiteral("stock-out"))},
+        {QStringLiteral("KAMPANYALI"), picture(QStringLiteral("campaign"))},
+    };
+}
+
+} // namespace b2b::catalogue

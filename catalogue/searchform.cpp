@@ -1,0 +1,538 @@
+#include "catalogue/searchform.h"
+
+#include "app/codec/sixbit.h"
+#include "app/shell/designfont.h"
+#include "app/shell/errorreport.h"
+#include "catalogue/adstripview.h"
+#include "catalogue/basketpanel.h"
+#include "catalogue/producticons.h"
+#include "catalogue/productwindows.h"
+#include "catalogue/uppercaseedit.h"
+#include "data/datamodule.h"
+#include "data/sql/databaseerror.h"
+#include "widgets/datagrid.h"
+#include "widgets/gridview.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStatusBar>
+
+namespace b2b::catalogue {
+
+namespace {
+
+constexpr int kTopAreaHeight = 217;
+constexpr int kAdStripWidth = 433;
+constexpr int kBasketButtonColumn = 15;
+// Hidden again after every search, even when the dealer had shown them.
+constexpr int kHiddenAfterSearch[] = {5, 8, 10, 11, 12, 13};
+
+// Runs a database step of the screen; a failure, or a text the database
+// cannot hold, is reported and the screen stays usable.
+template <typename Step> void reportingFailure(Step &&step)
+{
+    try {
+        step();
+    } catch (const sql::DatabaseError &error) {
+        shell::reportError(error.message());
+    } catch (const codec::CodecError &error) {
+        shell::reportError(error.message());
+    }
+}
+
+QList<widgets::GridColumn> resultGridColumns()
+{
+    using widgets::ColumnKind;
+    const QList<ResultColumn> columns = searchResultColumns();
+    QList<widgets::GridColumn> grid;
+    grid.reserve(columns.size());
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const ResultColumn &column = columns.at(i);
+        widgets::GridColumn c{.field = column.field,
+                              .caption = column.caption,
+                              .width = column.width,
+                              .visible = column.shown,
+                              .displayFormat = column.displayFormat};
+        switch (i) {
+        case 0:
+            c.kind = ColumnKind::Picture;
+            c.pictures = stockStateIcons();
+            c.alignment = Qt::AlignCenter;
+            break;
+        case 1:
+            c.kind = ColumnKind::Picture;
+            c.pictures = stockStateIcons();
+            c.alignment = Qt::AlignCenter;
+            break;
+        case 6:
+        case 13:
+            c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            break;
+        case 14:
+            c.kind = ColumnKind::Picture;
+            c.pictures = pictureStateIcons();
+            c.alignment = Qt::AlignCenter;
+            break;
+        case kBasketButtonColumn:
+            c.kind = ColumnKind::Button;
+            c.buttonText = column.caption;
+            c.handCursor = true;
+            break;
+        case 16:
+            c.customizable = false;
+            break;
+        default:
+            break;
+        }
+        grid.append(c);
+    }
+    grid[kSearchCountColumn].summary = widgets::SummaryKind::Count;
+    return grid;
+}
+
+QFont boldTahoma(int pixels)
+{
+    QFont font = shell::designFont(QStringLiteral("Tahoma"), 8);
+    font.setPixelSize(pixels);
+    font.setBold(true);
+    return font;
+}
+
+// The criteria labels end in a colon; padded to the longest caption and set
+// flush right, their colons line up.
+QLabel *criteriaLabel(const QString &caption, QWidget *parent)
+{
+    auto *label = new QLabel(caption.leftJustified(12) + u" :", parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QPushButton *twoLineButton(const QString &caption, QWidget *parent)
+{
+    // The two blanks of the caption are where it wraps.
+    auto *button = new QPushButton(QString(caption).replace(u"  "_qs, u"\n"_qs), parent);
+    button->setAccessibleName(caption);
+    button->setMinimumHeight(44);
+    return button;
+}
+
+} // namespace
+
+TSearchForm::TSearchForm(data::TDM &dm, ProductWindows &windows, Links links, QWidget *parent)
+    : QWidget(parent)
+    , m_dm(dm)
+    , m_windows(windows)
+    , m_links(std::move(links))
+    , m_search(dm)
+    , m_basketWriter(dm, m_links.requestBasketCounterRefresh)
+    , m_adStrip(dm, m_links.adBackendFactory)
+{
+    setWindowFlags(Qt::Widget); // no border: it fills the content host
+    // The host's background picture must not show through the screen.
+    setAutoFillBackground(true);
+
+    m_frame = new QMainWindow(this);
+    m_frame->setWindowFlags(Qt::Widget);
+    m_frame->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+
+    auto *splitter = new QSplitter(Qt::Vertical, m_frame);
+    splitter->addWidget(createTopArea());
+    splitter->addWidget(createResultGroup());
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({kTopAreaHeight, 400});
+    m_frame->setCentralWidget(splitter);
+
+    m_basketPanel = new BasketPanel(dm, m_basketWriter, m_frame);
+    m_frame->addDockWidget(Qt::BottomDockWidgetArea, m_basketPanel);
+    m_basketPanel->setFloating(true);
+    m_basketPanel->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_frame);
+
+    connectActions();
+    resetResultColumns();
+}
+
+TSearchForm::~TSearchForm() = default;
+
+QWidget *TSearchForm::createTopArea()
+{
+    auto *top = new QWidget;
+    auto *layout = new QHBoxLayout(top);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(createCriteriaGroup(), 1);
+    m_adView = new AdStripView(m_adStrip, top);
+    m_adView->setFixedWidth(kAdStripWidth);
+    layout->addWidget(m_adView);
+    top->setMinimumHeight(kTopAreaHeight);
+    return top;
+}
+
+QGroupBox *TSearchForm::createCriteriaGroup()
+{
+    auto *group = new QGroupBox(QStringLiteral("Arama Kriterleri"));
+    auto *grid = new QGridLayout(group);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(3);
+
+    const auto picker = [group] {
+        auto *box = new QComboBox(group);
+        box->setEditable(false);
+        return box;
+    };
+    m_brand = picker();
+    m_model = picker();
+    m_group = picker();
+    m_productCode = new UpperCaseEdit(false, group);
+    m_productName = new UpperCaseEdit(false, group);
+    m_secondCode = new UpperCaseEdit(false, group);
+    m_makerCode = new UpperCaseEdit(false, group);
+    m_oemCode = new UpperCaseEdit(false, group);
+
+    // Three columns of label and field; the model and group pickers take
+    // part in the lists but are not offered on the screen.
+    const auto place = [&](int row, int column, const QString &caption, QWidget *field) {
+        QLabel *label = criteriaLabel(caption, group);
+        label->setBuddy(field);
+        grid->addWidget(label, row, column * 2);
+        grid->addWidget(field, row, column * 2 + 1);
+        return label;
+    };
+    place(0, 0, QStringLiteral("Araç Markası"), m_brand);
+    place(0, 1, QStringLiteral("Ürün Kodu"), m_productCode);
+    place(0, 2, QStringLiteral("Ürün Adı"), m_productName);
+    place(1, 0, QStringLiteral("İkinci Kod"), m_secondCode);
+    place(1, 1, QStringLiteral("Üretici Kodu"), m_makerCode);
+    place(1, 2, QStringLiteral("OEM Kodu"), m_oemCode);
+    m_modelLabel = place(2, 0, QStringLiteral("Araç Modeli"), m_model);
+    m_groupLabel = place(2, 1, QStringLiteral("Ürün Grubu"), m_group);
+    for (QWidget *hidden :
+         {static_cast<QWidget *>(m_model), static_cast<QWidget *>(m_group),
+          static_cast<QWidget *>(m_modelLabel), static_cast<QWidget *>(m_groupLabel)}) {
+        hidden->setVisible(false);
+    }
+
+    m_campaignOnly = new QCheckBox(QStringLiteral("Kampanyalı"), group);
+    m_campaignOnly->setVisible(false);
+    m_criteriaSearch = new QPushButton(QStringLiteral("Arama"), group);
+    m_criteriaSearch->setObjectName(QStringLiteral("criteriaSearchButton"));
+    grid->addWidget(m_criteriaSearch, 0, 6, 2, 1);
+    grid->addWidget(createSearchGroup(), 3, 0, 1, 7);
+    for (int column : {1, 3, 5})
+        grid->setColumnStretch(column, 1);
+    return group;
+}
+
+QGroupBox *TSearchForm::createSearchGroup()
+{
+    auto *group = new QGroupBox(QStringLiteral("Ürün Ara"));
+    auto *row = new QHBoxLayout(group);
+    row->setContentsMargins(6, 2, 6, 4);
+
+    m_searchBox = new UpperCaseEdit(true, group);
+    m_searchBox->setObjectName(QStringLiteral("searchBox"));
+    m_searchBox->setFont(boldTahoma(21));
+    m_searchBox->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid palette(dark); "
+                                              "padding: 2px; }"));
+    row->addWidget(m_searchBox, 1);
+
+    m_wordSearch = new QPushButton(QStringLiteral("Arama"), group);
+    m_wordSearch->setObjectName(QStringLiteral("wordSearchButton"));
+    m_wordSearch->setMinimumHeight(44);
+    m_details = twoLineButton(QStringLiteral("Ürün  Detayları"), group);
+    m_basket = new QPushButton(QStringLiteral("Sepetim"), group);
+    // The basket counter finds the button by this name.
+    m_basket->setObjectName(QStringLiteral("basketButton"));
+    m_basket->setMinimumHeight(44);
+    m_clear = twoLineButton(QStringLiteral("Ekranı  Temizle"), group);
+    for (QPushButton *button : {m_wordSearch, m_details, m_basket, m_clear})
+        row->addWidget(button);
+    return group;
+}
+
+QGroupBox *TSearchForm::createResultGroup()
+{
+    auto *group = new QGroupBox(QStringLiteral("Hassas Arama"));
+    auto *layout = new QVBoxLayout(group);
+    layout->setContentsMargins(4, 4, 4, 0);
+
+    m_grid = new widgets::DataGrid(group);
+    m_grid->setColumns(resultGridColumns());
+    m_grid->setEmptyText(QStringLiteral("Arama Sonuçları"));
+    m_grid->setFooterVisible(true);
+    m_grid->setIncrementalSearchColumn(kSearchCountColumn);
+    m_grid->setRowsFitText(true);
+    m_grid->view()->setFont(boldTahoma(11));
+    m_grid->view()->setIconSize(QSize(22, 22));
+    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(createLegend());
+    return group;
+}
+
+QWidget *TSearchForm::createLegend()
+{
+    auto *legend = new QStatusBar;
+    legend->setSizeGripEnabled(false);
+    const QHash<QString, QIcon> stock = stockStateIcons();
+
+    const std::pair<QString, QIcon> entries[] = {
+        {QStringLiteral("Ürün Var"), stock.value(QStringLiteral("VAR"))},
+        {QStringLiteral("Ürün Yok"), stock.value(QStringLiteral("YOK"))},
+        {QStringLiteral("Sınırlı Sayıda"), stock.value(QStringLiteral("SINIRLI"))},
+        {QStringLiteral("Kapmanyalı"), stock.value(QStringLiteral("KAMPANYALI"))},
+        {QStringLiteral("Sipariş Üzerine"), stock.value(QStringLiteral("TEDARİK"))},
+    };
+    for (const auto &[caption, icon] : entries) {
+        auto *box = new QCheckBox(caption, legend);
+        box->setIcon(icon);
+        box->setChecked(true);
+        // A legend, not a choice: it shows the states and takes no clicks.
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->setFocusPolicy(Qt::NoFocus);
+        legend->addWidget(box);
+    }
+    return legend;
+}
+
+void TSearchForm::connectActions()
+{
+    connect(m_searchBox, &UpperCaseEdit::enterPressed, this, &TSearchForm::runWordSearch);
+    connect(m_wordSearch, &QPushButton::clicked, this, &TSearchForm::runWordSearch);
+    connect(m_criteriaSearch, &QPushButton::clicked, this, &TSearchForm::runCriteriaSearch);
+    connect(m_details, &QPushButton::clicked, this, &TSearchForm::openDetails);
+    connect(m_basket, &QPushButton::clicked, this, &TSearchForm::showBasketPanel);
+    connect(m_clear, &QPushButton::clicked, this, &TSearchForm::clearScreen);
+    connect(m_brand, &QComboBox::currentIndexChanged, this, &TSearchForm::brandChanged);
+    connect(m_model, &QComboBox::currentIndexChanged, this, &TSearchForm::modelChanged);
+
+    connect(m_grid, &widgets::DataGrid::rowDoubleClicked, this, &TSearchForm::openCurrentProduct);
+    connect(m_grid, &widgets::DataGrid::buttonClicked, this, [this](int column, int sourceRow) {
+        if (column != kBasketButtonColumn)
+            return;
+        m_grid->setCurrentSourceRow(sourceRow);
+        openCurrentProduct();
+    });
+    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu *menu = createResultMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_grid->view()->viewport()->mapToGlobal(pos));
+    });
+
+    connect(m_adView, &AdStripView::pictureClicked, this, &TSearchForm::openAdvertisedProduct);
+    connect(&m_adStrip, &AdStrip::readFailed, this, &shell::reportError);
+}
+
+void TSearchForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (m_links.basketCaption)
+        m_basket->setText(m_links.basketCaption());
+    resetResultColumns();
+    m_basketPanel->hide();
+    rebuildPickers();
+    m_searchBox->setFocus();
+    // The strip keeps itself going once started; a failed read is tried
+    // again at the next show.
+    if (!m_adStrip.isReading() && !m_adStrip.isStepArmed())
+        m_adStrip.start();
+}
+
+void TSearchForm::runWordSearch()
+{
+    reportingFailure([this] { showSearchResult(m_search.wordSearch(m_searchBox->text())); });
+}
+
+void TSearchForm::runCriteriaSearch()
+{
+    reportingFailure([this] { showSearchResult(m_search.criteriaSearch(criteria())); });
+}
+
+SearchCriteria TSearchForm::criteria() const
+{
+    // The pickers' empty first entry means no filter.
+    const auto chosen = [](const QComboBox *picker) {
+        return picker->currentIndex() > 0 ? picker->currentText() : QString();
+    };
+    SearchCriteria criteria;
+    criteria.brand = chosen(m_brand);
+    criteria.model = chosen(m_model);
+    criteria.group = chosen(m_group);
+    criteria.makerCode = m_makerCode->text();
+    criteria.oemCode = m_oemCode->text();
+    criteria.secondCode = m_secondCode->text();
+    criteria.campaignOnly = m_campaignOnly->isChecked();
+    criteria.productCode = m_productCode->text();
+    criteria.productName = m_productName->text();
+    return criteria;
+}
+
+void TSearchForm::showSearchResult(data::StoredProc &result)
+{
+    if (m_grid->dataset() != &result)
+        m_grid->setDataset(&result);
+    resetResultColumns();
+}
+
+void TSearchForm::resetResultColumns()
+{
+    const QList<ResultColumn> columns = searchResultColumns();
+    for (int column = 2; column <= kBasketButtonColumn; ++column)
+        m_grid->setColumnCaption(column, columns.at(column).caption);
+    for (int column : kHiddenAfterSearch)
+        m_grid->setColumnVisible(column, false);
+    m_grid->setColumnSummary(kSearchCountColumn, widgets::SummaryKind::Count);
+}
+
+void TSearchForm::rebuildPickers()
+{
+    const QSignalBlocker brandBlocker(m_brand);
+    for (QComboBox *picker : {m_brand, m_model, m_group}) {
+        const QSignalBlocker blocker(picker);
+        picker->clear();
+        picker->addItem(QString());
+    }
+    reportingFailure([this] { m_brand->addItems(m_search.brands()); });
+}
+
+void TSearchForm::brandChanged(int index)
+{
+    {
+        const QSignalBlocker blocker(m_model);
+        m_model->clear();
+        m_model->addItem(QString());
+    }
+    m_group->clear();
+    m_group->addItem(QString());
+    if (index <= 0)
+        return;
+    const QString brand = m_brand->itemText(index);
+    reportingFailure([&] {
+        fillPicker(m_model, m_search.models(brand),
+                   QStringLiteral("Araç modelleri listeleniyor..."),
+                   brand + u" Modelleri listeleniyor.");
+    });
+}
+
+void TSearchForm::modelChanged(int index)
+{
+    m_group->clear();
+    m_group->addItem(QString());
+    if (index <= 0)
+        return;
+    const QString model = m_model->itemText(index);
+    reportingFailure([&] {
+        fillPicker(m_group, m_search.groups(model), QStringLiteral("Ürün grupları listeleniyor..."),
+                   model + u" ürün grupları listeleniyor.");
+    });
+}
+
+void TSearchForm::fillPicker(QComboBox *picker, const QStringList &values, const QString &text,
+                             const QString &title)
+{
+    QProgressDialog progress(text, QString(), 0, int(values.size()), this);
+    progress.setWindowTitle(title);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    const QSignalBlocker blocker(picker);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        picker->addItem(values.at(i));
+        // A modal progress dialog lets pending events run as it advances, so
+        // the window stays live through a long list.
+        progress.setValue(int(i + 1));
+    }
+    progress.hide();
+}
+
+void TSearchForm::openDetails()
+{
+    if (m_grid->rowCount() > 0)
+        openCurrentProduct();
+}
+
+void TSearchForm::openCurrentProduct()
+{
+    if (data::StoredProc *result = m_search.activeResultSet(); result && result->isOpen())
+        m_windows.openProductViewer(OpeningMode::Search, *result);
+}
+
+bool TSearchForm::hasPictureFile() const
+{
+    const data::StoredProc *result = m_search.activeResultSet();
+    return result && result->isOpen() && !result->isEmpty()
+           && !result->fieldByName(u"PROGRAM_ADI").isNull();
+}
+
+void TSearchForm::openPicture()
+{
+    if (hasPictureFile())
+        m_windows.openPictureWindow(*m_search.activeResultSet());
+}
+
+void TSearchForm::openHistory()
+{
+    if (data::StoredProc *result = m_search.activeResultSet(); result && result->isOpen())
+        m_windows.openProductHistory(OpeningMode::Search, *result);
+}
+
+QMenu *TSearchForm::createResultMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    QAction *picture =
+        menu->addAction(QStringLiteral("Ürün Görseli"), this, &TSearchForm::openPicture);
+    picture->setEnabled(hasPictureFile());
+    menu->addAction(QStringLiteral("Sepete Ekle"), this, &TSearchForm::openDetails);
+    menu->addAction(QStringLiteral("Stok Analizi"), this, &TSearchForm::openHistory);
+    return menu;
+}
+
+void TSearchForm::showBasketPanel()
+{
+    if (m_basketPanel->isFloating() && !m_basketPanelPlaced) {
+        // The first time it floats over the middle of the screen; later it
+        // comes back where the dealer left it.
+        QRect frame = m_basketPanel->frameGeometry();
+        frame.moveCenter(mapToGlobal(rect().center()));
+        m_basketPanel->move(frame.topLeft());
+        m_basketPanelPlaced = true;
+    }
+    m_basketPanel->show();
+    m_basketPanel->raise();
+}
+
+void TSearchForm::clearScreen()
+{
+    m_search.clearResults();
+    // The empty entries; the change rules empty the dependent lists.
+    m_brand->setCurrentIndex(0);
+    m_model->setCurrentIndex(0);
+    m_group->setCurrentIndex(0);
+    for (UpperCaseEdit *field :
+         {m_searchBox, m_productCode, m_productName, m_secondCode, m_makerCode, m_oemCode}) {
+        field->clear();
+    }
+    m_campaignOnly->setChecked(false);
+}
+
+void TSearchForm::openAdvertisedProduct()
+{
+    reportingFailure([this] {
+        if (const std::optional<int> adId = m_adStrip.openAdvertisedProduct())
+            m_windows.openAdvertisedProduct(*adId);
+    });
+}
+
+} // namespace b2b::catalogue

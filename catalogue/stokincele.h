@@ -1,0 +1,82 @@
+#pragma once
+
+#include "catalogue/openingmode.h"
+#include "catalogue/productdetail.h"
+#include "widgets/displayformat.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QTimer>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+namespace b2b::data {
+class Dataset;
+class TDM;
+} // namespace b2b::data
+
+namespace b2b::widgets {
+class PictureBox;
+}
+
+namespace b2b::catalogue {
+
+// "Ürün İncele": one product of a search result, a campaign or an
+// advertisement with its picture, prices and discount, and the quantity
+// to put into the basket. Opened on the current row of `source` in the
+// mode "SEARCH", "FIRSAT" or "REKLAM"; every opening makes a new viewer.
+// The opener shows it; it does not run its own event loop.
+class TStokIncele : public QDialog {
+    Q_OBJECT
+
+public:
+    // `userSlot` is the slot chosen at login, `adPictureId` the ad picture
+    // last clicked (read in "REKLAM" only), `refreshBasketCounter` the main
+    // window's basket counter refresh, run once a second after the close.
+    TStokIncele(data::TDM &dm, OpeningMode mode, data::Dataset &source, int userSlot,
+                int adPictureId, std::function<void()> refreshBasketCounter,
+                QWidget *parent = nullptr);
+
+    // Shows the source row and loads its picture; a picture that fails to
+    // load is reported and the viewer stays usable for the basket add.
+    void prepare();
+
+    widgets::PictureBox *pictureBox() const { return m_picture; }
+    QSpinBox *quantityBox() const { return m_quantity; }
+    QPushButton *addButton() const { return m_add; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    // The value label beside a caption such as "Fiyatı :" (for
+    // "Sipariş Miktarı :" the unit); null for an unknown caption.
+    QLabel *valueLabel(const QString &caption) const { return m_values.value(caption); }
+    const QTimer *counterTimer() const { return &m_counterTimer; }
+
+    void done(int result) override;
+
+private:
+    void showRow();
+    void loadPicture();
+    void addToBasket();
+
+    data::TDM &m_dm;
+    OpeningMode m_mode;
+    data::Dataset &m_source;
+    int m_adPictureId;
+    PictureLoader m_loader;
+    std::function<void()> m_refreshBasketCounter;
+    // The field each value label shows and the pattern it is written with.
+    QList<DetailBinding> m_bindings;
+    QHash<QString, widgets::DisplayFormat> m_formats;
+
+    widgets::PictureBox *m_picture = nullptr;
+    QHash<QString, QLabel *> m_values;
+    QSpinBox *m_quantity = nullptr;
+    QPushButton *m_add = nullptr;
+    QPushButton *m_cancel = nullptr;
+    // Runs the basket counter refresh once, a second after the close.
+    QTimer m_counterTimer;
+};
+
+} // namespace b2b::catalogue

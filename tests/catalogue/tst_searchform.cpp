@@ -1,0 +1,356 @@
+// The product search screen as the dealer uses it, on both backends: typing
+// into the search box, Enter, the grid filled and reset after every search,
+// the detail viewer from a double click and the basket add through it, the
+// basket panel and its commands, the criteria pickers, "Ekranı  Temizle",
+// the row menu and the ad strip's click.
+
+#include "app/dialogs/dialogservice.h"
+#include "catalogue/adstrip.h"
+#include "catalogue/adstripview.h"
+#include "catalogue/basketpanel.h"
+#include "catalogue/cataloguewindows.h"
+#include "catalogue/searchform.h"
+#include "catalogue/stokanaliz.h"
+#include "catalogue/stokincele.h"
+#include "catalogue/uppercaseedit.h"
+#include "data/basketquery.h"
+#include "tests/catalogue/cataloguefixture.h"
+#include "widgets/datagrid.h"
+#include "widgets/gridview.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+using namespace b2b;
+using catalogue::TSearchForm;
+
+class tst_SearchForm : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase_data() { testing::addBackendRows(); }
+
+    void init()
+    {
+        m_db = std::make_unique<testing::CatalogueFixture>(testing::currentBackend());
+        m_dialogs = std::make_unique<dialogs::ScriptedDialogService>();
+        m_dialogScope = std::make_unique<dialogs::ScopedDialogService>(*m_dialogs);
+        m_counterRequests = 0;
+
+        m_host = std::make_unique<QWidget>();
+        m_host->resize(1280, 800);
+        catalogue::CatalogueWindows::Links windowLinks;
+        windowLinks.userSlot = [] { return testing::CatalogueFixture::kSlot; };
+        m_windows =
+            std::make_unique<catalogue::CatalogueWindows>(*m_db->dm, windowLinks, m_host.get());
+        TSearchForm::Links links;
+        links.basketCaption = [] { return u"Sepetim(7)"_qs; };
+        links.requestBasketCounterRefresh = [this] { ++m_counterRequests; };
+        links.adBackendFactory = &data::createBackend;
+        m_form = new TSearchForm(*m_db->dm, *m_windows, links, m_host.get());
+        m_form->resize(m_host->size());
+        data::openBasket(*m_db->dm, data::BasketDiscountGroup::OzelGrup1);
+        m_host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+    }
+
+    void cleanup()
+    {
+        m_windows.reset();
+        m_host.reset();
+        QVERIFY2(m_dialogs->allAnswersUsed(), "a scripted answer was not asked for");
+        m_dialogScope.reset();
+        m_dialogs.reset();
+        m_db.reset();
+    }
+
+    void showPreparesTheScreen()
+    {
+        QCOMPARE(m_form->basketButton()->text(), u"Sepetim(7)"_qs);
+        QCOMPARE(m_form->basketButton()->objectName(), u"basketButton"_qs);
+        QVERIFY(!m_form->basketPanel()->isVisible());
+        QCOMPARE(pickerEntries(m_form->brandPicker()),
+                 (QStringList{{}, u"FIAT"_qs, u"RENAULT"_qs}));
+        QCOMPARE(m_form->resultGrid()->emptyText(), u"Arama Sonuçları"_qs);
+        QVERIFY(m_form->searchBox()->hasFocus());
+        QCOMPARE(m_form->detailsButton()->accessibleName(), u"Ürün  Detayları"_qs);
+        QCOMPARE(m_form->clearButton()->accessibleName(), u"Ekranı  Temizle"_qs);
+    }
+
+    void typingUpperCases_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("dotted i") << u"i"_qs << u"İ"_qs;
+        QTest::newRow("dotless ı") << u"ı"_qs << u"I"_qs;
+        QTest::newRow("a word") << u"fren diski"_qs << u"FREN DİSKİ"_qs;
+        QTest::newRow("Turkish letters") << u"şçöüğ"_qs << u"ŞÇÖÜĞ"_qs;
+    }
+
+    void typingUpperCases()
+    {
+        QFETCH(QString, typed);
+        for (QLineEdit *field :
+             std::initializer_list<QLineEdit *>{m_form->searchBox(), m_form->productNameField()}) {
+            field->setFocus();
+            type(field, typed);
+            QTEST(field->text(), "shown");
+        }
+    }
+
+    void enterSearchesAndFillsTheGrid()
+    {
+        widgets::DataGrid *grid = m_form->resultGrid();
+        // The dealer had shown a column that every search hides again.
+        grid->setColumnVisible(13, true);
+
+        type(m_form->searchBox(), u"fren"_qs);
+        QTest::keyClick(m_form->searchBox(), Qt::Key_Return);
+
+        QCOMPARE(grid->dataset(), &m_db->dm->TESTARA);
+        QCOMPARE(codesShown(), (QStringList{u"DS-300"_qs, u"FB-100"_qs}));
+        QCOMPARE(grid->summaryText(catalogue::kSearchCountColumn), u"2"_qs);
+        for (int hidden : {5, 8, 10, 11, 12, 13})
+            QVERIFY2(!grid->isColumnVisible(hidden), qPrintable(QString::number(hidden)));
+        QCOMPARE(grid->columnTitle(2), u"Ürün Kodu"_qs);
+        QVERIFY(m_dialogs->requests().isEmpty());
+
+        // Two words go to the word-split search and its result set.
+        m_form->searchBox()->setText(u"FREN DİSKİ"_qs);
+        m_form->wordSearchButton()->click();
+        QCOMPARE(grid->dataset(), &m_db->dm->cumleayir);
+        QCOMPARE(codesShown(), QStringList{u"DS-300"_qs});
+    }
+
+    void doubleClickOpensTheViewerAndAddsToTheBasket()
+    {
+        search(u"FB-100"_qs);
+        QTest::mouseClick(cellViewport(), Qt::LeftButton, {}, cellCentre(0, 3));
+        QTest::mouseDClick(cellViewport(), Qt::LeftButton, {}, cellCentre(0, 3));
+
+        catalogue::TStokIncele *viewer = m_windows->viewer();
+        QVERIFY(viewer);
+        QVERIFY(viewer->isVisible());
+        QCOMPARE(viewer->valueLabel(u"Ürün Kodu :"_qs)->text(), u"FB-100"_qs);
+        viewer->quantityBox()->setValue(2);
+        viewer->addButton()->click();
+
+        QVERIFY(!viewer->isVisible());
+        QCOMPARE(m_db->scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE STOKID = 10"_qs).toDouble(),
+                 2.0);
+
+        m_form->basketButton()->click();
+        catalogue::BasketPanel *panel = m_form->basketPanel();
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->grid()->rowCount(), 1);
+        QCOMPARE(panel->grid()->value(0, u"KODU").toString(), u"FB-100"_qs);
+        QCOMPARE(panel->grid()->summaryText(4), u"40,00 TL"_qs);
+    }
+
+    void detailsNeedARow()
+    {
+        m_form->detailsButton()->click();
+        QVERIFY(!m_windows->viewer());
+
+        search(u"YOKBOYLEBIRURUN"_qs);
+        QCOMPARE(m_form->resultGrid()->rowCount(), 0);
+        m_form->detailsButton()->click();
+        QVERIFY(!m_windows->viewer());
+    }
+
+    void rowMenuFollowsTheRow_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("pictureEnabled");
+        QTest::newRow("with a picture file") << u"FB-100"_qs << true;
+        QTest::newRow("without one") << u"RS-400"_qs << false;
+    }
+
+    void rowMenuFollowsTheRow()
+    {
+        QFETCH(QString, code);
+        search(code);
+        std::unique_ptr<QMenu> menu(m_form->createResultMenu(nullptr));
+        const QList<QAction *> actions = menu->actions();
+        QCOMPARE(actionTexts(actions),
+                 (QStringList{u"Ürün Görseli"_qs, u"Sepete Ekle"_qs, u"Stok Analizi"_qs}));
+        QTEST(actions.at(0)->isEnabled(), "pictureEnabled");
+
+        actions.at(2)->trigger();
+        QVERIFY(m_windows->historyWindow());
+        QVERIFY(m_windows->historyWindow()->isVisible());
+    }
+
+    void basketPanelCommands()
+    {
+        m_db->basketLine(501, 10, 2, 19.999);
+        m_db->basketLine(502, 11, 1, 10.5);
+        data::openBasket(*m_db->dm, data::BasketDiscountGroup::OzelGrup1);
+        m_form->showBasketPanel();
+        widgets::DataGrid *grid = m_form->basketPanel()->grid();
+        QCOMPARE(grid->rowCount(), 2);
+        grid->setCurrentSourceRow(1);
+
+        m_dialogs->answerQuestion(false);
+        m_form->basketPanel()->deleteLine();
+        QCOMPARE(grid->rowCount(), 2);
+
+        m_dialogs->answerInput(u"3"_qs);
+        std::unique_ptr<QMenu> menu(m_form->basketPanel()->createContextMenu(nullptr));
+        QCOMPARE(actionTexts(menu->actions()), (QStringList{u"Sil"_qs, u"Miktar Değiştir"_qs}));
+        menu->actions().at(1)->trigger();
+        QCOMPARE(m_dialogs->messages().constLast(), u"Sepet Güncellendi."_qs);
+
+        m_dialogs->answerQuestion(true);
+        m_form->basketPanel()->deleteLine();
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(m_counterRequests, 1);
+    }
+
+    void criteriaSearchWithTheBrandPicker()
+    {
+        QComboBox *brand = m_form->brandPicker();
+        brand->setCurrentIndex(brand->findText(u"FIAT"_qs));
+        QCOMPARE(pickerEntries(m_form->modelPicker()), (QStringList{{}, u"DOBLO"_qs, u"LINEA"_qs}));
+        m_form->modelPicker()->setCurrentIndex(1);
+        QCOMPARE(pickerEntries(m_form->groupPicker()), (QStringList{{}, u"FREN SİSTEMİ"_qs}));
+
+        m_form->criteriaSearchButton()->click();
+        QCOMPARE(m_form->resultGrid()->dataset(), &m_db->dm->categorysearch);
+        QCOMPARE(m_db->dm->categorysearch.param(u"@SFIELD1").toString(), u"Marka:FIAT"_qs);
+        QCOMPARE(m_db->dm->categorysearch.param(u"@SFIELD2").toString(), u"Model:DOBLO"_qs);
+        QCOMPARE(codesShown(), QStringList{u"FB-100"_qs});
+
+        // Back to the empty brand: the dependent lists empty as well.
+        brand->setCurrentIndex(0);
+        QCOMPARE(pickerEntries(m_form->modelPicker()), QStringList{QString()});
+        QCOMPARE(pickerEntries(m_form->groupPicker()), QStringList{QString()});
+    }
+
+    void clearScreenEmptiesAllButTheBrands()
+    {
+        search(u"FREN"_qs);
+        m_form->brandPicker()->setCurrentIndex(1);
+        m_form->productCodeField()->setText(u"FB"_qs);
+        m_form->oemCodeField()->setText(u"7736"_qs);
+
+        m_form->clearButton()->click();
+
+        QCOMPARE(m_form->resultGrid()->rowCount(), 0);
+        QVERIFY(m_form->searchBox()->text().isEmpty());
+        QVERIFY(m_form->productCodeField()->text().isEmpty());
+        QVERIFY(m_form->oemCodeField()->text().isEmpty());
+        QCOMPARE(m_form->brandPicker()->currentIndex(), 0);
+        QCOMPARE(m_form->brandPicker()->count(), 3);
+        QCOMPARE(m_form->modelPicker()->count(), 1);
+    }
+
+    void badSearchTextsAreHarmless_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // empty: no message, no rows
+        QTest::newRow("quotes and SQL") << u"X' OR '1'='1"_qs << QString();
+        QTest::newRow("percent") << u"%"_qs << QString();
+        QTest::newRow("5000 characters") << QString(5000, u'A') << QString();
+        QTest::newRow("outside Windows-1254")
+            << u"FREN 中文"_qs
+            << u"Aranan metindeki '中' karakteri Türkçe (Windows-1254) kod sayfasında "
+               "bulunmadığından arama yapılamadı."_qs;
+    }
+
+    void badSearchTextsAreHarmless()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        search(text);
+        QCOMPARE(m_dialogs->messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(m_form->resultGrid()->rowCount(), 0);
+        // The screen goes on working.
+        m_dialogs->clear();
+        search(u"FB-100"_qs);
+        QCOMPARE(codesShown(), QStringList{u"FB-100"_qs});
+    }
+
+    void adClickOpensTheAdvertisedProduct()
+    {
+        catalogue::AdStrip &strip = m_form->adStrip();
+        QTRY_VERIFY(!strip.isReading() && strip.cursor().isOpen());
+        QVERIFY(!m_form->adStripView()->picture().isNull());
+        m_form->adStripView()->nextButton()->click();
+        QCOMPARE(strip.cursor().position(), 1);
+
+        QTest::mouseClick(m_form->adStripView(), Qt::LeftButton, {},
+                          m_form->adStripView()->rect().center());
+
+        QCOMPARE(m_windows->adPictureId(), 2);
+        QVERIFY(m_windows->viewer());
+        QCOMPARE(m_windows->viewer()->valueLabel(u"Ürün Kodu :"_qs)->text(), u"YF-200"_qs);
+    }
+
+private:
+    // Key presses carrying each character, as a keyboard layout delivers
+    // them (keyClicks knows only ASCII).
+    static void type(QWidget *widget, const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), {});
+    }
+
+    void search(const QString &text)
+    {
+        m_form->searchBox()->setText(text);
+        m_form->runWordSearch();
+    }
+
+    QStringList codesShown() const
+    {
+        widgets::DataGrid *grid = m_form->resultGrid();
+        QStringList codes;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            codes.append(grid->value(grid->sourceRow(row), u"KOD").toString());
+        codes.sort();
+        return codes;
+    }
+
+    QWidget *cellViewport() const { return m_form->resultGrid()->view()->viewport(); }
+
+    QPoint cellCentre(int row, int column) const
+    {
+        QAbstractItemView *view = m_form->resultGrid()->view();
+        return view->visualRect(view->model()->index(row, column)).center();
+    }
+
+    static QStringList pickerEntries(const QComboBox *picker)
+    {
+        QStringList entries;
+        for (int i = 0; i < picker->count(); ++i)
+            entries.append(picker->itemText(i));
+        return entries;
+    }
+
+    static QStringList actionTexts(const QList<QAction *> &actions)
+    {
+        QStringList texts;
+        for (const QAction *action : actions) {
+            if (!action->isSeparator())
+                texts.append(action->text());
+        }
+        return texts;
+    }
+
+    std::unique_ptr<testing::CatalogueFixture> m_db;
+    std::unique_ptr<dialogs::ScriptedDialogService> m_dialogs;
+    std::unique_ptr<dialogs::ScopedDialogService> m_dialogScope;
+    std::unique_ptr<QWidget> m_host;
+    std::unique_ptr<catalogue::CatalogueWindows> m_windows;
+    TSearchForm *m_form = nullptr;
+    int m_counterRequests = 0;
+};
+
+QTEST_MAIN(tst_SearchForm)
+#include "tst_searchform.moc"

@@ -1,0 +1,184 @@
+// The product history window on both backends: what the dealer sees for a
+// bought product, a product never bought, a movement without an invoice and
+// a basket line; a failing query; the window itself.
+
+#include "app/dialogs/dialogservice.h"
+#include "catalogue/productsearch.h"
+#include "catalogue/stokanaliz.h"
+#include "data/basketquery.h"
+#include "tests/catalogue/cataloguefixture.h"
+#include "widgets/datagrid.h"
+#include "widgets/gridfilterproxy.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace b2b;
+using catalogue::OpeningMode;
+using catalogue::TStokAnaliz;
+
+class tst_StokAnaliz : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase_data() { testing::addBackendRows(); }
+
+    void init()
+    {
+        m_db = std::make_unique<testing::CatalogueFixture>(testing::currentBackend());
+        // FB-100 bought twice, once invoiced and once not yet; the other
+        // customer's purchase is none of this dealer's business.
+        m_db->exec(u"INSERT INTO FATURA (ID, TIP, FISNO, FISTAR, CARIID, DOVIZID) "
+                   "VALUES (1, 20, 'F-1', '2024-03-01 00:00:00', 1, 1)"_qs);
+        m_db->exec(
+            u"INSERT INTO STK_FIS_HAR (FATFISID, KARTTIPI, KARTID, CARIID, MIKTAR, FIYAT, "
+            "TUTAR, KDVDAHIL, KDVORANI) VALUES "
+            "(1, 'S', 10, 1, 2, 1234.5, 2469, 1, 20), (NULL, 'S', 10, 1, 1.5, 15, 22.5, 1, 20), "
+            "(1, 'S', 10, 2, 5, 15, 75, 1, 20)"_qs);
+        m_dialogs = std::make_unique<dialogs::ScriptedDialogService>();
+        m_scope = std::make_unique<dialogs::ScopedDialogService>(*m_dialogs);
+        m_window = std::make_unique<TStokAnaliz>(*m_db->dm);
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_scope.reset();
+        m_dialogs.reset();
+        m_db.reset();
+    }
+
+    void history_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("product");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("quantitySum");
+        QTest::newRow("bought product")
+            << int(OpeningMode::Search) << 10 << u"FREN BALATASI ÖN"_qs << 2 << u"3,5 Adet"_qs;
+        QTest::newRow("never bought: nothing at all")
+            << int(OpeningMode::Search) << 11 << QString() << 0 << QString();
+        // The basket line's own ID (11) names a product never bought.
+        QTest::newRow("basket line: its product, not its ID")
+            << int(OpeningMode::Sepet) << 10 << u"FREN BALATASI ÖN"_qs << 2 << u"3,5 Adet"_qs;
+    }
+
+    void history()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, product);
+
+        m_window->prepare(OpeningMode(mode), openSource(OpeningMode(mode), product));
+
+        QTEST(m_window->productGroup()->title(), "caption");
+        widgets::DataGrid *grid = m_window->grid();
+        QTEST(grid->rowCount(), "rows");
+        QTEST(grid->summaryText(grid->columnOfField(u"MIKTAR")), "quantitySum");
+        QVERIFY(m_dialogs->requests().isEmpty());
+    }
+
+    void invoicedAndPendingLines()
+    {
+        m_window->prepare(OpeningMode::Search, openSource(OpeningMode::Search, 10));
+
+        // Row by row: Fatura No, Fatura Tarihi, Miktar, Fiyat.
+        QStringList shown;
+        for (int row = 0; row < m_window->grid()->rowCount(); ++row) {
+            QStringList cells;
+            for (const char16_t *field : {u"FISNO", u"FISTAR", u"MIKTAR", u"FIYAT"})
+                cells.append(displayed(row, field));
+            shown.append(cells.join(u'|'));
+        }
+        shown.sort();
+        QCOMPARE(shown,
+                 QStringList({u"F-1|01.03.2024|2 Adet|1.234,50"_qs, u"||1,5 Adet|15,00"_qs}));
+    }
+
+    void failingQueryLeavesAnEmptyWindow()
+    {
+        m_window->prepare(OpeningMode::Search, openSource(OpeningMode::Search, 10));
+        QCOMPARE(m_window->grid()->rowCount(), 2);
+        m_db->exec(u"DROP TABLE STK_FIS_HAR"_qs);
+
+        m_window->prepare(OpeningMode::Search, m_db->dm->TESTARA);
+
+        QCOMPARE(m_dialogs->requests().size(), 1);
+        QCOMPARE(m_dialogs->requests().first().title, u"Hata"_qs);
+        QVERIFY(!m_dialogs->requests().first().text.isEmpty());
+        QCOMPARE(m_window->productGroup()->title(), QString());
+        QCOMPARE(m_window->grid()->rowCount(), 0);
+    }
+
+    void windowAndColumns()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        QCOMPARE(m_window->windowTitle(), u"Ürünle İlgili Geçmiş Hareketlerim"_qs);
+        QCOMPARE(m_window->size(), QSize(951, 407));
+        QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+        const Qt::WindowFlags flags = m_window->windowFlags();
+        QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
+        QVERIFY(m_window->productGroup()->font().bold());
+        QVERIFY(!m_window->grid()->font().bold()); // the title's weight stays the title's
+
+        const widgets::DataGrid *grid = m_window->grid();
+        QStringList shown;
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            if (grid->isColumnVisible(column)) {
+                shown.append(
+                    u"%1 %2"_qs.arg(grid->columnTitle(column)).arg(grid->columns()[column].width));
+            }
+        }
+        QCOMPARE(shown,
+                 QStringList({u"Fatura No 89"_qs, u"Fatura Tarihi 100"_qs, u"Stok Kodu 130"_qs,
+                              u"Stok Adı 349"_qs, u"Miktar 87"_qs, u"Fiyat 116"_qs, u"İsk.1 60"_qs,
+                              u"İsk.2 60"_qs, u"Net Tutar 125"_qs}));
+        for (const char16_t *hidden : {u"ISKONTO3", u"ISKONTO4", u"ISKONTO5"}) {
+            QVERIFY(!grid->isColumnVisible(grid->columnOfField(hidden)));
+            QVERIFY(!grid->customizableColumns().contains(grid->columnOfField(hidden)));
+        }
+
+        m_window->setWindowModality(Qt::ApplicationModal);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window->closeButton()->click();
+        QVERIFY(!m_window->isVisible());
+    }
+
+private:
+    QString displayed(int row, QStringView field) const
+    {
+        const widgets::DataGrid *grid = m_window->grid();
+        return grid->proxy()->index(row, grid->columnOfField(field)).data().toString();
+    }
+
+    // The dataset of the mode with `product` in its current row.
+    data::Dataset &openSource(OpeningMode mode, int product)
+    {
+        data::TDM &dm = *m_db->dm;
+        if (mode == OpeningMode::Sepet) {
+            m_db->basketLine(11, product, 1, 1);
+            data::openBasket(dm, data::BasketDiscountGroup::OzelGrup1);
+            return dm.BasketGet;
+        }
+        sql::ParameterList params;
+        params.bind(u"ID", product);
+        const QString code =
+            m_db->scalar(u"SELECT KOD FROM STOK WHERE ID = :ID"_qs, params).toString();
+        data::Dataset &found = catalogue::ProductSearch(dm).wordSearch(code);
+        for (int row = 0; row < found.recordCount(); ++row) {
+            if (found.value(row, u"ID").toInt() == product)
+                found.setRecNo(row);
+        }
+        return found;
+    }
+
+    std::unique_ptr<testing::CatalogueFixture> m_db;
+    std::unique_ptr<dialogs::ScriptedDialogService> m_dialogs;
+    std::unique_ptr<dialogs::ScopedDialogService> m_scope;
+    std::unique_ptr<TStokAnaliz> m_window;
+};
+
+QTEST_MAIN(tst_StokAnaliz)
+#include "tst_stokanaliz.moc"

@@ -1,0 +1,384 @@
+// The product detail viewer over the small catalogue, on both backends:
+// what it shows in each opening mode, its picture, how it closes after an
+// add or a cancel and the basket counter refresh a second later; and the
+// product picture window.
+
+#include "app/dialogs/dialogservice.h"
+#include "catalogue/campaignproducts.h"
+#include "catalogue/gorsel.h"
+#include "catalogue/productsearch.h"
+#include "catalogue/quantity.h"
+#include "catalogue/stokincele.h"
+#include "tests/catalogue/cataloguefixture.h"
+#include "widgets/picturebox.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+using namespace b2b;
+using catalogue::OpeningMode;
+
+namespace {
+
+// The ad picture the advertised product is opened with: ad 2 shows product
+// 11, whose own picture bytes are broken, in a picture 12 pixels wide.
+constexpr int kAdPicture = 2;
+
+} // namespace
+
+class tst_StokIncele : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase_data() { testing::addBackendRows(); }
+
+    void init()
+    {
+        m_db = std::make_unique<testing::CatalogueFixture>(testing::currentBackend());
+        m_dialogs = std::make_unique<dialogs::ScriptedDialogService>();
+        m_scope = std::make_unique<dialogs::ScopedDialogService>(*m_dialogs);
+        m_counterRefreshes = 0;
+    }
+
+    void cleanup()
+    {
+        QVERIFY2(m_dialogs->allAnswersUsed(), "a scripted answer was never asked for");
+        m_viewer.reset();
+        m_scope.reset();
+        m_dialogs.reset();
+        m_db.reset();
+    }
+
+    void window()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        open(OpeningMode::Search, 10);
+        QCOMPARE(m_viewer->windowTitle(), u"Ürün İncele"_qs);
+        QCOMPARE(m_viewer->size(), QSize(974, 444));
+        QCOMPARE(m_viewer->minimumSize(), m_viewer->maximumSize());
+        const Qt::WindowFlags flags = m_viewer->windowFlags();
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QCOMPARE(m_viewer->quantityBox()->value(), 1);
+        QCOMPARE(QApplication::focusWidget(), m_viewer->quantityBox());
+        // The picture is read-only: cut is listed but never available.
+        const QList<QAction *> menu = m_viewer->pictureBox()->contextMenuActions();
+        QCOMPARE(menu.constFirst()->text(), u"Kes"_qs);
+        QVERIFY(!menu.constFirst()->isEnabled());
+    }
+
+    void values_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("product");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("netPrice");
+        // FB-100 with a discount of 12.5 % and 5 % for the customer's group
+        // (below): 19.999 × 0.875 × 0.95 = 16.624.
+        QTest::newRow("search") << int(OpeningMode::Search) << 10 << u"20,00 TL"_qs << u"12,5"_qs
+                                << u"16,62 TL"_qs;
+        QTest::newRow("advert: the search's shape and formats")
+            << int(OpeningMode::Reklam) << 10 << u"20,00 TL"_qs << u"12,5"_qs << u"16,62 TL"_qs;
+        QTest::newRow("campaign: no discount, the lira price twice")
+            << int(OpeningMode::Firsat) << 10 << u"12,00 TL"_qs << QString() << u"12,00 TL"_qs;
+        QTest::newRow("campaign in dollars")
+            << int(OpeningMode::Firsat) << 12 << u"76,80 TL"_qs << QString() << u"76,80 TL"_qs;
+    }
+
+    void values()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, product);
+        m_db->exec(u"UPDATE STOK SET OZELGRUP8 = 50 WHERE ID = 10"_qs);
+        m_db->exec(u"UPDATE CARI SET OZELGRUP1 = 60 WHERE ID = 1"_qs);
+        m_db->exec(u"INSERT INTO ISKMATRIS_GRUP (STOKGRUPID, CARIGRUPID, ISKONTO1, ISKONTO2) "
+                   "VALUES (50, 60, 12.5, 5)"_qs);
+        open(OpeningMode(mode), product);
+        const data::Dataset &source = *m_source;
+        QCOMPARE(text(u"Ürün Kodu :"_qs), source.fieldByName(u"KOD").toString());
+        QCOMPARE(text(u"Ürün Adı :"_qs), source.fieldByName(u"ADI").toString());
+        QCOMPARE(text(u"Markası :"_qs), u"FIAT"_qs);
+        QTEST(text(u"Fiyatı :"_qs), "price");
+        QCOMPARE(text(u"Oem Numarası :"_qs), source.fieldByName(u"OZELALAN1").toString());
+        QTEST(text(u"İskonto Oranı :"_qs), "discount");
+        QTEST(text(u"Net Fiyatı :"_qs), "netPrice");
+        QCOMPARE(text(u"Sipariş Miktarı :"_qs), source.fieldByName(u"BIRIM").toString());
+        if (product == 10) {
+            QCOMPARE(text(u"Ürün Kodu :"_qs), u"FB-100"_qs);
+            QCOMPARE(text(u"Oem Numarası :"_qs), u"7736"_qs);
+            QCOMPARE(text(u"Sipariş Miktarı :"_qs), u"ADET"_qs);
+        }
+    }
+
+    // The labels follow the source's current row while the viewer is open.
+    void followsTheSourceRow()
+    {
+        open(OpeningMode::Firsat, 10);
+        data::Dataset &campaign = *m_source;
+        QCOMPARE(campaign.recordCount(), 2);
+        campaign.setRecNo(campaign.recNo() == 0 ? 1 : 0);
+        QCOMPARE(text(u"Ürün Kodu :"_qs), u"DS-300"_qs);
+        QCOMPARE(text(u"Net Fiyatı :"_qs), u"76,80 TL"_qs);
+    }
+
+    void picture_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("product");
+        QTest::addColumn<int>("width"); // 0: no picture
+        QTest::addColumn<QString>("placeholder");
+        QTest::newRow("search row with a picture")
+            << int(OpeningMode::Search) << 10 << 4 << QString();
+        QTest::newRow("campaign row with a picture")
+            << int(OpeningMode::Firsat) << 10 << 4 << QString();
+        QTest::newRow("search row without a picture")
+            << int(OpeningMode::Search) << 13 << 0 << u"Bu Ürünün Resmi Bulunmamaktadır"_qs;
+        QTest::newRow("advert: the ad's picture")
+            << int(OpeningMode::Reklam) << 11 << 12 << QString();
+    }
+
+    void picture()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, product);
+        open(OpeningMode(mode), product);
+        const widgets::PictureBox &box = *m_viewer->pictureBox();
+        QTEST(box.image().width(), "width");
+        QTEST(box.placeholderText(), "placeholder");
+        QVERIFY(m_dialogs->requests().isEmpty());
+    }
+
+    // A failing picture load is reported; the viewer still adds.
+    void pictureLoadFails()
+    {
+        m_db->exec(u"DROP TABLE AKS_B2BUSERS"_qs);
+        open(OpeningMode::Search, 10);
+        QCOMPARE(m_dialogs->requests().size(), 1);
+        QCOMPARE(m_dialogs->requests().constFirst().title, u"Hata"_qs);
+        QVERIFY(m_viewer->pictureBox()->image().isNull());
+
+        m_viewer->quantityBox()->setValue(2);
+        m_viewer->addButton()->click();
+        QVERIFY(!m_viewer->isVisible());
+        QCOMPARE(basketQuantity(10), 2.0);
+    }
+
+    void add_data()
+    {
+        QTest::addColumn<bool>("enterKey");
+        QTest::newRow("Sepete Ekle") << false;
+        QTest::newRow("Enter in the quantity box") << true;
+    }
+
+    void add()
+    {
+        QFETCH(bool, enterKey);
+        open(OpeningMode::Search, 10);
+        QSpinBox *quantity = m_viewer->quantityBox();
+        quantity->selectAll();
+        QTest::keyClicks(quantity, u"2"_qs);
+        QCOMPARE(quantity->text(), u"2"_qs);
+
+        if (enterKey)
+            QTest::keyClick(quantity, Qt::Key_Return);
+        else
+            m_viewer->addButton()->click();
+
+        QVERIFY(!m_viewer->isVisible());
+        QCOMPARE(m_viewer->result(), int(QDialog::Accepted));
+        QCOMPARE(basketQuantity(10), 2.0);
+        QCOMPARE(m_db->dm->BasketGet.recordCount(), 1);
+        expectCounterRefreshedOnce();
+    }
+
+    void cancel_data()
+    {
+        QTest::addColumn<bool>("escapeKey");
+        QTest::newRow("İptal") << false;
+        QTest::newRow("Escape") << true;
+    }
+
+    void cancel()
+    {
+        QFETCH(bool, escapeKey);
+        open(OpeningMode::Firsat, 10);
+
+        if (escapeKey)
+            QTest::keyClick(m_viewer->quantityBox(), Qt::Key_Escape);
+        else
+            m_viewer->cancelButton()->click();
+
+        QVERIFY(!m_viewer->isVisible());
+        QCOMPARE(m_viewer->result(), int(QDialog::Rejected));
+        QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM AKS_BASKET"_qs).toInt(), 0);
+        expectCounterRefreshedOnce();
+    }
+
+    void staysOpen_data()
+    {
+        QTest::addColumn<QString>("case_");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<QString>("message"); // empty: the question answered No
+        QTest::newRow("line in the basket, answered No") << u"existing"_qs << 3 << QString();
+        QTest::newRow("quantity 0")
+            << QString() << 0 << QString::fromUtf16(catalogue::kInvalidQuantityMessage);
+        QTest::newRow("the basket cannot be read") << u"broken"_qs << 1 << QString();
+    }
+
+    void staysOpen()
+    {
+        QFETCH(QString, case_);
+        QFETCH(int, quantity);
+        QFETCH(QString, message);
+        if (case_ == u"existing") {
+            m_db->basketLine(500, 10, 2, 19.999);
+            m_dialogs->answerQuestion(false);
+        }
+        if (case_ == u"broken")
+            m_db->exec(u"DROP TABLE AKS_BASKET"_qs);
+        open(OpeningMode::Search, 10);
+        m_viewer->quantityBox()->setValue(quantity);
+
+        m_viewer->addButton()->click();
+
+        QVERIFY(m_viewer->isVisible());
+        QVERIFY(!m_viewer->counterTimer()->isActive());
+        if (!message.isEmpty())
+            QCOMPARE(m_dialogs->messages(), QStringList{message});
+        if (case_ == u"broken") {
+            QCOMPARE(m_dialogs->requests().size(), 1);
+            QCOMPARE(m_dialogs->requests().constFirst().title, u"Hata"_qs);
+            return;
+        }
+        QCOMPARE(m_db->scalar(u"SELECT SUM(MIKTAR) FROM AKS_BASKET"_qs).toDouble(),
+                 case_ == u"existing" ? 2.0 : 0.0);
+        QCOMPARE(m_counterRefreshes, 0);
+    }
+
+    void pictureWindow()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        catalogue::TGorsel window;
+        QCOMPARE(window.windowTitle(), u"Ürüne Ait Görsel"_qs);
+        QCOMPARE(window.size(), QSize(1008, 702));
+        QVERIFY(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(window.windowFlags().testFlag(Qt::WindowSystemMenuHint));
+        QVERIFY(window.minimumSize() != window.maximumSize());
+        QVERIFY(window.findChild<QLabel *>()->text()
+                == u"Görseli Büyütmek İçin Üzerinde Çift Tıklayınız."_qs);
+        widgets::PictureBox &box = *window.pictureBox();
+        QCOMPARE(box.contextMenuActions().size(), 2); // copy and save, no cut
+        window.setModal(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        window.setPicture(QImage(40, 30, QImage::Format_RGB32));
+        QWidget *area = box.findChild<QAbstractScrollArea *>()->viewport();
+        QTest::mouseDClick(area, Qt::LeftButton, {}, area->rect().center());
+        QCOMPARE(box.mode(), widgets::PictureBox::Mode::Stretch);
+        QTest::mouseDClick(area, Qt::LeftButton, {}, area->rect().center());
+        QCOMPARE(box.mode(), widgets::PictureBox::Mode::Fit);
+
+        // Left stretched, the next picture comes fitted again.
+        QTest::mouseDClick(area, Qt::LeftButton, {}, area->rect().center());
+        window.setPicture(QImage(50, 20, QImage::Format_RGB32));
+        QCOMPARE(box.mode(), widgets::PictureBox::Mode::Fit);
+        QCOMPARE(box.pictureRect().size(), QSize(50, 20));
+    }
+
+private:
+    // A fresh viewer on `product` as the current row of the mode's source,
+    // shown the way the opener shows it.
+    void open(OpeningMode mode, int product)
+    {
+        m_source = &openSource(mode, product);
+        m_viewer = std::make_unique<catalogue::TStokIncele>(
+            *m_db->dm, mode, *m_source, testing::CatalogueFixture::kSlot, kAdPicture,
+            [this] { ++m_counterRefreshes; });
+        m_viewer->prepare();
+        m_viewer->setWindowModality(Qt::ApplicationModal);
+        m_viewer->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_viewer.get()));
+    }
+
+    data::Dataset &openSource(OpeningMode mode, int product)
+    {
+        data::TDM &dm = *m_db->dm;
+        data::Dataset *rows = nullptr;
+        switch (mode) {
+        case OpeningMode::Search:
+            rows = &catalogue::ProductSearch(dm).wordSearch(codeOf(product));
+            break;
+        case OpeningMode::Firsat:
+            catalogue::openCampaignProducts(dm);
+            rows = &dm.FirsatUrunleri;
+            break;
+        case OpeningMode::Reklam:
+            dm.reklamurun.close();
+            dm.reklamurun.setParam(u"@carigrupid", 1);
+            dm.reklamurun.setParam(u"@SFIELD", product);
+            dm.reklamurun.open();
+            rows = &dm.reklamurun;
+            break;
+        case OpeningMode::Sepet:
+            break;
+        }
+        for (int row = 0; row < rows->recordCount(); ++row) {
+            if (rows->value(row, u"ID").toInt() == product)
+                rows->setRecNo(row);
+        }
+        return *rows;
+    }
+
+    QString codeOf(int product)
+    {
+        sql::ParameterList params;
+        params.bind(u"ID", product);
+        return m_db->scalar(u"SELECT KOD FROM STOK WHERE ID = :ID"_qs, params).toString();
+    }
+
+    double basketQuantity(int product)
+    {
+        sql::ParameterList params;
+        params.bind(u"ID", product);
+        return m_db
+            ->scalar(u"SELECT SUM(MIKTAR) FROM AKS_BASKET WHERE CARIID = 1 AND STOKID = :ID"_qs,
+                     params)
+            .toDouble();
+    }
+
+    QString text(const QString &caption) const
+    {
+        const QLabel *label = m_viewer->valueLabel(caption);
+        return label ? label->text() : u"<no label>"_qs;
+    }
+
+    // Not at the close itself: a second later, once.
+    void expectCounterRefreshedOnce()
+    {
+        const QTimer *timer = m_viewer->counterTimer();
+        QVERIFY(timer->isActive());
+        QVERIFY(timer->isSingleShot());
+        QCOMPARE(timer->interval(), 1000);
+        QCOMPARE(m_counterRefreshes, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_counterRefreshes, 1, 3000);
+        QVERIFY(!timer->isActive());
+    }
+
+    std::unique_ptr<testing::CatalogueFixture> m_db;
+    std::unique_ptr<dialogs::ScriptedDialogService> m_dialogs;
+    std::unique_ptr<dialogs::ScopedDialogService> m_scope;
+    std::unique_ptr<catalogue::TStokIncele> m_viewer;
+    data::Dataset *m_source = nullptr;
+    int m_counterRefreshes = 0;
+};
+
+QTEST_MAIN(tst_StokIncele)
+#include "tst_stokincele.moc"
