@@ -76,6 +76,8 @@ TFirsatForm::TFirsatForm(data::TDM &dm, ProductWindows &windows, QWidget *parent
     , m_grid(new widgets::DataGrid)
 {
     setObjectName(QStringLiteral("FirsatForm"));
+    // The host's background picture must not show through the screen.
+    setAutoFillBackground(true);
     setFont(shell::designFont(QStringLiteral("Tahoma"), 8));
 
     m_grid->setDataset(&dm.FirsatUrunleri);

@@ -10,6 +10,10 @@
 //   12 DS-300 FIAT/LINEA     list 5 USD incl. VAT, campaign 2 USD × 32 + 20 % = 76.80
 //   13 RS-400 FIAT           no price, no picture
 
+#include "catalogue/campaignproducts.h"
+#include "catalogue/openingmode.h"
+#include "catalogue/productsearch.h"
+#include "data/basketquery.h"
 #include "tests/app/erpfixture.h"
 
 #include <QBuffer>
@@ -80,6 +84,50 @@ public:
         sql::ParameterList params;
         params.bind(u"B", bytes);
         exec(statement, params);
+    }
+
+    QString codeOf(int product)
+    {
+        sql::ParameterList params;
+        params.bind(u"ID", product);
+        return scalar(u"SELECT KOD FROM STOK WHERE ID = :ID"_qs, params).toString();
+    }
+
+    // Opens the source dataset of an opening mode with `product` as its
+    // current row: a search for its code, the campaign products, the
+    // advertised product, or a basket line of it (made here).
+    data::Dataset &openSource(catalogue::OpeningMode mode, int product)
+    {
+        using catalogue::OpeningMode;
+        data::Dataset *rows = nullptr;
+        QString key = u"ID"_qs;
+        switch (mode) {
+        case OpeningMode::Search:
+            rows = &catalogue::ProductSearch(*dm).wordSearch(codeOf(product));
+            break;
+        case OpeningMode::Firsat:
+            catalogue::openCampaignProducts(*dm);
+            rows = &dm->FirsatUrunleri;
+            break;
+        case OpeningMode::Reklam:
+            dm->reklamurun.close();
+            dm->reklamurun.setParam(u"@carigrupid", kCustomerId);
+            dm->reklamurun.setParam(u"@SFIELD", product);
+            dm->reklamurun.open();
+            rows = &dm->reklamurun;
+            break;
+        case OpeningMode::Sepet:
+            basketLine(11, product, 1, 1);
+            data::openBasket(*dm, data::BasketDiscountGroup::OzelGrup1);
+            rows = &dm->BasketGet;
+            key = u"STOKID"_qs;
+            break;
+        }
+        for (int row = 0; row < rows->recordCount(); ++row) {
+            if (rows->value(row, key).toInt() == product)
+                rows->setRecNo(row);
+        }
+        return *rows;
     }
 
     // A basket line of customer 1.

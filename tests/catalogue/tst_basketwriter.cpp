@@ -294,7 +294,7 @@ private:
         switch (mode) {
         case OpeningMode::Search: {
             catalogue::ProductSearch search(dm);
-            data::Dataset &rows = search.wordSearch(codeOf(product));
+            data::Dataset &rows = search.wordSearch(m_db->codeOf(product));
             return m_writer->addFromViewer(mode, rows, quantity);
         }
         case OpeningMode::Firsat:
@@ -311,13 +311,6 @@ private:
             break;
         }
         return AddOutcome::NotAdded;
-    }
-
-    QString codeOf(int product)
-    {
-        sql::ParameterList params;
-        params.bind(u"ID", product);
-        return m_db->scalar(u"SELECT KOD FROM STOK WHERE ID = :ID"_qs, params).toString();
     }
 
     int linesOf(int product)

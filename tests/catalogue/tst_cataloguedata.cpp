@@ -138,8 +138,8 @@ private Q_SLOTS:
         QFETCH(int, state);
         catalogue::PictureLoader loader(*m_db->dm, testing::CatalogueFixture::kSlot);
 
-        const ProductPicture picture =
-            loader.viewerPicture(OpeningMode(mode), openSource(OpeningMode(mode), product), 2);
+        const ProductPicture picture = loader.viewerPicture(
+            OpeningMode(mode), m_db->openSource(OpeningMode(mode), product), 2);
 
         QCOMPARE(int(picture.state), state);
         QTEST(picture.image.width(), "width");
@@ -154,9 +154,9 @@ private Q_SLOTS:
     void pictureWindowAfterAnotherProduct()
     {
         catalogue::PictureLoader loader(*m_db->dm, testing::CatalogueFixture::kSlot);
-        QCOMPARE(loader.pictureWindowPicture(openSource(OpeningMode::Search, 10)).state,
+        QCOMPARE(loader.pictureWindowPicture(m_db->openSource(OpeningMode::Search, 10)).state,
                  ProductPicture::State::Shown);
-        QCOMPARE(loader.pictureWindowPicture(openSource(OpeningMode::Search, 13)).state,
+        QCOMPARE(loader.pictureWindowPicture(m_db->openSource(OpeningMode::Search, 13)).state,
                  ProductPicture::State::NoPicture);
     }
 
@@ -189,7 +189,8 @@ private Q_SLOTS:
                    "(1, 'S', 10, 2, 5, 15, 75, 1, 20)"_qs);
         catalogue::ProductHistory history(*m_db->dm);
 
-        QTEST(history.open(OpeningMode(mode), openSource(OpeningMode(mode), product)), "caption");
+        QTEST(history.open(OpeningMode(mode), m_db->openSource(OpeningMode(mode), product)),
+              "caption");
 
         QCOMPARE(m_db->dm->StokAnaliz.recordCount(), rows);
         QCOMPARE(m_db->dm->StokAnaliz.params().value(u"KARTID").toInt(), product);
@@ -235,48 +236,6 @@ private:
             list.append(rows.value(row, u"KOD").toString());
         list.sort();
         return list;
-    }
-
-    // Opens the dataset of the mode with `product` as its current row.
-    data::Dataset &openSource(OpeningMode mode, int product)
-    {
-        data::TDM &dm = *m_db->dm;
-        data::Dataset *rows = nullptr;
-        QString key = u"ID"_qs;
-        switch (mode) {
-        case OpeningMode::Search:
-            rows = &catalogue::ProductSearch(dm).wordSearch(codeOf(product));
-            break;
-        case OpeningMode::Firsat:
-            catalogue::openCampaignProducts(dm);
-            rows = &dm.FirsatUrunleri;
-            break;
-        case OpeningMode::Reklam:
-            dm.reklamurun.close();
-            dm.reklamurun.setParam(u"@carigrupid", 1);
-            dm.reklamurun.setParam(u"@SFIELD", product);
-            dm.reklamurun.open();
-            rows = &dm.reklamurun;
-            break;
-        case OpeningMode::Sepet:
-            m_db->basketLine(11, product, 1, 1);
-            data::openBasket(dm, data::BasketDiscountGroup::OzelGrup1);
-            rows = &dm.BasketGet;
-            key = u"STOKID"_qs;
-            break;
-        }
-        for (int row = 0; row < rows->recordCount(); ++row) {
-            if (rows->value(row, key).toInt() == product)
-                rows->setRecNo(row);
-        }
-        return *rows;
-    }
-
-    QString codeOf(int product)
-    {
-        sql::ParameterList params;
-        params.bind(u"ID", product);
-        return m_db->scalar(u"SELECT KOD FROM STOK WHERE ID = :ID"_qs, params).toString();
     }
 
     std::unique_ptr<testing::CatalogueFixture> m_db;

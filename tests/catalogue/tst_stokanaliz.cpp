@@ -70,7 +70,7 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(int, product);
 
-        m_window->prepare(OpeningMode(mode), openSource(OpeningMode(mode), product));
+        m_window->prepare(OpeningMode(mode), m_db->openSource(OpeningMode(mode), product));
 
         QTEST(m_window->productGroup()->title(), "caption");
         widgets::DataGrid *grid = m_window->grid();
@@ -81,7 +81,7 @@ private Q_SLOTS:
 
     void invoicedAndPendingLines()
     {
-        m_window->prepare(OpeningMode::Search, openSource(OpeningMode::Search, 10));
+        m_window->prepare(OpeningMode::Search, m_db->openSource(OpeningMode::Search, 10));
 
         // Row by row: Fatura No, Fatura Tarihi, Miktar, Fiyat.
         QStringList shown;
@@ -98,7 +98,7 @@ private Q_SLOTS:
 
     void failingQueryLeavesAnEmptyWindow()
     {
-        m_window->prepare(OpeningMode::Search, openSource(OpeningMode::Search, 10));
+        m_window->prepare(OpeningMode::Search, m_db->openSource(OpeningMode::Search, 10));
         QCOMPARE(m_window->grid()->rowCount(), 2);
         m_db->exec(u"DROP TABLE STK_FIS_HAR"_qs);
 
@@ -151,27 +151,6 @@ private:
     {
         const widgets::DataGrid *grid = m_window->grid();
         return grid->proxy()->index(row, grid->columnOfField(field)).data().toString();
-    }
-
-    // The dataset of the mode with `product` in its current row.
-    data::Dataset &openSource(OpeningMode mode, int product)
-    {
-        data::TDM &dm = *m_db->dm;
-        if (mode == OpeningMode::Sepet) {
-            m_db->basketLine(11, product, 1, 1);
-            data::openBasket(dm, data::BasketDiscountGroup::OzelGrup1);
-            return dm.BasketGet;
-        }
-        sql::ParameterList params;
-        params.bind(u"ID", product);
-        const QString code =
-            m_db->scalar(u"SELECT KOD FROM STOK WHERE ID = :ID"_qs, params).toString();
-        data::Dataset &found = catalogue::ProductSearch(dm).wordSearch(code);
-        for (int row = 0; row < found.recordCount(); ++row) {
-            if (found.value(row, u"ID").toInt() == product)
-                found.setRecNo(row);
-        }
-        return found;
     }
 
     std::unique_ptr<testing::CatalogueFixture> m_db;

@@ -298,7 +298,7 @@ private:
     // shown the way the opener shows it.
     void open(OpeningMode mode, int product)
     {
-        m_source = &openSource(mode, product);
+        m_source = &m_db->openSource(mode, product);
         m_viewer = std::make_unique<catalogue::TStokIncele>(
             *m_db->dm, mode, *m_source, testing::CatalogueFixture::kSlot, kAdPicture,
             [this] { ++m_counterRefreshes; });
@@ -306,42 +306,6 @@ private:
         m_viewer->setWindowModality(Qt::ApplicationModal);
         m_viewer->show();
         QVERIFY(QTest::qWaitForWindowActive(m_viewer.get()));
-    }
-
-    data::Dataset &openSource(OpeningMode mode, int product)
-    {
-        data::TDM &dm = *m_db->dm;
-        data::Dataset *rows = nullptr;
-        switch (mode) {
-        case OpeningMode::Search:
-            rows = &catalogue::ProductSearch(dm).wordSearch(codeOf(product));
-            break;
-        case OpeningMode::Firsat:
-            catalogue::openCampaignProducts(dm);
-            rows = &dm.FirsatUrunleri;
-            break;
-        case OpeningMode::Reklam:
-            dm.reklamurun.close();
-            dm.reklamurun.setParam(u"@carigrupid", 1);
-            dm.reklamurun.setParam(u"@SFIELD", product);
-            dm.reklamurun.open();
-            rows = &dm.reklamurun;
-            break;
-        case OpeningMode::Sepet:
-            break;
-        }
-        for (int row = 0; row < rows->recordCount(); ++row) {
-            if (rows->value(row, u"ID").toInt() == product)
-                rows->setRecNo(row);
-        }
-        return *rows;
-    }
-
-    QString codeOf(int product)
-    {
-        sql::ParameterList params;
-        params.bind(u"ID", product);
-        return m_db->scalar(u"SELECT KOD FROM STOK WHERE ID = :ID"_qs, params).toString();
     }
 
     double basketQuantity(int product)
