@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -349,6 +350,15 @@ void TSearchForm::showEvent(QShowEvent *event)
     // again at the next show.
     if (!m_adStrip.isReading() && !m_adStrip.isStepArmed())
         m_adStrip.start();
+}
+
+void TSearchForm::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A floating panel is a window of its own; it must not stay over the
+    // screen that replaces this one.
+    if (!event->spontaneous())
+        m_basketPanel->hide();
 }
 
 void TSearchForm::runWordSearch()

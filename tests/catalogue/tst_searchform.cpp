@@ -150,6 +150,10 @@ private Q_SLOTS:
         QCOMPARE(panel->grid()->rowCount(), 1);
         QCOMPARE(panel->grid()->value(0, u"KODU").toString(), u"FB-100"_qs);
         QCOMPARE(panel->grid()->summaryText(4), u"40,00 TL"_qs);
+
+        // Another screen taking the host hides the floating panel with this one.
+        m_form->hide();
+        QVERIFY(!panel->isVisible());
     }
 
     void detailsNeedARow()
