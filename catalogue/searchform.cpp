@@ -17,12 +17,12 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QHideEvent>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -340,6 +340,8 @@ void TSearchForm::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
+    if (parentWidget())
+        parentWidget()->installEventFilter(this);
     if (m_links.basketCaption)
         m_basket->setText(m_links.basketCaption());
     resetResultColumns();
@@ -350,6 +352,17 @@ void TSearchForm::showEvent(QShowEvent *event)
     // again at the next show.
     if (!m_adStrip.isReading() && !m_adStrip.isStepArmed())
         m_adStrip.start();
+}
+
+bool TSearchForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Another screen put into the host covers this one without hiding it;
+    // the floating panel is a window of its own and would stay on top.
+    if (watched == parentWidget() && event->type() == QEvent::ChildAdded
+        && static_cast<QChildEvent *>(event)->child() != this) {
+        m_basketPanel->hide();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TSearchForm::hideEvent(QHideEvent *event)

@@ -151,7 +151,12 @@ private Q_SLOTS:
         QCOMPARE(panel->grid()->value(0, u"KODU").toString(), u"FB-100"_qs);
         QCOMPARE(panel->grid()->summaryText(4), u"40,00 TL"_qs);
 
-        // Another screen taking the host hides the floating panel with this one.
+        // Another screen put over this one hides the floating panel, as
+        // does hiding this screen.
+        auto *otherScreen = new QWidget(m_host.get());
+        QVERIFY(!panel->isVisible());
+        delete otherScreen;
+        m_form->showBasketPanel();
         m_form->hide();
         QVERIFY(!panel->isVisible());
     }
