@@ -5,6 +5,7 @@
 // big result: sorting by name, a text filter, and opening the drop-down of
 // a column whose every value differs.
 
+#include "catalogue/searchresultgrid.h"
 #include "data/sql/decimal.h"
 #include "widgets/datagrid.h"
 #include "widgets/filterpopup.h"
@@ -14,7 +15,6 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
-#include <QPixmap>
 #include <QTableView>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -96,50 +96,6 @@ std::unique_ptr<RowModel> productRows(int count)
     return std::make_unique<RowModel>(kFields, std::move(rows));
 }
 
-QIcon swatch(Qt::GlobalColor color)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(color);
-    return QIcon(pixmap);
-}
-
-// The search screen's result grid.
-QList<widgets::GridColumn> searchColumns()
-{
-    using widgets::ColumnKind;
-    using widgets::GridColumn;
-    const QHash<QString, QIcon> stock = {{u"VAR"_qs, swatch(Qt::green)},
-                                         {u"YOK"_qs, swatch(Qt::red)},
-                                         {u"SINIRLI"_qs, swatch(Qt::yellow)},
-                                         {u"TEDARİK"_qs, swatch(Qt::blue)}};
-    GridColumn kod{.field = u"KOD"_qs, .caption = u"Ürün Kodu"_qs, .width = 232};
-    kod.summary = widgets::SummaryKind::Count;
-    GridColumn price{.field = u"FIYATI"_qs, .caption = u"Liste Fiyatı"_qs, .width = 85};
-    price.displayFormat = u"#,##0.00"_qs;
-    GridColumn net{
-        .field = u"ISKONTOLUSU"_qs, .caption = u"Net Fiyat (KDV Dahil)"_qs, .width = 123};
-    net.displayFormat = u"#,##0.00 TL"_qs;
-    return {
-        {.field = u"MIKTAR"_qs, .width = 48, .kind = ColumnKind::Picture, .pictures = stock},
-        {.field = u"KAMPANYADURUMU"_qs,
-         .width = 48,
-         .kind = ColumnKind::Picture,
-         .pictures = {{u"KAMPANYALI"_qs, swatch(Qt::magenta)}}},
-        kod,
-        {.field = u"ADI"_qs, .caption = u"Ürün Adı"_qs, .width = 325},
-        {.field = u"OZELALAN1"_qs, .caption = u"Oem No"_qs, .width = 96},
-        price,
-        {.field = u"SEMBOL"_qs, .caption = u"Sembol"_qs},
-        {.field = u"MARKA"_qs, .caption = u"Marka"_qs, .width = 80},
-        net,
-        {.field = u"RESIMDURUM"_qs,
-         .caption = u"Resim"_qs,
-         .kind = ColumnKind::Picture,
-         .pictures = {{u"RESİM VAR"_qs, swatch(Qt::darkGreen)}}},
-        {.caption = u"Sepete Ekle"_qs, .kind = ColumnKind::Button, .buttonText = u"Sepete Ekle"_qs},
-    };
-}
-
 size_t heapInUse()
 {
     return mallinfo2().uordblks;
@@ -147,61 +103,54 @@ size_t heapInUse()
 
 constexpr QSize kScreen(1024, 600);
 
+// The search screen's own result grid, at the screen's size.
 void configureSearchGrid(widgets::DataGrid &grid)
 {
-    grid.setColumns(searchColumns());
-    grid.setFooterVisible(true);
-    grid.setIncrementalSearchColumn(3);
-    grid.setEmptyText(u"Arama Sonuçları"_qs);
+    catalogue::configureSearchResultGrid(grid);
     grid.resize(kScreen);
+}
+
+// From handing a fresh model to a view to its first picture, and the heap
+// the view holds at that moment.
+template <typename ShowRows> void measureLoadAndPaint(benchmark::State &state, ShowRows showRows)
+{
+    const int rows = int(state.range(0));
+    double heap = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = productRows(rows);
+        const size_t before = heapInUse();
+        state.ResumeTiming();
+        showRows(model.get(), [&] {
+            state.PauseTiming();
+            heap = double(heapInUse() - before);
+        });
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.counters["heap_MiB"] = heap / (1024.0 * 1024.0);
 }
 
 void gridLoadAndPaint(benchmark::State &state)
 {
-    const int rows = int(state.range(0));
-    double heap = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto model = productRows(rows);
-        const size_t before = heapInUse();
-        state.ResumeTiming();
-        {
-            widgets::DataGrid grid;
-            configureSearchGrid(grid);
-            grid.setSourceModel(model.get());
-            const QPixmap picture = grid.grab();
-            benchmark::DoNotOptimize(picture.cacheKey());
-            state.PauseTiming();
-            heap = double(heapInUse() - before);
-        }
-        model.reset();
-        state.ResumeTiming();
-    }
-    state.counters["heap_MiB"] = heap / (1024.0 * 1024.0);
+    measureLoadAndPaint(state, [](RowModel *model, const auto &painted) {
+        widgets::DataGrid grid;
+        configureSearchGrid(grid);
+        grid.setSourceModel(model);
+        benchmark::DoNotOptimize(grid.grab().cacheKey());
+        painted();
+    });
 }
 
 void bareTableViewLoadAndPaint(benchmark::State &state)
 {
-    const int rows = int(state.range(0));
-    double heap = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto model = productRows(rows);
-        const size_t before = heapInUse();
-        state.ResumeTiming();
-        {
-            QTableView view;
-            view.resize(kScreen);
-            view.setModel(model.get());
-            const QPixmap picture = view.grab();
-            benchmark::DoNotOptimize(picture.cacheKey());
-            state.PauseTiming();
-            heap = double(heapInUse() - before);
-        }
-        model.reset();
-        state.ResumeTiming();
-    }
-    state.counters["heap_MiB"] = heap / (1024.0 * 1024.0);
+    measureLoadAndPaint(state, [](RowModel *model, const auto &painted) {
+        QTableView view;
+        view.resize(kScreen);
+        view.setModel(model);
+        benchmark::DoNotOptimize(view.grab().cacheKey());
+        painted();
+    });
 }
 
 // What the dealer does on a loaded result, each timed on its own.

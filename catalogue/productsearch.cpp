@@ -66,48 +66,43 @@ void ProductSearch::clearResults()
 
 QStringList ProductSearch::brands()
 {
-    data::Query &query = m_dm.General;
-    query.close();
-    query.setSql(QStringLiteral("Select IZAH From Grup WHERE TIP=103 GROUP BY IZAH"));
-    query.open();
-    return firstColumn();
+    return pickerValues(QStringLiteral("Select IZAH From Grup WHERE TIP=103 GROUP BY IZAH"));
 }
 
 QStringList ProductSearch::models(const QString &brand)
 {
-    data::Query &query = m_dm.General;
-    query.close();
-    query.setSql(QStringLiteral("SELECT SHM_OZEL_GRUP_05 FROM VW_SHM_KART "
-                                "WHERE SHM_OZEL_GRUP_04=:MARKA "
-                                "GROUP BY SHM_OZEL_GRUP_05 ORDER BY SHM_OZEL_GRUP_05"));
-    query.setParam(u"MARKA", brand);
-    query.open();
-    return firstColumn();
+    return pickerValues(QStringLiteral("SELECT SHM_OZEL_GRUP_05 FROM VW_SHM_KART "
+                                       "WHERE SHM_OZEL_GRUP_04=:MARKA "
+                                       "GROUP BY SHM_OZEL_GRUP_05 ORDER BY SHM_OZEL_GRUP_05"),
+                        u"MARKA", brand);
 }
 
 QStringList ProductSearch::groups(const QString &model)
 {
-    data::Query &query = m_dm.General;
-    query.close();
-    query.setSql(QStringLiteral("SELECT SHM_OZEL_GRUP_02 FROM VW_SHM_KART "
-                                "WHERE SHM_OZEL_GRUP_05=:MODEL "
-                                "GROUP BY SHM_OZEL_GRUP_02 ORDER BY SHM_OZEL_GRUP_02"));
-    query.setParam(u"MODEL", model);
-    query.open();
-    return firstColumn();
+    return pickerValues(QStringLiteral("SELECT SHM_OZEL_GRUP_02 FROM VW_SHM_KART "
+                                       "WHERE SHM_OZEL_GRUP_05=:MODEL "
+                                       "GROUP BY SHM_OZEL_GRUP_02 ORDER BY SHM_OZEL_GRUP_02"),
+                        u"MODEL", model);
 }
 
-QStringList ProductSearch::firstColumn()
+QStringList ProductSearch::pickerValues(const QString &statement, QStringView param,
+                                        const QString &value)
 {
-    const data::Query &query = m_dm.General;
+    data::Query &query = m_dm.General;
+    query.close();
+    query.setSql(statement);
+    if (!param.isEmpty())
+        query.setParam(param, value);
+    query.open();
+
     QStringList values;
     values.reserve(query.recordCount());
     for (int row = 0; row < query.recordCount(); ++row) {
         // Products without a model or group give a NULL group; the pickers
         // already start with their empty entry.
-        const QVariant value = query.value(row, 0);
-        if (!value.isNull())
-            values.append(value.toString());
+        const QVariant entry = query.value(row, 0);
+        if (!entry.isNull())
+            values.append(entry.toString());
     }
     return values;
 }

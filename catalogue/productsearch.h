@@ -46,7 +46,9 @@ public:
 
 private:
     data::StoredProc &run(data::StoredProc &procedure, const QStringList &values);
-    QStringList firstColumn();
+    // The first column of a statement on DM.General, without NULLs.
+    QStringList pickerValues(const QString &statement, QStringView param = {},
+                             const QString &value = {});
 
     data::TDM &m_dm;
     data::StoredProc *m_active = nullptr;

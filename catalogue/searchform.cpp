@@ -1,12 +1,12 @@
 #include "catalogue/searchform.h"
 
 #include "app/codec/sixbit.h"
-#include "app/shell/designfont.h"
 #include "app/shell/errorreport.h"
 #include "catalogue/adstripview.h"
 #include "catalogue/basketpanel.h"
 #include "catalogue/producticons.h"
 #include "catalogue/productwindows.h"
+#include "catalogue/searchresultgrid.h"
 #include "catalogue/uppercaseedit.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
@@ -33,7 +33,6 @@ namespace {
 
 constexpr int kTopAreaHeight = 217;
 constexpr int kAdStripWidth = 433;
-constexpr int kBasketButtonColumn = 15;
 // Hidden again after every search, even when the dealer had shown them.
 constexpr int kHiddenAfterSearch[] = {5, 8, 10, 11, 12, 13};
 
@@ -48,64 +47,6 @@ template <typename Step> void reportingFailure(Step &&step)
     } catch (const codec::CodecError &error) {
         shell::reportError(error.message());
     }
-}
-
-QList<widgets::GridColumn> resultGridColumns()
-{
-    using widgets::ColumnKind;
-    const QList<ResultColumn> columns = searchResultColumns();
-    QList<widgets::GridColumn> grid;
-    grid.reserve(columns.size());
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        const ResultColumn &column = columns.at(i);
-        widgets::GridColumn c{.field = column.field,
-                              .caption = column.caption,
-                              .width = column.width,
-                              .visible = column.shown,
-                              .displayFormat = column.displayFormat};
-        switch (i) {
-        case 0:
-            c.kind = ColumnKind::Picture;
-            c.pictures = stockStateIcons();
-            c.alignment = Qt::AlignCenter;
-            break;
-        case 1:
-            c.kind = ColumnKind::Picture;
-            c.pictures = stockStateIcons();
-            c.alignment = Qt::AlignCenter;
-            break;
-        case 6:
-        case 13:
-            c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-            break;
-        case 14:
-            c.kind = ColumnKind::Picture;
-            c.pictures = pictureStateIcons();
-            c.alignment = Qt::AlignCenter;
-            break;
-        case kBasketButtonColumn:
-            c.kind = ColumnKind::Button;
-            c.buttonText = column.caption;
-            c.handCursor = true;
-            break;
-        case 16:
-            c.customizable = false;
-            break;
-        default:
-            break;
-        }
-        grid.append(c);
-    }
-    grid[kSearchCountColumn].summary = widgets::SummaryKind::Count;
-    return grid;
-}
-
-QFont boldTahoma(int pixels)
-{
-    QFont font = shell::designFont(QStringLiteral("Tahoma"), 8);
-    font.setPixelSize(pixels);
-    font.setBold(true);
-    return font;
 }
 
 // The criteria labels end in a colon; padded to the longest caption and set
@@ -269,13 +210,7 @@ QGroupBox *TSearchForm::createResultGroup()
     layout->setContentsMargins(4, 4, 4, 0);
 
     m_grid = new widgets::DataGrid(group);
-    m_grid->setColumns(resultGridColumns());
-    m_grid->setEmptyText(QStringLiteral("Arama Sonuçları"));
-    m_grid->setFooterVisible(true);
-    m_grid->setIncrementalSearchColumn(kSearchCountColumn);
-    m_grid->setRowsFitText(true);
-    m_grid->view()->setFont(boldTahoma(11));
-    m_grid->view()->setIconSize(QSize(22, 22));
+    configureSearchResultGrid(*m_grid);
     m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_grid, 1);
     layout->addWidget(createLegend());
@@ -320,7 +255,7 @@ void TSearchForm::connectActions()
 
     connect(m_grid, &widgets::DataGrid::rowDoubleClicked, this, &TSearchForm::openCurrentProduct);
     connect(m_grid, &widgets::DataGrid::buttonClicked, this, [this](int column, int sourceRow) {
-        if (column != kBasketButtonColumn)
+        if (column != kSearchBasketButtonColumn)
             return;
         m_grid->setCurrentSourceRow(sourceRow);
         openCurrentProduct();
@@ -413,7 +348,7 @@ void TSearchForm::showSearchResult(data::StoredProc &result)
 void TSearchForm::resetResultColumns()
 {
     const QList<ResultColumn> columns = searchResultColumns();
-    for (int column = 2; column <= kBasketButtonColumn; ++column)
+    for (int column = 2; column <= kSearchBasketButtonColumn; ++column)
         m_grid->setColumnCaption(column, columns.at(column).caption);
     for (int column : kHiddenAfterSearch)
         m_grid->setColumnVisible(column, false);
