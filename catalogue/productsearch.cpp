@@ -20,8 +20,9 @@ data::StoredProc &ProductSearch::criteriaSearch(const SearchCriteria &criteria)
 namespace {
 
 // The ERP keeps its texts in the Turkish code page, so a character outside
-// it can match nothing; worse, the server's conversion error can leave the
-// call half-sent. Such a text is refused before anything goes out.
+// it can match nothing. Such a text is refused before anything goes out,
+// with a message the dealer can read instead of the library's conversion
+// error (and the new session that error costs).
 void requireTurkishCodePage(const QStringList &values)
 {
     for (const QString &value : values) {

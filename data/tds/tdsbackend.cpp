@@ -158,8 +158,9 @@ void TdsBackend::runBatch(const QString &statement, sql::ExecResult &result)
         throw sql::DatabaseError(QStringLiteral("Veritabanı bağlantısı açık değil."));
     m_diagnostics.clear();
     dbfreebuf(m_connection);
-    checkSucceeded(dbcmd(m_connection, statement.toUtf8().constData()) == SUCCEED);
-    checkSucceeded(dbsqlexec(m_connection) == SUCCEED);
+    checkSucceeded(dbcmd(m_connection, statement.toUtf8().constData()) == SUCCEED, Stage::Building);
+    checkSucceeded(dbsqlsend(m_connection) == SUCCEED, Stage::Sending);
+    checkSucceeded(dbsqlok(m_connection) == SUCCEED);
     readResults(result);
 }
 
@@ -182,15 +183,16 @@ void TdsBackend::runStatementRpc(const QString &statement, const QList<sql::Para
 void TdsBackend::sendRpc(const QByteArray &procedure, QList<RpcArgument> &arguments)
 {
     m_diagnostics.clear();
-    checkSucceeded(dbrpcinit(m_connection, procedure.constData(), 0) == SUCCEED);
+    checkSucceeded(dbrpcinit(m_connection, procedure.constData(), 0) == SUCCEED, Stage::Building);
     for (RpcArgument &argument : arguments) {
         const DBINT maxLength = argument.status ? argument.value.outputLength : -1;
         checkSucceeded(dbrpcparam(m_connection, argument.name.constData(), argument.status,
                                   argument.value.type, maxLength, argument.value.length(),
                                   argument.value.bytes())
-                       == SUCCEED);
+                           == SUCCEED,
+                       Stage::Building);
     }
-    checkSucceeded(dbrpcsend(m_connection) == SUCCEED);
+    checkSucceeded(dbrpcsend(m_connection) == SUCCEED, Stage::Sending);
     checkSucceeded(dbsqlok(m_connection) == SUCCEED);
 }
 
@@ -297,13 +299,13 @@ void TdsBackend::readOutputParameters(sql::ParameterList &params, sql::ExecResul
     }
 }
 
-void TdsBackend::checkSucceeded(bool succeeded)
+void TdsBackend::checkSucceeded(bool succeeded, Stage stage)
 {
     if (!succeeded || m_diagnostics.hasError() || (m_connection && DBDEAD(m_connection)))
-        fail();
+        fail(stage);
 }
 
-void TdsBackend::fail()
+void TdsBackend::fail(Stage stage)
 {
     if (m_connection && DBDEAD(m_connection)) {
         const sql::DatabaseError error =
@@ -314,10 +316,27 @@ void TdsBackend::fail()
     }
     const sql::DatabaseError error =
         m_diagnostics.error(QString(), QStringLiteral("Veritabanı komutu çalıştırılamadı."));
-    if (m_connection) {
-        // Drop a half-built call and unread results so the next operation starts clean.
+    if (!m_connection)
+        throw error;
+    switch (stage) {
+    case Stage::Building:
+        // Nothing went out: dropping the half-built call is enough. A cancel
+        // here would send an attention whose answer the next call would read.
+        dbrpcinit(m_connection, "", DBRPCRESET);
+        dbfreebuf(m_connection);
+        break;
+    case Stage::Sending:
+        // A send that failed half-way (a text the server's code page cannot
+        // hold) leaves part of the request in the library's buffer, where
+        // the next request would pick it up. Only a new session is clean:
+        // closing makes the connection open one before the error is shown.
+        close();
+        break;
+    case Stage::Answered:
+        // Drop unread results so the next operation starts clean.
         dbrpcinit(m_connection, "", DBRPCRESET);
         dbcancel(m_connection);
+        break;
     }
     throw error;
 }

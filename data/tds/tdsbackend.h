@@ -45,9 +45,16 @@ private:
     // status of a procedure called through a statement; empty for RPC calls.
     void readOutputParameters(sql::ParameterList &params, sql::ExecResult &result,
                               const QString &returnStatusName);
+    // How far a request had got when it failed, which decides how the
+    // connection is made ready for the next one.
+    enum class Stage {
+        Building, // nothing has left the client yet
+        Sending,  // part of the request may sit in the library's buffer
+        Answered, // the server has the request; its results may be pending
+    };
     // Throws when the operation failed: a dead connection is closed first.
-    void checkSucceeded(bool succeeded);
-    [[noreturn]] void fail();
+    void checkSucceeded(bool succeeded, Stage stage = Stage::Answered);
+    [[noreturn]] void fail(Stage stage);
 
     sql::ConnectionProfile m_profile;
     sql::BackendOptions m_options;

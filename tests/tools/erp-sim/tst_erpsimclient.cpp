@@ -445,6 +445,38 @@ private Q_SLOTS:
         QCOMPARE(db.execute(u"SELECT 1 AS ONE"_qs, {}).resultSets.value(0).rows.size(), 1);
     }
 
+    // A text the server's code page cannot hold fails in the library while
+    // the call is being written. Nothing of it may reach the server with
+    // the next call, and the next call must not read a stray answer.
+    void textTheServerCannotHoldFailsAlone()
+    {
+        startServer();
+        const auto backend = connectedBackend();
+        tds::TdsBackend &db = *backend;
+        const QList<sql::ParamSpec> specs{demo::returnValue(),
+                                          demo::input(u"@carigrupid"_qs, sql::TypeInfo::integer()),
+                                          demo::input(u"@SFIELD"_qs, sql::TypeInfo::byteText(200))};
+        sql::ParameterList params(specs);
+        params.set(u"@carigrupid", 1);
+        params.set(u"@SFIELD", u"FREN 中文"_qs);
+        try {
+            db.callProcedure(u"stoksearch"_qs, params);
+            QFAIL("the text cannot be converted");
+        } catch (const sql::DatabaseError &e) {
+            QVERIFY2(e.message().contains(u"character set"), qPrintable(e.message()));
+        }
+
+        // The half-written call is gone with its session.
+        QVERIFY(!db.isOpen());
+        db.open();
+        params.set(u"@SFIELD", u"FREN"_qs);
+        QVERIFY(!db.callProcedure(u"stoksearch"_qs, params).resultSets.value(0).rows.isEmpty());
+        QCOMPARE(db.execute(u"SELECT 1 AS ONE"_qs, {}).resultSets.value(0).rows.size(), 1);
+        for (const QJsonObject &entry : readLog(m_logPath))
+            QVERIFY2(!entry.contains(u"error"), qPrintable(entry.value(u"error").toString()));
+        QVERIFY(requests(u"attention").isEmpty());
+    }
+
     void wrongPasswordIsRefused()
     {
         startServer();
