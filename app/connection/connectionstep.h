@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/version.h"
 #include "data/sql/connectionprofile.h"
 
 #include <QByteArray>
@@ -18,10 +19,6 @@ class ProgramFolders;
 } // namespace b2b::settings
 
 namespace b2b::connection {
-
-// The version of this program; a newer one published on the remote page
-// starts the updater.
-constexpr double kProgramVersion = 2.73;
 
 // The remote page's text split into lines the way the supplier's page has
 // always been read: at CR LF, CR or LF, every "<br>" (exactly so, case

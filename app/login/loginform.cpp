@@ -4,6 +4,7 @@
 #include "app/locale/turkishformat.h"
 #include "app/shell/b2bmain.h"
 #include "app/shell/pictureview.h"
+#include "app/version.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
 #include "platform/processorid.h"
@@ -212,7 +213,7 @@ connection::StepResult TLoginForm::runConnectionStep()
 
 void TLoginForm::restoreEntries()
 {
-    const QString version = locale::formatShortest(connection::kProgramVersion);
+    const QString version = locale::formatShortest(kProgramVersion);
     setWindowTitle(kProductName + QStringLiteral(" v") + version);
     m_main.setWindowTitle(kProductName + QStringLiteral(" v") + version + QStringLiteral(".0"));
 

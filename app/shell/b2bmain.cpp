@@ -2,17 +2,17 @@
 
 #include "app/dialogs/dialogservice.h"
 #include "app/shell/barbutton.h"
+#include "app/shell/basketstate.h"
 #include "app/shell/contenthost.h"
-#include "app/shell/designfont.h"
 #include "app/shell/pictureview.h"
 #include "app/shell/tickerpanel.h"
 #include "platform/capslock.h"
+#include "widgets/designfont.h"
 
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -54,10 +54,11 @@ TB2BMain::TB2BMain(const settings::ProgramFolders &folders, platform::CapsLock &
     : QWidget(parent)
     , m_folders(folders)
     , m_capsLock(capsLock)
+    , m_basket(new BasketState(this))
 {
     registerPictures();
     setObjectName(QStringLiteral("B2BMain"));
-    setFont(designFont(QStringLiteral("Tahoma"), 8));
+    setFont(widgets::designFont(QStringLiteral("Tahoma"), 8));
     resize(kClientSize);
 
     auto *layout = new QVBoxLayout(this);
@@ -67,6 +68,9 @@ TB2BMain::TB2BMain(const settings::ProgramFolders &folders, platform::CapsLock &
     layout->addWidget(createButtonBar());
     layout->addWidget(createContentHost(), 1);
     layout->addWidget(createStatusBar());
+
+    connect(m_basket, &BasketState::lineCountChanged, this,
+            [this] { m_basketButton->setText(m_basket->caption()); });
 
     auto *statementKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F11), this);
     connect(statementKey, &QShortcut::activated, this,
@@ -158,11 +162,6 @@ QWidget *TB2BMain::createContentHost()
     m_adsColumn->setObjectName(QStringLiteral("adsColumn"));
     m_adsColumn->setFixedWidth(kAdsColumnWidth);
     layout->addWidget(m_adsColumn);
-
-    // Kept out of the layout: it is never shown, only clicked by the ads timer.
-    m_adsRebuild = new QPushButton(m_host);
-    m_adsRebuild->setObjectName(QStringLiteral("adsRebuildButton"));
-    m_adsRebuild->hide();
 
     connect(m_host, &ContentHost::resized, this, &TB2BMain::fitScreensToHost);
     return m_host;
