@@ -14,7 +14,8 @@ packages=(
     libsqlite3-dev libsodium-dev libsecret-1-dev libxlsxwriter-dev
     libx11-dev
     libbenchmark-dev
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-liberation2
+    poppler-utils unzip
 )
 
 missing=()
