@@ -151,15 +151,49 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_qs).toInt(), 2);
     }
 
-    void unreadableProcessorIdStopsBeforeWriting()
+    // The terminal is recorded under the processor reading where the machine
+    // has one, else under the identifier derived from the machine's own; a
+    // machine with neither still logs in, unrecorded.
+    void terminalIdentifierChoice_data()
     {
-        m_processor.clear();
+        QTest::addColumn<QString>("cpuid");
+        QTest::addColumn<QByteArray>("machineId");
+        QTest::addColumn<QString>("recorded"); // empty: no terminal row
+
+        const QByteArray machine = "4c4c454400315a10804bc7c04f4a3332";
+        QTest::newRow("x86 reading present") << kProcessor << machine << kProcessor;
+        QTest::newRow("no reading, machine id") << QString() << machine << u"AA926CA6E9B843EE"_qs;
+        QTest::newRow("no reading, machine GUID as Windows keeps it")
+            << QString() << QByteArray("{8f2e1c3a-5b7d-4e9f-a0b1-c2d3e4f5a6b7}")
+            << u"3042CDDC6CFCF6AF"_qs;
+        QTest::newRow("no reading, machine id file with its line break")
+            << QString() << machine + "\n"
+            << u"AA926CA6E9B843EE"_qs;
+        QTest::newRow("no reading, no machine id") << QString() << QByteArray() << QString();
+    }
+
+    void terminalIdentifierChoice()
+    {
+        QFETCH(QString, cpuid);
+        QFETCH(QByteArray, machineId);
+        QFETCH(QString, recorded);
+        const platform::TerminalIdSources sources{[=] { return cpuid; }, [=] { return machineId; }};
+        m_processor = platform::terminalId(sources);
         LoginAction action = makeAction();
-        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 0}), Outcome::NoProcessorId);
-        QCOMPARE(m_dialogs.messages().size(), 1);
-        QVERIFY(m_dialogs.messages().constFirst().contains(u"işlemci kimliği okunamadı"));
-        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_qs).toInt(), 0);
-        QVERIFY(!m_ini->exists());
+
+        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 0}), Outcome::LoggedIn);
+        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 0}), Outcome::LoggedIn);
+        QVERIFY(m_dialogs.messages().isEmpty());
+        QVERIFY(m_ini->exists());
+        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_qs).toInt(),
+                 recorded.isEmpty() ? 0 : 1);
+        if (!recorded.isEmpty()) {
+            QCOMPARE(m_fixture
+                         ->scalar(u"SELECT ADISOYADI FROM AKS_B2BUSERS WHERE CARIID=1 AND "
+                                  "SIRANO=1 AND DURUM=1"_qs)
+                         .toString(),
+                     recorded);
+        }
     }
 
     void customerWithoutPasswordLogsInWithEmptyBox_data()
@@ -395,8 +429,12 @@ private Q_SLOTS:
         QFETCH(uint, edx);
         QFETCH(uint, eax);
         QTEST(platform::formatProcessorId(edx, eax), "id");
+        // This machine's identifier has the same form whichever source gave it.
+        const QString id = platform::processorId();
+        if (!platform::cpuidProcessorId().isEmpty() || !platform::systemMachineId().isEmpty())
+            QVERIFY(QRegularExpression(u"^[0-9A-F]{16}$"_qs).match(id).hasMatch());
 #if defined(__x86_64__) || defined(__i386__)
-        QVERIFY(QRegularExpression(u"^[0-9A-F]{16}$"_qs).match(platform::processorId()).hasMatch());
+        QCOMPARE(id, platform::cpuidProcessorId());
 #endif
     }
 
@@ -455,10 +493,11 @@ private Q_SLOTS:
         QVERIFY(m_dialogs.messages().isEmpty());
         QTest::keyClick(dialog.passwordBox(), Qt::Key_Return);
         QCOMPARE(m_dialogs.messages(), QStringList{kUnknownCustomer});
-        // Activation connected to the installation's profile and set the titles.
+        // Activation connected to the installation's profile (the fixture's
+        // embedded file: a demo database) and set the titles.
         QVERIFY(m_fixture->dm->ByteData.isOpen());
-        QCOMPARE(dialog.windowTitle(), u"Velora Oto B2B v2,73"_qs);
-        QCOMPARE(form.main->windowTitle(), u"Velora Oto B2B v2,73"_qs);
+        QCOMPARE(dialog.windowTitle(), u"Velora Oto B2B v2,73 - DEMO"_qs);
+        QCOMPARE(form.main->windowTitle(), u"Velora Oto B2B v2,73 - DEMO"_qs);
     }
 
     void cancelAndClose_data()
