@@ -317,6 +317,47 @@ private Q_SLOTS:
         QCOMPARE(restored->password, remember ? u"şifre"_qs : QString());
     }
 
+    // Login.ini as editors and other programs leave it: the login's entries
+    // are written every time, each section once, and the other lines kept
+    // (with '?' for what the code page lacks).
+    void loginIniAsLeftByOthers_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("keptLine"); // as it is written back
+
+        QTest::newRow("UTF-8 with an emoji in a comment")
+            << QByteArray("; tema \xF0\x9F\x98\x80\n[CariKod]\nKod=eski\n[Sırano]\nSıra=1\n")
+            << QByteArray("; tema ?");
+        QTest::newRow("UTF-8 with one invalid byte")
+            << QByteArray("[CariKod]\nKod=eski\n[Sırano]\nSıra=1\n; bozuk \xFF\n")
+            << QByteArray("; bozuk \xFF");
+        QTest::newRow("code page") << QByteArray("[S\xFDrano]\r\nS\xFDra=1\r\n; eski \xFE\r\n")
+                                   << QByteArray("; eski \xFE");
+    }
+
+    void loginIniAsLeftByOthers()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, keptLine);
+        writeBytes(m_ini->path(), file);
+        m_ini->writeRemember(true); // the remember box, clicked before the login
+        LoginAction action = makeAction();
+        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 3}), Outcome::LoggedIn);
+        QVERIFY(m_dialogs.messages().isEmpty());
+
+        const QByteArray bytes = fileBytes(m_ini->path());
+        // One slot section, in the code page (not also in a UTF-8 spelling).
+        QCOMPARE(bytes.count("rano]"), 1);
+        QCOMPARE(bytes.count("[S\xFDrano]"), 1);
+        QCOMPARE(bytes.count("[CariKod]"), 1);
+        QVERIFY(bytes.contains(QByteArray(keptLine + "\r\n")));
+        const std::optional<login::StoredEntries> stored = m_ini->read(*m_vault);
+        QVERIFY(stored);
+        QCOMPARE(stored->code, u"120.01"_qs);
+        QCOMPARE(stored->slotIndex, 3);
+        QVERIFY(!stored->remember);
+    }
+
     void storedEntriesAtShow_data()
     {
         QTest::addColumn<QByteArray>("file");
