@@ -1,5 +1,6 @@
 #include "app/codec/cp1254.h"
 #include "app/codec/sixbit.h"
+#include "app/connection/pagefetcher.h"
 #include "app/dialogs/dialogservice.h"
 #include "app/locale/turkishformat.h"
 #include "app/login/loginaction.h"
@@ -16,11 +17,14 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
 using namespace b2b;
 using login::LoginAction;
@@ -33,6 +37,24 @@ const QString kProcessor = QStringLiteral("BFEBFBFF000306C3");
 const QString kUnknownCustomer = QStringLiteral("Böyle Bir Cari Kodu Sistemimize Kayıtlı Değildir");
 const QString kWrongPassword =
     QStringLiteral("Şifrenizi yanlış girdiniz. Lütfen Tekrar Deneyiniz.");
+
+class EventCounter final : public QObject {
+public:
+    EventCounter(QEvent::Type type, int &count)
+        : m_type(type)
+        , m_count(count)
+    {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int &m_count;
+};
 
 class NoCapsLock final : public platform::CapsLock {
 public:
@@ -591,9 +613,109 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, activate());
     }
 
+    // While the page is awaited the dialog paints and "İptal" answers at
+    // once; "Giriş" and the registration wait for the connection.
+    void dialogStaysLiveWhileThePageIsAwaited()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        QTcpServer silent; // takes the request and never answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const auto fetcher = std::make_shared<connection::PageFetcher>(
+            connection::FetchLimits{std::chrono::minutes(2), 4096});
+        FormFixture form(*this, {}, [&](login::TLoginForm::Links &links) {
+            links.connection.pageUrl =
+                QUrl(u"http://127.0.0.1:%1/b2b.txt"_qs.arg(silent.serverPort()));
+            links.connection.fetchPage = [fetcher](const QUrl &url) { return fetcher->fetch(url); };
+            links.connection.abortFetch = [fetcher] { fetcher->abort(); };
+        });
+        login::TLoginForm &dialog = *form.dialog;
+        dialog.show();
+        int paints = 0;
+        EventCounter counter(QEvent::Paint, paints);
+        dialog.installEventFilter(&counter);
+
+        bool loginEnabled = true;
+        bool registrationEnabled = true;
+        bool cancelEnabled = false;
+        int paintsWhileWaiting = 0;
+        QTimer::singleShot(100, &dialog, [&] {
+            loginEnabled = dialog.loginButton()->isEnabled();
+            registrationEnabled = dialog.registrationButton()->isEnabled();
+            cancelEnabled = dialog.cancelButton()->isEnabled();
+            paints = 0;
+            dialog.update();
+            QTimer::singleShot(100, &dialog, [&] {
+                paintsWhileWaiting = paints;
+                m_dialogs.answerQuestion(true);
+                dialog.cancelButton()->click();
+            });
+        });
+        QEvent activation(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&dialog, &activation);
+
+        QVERIFY(!loginEnabled);
+        QVERIFY(!registrationEnabled);
+        QVERIFY(cancelEnabled);
+        QVERIFY(paintsWhileWaiting > 0);
+        QCOMPARE(m_dialogs.requests().size(), 1);
+        QCOMPARE(m_dialogs.requests().constFirst().text, u"Çıkmak İstediğinizden Emin misiniz?"_qs);
+        QVERIFY(form.ended);
+        QVERIFY(!dialog.connectionStepRunning());
+        // The step stopped where it was: no captions, no connection of its own.
+        QVERIFY(!dialog.windowTitle().startsWith(u"Velora Oto B2B"_qs));
+        QVERIFY(!form.main->demoMark()->isVisibleTo(form.main.get()));
+    }
+
+    // A first connection that fails and a later one that works leave the
+    // captions and the DEMO mark exactly as a clean start does.
+    void titlesAfterAFailedConnection_data()
+    {
+        QTest::addColumn<bool>("firstFails");
+        QTest::newRow("clean start") << false;
+        QTest::newRow("first connection failed") << true;
+    }
+
+    void titlesAfterAFailedConnection()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        QFETCH(bool, firstFails);
+        QGuiApplication::setApplicationDisplayName(u"Velora Oto B2B"_qs);
+        const QString erp = m_fixture->dm->ByteData.profile().embeddedPath();
+        const QString path = m_dir->filePath(u"erp.sqlite"_qs);
+        if (!firstFails)
+            QVERIFY(QFile::copy(erp, path));
+        FormFixture form(*this, sql::ConnectionProfile{
+                                    sql::ConnectionProfile::embeddedScheme() + path, {}, {}, {}});
+        login::TLoginForm &dialog = *form.dialog;
+        dialog.setAttribute(Qt::WA_DontShowOnScreen);
+        dialog.show();
+        QEvent activation(QEvent::WindowActivate);
+        if (firstFails) {
+            QVERIFY_THROWS_EXCEPTION(sql::DatabaseError,
+                                     QCoreApplication::sendEvent(&dialog, &activation));
+            QVERIFY(QFile::copy(erp, path)); // the database is there now
+        } else {
+            QCoreApplication::sendEvent(&dialog, &activation);
+        }
+        dialog.codeBox()->setText(u"120.01"_qs);
+        dialog.passwordBox()->setText(u"şifre"_qs);
+        dialog.loginButton()->click();
+
+        QVERIFY(form.main->isVisible());
+        QCOMPARE(form.main->statusPanel(0), u"CARİ KODU : 120.01"_qs);
+        const QString title = u"Velora Oto B2B v2,73 - DEMO"_qs;
+        QCOMPARE(form.main->windowTitle(), title);
+        QCOMPARE(dialog.windowTitle(), title);
+        QCOMPARE(QGuiApplication::applicationDisplayName(), title);
+        QVERIFY(form.main->demoMark()->isVisibleTo(form.main.get()));
+        QCOMPARE(form.main->demoMark()->text(), u"DEMO"_qs);
+        QCOMPARE(form.main->demoMark()->accessibleName(), u"DEMO"_qs);
+    }
+
 private:
     struct FormFixture {
-        explicit FormFixture(TestLogin &test, std::optional<sql::ConnectionProfile> fallback = {})
+        explicit FormFixture(TestLogin &test, std::optional<sql::ConnectionProfile> fallback = {},
+                             const std::function<void(login::TLoginForm::Links &)> &adjust = {})
             : folders(test.m_dir->path(), test.m_dir->path())
         {
             main = std::make_unique<shell::TB2BMain>(folders, caps);
@@ -604,6 +726,8 @@ private:
             links.endProgram = [this] { ended = true; };
             links.applyTheme = [this](const QString &name) { themes.append(name); };
             links.processorId = [] { return kProcessor; };
+            if (adjust)
+                adjust(links);
             dialog = std::make_unique<login::TLoginForm>(*test.m_fixture->dm, *main, *test.m_ini,
                                                          *test.m_vault, links);
         }
