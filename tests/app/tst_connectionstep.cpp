@@ -163,6 +163,7 @@ private Q_SLOTS:
         // The installation's fallback is a SQL Server of its own.
         g_fallbackServerFile = m_profiles.value(u"fallback"_qs).embeddedPath();
         m_profiles[u"fallback"_qs].server = kFallbackServer;
+        sqlite::SqliteBackend::createEmpty(m_dir.filePath(u"empty.sqlite"_qs));
         m_workDir = m_dir.filePath(u"program/work"_qs);
         QDir().mkpath(m_workDir);
     }
@@ -340,8 +341,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("serve"); // -1: no page configured
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("fallback");
-        QTest::addColumn<QString>("connected"); // the profile in use; empty: the step throws
-        QTest::addColumn<QString>("reason");    // the cause named by the thrown message
+        QTest::addColumn<QString>("connected");    // the profile in use; empty: the step throws
+        QTest::addColumn<QString>("reason");       // the cause named by the thrown message
+        QTest::addColumn<QString>("norvikServer"); // empty: no settings file
 
         const ConnectionProfile p = pageProfile();
         const ConnectionProfile d = m_profiles.value(u"demo"_qs);
@@ -354,24 +356,30 @@ private Q_SLOTS:
         const int ok = int(Serve::Page);
 
         QTest::newRow("no page configured: the demo")
-            << -1 << QByteArray() << u"demo"_qs << u"demo"_qs << QString();
+            << -1 << QByteArray() << u"demo"_qs << u"demo"_qs << QString() << QString();
         QTest::newRow("page unreachable, demo fallback: reported")
             << int(Serve::Unreachable) << QByteArray() << u"demo"_qs << QString()
-            << u"Yapılandırma sayfası (%1) alınamadı."_qs;
+            << u"Yapılandırma sayfası (%1) alınamadı."_qs << QString();
         QTest::newRow("page never answers, demo fallback: reported")
             << int(Serve::Silent) << QByteArray() << u"demo"_qs << QString()
-            << u"Yapılandırma sayfası (%1) alınamadı."_qs;
+            << u"Yapılandırma sayfası (%1) alınamadı."_qs << QString();
         QTest::newRow("garbage page, demo fallback: reported")
             << ok << QByteArray("<html>garbage</html>") << u"demo"_qs << QString()
-            << u"Yapılandırma sayfası (%1) beklenen biçimde değil."_qs;
+            << u"Yapılandırma sayfası (%1) beklenen biçimde değil."_qs << QString();
         QTest::newRow("page's server unreachable, demo fallback: reported")
             << ok << page(deadServer) << u"demo"_qs << QString()
-            << u"Veritabanına bağlanılamadı: Sunucuya ulaşılamadı: sql.example,1433"_qs;
+            << u"Veritabanına bağlanılamadı: Sunucuya ulaşılamadı: sql.example,1433"_qs
+            << QString();
         QTest::newRow("page unreachable, server fallback")
             << int(Serve::Unreachable) << QByteArray() << u"fallback"_qs << u"fallback"_qs
-            << QString();
+            << QString() << QString();
         QTest::newRow("page names the demo database")
-            << ok << page(demoLines) << u"demo"_qs << u"demo"_qs << QString();
+            << ok << page(demoLines) << u"demo"_qs << u"demo"_qs << QString() << QString();
+        const QString empty = m_dir.filePath(u"empty.sqlite"_qs);
+        QTest::newRow("settings file names an empty SQLite file, demo fallback: reported")
+            << ok << page(lines) << u"demo"_qs << QString()
+            << u"Veritabanına bağlanılamadı: "_qs + empty + u" dosyası bir ERP veritabanı değil."_qs
+            << ConnectionProfile::embeddedScheme() + empty;
     }
 
     void demoOnlyWithoutAPage()
@@ -381,6 +389,9 @@ private Q_SLOTS:
         QFETCH(QString, fallback);
         QFETCH(QString, connected);
         QFETCH(QString, reason);
+        QFETCH(QString, norvikServer);
+        if (!norvikServer.isEmpty())
+            writeFile(norvikPath(), "[SQL]\r\nServer=" + norvikServer.toUtf8() + "\r\n");
 
         PageServer server;
         server.answer(Serve(std::max(serve, 0)), body);
@@ -401,7 +412,7 @@ private Q_SLOTS:
             } catch (const sql::DatabaseError &error) {
                 QCOMPARE(error.message(),
                          u"Velora Oto sunucusuna bağlanılamadı. "_qs
-                             + reason.arg(url.toDisplayString())
+                             + (reason.contains(u"%1") ? reason.arg(url.toDisplayString()) : reason)
                              + u"\nLütfen internet bağlantınızı kontrol edip tekrar deneyiniz; "
                                "sorun sürerse Velora Oto yetkilisi ile iletişime geçiniz."_qs);
             }
