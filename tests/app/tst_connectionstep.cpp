@@ -444,6 +444,7 @@ private Q_SLOTS:
         QTest::newRow("missing folder")
             << u"no folder"_qs << u"Veritabanı dosyasının klasörü bulunamadı: %1"_qs;
         QTest::newRow("ERP database") << u"erp"_qs << QString();
+        QTest::newRow("default demo location, missing: made") << u"default"_qs << QString();
     }
 
     void embeddedFileMustBeAnErpDatabase()
@@ -463,6 +464,8 @@ private Q_SLOTS:
             path = dir.filePath(u"yok/erp.sqlite"_qs);
         } else if (file == u"erp") {
             createErpDatabase(path);
+        } else if (file == u"default") {
+            path = dir.filePath(u"demo-erp.sqlite"_qs);
         }
         const QFileInfo before(path);
 
@@ -477,6 +480,7 @@ private Q_SLOTS:
         if (message.isEmpty()) {
             QVERIFY(step.run().demo);
             QVERIFY(connection.isOpen());
+            QVERIFY(QFileInfo(path).isFile());
             return;
         }
         const QString shown =
