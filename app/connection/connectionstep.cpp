@@ -27,6 +27,8 @@ namespace b2b::connection {
 namespace {
 
 const QString kTitlePrefix = QStringLiteral("Velora Oto B2B v");
+// Nobody may take the demo database for the ERP.
+const QString kDemoMark = QStringLiteral(" - DEMO");
 const QString kUpdaterMissing = QStringLiteral("Güncelleştirme programı mevcut değil. Lütfen "
                                                "Velora Oto yetkilisi ile iletişime geçiniz.");
 
@@ -52,8 +54,6 @@ QStringList splitAtLineBreaks(const QString &text)
         lines.append(text.mid(start));
     return lines;
 }
-
-const QString kDemoMark = QStringLiteral(" - DEMO");
 
 // Why the page's way to the database failed, in Turkish for the dealer.
 class PageFailure : public std::runtime_error {
