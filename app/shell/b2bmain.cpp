@@ -181,7 +181,24 @@ QStatusBar *TB2BMain::createStatusBar()
     QLabel *rest = newStatusPanel(m_statusBar, false);
     m_statusBar->addWidget(rest, 1);
     m_statusPanels.append(rest);
+
+    m_demoMark = newStatusPanel(m_statusBar, true);
+    m_demoMark->setText(QStringLiteral("DEMO"));
+    m_demoMark->setAccessibleName(m_demoMark->text());
+    m_demoMark->setToolTip(QStringLiteral("Örnek veritabanı kullanılıyor; siparişler ERP'ye "
+                                          "gönderilmez."));
+    QFont bold = m_demoMark->font();
+    bold.setBold(true);
+    m_demoMark->setFont(bold);
+    m_demoMark->setStyleSheet(QStringLiteral("color: #C00000;"));
+    m_demoMark->hide();
+    m_statusBar->addPermanentWidget(m_demoMark);
     return m_statusBar;
+}
+
+void TB2BMain::setDemoMarkShown(bool shown)
+{
+    m_demoMark->setVisible(shown);
 }
 
 void TB2BMain::setStatusPanel(int panel, const QString &text)

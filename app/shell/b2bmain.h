@@ -45,6 +45,10 @@ public:
     // Status bar panels 0 (customer code), 1 (customer name), 2 (balance).
     void setStatusPanel(int panel, const QString &text);
     QString statusPanel(int panel) const;
+    // The status bar's "DEMO" mark, shown while the embedded demo database is
+    // in use so that nobody takes it for the ERP.
+    void setDemoMarkShown(bool shown);
+    QLabel *demoMark() const { return m_demoMark; }
 
     // The number of basket lines, which the "Sepetim" button shows.
     BasketState &basket() { return *m_basket; }
@@ -102,6 +106,7 @@ private:
     PictureView *m_background = nullptr;
     QStatusBar *m_statusBar = nullptr;
     QList<QLabel *> m_statusPanels;
+    QLabel *m_demoMark = nullptr;
     QList<QAbstractButton *> m_barButtons;
     BarButton *m_searchButton = nullptr;
     BarButton *m_basketButton = nullptr;
