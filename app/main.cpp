@@ -13,6 +13,7 @@
 #include "app/timers/mainwindowtimers.h"
 #include "app/version.h"
 #include "catalogue/cataloguefeature.h"
+#include "orders/ordersfeature.h"
 #include "data/backendfactory.h"
 #include "data/datamodule.h"
 #include "platform/capslock.h"
@@ -124,6 +125,7 @@ int main(int argc, char *argv[])
         .backendFactory = &b2b::data::createBackend,
     };
     b2b::catalogue::registerCatalogue(features);
+    b2b::orders::registerOrders(features);
     registrationDialog = std::make_unique<b2b::registration::TTerminalKayit>(dm);
 
     // The main window stays hidden until the login shows it; the login

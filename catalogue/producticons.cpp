@@ -1,12 +1,6 @@
 #include "catalogue/producticons.h"
 
-// The pictures are compiled into the static application library, which a
-// program using the catalogue's grids must not count on being linked whole:
-// registering them here keeps them in.
-static void registerPictures()
-{
-    Q_INIT_RESOURCE(pictures);
-}
+#include "resources/pictures.h"
 
 namespace b2b::catalogue {
 

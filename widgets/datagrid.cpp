@@ -4,6 +4,7 @@
 #include "data/datasetmodel.h"
 #include "widgets/customfilterdialog.h"
 #include "widgets/customizationdialog.h"
+#include "widgets/detaillevel.h"
 #include "widgets/filterbar.h"
 #include "widgets/filterpopup.h"
 #include "widgets/griddelegate.h"
@@ -198,6 +199,32 @@ void DataGrid::onCurrentChanged(const QModelIndex &current)
         m_followingDataset = false;
     }
     Q_EMIT currentRowChanged(row);
+}
+
+// --- second level ---------------------------------------------------------
+
+void DataGrid::setDetailGrid(DataGrid *detail, int height)
+{
+    setRowExpanded(-1, false);
+    delete m_detailLevel;
+    m_detailLevel = detail ? new DetailLevel(*this, *m_delegate, *detail, height) : nullptr;
+    m_delegate->setExpandable(detail != nullptr);
+}
+
+DataGrid *DataGrid::detailGrid() const
+{
+    return m_detailLevel ? &m_detailLevel->detail() : nullptr;
+}
+
+void DataGrid::setRowExpanded(int sourceRow, bool expanded)
+{
+    if (m_detailLevel)
+        m_detailLevel->setExpanded(sourceRow, expanded);
+}
+
+int DataGrid::expandedSourceRow() const
+{
+    return m_detailLevel ? m_detailLevel->expandedSourceRow() : -1;
 }
 
 // --- columns --------------------------------------------------------------

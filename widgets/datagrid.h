@@ -18,6 +18,7 @@ class DatasetModel;
 namespace b2b::widgets {
 
 class FilterBar;
+class DetailLevel;
 class GridDelegate;
 class GridFilterProxy;
 class GridFooter;
@@ -100,6 +101,16 @@ public:
     // Takes the edits of editable columns instead of the model's setData.
     void setEditHandler(EditHandler handler);
 
+    // --- second level -----------------------------------------------------
+    // Shows `detail` (a grid over the rows that belong to the current row,
+    // as an order's lines) under the expanded row, `height` pixels high.
+    // The grid becomes the detail's parent. One row is expanded at a time.
+    void setDetailGrid(DataGrid *detail, int height);
+    DataGrid *detailGrid() const;
+    // Expanding a row makes it current; -1 or false folds it.
+    void setRowExpanded(int sourceRow, bool expanded);
+    int expandedSourceRow() const;
+
     // --- filters ----------------------------------------------------------
     void setColumnFilter(int column, const ColumnFilter &filter);
     ColumnFilter columnFilter(int column) const;
@@ -150,6 +161,7 @@ private:
 
     QPointer<data::Dataset> m_dataset;
     data::DatasetModel *m_datasetModel = nullptr;
+    DetailLevel *m_detailLevel = nullptr;
     bool m_followingDataset = false;
     bool m_rowsFitText = false;
     bool m_rowFitPending = false;

@@ -32,6 +32,9 @@ struct GridColumn {
     bool customizable = true;
     // Edits write through to the model (or the grid's edit handler).
     bool editable = false;
+    // Edited in a multi-line box that drops down from the cell (notes);
+    // its lines reach the model ended by CR LF.
+    bool multiLineEditor = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     QString displayFormat{};
     ColumnKind kind = ColumnKind::Text;

@@ -8,10 +8,22 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QTextLayout>
 #include <QToolTip>
 
 namespace b2b::widgets {
+
+namespace {
+
+// The expander box of a grid with a second level, in pixels.
+constexpr int kExpanderSide = 11;
+constexpr int kExpanderMargin = 3;
+// The drop-down box of a multi-line cell.
+constexpr int kMultiLineEditorLines = 6;
+constexpr int kMultiLineEditorMinWidth = 320;
+
+} // namespace
 
 GridDelegate::GridDelegate(const GridColumnModel &columns, QObject *parent)
     : QStyledItemDelegate(parent)
@@ -31,8 +43,77 @@ void GridDelegate::paintBackground(QPainter *painter, const QStyleOptionViewItem
     style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
 }
 
+void GridDelegate::setExpandedRow(int row, int cellHeight)
+{
+    m_expandedRow = row;
+    m_expandedCellHeight = cellHeight;
+}
+
+QRect GridDelegate::expanderRect(const QStyleOptionViewItem &option) const
+{
+    const int side = std::min(kExpanderSide, option.rect.height());
+    return {option.rect.left() + kExpanderMargin,
+            option.rect.top() + (option.rect.height() - side) / 2, side, side};
+}
+
+QStyleOptionViewItem GridDelegate::cellOption(const QStyleOptionViewItem &option,
+                                              const QModelIndex &index) const
+{
+    QStyleOptionViewItem cell = option;
+    if (index.row() == m_expandedRow)
+        cell.rect.setHeight(m_expandedCellHeight);
+    if (m_expandable && index.column() == 0)
+        cell.rect.setLeft(cell.rect.left() + kExpanderSide + 2 * kExpanderMargin);
+    return cell;
+}
+
+void GridDelegate::paintExpander(QPainter *painter, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) const
+{
+    QStyleOptionViewItem row = option;
+    if (index.row() == m_expandedRow)
+        row.rect.setHeight(m_expandedCellHeight);
+    row.rect.setWidth(kExpanderSide + 2 * kExpanderMargin);
+    paintBackground(painter, row, index);
+    const QRect box = expanderRect(row);
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Mid));
+    painter->setBrush(option.palette.color(QPalette::Base));
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
+    painter->setPen(option.palette.color(QPalette::Text));
+    const QPoint centre = box.center();
+    const int arm = box.width() / 2 - 2;
+    painter->drawLine(centre.x() - arm, centre.y(), centre.x() + arm, centre.y());
+    if (index.row() != m_expandedRow)
+        painter->drawLine(centre.x(), centre.y() - arm, centre.x(), centre.y() + arm);
+    painter->restore();
+}
+
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                          const QModelIndex &index) const
+{
+    if (m_expandable && index.column() == 0)
+        paintExpander(painter, option, index);
+    paintCell(painter, cellOption(option, index), index);
+}
+
+void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index) const
+{
+    const QStyleOptionViewItem cell = cellOption(option, index);
+    if (qobject_cast<QPlainTextEdit *>(editor)) {
+        // Drops down from the cell over the rows below it.
+        const int lines = kMultiLineEditorLines;
+        editor->setGeometry(cell.rect.left(), cell.rect.top(),
+                            std::max(cell.rect.width(), kMultiLineEditorMinWidth),
+                            lines * option.fontMetrics.lineSpacing() + 2 * kExpanderMargin);
+        return;
+    }
+    QStyledItemDelegate::updateEditorGeometry(editor, cell, index);
+}
+
+void GridDelegate::paintCell(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const
 {
     const GridColumn &column = m_columns.column(index.column());
     const QWidget *widget = option.widget;
@@ -114,6 +195,13 @@ QSize GridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
 QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
                                     const QModelIndex &index) const
 {
+    if (m_columns.column(index.column()).multiLineEditor) {
+        // Enter starts a new line; Tab, a click elsewhere or leaving the
+        // cell takes the text, Escape drops it.
+        auto *memo = new QPlainTextEdit(parent);
+        memo->setTabChangesFocus(true);
+        return memo;
+    }
     auto *editor = new QLineEdit(parent);
     editor->setAlignment(m_columns.column(index.column()).alignment);
     editor->setFrame(false);
@@ -122,6 +210,11 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
 
 void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
+        QString text = index.data(Qt::EditRole).toString();
+        memo->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        return;
+    }
     // The unformatted value: "2,5" rather than "2,50 Adet".
     static_cast<QLineEdit *>(editor)->setText(
         locale::DisplayFormat().format(index.data(Qt::EditRole)));
@@ -130,12 +223,34 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                 const QModelIndex &index) const
 {
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
+        QString text = memo->toPlainText();
+        model->setData(index, text.replace(u'\n', QStringLiteral("\r\n")), Qt::EditRole);
+        return;
+    }
     model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
 }
 
 bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
-                               const QStyleOptionViewItem &option, const QModelIndex &index)
+                               const QStyleOptionViewItem &cellOptions, const QModelIndex &index)
 {
+    const bool isMouse = event->type() == QEvent::MouseButtonPress
+                         || event->type() == QEvent::MouseButtonRelease
+                         || event->type() == QEvent::MouseButtonDblClick;
+    if (m_expandable && index.column() == 0 && isMouse) {
+        QStyleOptionViewItem row = cellOptions;
+        if (index.row() == m_expandedRow)
+            row.rect.setHeight(m_expandedCellHeight);
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (expanderRect(row)
+                .adjusted(-kExpanderMargin, -kExpanderMargin, kExpanderMargin, kExpanderMargin)
+                .contains(at)) {
+            if (event->type() == QEvent::MouseButtonPress)
+                Q_EMIT expanderClicked(index);
+            return true; // the box is not the cell: no edit, no double click
+        }
+    }
+    const QStyleOptionViewItem option = cellOption(cellOptions, index);
     const GridColumn &column = m_columns.column(index.column());
     const bool press = event->type() == QEvent::MouseButtonPress;
     const bool release = event->type() == QEvent::MouseButtonRelease;

@@ -33,18 +33,41 @@ public:
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
 
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+
     // Whether the cell's text does not fit its cell (and so needs a hint).
     bool isTextCut(const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
+    // A grid with a second level: the first column gets the box that
+    // expands and folds its row.
+    void setExpandable(bool expandable) { m_expandable = expandable; }
+    // The expanded row (as shown; -1: none) keeps its cells at `cellHeight`
+    // at its top; the detail fills the rest.
+    void setExpandedRow(int row, int cellHeight);
+
 Q_SIGNALS:
     void buttonClicked(const QModelIndex &index);
+    void expanderClicked(const QModelIndex &index);
 
 private:
+    // The part of the cell its value is drawn in: the top of an expanded
+    // row, right of the expander box in the first column.
+    QStyleOptionViewItem cellOption(const QStyleOptionViewItem &option,
+                                    const QModelIndex &index) const;
+    QRect expanderRect(const QStyleOptionViewItem &option) const;
+    void paintExpander(QPainter *painter, const QStyleOptionViewItem &option,
+                       const QModelIndex &index) const;
+    void paintCell(QPainter *painter, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) const;
     void paintBackground(QPainter *painter, const QStyleOptionViewItem &option,
                          const QModelIndex &index) const;
 
     const GridColumnModel &m_columns;
     QPersistentModelIndex m_pressedButton;
+    bool m_expandable = false;
+    int m_expandedRow = -1;
+    int m_expandedCellHeight = 0;
 };
 
 } // namespace b2b::widgets

@@ -1,5 +1,6 @@
 #include "app/alert/desktopalert.h"
 
+#include "resources/pictures.h"
 #include "widgets/designfont.h"
 
 #include <QEnterEvent>
@@ -9,13 +10,6 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScreen>
-
-// The alert's picture comes from the program's compiled-in pictures, which
-// a static library must register itself.
-static void registerPictures()
-{
-    Q_INIT_RESOURCE(pictures);
-}
 
 namespace b2b::alert {
 
@@ -49,7 +43,7 @@ DesktopAlert::DesktopAlert(const QString &header, const QString &message, QWidge
     , m_header(header)
     , m_message(message)
 {
-    registerPictures();
+    b2b::registerPictures();
     setObjectName(QStringLiteral("desktopAlert"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -7,6 +7,7 @@
 #include "app/shell/pictureview.h"
 #include "app/shell/tickerpanel.h"
 #include "platform/capslock.h"
+#include "resources/pictures.h"
 #include "widgets/designfont.h"
 
 #include <QCloseEvent>
@@ -17,13 +18,6 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
-
-// The pictures are compiled into this static library; a program linking it
-// must register them explicitly or the linker drops them.
-static void registerPictures()
-{
-    Q_INIT_RESOURCE(pictures);
-}
 
 namespace b2b::shell {
 
@@ -56,7 +50,7 @@ TB2BMain::TB2BMain(const settings::ProgramFolders &folders, platform::CapsLock &
     , m_capsLock(capsLock)
     , m_basket(new BasketState(this))
 {
-    registerPictures();
+    b2b::registerPictures();
     setObjectName(QStringLiteral("B2BMain"));
     setFont(widgets::designFont(QStringLiteral("Tahoma"), 8));
     resize(kClientSize);

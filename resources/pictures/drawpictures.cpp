@@ -1,5 +1,6 @@
 // Draws the program's pictures: one per button of the main window's button
-// bar, the row-state pictures of the catalogue grids and the supplier banner. Usage:
+// bar, the row-state pictures of the catalogue grids, the report buttons and
+// the supplier banner. Usage:
 // b2b_draw_pictures <output folder>
 
 #include <QDir>
@@ -358,6 +359,70 @@ void drawPictureMissing(QPainter &p)
     p.drawLine(QPointF(8, 56), QPointF(56, 8));
 }
 
+// A sheet of paper with a folded corner, the base of the report pictures.
+void drawSheet(QPainter &p)
+{
+    p.setPen(pen(kDark, 3));
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygonF({QPointF(10, 4), QPointF(40, 4), QPointF(54, 18), QPointF(54, 60),
+                             QPointF(10, 60)}));
+    p.drawPolyline(QPolygonF({QPointF(40, 4), QPointF(40, 18), QPointF(54, 18)}));
+}
+
+void drawReport(QPainter &p)
+{
+    drawSheet(p);
+    p.setPen(pen(kBlue, 3));
+    for (int i = 0; i < 3; ++i)
+        p.drawLine(QPointF(17, 24 + i * 8), QPointF(40, 24 + i * 8));
+    p.setPen(pen(kDark, 6));
+    p.drawLine(QPointF(44, 48), QPointF(58, 62));
+    p.setPen(pen(kBlue, 4));
+    p.setBrush(QColor(0xdd, 0xea, 0xf8, 200));
+    p.drawEllipse(QPointF(36, 40), 11, 11);
+}
+
+void drawLabelledSheet(QPainter &p, const QColor &colour, const QString &label)
+{
+    drawSheet(p);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(4, 30, 44, 20), 3, 3);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(label.size() > 3 ? 12 : 14);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(4, 30, 44, 20), Qt::AlignCenter, label);
+}
+
+void drawPdf(QPainter &p)
+{
+    drawLabelledSheet(p, kRed, QStringLiteral("PDF"));
+}
+
+void drawExcel(QPainter &p)
+{
+    drawLabelledSheet(p, kGreen, QStringLiteral("XLSX"));
+}
+
+void drawPrint(QPainter &p)
+{
+    p.setPen(pen(kDark, 3));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(16, 6, 32, 20));
+    p.setBrush(QColor(0x90, 0x9a, 0xa6));
+    p.drawRoundedRect(QRectF(6, 22, 52, 26), 5, 5);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(16, 40, 32, 20));
+    p.setPen(pen(kBlue, 2));
+    p.drawLine(QPointF(21, 48), QPointF(43, 48));
+    p.drawLine(QPointF(21, 54), QPointF(37, 54));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGreen);
+    p.drawEllipse(QPointF(50, 30), 3, 3);
+}
+
 bool saveIcon(const QDir &folder, const QString &name, const std::function<void(QPainter &)> &draw)
 {
     QImage image(kIcon, kIcon, QImage::Format_ARGB32_Premultiplied);
@@ -394,7 +459,11 @@ int main(int argc, char *argv[])
               && saveIcon(folder, QStringLiteral("stock-limited"), drawStockLimited)
               && saveIcon(folder, QStringLiteral("stock-on-order"), drawStockOnOrder)
               && saveIcon(folder, QStringLiteral("picture-available"), drawPictureAvailable)
-              && saveIcon(folder, QStringLiteral("picture-missing"), drawPictureMissing);
+              && saveIcon(folder, QStringLiteral("picture-missing"), drawPictureMissing)
+              && saveIcon(folder, QStringLiteral("report"), drawReport)
+              && saveIcon(folder, QStringLiteral("pdf"), drawPdf)
+              && saveIcon(folder, QStringLiteral("excel"), drawExcel)
+              && saveIcon(folder, QStringLiteral("print"), drawPrint);
 
     QImage banner(1006, 822, QImage::Format_RGB32);
     QPainter painter(&banner);

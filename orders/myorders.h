@@ -1,0 +1,73 @@
+#pragma once
+
+#include "orders/orderreport.h"
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace b2b::data {
+class TDM;
+}
+
+namespace b2b::orders {
+
+// The my-orders screen's actions without the screen: the listing of the
+// customer's open orders with their lines, the notes typed into the grid,
+// the line comment, and the order report of the focused order as a file.
+class MyOrders {
+public:
+    // Orders of type 20 with neither an invoice nor a dispatch note.
+    static QString listStatement();
+
+    explicit MyOrders(data::TDM &dm);
+
+    // Lists the current customer's open orders (DM.GetSiparis) and the lines
+    // of the first one (DM.GetSiparisDt, which follows the focused order).
+    void show();
+
+    // A note typed into the grid, written to the order's SIPARIS row
+    // (NOTLAR) or the line's SIP_HAR row (ACIKLAMA) by its ID.
+    void writeOrderNote(int row, const QVariant &text);
+    void writeLineNote(int row, const QVariant &text);
+
+    // --- the line comment dialog -------------------------------------------
+    // The focused line's comment, as the dialog starts with it.
+    QString lineComment() const;
+    enum class CommentResult { Saved, Failed };
+    // Writes the box's text (each line followed by CR LF) to the focused
+    // line and re-reads the lines. Any failure, whatever its cause, is
+    // Failed: the dealer gets one message for all of them.
+    CommentResult saveLineComment(const QString &boxText);
+
+    // --- the order report ---------------------------------------------------
+    // The focused order with its lines as the report shows them; no order
+    // at all (an empty list) gives a report of titles and captions only.
+    QList<ReportedOrder> focusedOrder() const;
+    // The report of the focused order, as of now.
+    report::ReportDocument orderReport() const;
+
+    // The file names the exports write: ".pdf" added unless the chosen
+    // name ends in it; ".xlsx" added, or a chosen ".xls" turned into it.
+    static QString pdfFileName(const QString &chosen);
+    static QString workbookFileName(const QString &chosen);
+    // "Raporunuz <file> yoluna kaydetti."
+    static QString savedMessage(const QString &fileName);
+
+    // Asks for a file with the save dialog, writes the report there and
+    // says so; returns the written file's name. Nothing is written or said
+    // when the dialog is cancelled; a file that cannot be written is
+    // reported with its reason instead of the success message.
+    std::optional<QString> exportPdf();
+    std::optional<QString> exportWorkbook();
+
+private:
+    using FileNamer = QString (*)(const QString &chosen);
+    using Writer = void (*)(const report::ReportDocument &, const QString &path);
+    std::optional<QString> exportReport(const QString &caption, const QString &filter,
+                                        FileNamer fileNameOf, Writer write);
+
+    data::TDM &m_dm;
+};
+
+} // namespace b2b::orders

@@ -1,0 +1,191 @@
+#include "orders/myordersform.h"
+
+#include "app/dialogs/errorreport.h"
+#include "data/datamodule.h"
+#include "data/sql/databaseerror.h"
+#include "orders/orderdetailform.h"
+#include "report/reportprinting.h"
+#include "resources/pictures.h"
+#include "widgets/datagrid.h"
+#include "widgets/designfont.h"
+#include "widgets/gridview.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace b2b::orders {
+
+using widgets::GridColumn;
+using widgets::SummaryKind;
+
+namespace {
+
+constexpr int kActionsHeight = 73;
+constexpr int kLinesHeight = 220;
+const QString kMoneyTotal = QStringLiteral("#,##0.00 TL");
+
+// Writes a note typed into a grid; a refused write is reported and the
+// cell goes back to what the database holds.
+widgets::DataGrid::EditHandler noteWriter(std::function<void(int, const QVariant &)> write)
+{
+    return [write = std::move(write)](int row, const QString &, const QVariant &text) {
+        try {
+            write(row, text);
+            return true;
+        } catch (const sql::DatabaseError &error) {
+            dialogs::reportError(error.message());
+            return false;
+        }
+    };
+}
+
+} // namespace
+
+TMyOrdersForm::TMyOrdersForm(data::TDM &dm, QWidget *parent)
+    : QWidget(parent)
+    , m_actions(dm)
+    , m_dm(dm)
+{
+    registerPictures();
+    setWindowFlags(Qt::Widget); // no border: it fills the content host
+    setAutoFillBackground(true);
+    setFont(widgets::designFont(QStringLiteral("Tahoma"), 8));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(createActionsGroup());
+    layout->addWidget(createOrdersGroup(), 1);
+}
+
+QWidget *TMyOrdersForm::createActionsGroup()
+{
+    auto *group = new QGroupBox(QStringLiteral("İşlemler"), this);
+    group->setFixedHeight(kActionsHeight);
+    auto *row = new QHBoxLayout(group);
+    const std::pair<QString, QString> buttons[] = {
+        {QStringLiteral("Rapor Görüntüle"), QStringLiteral("report")},
+        {QStringLiteral("PDF Aktar"), QStringLiteral("pdf")},
+        {QStringLiteral("Excel Aktar"), QStringLiteral("excel")},
+        {QStringLiteral("Yazdır"), QStringLiteral("print")},
+    };
+    QFont bold = font();
+    bold.setBold(true);
+    for (const auto &[caption, picture] : buttons) {
+        auto *button =
+            new QPushButton(QIcon(u":/pictures/"_qs + picture + u".png"_qs), caption, group);
+        button->setFont(bold);
+        button->setIconSize(QSize(32, 32));
+        button->setAccessibleName(caption);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        row->addWidget(button, 1);
+        m_reportButtons.append(button);
+    }
+    connect(m_reportButtons[0], &QPushButton::clicked, this,
+            [this] { report::showPreview(m_actions.orderReport(), window()); });
+    connect(m_reportButtons[1], &QPushButton::clicked, this, [this] { m_actions.exportPdf(); });
+    connect(m_reportButtons[2], &QPushButton::clicked, this,
+            [this] { m_actions.exportWorkbook(); });
+    connect(m_reportButtons[3], &QPushButton::clicked, this,
+            [this] { report::printWithDialog(m_actions.orderReport(), window()); });
+    return group;
+}
+
+QWidget *TMyOrdersForm::createOrdersGroup()
+{
+    auto *group = new QGroupBox(QStringLiteral("Siparişlerim"), this);
+    auto *layout = new QVBoxLayout(group);
+    m_orders = new widgets::DataGrid(group);
+    m_lines = new widgets::DataGrid(group);
+    setUpOrdersGrid();
+    setUpLinesGrid();
+    m_orders->setDetailGrid(m_lines, kLinesHeight);
+    layout->addWidget(m_orders);
+    return group;
+}
+
+void TMyOrdersForm::setUpOrdersGrid()
+{
+    m_orders->setObjectName(QStringLiteral("ordersGrid"));
+    m_orders->setAccessibleName(QStringLiteral("Siparişlerim"));
+    m_orders->setDataset(&m_dm.GetSiparis);
+    const auto column = [](const QString &field, const QString &caption) {
+        return GridColumn{.field = field, .caption = caption, .width = 100};
+    };
+    GridColumn notes =
+        column(QStringLiteral("NOTLAR"), QStringLiteral("Notlar (Ekleyebilirsiniz) :"));
+    notes.width = 250;
+    notes.editable = true;
+    notes.multiLineEditor = true;
+    GridColumn total = column(QStringLiteral("GENELTOPLAM"), QStringLiteral("Genel Toplam :"));
+    total.summary = SummaryKind::Sum;
+    total.summaryFormat = kMoneyTotal;
+    m_orders->setColumns(
+        {column(QStringLiteral("FISNO"), QStringLiteral("Fiş No :")),
+         column(QStringLiteral("FISTAR"), QStringLiteral("Fiş Tarihi :")),
+         column(QStringLiteral("FISSAAT"), QStringLiteral("Fiş Saati :")),
+         column(QStringLiteral("KALEMISKTOPLAM"), QStringLiteral("İskonto Toplamı :")),
+         column(QStringLiteral("ARATOPLAM"), QStringLiteral("Ara Toplam :")),
+         column(QStringLiteral("FISKDVTUTARI"), QStringLiteral("Kdv Tutarı :")), total, notes});
+    m_orders->setColumnsFitWidth(true);
+    m_orders->setFooterVisible(true);
+    m_orders->setEditHandler(
+        noteWriter([this](int row, const QVariant &text) { m_actions.writeOrderNote(row, text); }));
+}
+
+void TMyOrdersForm::setUpLinesGrid()
+{
+    m_lines->setObjectName(QStringLiteral("linesGrid"));
+    m_lines->setAccessibleName(QStringLiteral("Sipariş Satırları"));
+    m_lines->setDataset(&m_dm.GetSiparisDt);
+    const auto column = [](const QString &field, const QString &caption, int width) {
+        return GridColumn{.field = field, .caption = caption, .width = width};
+    };
+    GridColumn amount = column(QStringLiteral("TUTAR"), QStringLiteral("Tutar :"), 100);
+    amount.summary = SummaryKind::Sum;
+    amount.summaryFormat = kMoneyTotal;
+    GridColumn notes =
+        column(QStringLiteral("ACIKLAMA"), QStringLiteral("Notlar (Ekleyebilirsiniz) :"), 250);
+    notes.editable = true;
+    m_lines->setColumns({column(QStringLiteral("STOKADI"), QStringLiteral("Ürün Adı :"), 250),
+                         column(QStringLiteral("MIKTAR"), QStringLiteral("Miktar :"), 80),
+                         column(QStringLiteral("FIYAT"), QStringLiteral("Fiyat :"), 100),
+                         column(QStringLiteral("KDVORANI"), QStringLiteral("Kdv Oranı :"), 70),
+                         amount, notes});
+    m_lines->setColumnsFitWidth(true);
+    m_lines->setFooterVisible(true);
+    m_lines->setEditHandler(
+        noteWriter([this](int row, const QVariant &text) { m_actions.writeLineNote(row, text); }));
+    m_lines->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_lines->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu *menu = createLineMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_lines->view()->viewport()->mapToGlobal(pos));
+    });
+}
+
+QMenu *TMyOrdersForm::createLineMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->addAction(QStringLiteral("Açıklama-Not Ekleyin"), this, &TMyOrdersForm::openLineComment);
+    return menu;
+}
+
+void TMyOrdersForm::openLineComment()
+{
+    if (!m_dm.GetSiparisDt.isOpen())
+        m_dm.GetSiparisDt.open();
+    TOrderDetailForm dialog(m_actions, this);
+    dialog.exec();
+}
+
+void TMyOrdersForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        m_actions.show();
+}
+
+} // namespace b2b::orders

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "orders/myorders.h"
+
+#include <QWidget>
+
+class QMenu;
+class QPushButton;
+
+namespace b2b::widgets {
+class DataGrid;
+}
+
+namespace b2b::orders {
+
+// "Siparişlerim": the dealer's open orders, each expandable to its lines,
+// with the order notes and line notes typed into the grid, the line comment
+// dialog, and the order report of the focused order on screen, on paper, as
+// PDF or as an Excel workbook. Made anew at every opening; it reads its
+// rows whenever it is shown.
+class TMyOrdersForm : public QWidget {
+    Q_OBJECT
+
+public:
+    TMyOrdersForm(data::TDM &dm, QWidget *parent = nullptr);
+
+    MyOrders &actions() { return m_actions; }
+    widgets::DataGrid *ordersGrid() const { return m_orders; }
+    widgets::DataGrid *linesGrid() const { return m_lines; }
+    // "Rapor Görüntüle", "PDF Aktar", "Excel Aktar", "Yazdır", in order.
+    QList<QPushButton *> reportButtons() const { return m_reportButtons; }
+
+    // The line's row menu ("Açıklama-Not Ekleyin"); owned by `parent`.
+    QMenu *createLineMenu(QWidget *parent);
+    // The comment dialog on the focused line, modal.
+    void openLineComment();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *createActionsGroup();
+    QWidget *createOrdersGroup();
+    void setUpOrdersGrid();
+    void setUpLinesGrid();
+
+    MyOrders m_actions;
+    data::TDM &m_dm;
+    widgets::DataGrid *m_orders = nullptr;
+    widgets::DataGrid *m_lines = nullptr;
+    QList<QPushButton *> m_reportButtons;
+};
+
+} // namespace b2b::orders

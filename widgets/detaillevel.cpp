@@ -1,0 +1,117 @@
+#include "widgets/detaillevel.h"
+
+#include "widgets/datagrid.h"
+#include "widgets/griddelegate.h"
+#include "widgets/gridfilterproxy.h"
+#include "widgets/gridview.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+namespace b2b::widgets {
+
+DetailLevel::DetailLevel(DataGrid &master, GridDelegate &delegate, DataGrid &detail,
+                         int detailHeight)
+    : QObject(&master)
+    , m_master(master)
+    , m_delegate(delegate)
+    , m_detail(&detail)
+    , m_detailHeight(detailHeight)
+{
+    GridView *view = master.view();
+    detail.setParent(view->viewport());
+    detail.hide();
+
+    connect(&m_delegate, &GridDelegate::expanderClicked, this, [this](const QModelIndex &index) {
+        const int sourceRow = m_master.sourceRow(index.row());
+        setExpanded(sourceRow, sourceRow != m_expandedSourceRow);
+    });
+    connect(&master, &DataGrid::currentRowChanged, this, [this](int sourceRow) {
+        if (!m_expanding && sourceRow != m_expandedSourceRow)
+            collapse();
+    });
+    // Rows that move or go away take the expansion with them.
+    connect(master.proxy(), &QAbstractItemModel::modelReset, this, &DetailLevel::collapse);
+    connect(master.proxy(), &QAbstractItemModel::layoutChanged, this, &DetailLevel::collapse);
+    connect(master.proxy(), &QAbstractItemModel::rowsRemoved, this, &DetailLevel::collapse);
+    connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, &DetailLevel::place);
+    connect(view->verticalHeader(), &QHeaderView::sectionResized, this, &DetailLevel::place);
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &DetailLevel::place);
+    view->viewport()->installEventFilter(this);
+    view->installEventFilter(this);
+}
+
+DetailLevel::~DetailLevel() = default;
+
+int DetailLevel::expandedViewRow() const
+{
+    return m_expandedSourceRow < 0 ? -1 : m_master.rowOfSourceRow(m_expandedSourceRow);
+}
+
+void DetailLevel::setExpanded(int sourceRow, bool expanded)
+{
+    if (!expanded || sourceRow < 0) {
+        collapse();
+        return;
+    }
+    if (sourceRow == m_expandedSourceRow)
+        return;
+    collapse();
+    if (m_master.rowOfSourceRow(sourceRow) < 0)
+        return;
+    m_expanding = true;
+    m_master.setCurrentSourceRow(sourceRow);
+    m_expanding = false;
+    m_expandedSourceRow = sourceRow;
+    const int row = expandedViewRow();
+    GridView *view = m_master.view();
+    m_baseRowHeight = view->rowHeight(row);
+    m_delegate.setExpandedRow(row, m_baseRowHeight);
+    view->verticalHeader()->resizeSection(row, m_baseRowHeight + m_detailHeight);
+    m_detail->show();
+    place();
+    view->scrollTo(m_master.proxy()->index(row, 0));
+}
+
+void DetailLevel::collapse()
+{
+    if (m_expandedSourceRow < 0)
+        return;
+    const int row = expandedViewRow();
+    m_expandedSourceRow = -1;
+    m_delegate.setExpandedRow(-1, 0);
+    if (row >= 0 && row < m_master.view()->verticalHeader()->count())
+        m_master.view()->verticalHeader()->resizeSection(row, m_baseRowHeight);
+    if (m_detail)
+        m_detail->hide();
+}
+
+void DetailLevel::place()
+{
+    const int row = expandedViewRow();
+    if (row < 0 || !m_detail)
+        return;
+    GridView *view = m_master.view();
+    const int top = view->rowViewportPosition(row) + m_baseRowHeight;
+    m_detail->setGeometry(0, top, view->viewport()->width(), m_detailHeight);
+}
+
+bool DetailLevel::eventFilter(QObject *watched, QEvent *event)
+{
+    GridView *view = m_master.view();
+    if (watched == view->viewport() && event->type() == QEvent::Resize)
+        place();
+    // Keys typed into a cell's editor go to the editor, not to the view.
+    if (watched == view && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Plus || key == Qt::Key_Minus) {
+            setExpanded(m_master.currentSourceRow(), key == Qt::Key_Plus);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace b2b::widgets
