@@ -13,9 +13,9 @@
 #include "app/timers/mainwindowtimers.h"
 #include "app/version.h"
 #include "catalogue/cataloguefeature.h"
-#include "orders/ordersfeature.h"
 #include "data/backendfactory.h"
 #include "data/datamodule.h"
+#include "orders/ordersfeature.h"
 #include "platform/capslock.h"
 #include "widgets/widgetdialogservice.h"
 

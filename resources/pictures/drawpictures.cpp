@@ -364,8 +364,8 @@ void drawSheet(QPainter &p)
 {
     p.setPen(pen(kDark, 3));
     p.setBrush(Qt::white);
-    p.drawPolygon(QPolygonF({QPointF(10, 4), QPointF(40, 4), QPointF(54, 18), QPointF(54, 60),
-                             QPointF(10, 60)}));
+    p.drawPolygon(QPolygonF(
+        {QPointF(10, 4), QPointF(40, 4), QPointF(54, 18), QPointF(54, 60), QPointF(10, 60)}));
     p.drawPolyline(QPolygonF({QPointF(40, 4), QPointF(40, 18), QPointF(54, 18)}));
 }
 
