@@ -1,0 +1,311 @@
+// The my-orders screen on both backends: which orders are listed, the notes
+// typed into the grid written by key, the line comment dialog, the order
+// report of the focused order written as PDF or workbook (and the grid
+// staying on that order), and the grid's second level with the lines.
+
+#include "app/dialogs/dialogservice.h"
+#include "data/datamodule.h"
+#include "orders/myorders.h"
+#include "orders/myordersform.h"
+#include "orders/orderdetailform.h"
+#include "tests/app/erpfixture.h"
+#include "widgets/datagrid.h"
+#include "widgets/gridview.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+using namespace b2b;
+using orders::MyOrders;
+
+namespace {
+
+// Customer 1 has two open orders (IDs 11 and 16, in that order), an
+// invoiced one, a dispatched one and one of another type; customer 2 has an
+// open one. Order 11 has two lines, order 16 one.
+void addOrders(testing::ErpFixture &erp)
+{
+    erp.exec(u"INSERT INTO STOK (ID, KOD, ADI, KDVID) VALUES (10, 'FB-100', 'FREN BALATASI ÖN', 1), "
+             "(11, 'YF-200', 'YAĞ FİLTRESİ', 1)"_qs);
+    erp.exec(u"INSERT INTO SIPARIS (ID, TIP, FISNO, FISTAR, CARIID, ARATOPLAM, GENELTOPLAM, "
+             "FATURAID, IRSALIYEID, NOTLAR) VALUES "
+             "(11, 20, 'B2B-1-0001', '2026-12-01 00:00:00', 1, 100, 120, -1, -1, 'ilk'), "
+             "(12, 20, 'B2B-1-0002', '2026-12-02 00:00:00', 1, 50, 60, 7, -1, NULL), "
+             "(13, 20, 'B2B-1-0003', '2026-12-03 00:00:00', 1, 50, 60, -1, 4, NULL), "
+             "(14, 10, 'T-1', '2026-12-04 00:00:00', 1, 50, 60, -1, -1, NULL), "
+             "(15, 20, 'B2B-2-0001', '2026-12-05 00:00:00', 2, 50, 60, -1, -1, NULL), "
+             "(16, 20, 'B2B-1-0004', '2026-12-06 00:00:00', 1, 200, 240, -1, -1, NULL)"_qs);
+    erp.exec(u"INSERT INTO SIP_HAR (ID, FISID, SIRANO, KARTID, MIKTAR, FIYAT, KDVORANI, TUTAR, "
+             "ACIKLAMA) VALUES (101, 11, 1, 10, 2, 25, 20, 50, NULL), "
+             "(102, 11, 2, 11, 1, 50, 20, 50, 'acele'), (103, 16, 1, 11, 4, 50, 20, 200, NULL)"_qs);
+}
+
+QStringList orderNumbers(const data::Dataset &orders)
+{
+    QStringList numbers;
+    for (int row = 0; row < orders.recordCount(); ++row)
+        numbers.append(orders.value(row, u"FISNO").toString());
+    return numbers;
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess process;
+    process.start(u"pdftotext"_qs, {u"-layout"_qs, path, u"-"_qs});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+class tst_MyOrders : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase_data() { testing::addBackendRows(); }
+
+    void init()
+    {
+        m_erp = std::make_unique<testing::ErpFixture>(testing::currentBackend());
+        addOrders(*m_erp);
+        m_erp->openCustomer(u"120.01"_qs);
+        m_dialogs = std::make_unique<dialogs::ScriptedDialogService>();
+        m_scope = std::make_unique<dialogs::ScopedDialogService>(*m_dialogs);
+        m_orders = std::make_unique<MyOrders>(*m_erp->dm);
+        m_orders->show();
+        QVERIFY(m_files.isValid());
+    }
+
+    void cleanup()
+    {
+        QVERIFY2(m_dialogs->allAnswersUsed(), "a scripted answer was not asked for");
+        m_orders.reset();
+        m_scope.reset();
+        m_dialogs.reset();
+        m_erp.reset();
+    }
+
+    void listsTheCustomersOpenOrdersWithTheirLines()
+    {
+        data::Query &orders = m_erp->dm->GetSiparis;
+        QCOMPARE(orders.sql(), MyOrders::listStatement());
+        QCOMPARE(orderNumbers(orders), (QStringList{u"B2B-1-0001"_qs, u"B2B-1-0004"_qs}));
+        data::Query &lines = m_erp->dm->GetSiparisDt;
+        QCOMPARE(lines.recordCount(), 2);
+        QCOMPARE(lines.value(0, u"STOKADI").toString(), u"FREN BALATASI ÖN"_qs);
+        orders.setRecNo(1);
+        QCOMPARE(lines.recordCount(), 1);
+        QCOMPARE(lines.value(0, u"STOKADI").toString(), u"YAĞ FİLTRESİ"_qs);
+    }
+
+    void notesTypedIntoTheGridAreWrittenByKey()
+    {
+        m_orders->writeOrderNote(1, u"kargo ile\r\ngönderin"_qs);
+        QCOMPARE(m_erp->scalar(u"SELECT NOTLAR FROM SIPARIS WHERE ID = 16"_qs).toString(),
+                 u"kargo ile\r\ngönderin"_qs);
+        QCOMPARE(m_erp->scalar(u"SELECT NOTLAR FROM SIPARIS WHERE ID = 11"_qs).toString(),
+                 u"ilk"_qs);
+        m_erp->dm->GetSiparis.setRecNo(0);
+        m_orders->writeLineNote(1, u"renk: siyah"_qs);
+        QCOMPARE(m_erp->scalar(u"SELECT ACIKLAMA FROM SIP_HAR WHERE ID = 102"_qs).toString(),
+                 u"renk: siyah"_qs);
+        QVERIFY(m_erp->scalar(u"SELECT ACIKLAMA FROM SIP_HAR WHERE ID = 101"_qs).isNull());
+    }
+
+    void commentDialog_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("startsWith");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("line without a comment")
+            << 0 << QString() << u"iki satır\nnot"_qs << u"iki satır\r\nnot\r\n"_qs;
+        QTest::newRow("line with a comment")
+            << 1 << u"acele"_qs << u"acele\nteşekkürler"_qs << u"acele\r\nteşekkürler\r\n"_qs;
+        QTest::newRow("emptied") << 1 << u"acele"_qs << QString() << QString();
+    }
+    void commentDialog()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, startsWith);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        m_erp->dm->GetSiparisDt.setRecNo(line);
+        orders::TOrderDetailForm dialog(*m_orders);
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), u"Açıklama-Not Ekle"_qs);
+        QCOMPARE(dialog.commentBox()->toPlainText(), startsWith);
+        dialog.commentBox()->setPlainText(typed);
+
+        m_dialogs->answerQuestion(false); // "No" keeps the dialog open, nothing written
+        dialog.saveButton()->click();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(m_dialogs->requests().constLast().title, u"Not Ekle"_qs);
+        QCOMPARE(m_dialogs->requests().constLast().text,
+                 u"Notunuz Kaydediliyor Onaylıyor musunuz?"_qs);
+
+        m_dialogs->answerQuestion(true);
+        dialog.saveButton()->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(m_dialogs->messages(), QStringList{u"Notunuz Başarıyla Eklendi"_qs});
+        sql::ParameterList key;
+        key.bind(u"ID", 101 + line);
+        const QVariant written =
+            m_erp->scalar(u"SELECT ACIKLAMA FROM SIP_HAR WHERE ID = :ID"_qs, key);
+        QCOMPARE(written.toString(), stored);
+        // The lines were read again and stay on the same line.
+        QCOMPARE(m_erp->dm->GetSiparisDt.fieldByName(u"ACIKLAMA").toString(), stored);
+    }
+
+    void failedCommentGivesTheOneMessage()
+    {
+        m_erp->exec(u"CREATE TRIGGER NO_NOTES BEFORE UPDATE ON SIP_HAR "
+                    "BEGIN SELECT RAISE(ABORT, 'kilitli'); END"_qs);
+        orders::TOrderDetailForm dialog(*m_orders);
+        dialog.show();
+        dialog.commentBox()->setPlainText(u"not"_qs);
+        m_dialogs->answerQuestion(true);
+        dialog.saveButton()->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(m_dialogs->messages(),
+                 QStringList{u"Siparişiniz Şu Anda Merkezimiz Tarafından İnceleniyor. Lütfen Not "
+                             "Eklemeyi Daha Sonra Deneyiniz."_qs});
+    }
+
+    void exportFileNames_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("pdf");
+        QTest::addColumn<QString>("workbook");
+        QTest::newRow("no extension") << u"rapor"_qs << u"rapor.pdf"_qs << u"rapor.xlsx"_qs;
+        QTest::newRow("its own extension")
+            << u"rapor.pdf"_qs << u"rapor.pdf"_qs << u"rapor.pdf.xlsx"_qs;
+        QTest::newRow("capitals") << u"RAPOR.PDF"_qs << u"RAPOR.PDF"_qs << u"RAPOR.PDF.xlsx"_qs;
+        QTest::newRow("old workbook name") << u"r.xls"_qs << u"r.xls.pdf"_qs << u"r.xlsx"_qs;
+        QTest::newRow("workbook name") << u"r.xlsx"_qs << u"r.xlsx.pdf"_qs << u"r.xlsx"_qs;
+    }
+    void exportFileNames()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        QFETCH(QString, chosen);
+        QFETCH(QString, pdf);
+        QFETCH(QString, workbook);
+        QCOMPARE(MyOrders::pdfFileName(chosen), pdf);
+        QCOMPARE(MyOrders::workbookFileName(chosen), workbook);
+    }
+
+    void reportIsOfTheFocusedOrderAndTheGridStaysOnIt()
+    {
+        m_erp->dm->GetSiparis.setRecNo(1);
+        const QString chosen = m_files.filePath(u"siparis"_qs);
+        m_dialogs->answerSaveFile(chosen);
+        QCOMPARE(m_orders->exportPdf(), std::optional<QString>(chosen + u".pdf"_qs));
+        QCOMPARE(m_dialogs->requests().constFirst().title, u"PDF Aktar"_qs);
+        QCOMPARE(m_dialogs->messages(),
+                 QStringList{u"Raporunuz "_qs + chosen + u".pdf yoluna kaydetti."_qs});
+        const QString text = pdfText(chosen + u".pdf"_qs);
+        QVERIFY(text.contains(u"B2B-1-0004"_qs));
+        QVERIFY(!text.contains(u"B2B-1-0001"_qs));
+        QVERIFY(text.contains(u"YAĞ FİLTRESİ"_qs));
+        QVERIFY(!text.contains(u"FREN BALATASI"_qs));
+        QCOMPARE(m_erp->dm->GetSiparis.fieldByName(u"FISNO").toString(), u"B2B-1-0004"_qs);
+
+        m_dialogs->clear();
+        m_dialogs->answerSaveFile(chosen + u".xls"_qs);
+        QCOMPARE(m_orders->exportWorkbook(), std::optional<QString>(chosen + u".xlsx"_qs));
+        QVERIFY(QFile::exists(chosen + u".xlsx"_qs));
+        QCOMPARE(m_dialogs->messages(),
+                 QStringList{u"Raporunuz "_qs + chosen + u".xlsx yoluna kaydetti."_qs});
+        QCOMPARE(m_erp->dm->GetSiparis.fieldByName(u"FISNO").toString(), u"B2B-1-0004"_qs);
+    }
+
+    void cancelledOrFailedExportSaysNoSuccess()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        m_dialogs->answerSaveFile(std::nullopt);
+        QCOMPARE(m_orders->exportPdf(), std::nullopt);
+        QVERIFY(m_dialogs->messages().isEmpty());
+
+        const QString unwritable = m_files.filePath(u"yok/rapor"_qs);
+        m_dialogs->answerSaveFile(unwritable);
+        QCOMPARE(m_orders->exportWorkbook(), std::nullopt);
+        QCOMPARE(m_dialogs->messages().size(), 1);
+        QVERIFY2(m_dialogs->messages().constFirst().startsWith(
+                     u"Rapor \""_qs + unwritable + u".xlsx\" dosyasına yazılamadı: "_qs),
+                 qPrintable(m_dialogs->messages().constFirst()));
+        QCOMPARE(m_dialogs->requests().constLast().icon, dialogs::MessageIcon::Error);
+    }
+
+    void noOpenOrderGivesAnEmptyReport()
+    {
+        m_erp->exec(u"UPDATE SIPARIS SET FATURAID = 1"_qs);
+        m_orders->show();
+        QVERIFY(m_orders->focusedOrder().isEmpty());
+        const report::ReportDocument document = m_orders->orderReport();
+        QCOMPARE(document.pages.size(), 1);
+        QStringList bands;
+        for (const report::PlacedBand &band : document.pages[0].bands)
+            bands.append(band.name);
+        QCOMPARE(bands, (QStringList{u"title"_qs, u"pageHeader"_qs, u"pageFooter"_qs}));
+    }
+
+    void screenShowsLinesUnderTheExpandedOrder()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        QWidget host;
+        host.resize(1024, 605);
+        auto *form = new orders::TMyOrdersForm(*m_erp->dm, &host);
+        form->resize(host.size());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+        QStringList captions;
+        for (QPushButton *button : form->reportButtons())
+            captions.append(button->accessibleName());
+        QCOMPARE(captions, (QStringList{u"Rapor Görüntüle"_qs, u"PDF Aktar"_qs, u"Excel Aktar"_qs,
+                                        u"Yazdır"_qs}));
+        widgets::DataGrid *orders = form->ordersGrid();
+        QCOMPARE(orders->rowCount(), 2);
+        QCOMPARE(orders->summaryText(orders->columnOfField(u"GENELTOPLAM")), u"360,00 TL"_qs);
+        QVERIFY(!form->linesGrid()->isVisible());
+
+        orders->setRowExpanded(1, true);
+        QCOMPARE(orders->expandedSourceRow(), 1);
+        QCOMPARE(m_erp->dm->GetSiparis.fieldByName(u"FISNO").toString(), u"B2B-1-0004"_qs);
+        QVERIFY(form->linesGrid()->isVisible());
+        QCOMPARE(form->linesGrid()->rowCount(), 1);
+        // The lines sit under the order's own cells, inside its grown row.
+        const int row = orders->rowOfSourceRow(1);
+        const int rowTop = orders->view()->rowViewportPosition(row);
+        QVERIFY(form->linesGrid()->geometry().top() > rowTop);
+        QVERIFY(form->linesGrid()->geometry().bottom() <= rowTop + orders->view()->rowHeight(row));
+
+        // "-" folds it, moving to another order folds it too.
+        orders->view()->setFocus();
+        QTest::keyClick(orders->view(), Qt::Key_Minus);
+        QCOMPARE(orders->expandedSourceRow(), -1);
+        QVERIFY(!form->linesGrid()->isVisible());
+        QTest::keyClick(orders->view(), Qt::Key_Plus);
+        QCOMPARE(orders->expandedSourceRow(), 1);
+        orders->setCurrentSourceRow(0);
+        QCOMPARE(orders->expandedSourceRow(), -1);
+
+        std::unique_ptr<QMenu> menu(form->createLineMenu(nullptr));
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().constFirst()->text(), u"Açıklama-Not Ekleyin"_qs);
+    }
+
+private:
+    std::unique_ptr<testing::ErpFixture> m_erp;
+    std::unique_ptr<dialogs::ScriptedDialogService> m_dialogs;
+    std::unique_ptr<dialogs::ScopedDialogService> m_scope;
+    std::unique_ptr<MyOrders> m_orders;
+    QTemporaryDir m_files;
+};
+
+QTEST_MAIN(tst_MyOrders)
+#include "tst_myorders.moc"
