@@ -3,6 +3,7 @@
 #include "widgets/datagrid.h"
 #include "widgets/griddelegate.h"
 #include "widgets/gridfilterproxy.h"
+#include "widgets/gridfooter.h"
 #include "widgets/gridview.h"
 
 #include <QEvent>
@@ -68,8 +69,9 @@ void DetailLevel::setExpanded(int sourceRow, bool expanded)
     const int row = expandedViewRow();
     GridView *view = m_master.view();
     m_baseRowHeight = view->rowHeight(row);
+    m_shownDetailHeight = fittedDetailHeight();
     m_delegate.setExpandedRow(row, m_baseRowHeight);
-    view->verticalHeader()->resizeSection(row, m_baseRowHeight + m_detailHeight);
+    view->verticalHeader()->resizeSection(row, m_baseRowHeight + m_shownDetailHeight);
     m_detail->show();
     place();
     view->scrollTo(m_master.proxy()->index(row, 0));
@@ -95,7 +97,21 @@ void DetailLevel::place()
         return;
     GridView *view = m_master.view();
     const int top = view->rowViewportPosition(row) + m_baseRowHeight;
-    m_detail->setGeometry(0, top, view->viewport()->width(), m_detailHeight);
+    m_detail->setGeometry(0, top, view->viewport()->width(), m_shownDetailHeight);
+}
+
+int DetailLevel::fittedDetailHeight() const
+{
+    // As tall as its rows need (one empty row's room when it has none),
+    // up to the height the screen allows.
+    GridView *view = m_detail->view();
+    int height = view->horizontalHeader()->sizeHint().height() + 2 * view->frameWidth();
+    const int rows = m_detail->rowCount();
+    for (int row = 0; row < std::max(rows, 1); ++row)
+        height += rows > 0 ? view->rowHeight(row) : view->verticalHeader()->defaultSectionSize();
+    if (m_detail->isFooterVisible())
+        height += m_detail->footer()->sizeHint().height();
+    return std::min(height, m_detailHeight);
 }
 
 bool DetailLevel::eventFilter(QObject *watched, QEvent *event)

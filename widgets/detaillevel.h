@@ -11,8 +11,9 @@ class GridDelegate;
 // The second level of a grid: a detail grid (usually over a dataset that
 // follows the master grid's dataset, an order's lines under an order) shown
 // under the expanded master row. The expanded row grows by the detail's
-// height, its cells keep their own height at the top, and the detail grid
-// sits in the space below, scrolling with the rows.
+// height (as its rows need, up to a limit), its cells keep their own height
+// at the top, and the detail grid sits in the space below, scrolling with
+// the rows.
 //
 // One row is expanded at a time: the detail dataset follows the master's
 // current record, so expanding a row makes it current, and moving to another
@@ -38,11 +39,13 @@ private:
     void collapse();
     void place();
     int expandedViewRow() const;
+    int fittedDetailHeight() const;
 
     DataGrid &m_master;
     GridDelegate &m_delegate;
     QPointer<DataGrid> m_detail;
-    int m_detailHeight;
+    int m_detailHeight; // the most the detail may take
+    int m_shownDetailHeight = 0;
     int m_expandedSourceRow = -1;
     int m_baseRowHeight = 0;
     bool m_expanding = false;
