@@ -101,7 +101,12 @@ DataGrid::DataGrid(QWidget *parent)
     m_view->viewport()->installEventFilter(this);
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    // An editor still open commits when its focus goes as the children are
+    // deleted; by then the screen that set the handler is gone.
+    m_columns->setEditHandler({});
+}
 
 // --- rows -----------------------------------------------------------------
 

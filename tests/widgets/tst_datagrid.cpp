@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -626,6 +627,41 @@ private Q_SLOTS:
 
         query.close();
         QCOMPARE(grid.rowCount(), 0);
+    }
+
+    // A notes column drops down a multi-line box: it starts with the stored
+    // lines and hands its lines back ended by CR LF.
+    void multiLineEditorKeepsCrLfLines()
+    {
+        QStandardItemModel model(1, 1);
+        model.setHorizontalHeaderLabels({u"NOTLAR"_qs});
+        model.setData(model.index(0, 0), u"ilk satır\r\nikinci"_qs);
+        QString written;
+        DataGrid grid;
+        grid.setSourceModel(&model);
+        GridColumn notes{.field = u"NOTLAR"_qs, .caption = u"Notlar"_qs, .width = 120};
+        notes.editable = true;
+        notes.multiLineEditor = true;
+        grid.setColumns({notes});
+        grid.setEditHandler([&written](int, const QString &, const QVariant &value) {
+            written = value.toString();
+            return true;
+        });
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+        const QModelIndex cell = grid.proxy()->index(0, 0);
+        grid.view()->edit(cell);
+        auto *box = grid.view()->viewport()->findChild<QPlainTextEdit *>();
+        QVERIFY(box);
+        QCOMPARE(box->toPlainText(), u"ilk satır\nikinci"_qs);
+        // It drops down over the rows below, wider than a narrow cell.
+        QVERIFY(box->height() > grid.view()->rowHeight(0));
+        QVERIFY(box->width() >= 320);
+        box->setPlainText(u"bir\niki\nüç"_qs);
+        grid.view()->itemDelegate()->setModelData(box, grid.proxy(), cell);
+        QCOMPARE(written, u"bir\r\niki\r\nüç"_qs);
     }
 
     // A column without a pattern of its own shows its field as the dataset's
