@@ -1,0 +1,269 @@
+#include "account/statementreport.h"
+
+#include "app/locale/cellvalues.h"
+
+namespace b2b::account {
+
+using report::BandKind;
+using report::BandLayout;
+using report::Frame;
+using report::ReportFont;
+using report::Rule;
+using report::TextItem;
+using report::ValueFormat;
+
+namespace {
+
+constexpr double kWidth = 277;
+constexpr double kRowHeight = 6;
+// The colours the statement was designed with: a domestic invoice, its
+// lines and sub-heading, every other row (the desktop's active title bar),
+// and the summary's count box (the desktop's scroll bar).
+const QColor kInvoiceRow(250, 128, 114);
+const QColor kInvoiceLines(255, 228, 196);
+const QColor kOtherRow(153, 180, 209);
+const QColor kCountBox(200, 200, 200);
+const QColor kMaroon(128, 0, 0);
+// Sums of these name the summary's values; no statement column has them.
+const QString kRowCount = QStringLiteral("ISLEM_SAYISI");
+const QString kDebitTotal = QStringLiteral("TOPLAM_BORC");
+const QString kCreditTotal = QStringLiteral("TOPLAM_ALACAK");
+const QString kBalance = QStringLiteral("BAKIYE");
+const QString kAmountWithVat = QStringLiteral("TUTAR_KDV_DAHIL");
+
+ReportFont arialPixels(double pixels, bool bold, bool underline = false)
+{
+    return ReportFont{
+        .pointSize = ReportFont::pointsFromPixels(pixels), .bold = bold, .underline = underline};
+}
+
+Qt::Alignment aligned(Qt::Alignment horizontal)
+{
+    return horizontal | Qt::AlignVCenter;
+}
+
+TextItem text(double left, double width, const QString &literal, Qt::Alignment alignment,
+              const ReportFont &font, double top = 0, double height = kRowHeight)
+{
+    return TextItem{.rectMm = QRectF(left, top, width, height),
+                    .text = literal,
+                    .font = font,
+                    .alignment = aligned(alignment)};
+}
+
+TextItem field(double left, double width, const QString &name, Qt::Alignment alignment,
+               ValueFormat format, const ReportFont &font, double top = 0,
+               double height = kRowHeight)
+{
+    return TextItem{.rectMm = QRectF(left, top, width, height),
+                    .field = name,
+                    .format = format,
+                    .font = font,
+                    .alignment = aligned(alignment)};
+}
+
+BandLayout titleBand()
+{
+    return BandLayout{
+        .name = QStringLiteral("title"),
+        .kind = BandKind::Title,
+        .heightMm = 6,
+        .texts = {text(0, 25, QStringLiteral("[Date]"), Qt::AlignHCenter, arialPixels(12, true))}};
+}
+
+BandLayout headingsBand()
+{
+    const ReportFont bold = arialPixels(12, true);
+    return BandLayout{
+        .name = QStringLiteral("headings"),
+        .kind = BandKind::GroupHeader,
+        .heightMm = 6,
+        .texts = {text(1, 35, QStringLiteral("Evrak Tipi"), Qt::AlignHCenter, bold),
+                  text(37, 23, QStringLiteral("Evrak No"), Qt::AlignHCenter, bold),
+                  text(60, 23, QStringLiteral("Evrak Tarihi"), Qt::AlignHCenter, bold),
+                  text(83, 39, QStringLiteral("Evrak Açıklaması"), Qt::AlignHCenter, bold),
+                  text(190, 26, QStringLiteral("Borç"), Qt::AlignRight, bold),
+                  text(216, 21, QStringLiteral("Alacak"), Qt::AlignRight, bold),
+                  text(256, 21, QStringLiteral("Bakiye"), Qt::AlignRight, bold)}};
+}
+
+BandLayout rowBand(const QString &name, const QColor &fill, Qt::PenStyle frameStyle)
+{
+    const ReportFont plain = arialPixels(12, false);
+    QList<Rule> rules;
+    for (const double x : {36.0, 60.0, 83.0, 190.0, 216.3, 237.0})
+        rules.append(Rule{.lineMm = QLineF(x, 0, x, kRowHeight), .style = frameStyle});
+    return BandLayout{
+        .name = name,
+        .kind = BandKind::Detail,
+        .heightMm = kRowHeight,
+        .fill = fill,
+        .frame = Frame{.sides = Frame::All, .style = frameStyle},
+        .texts = {field(0, 36, QStringLiteral("HAR_FIS_TIPI"), Qt::AlignLeft, ValueFormat::Plain,
+                        plain),
+                  field(36, 24, QStringLiteral("HAR_EVRAK_NO"), Qt::AlignLeft, ValueFormat::Plain,
+                        plain),
+                  field(60, 23, QStringLiteral("HAR_ISLEM_TARIHI"), Qt::AlignLeft,
+                        ValueFormat::ShortDate, plain),
+                  field(83, 107, QStringLiteral("HAR_IZAH"), Qt::AlignLeft, ValueFormat::Plain,
+                        plain),
+                  field(190, 26, QStringLiteral("HAR_TUTAR_BORC_YEREL"), Qt::AlignRight,
+                        ValueFormat::Number, plain),
+                  field(216.2, 20, QStringLiteral("HAR_TUTAR_ALACAK_YEREL"), Qt::AlignRight,
+                        ValueFormat::Number, plain),
+                  field(256, 21, QStringLiteral("KUMULATIF"), Qt::AlignRight, ValueFormat::Number,
+                        plain)},
+        .rules = rules,
+    };
+}
+
+BandLayout invoiceHeadingBand()
+{
+    ReportFont heading = arialPixels(13, true);
+    const auto caption = [&heading](double left, double width, const QString &literal,
+                                    Qt::Alignment alignment) {
+        TextItem item = text(left, width, literal, alignment, heading, 0, 6.4);
+        item.color = kMaroon;
+        return item;
+    };
+    return BandLayout{.name = QStringLiteral("invoiceHeading"),
+                      .kind = BandKind::Detail,
+                      .heightMm = 6.4,
+                      .fill = kInvoiceLines,
+                      .frame = Frame{.sides = Frame::All, .style = Qt::DashLine},
+                      .texts = {caption(1, 40, QStringLiteral("Ürün Kodu"), Qt::AlignHCenter),
+                                caption(42, 88, QStringLiteral("Ürün Adı"), Qt::AlignHCenter),
+                                caption(130, 29, QStringLiteral("Miktar"), Qt::AlignHCenter),
+                                caption(159, 35, QStringLiteral("Fiyat"), Qt::AlignRight),
+                                caption(194, 25, QStringLiteral("Tutar"), Qt::AlignRight),
+                                caption(222, 25, QStringLiteral("İskonto"), Qt::AlignRight),
+                                caption(249, 25, QStringLiteral("Net Tutar"), Qt::AlignRight)}};
+}
+
+BandLayout invoiceLineBand()
+{
+    const ReportFont bold = arialPixels(12, true);
+    return BandLayout{
+        .name = QStringLiteral("invoiceLine"),
+        .kind = BandKind::Detail,
+        .heightMm = kRowHeight,
+        .fill = kInvoiceLines,
+        .frame = Frame{.sides = Frame::All, .style = Qt::DashLine},
+        .texts =
+            {field(1, 40, QStringLiteral("URUNKOD"), Qt::AlignHCenter, ValueFormat::Plain, bold),
+             field(43, 87, QStringLiteral("URUNADI"), Qt::AlignHCenter, ValueFormat::Plain, bold),
+             field(130, 29, QStringLiteral("HAR_MIKTAR"), Qt::AlignHCenter, ValueFormat::Plain,
+                   bold),
+             field(162, 32, QStringLiteral("HAR_FIYAT"), Qt::AlignRight, ValueFormat::Number, bold),
+             field(194, 25, kAmountWithVat, Qt::AlignRight, ValueFormat::Number,
+                   arialPixels(13, true)),
+             field(223, 24, QStringLiteral("HAR_ISKONTOLAR_TOPLAMI"), Qt::AlignRight,
+                   ValueFormat::Number, bold),
+             field(250, 24, QStringLiteral("SATIR_GENEL_TOPLAM"), Qt::AlignRight,
+                   ValueFormat::Number, bold)},
+    };
+}
+
+BandLayout summaryBand()
+{
+    const ReportFont count = arialPixels(13, true);
+    const ReportFont caption = arialPixels(12, true, true);
+    const ReportFont value = arialPixels(12, true);
+    TextItem countBox{.rectMm = QRectF(0, 0, 41, 5),
+                      .fill = kCountBox,
+                      .frame = Frame{.sides = Frame::All, .style = Qt::DotLine}};
+    TextItem totalsBox{.rectMm = QRectF(190, 0, 87, 14), .frame = Frame{.sides = Frame::All}};
+    return BandLayout{
+        .name = QStringLiteral("summary"),
+        .kind = BandKind::Summary,
+        .heightMm = 17,
+        .texts = {countBox, totalsBox,
+                  text(1, 23, QStringLiteral("İşlem Sayısı :"), Qt::AlignLeft, count, 0, 5),
+                  field(25, 15, kRowCount, Qt::AlignLeft, ValueFormat::Plain, count, 0, 5),
+                  text(191, 24, QStringLiteral("Toplam Borç"), Qt::AlignHCenter, caption, 3, 4),
+                  text(215, 36, QStringLiteral("Toplam Alacak"), Qt::AlignHCenter, caption, 3, 4),
+                  text(252, 24, QStringLiteral("Bakiye"), Qt::AlignHCenter, caption, 3, 4),
+                  field(191, 24, kDebitTotal, Qt::AlignHCenter, ValueFormat::Number, value, 10, 4),
+                  field(216, 35, kCreditTotal, Qt::AlignHCenter, ValueFormat::Number, value, 10, 4),
+                  field(252, 24, kBalance, Qt::AlignHCenter, ValueFormat::Number, value, 10, 4)},
+    };
+}
+
+report::ReportLayout makeLayout(StatementLayout kind)
+{
+    report::ReportLayout layout;
+    layout.title = kind == StatementLayout::Detailed ? QStringLiteral("Detaylı Ekstre")
+                                                     : QStringLiteral("Detaysız Ekstre");
+    layout.page.orientation = QPageLayout::Landscape;
+    layout.bands = {titleBand(), headingsBand(), summaryBand()};
+    if (kind == StatementLayout::Summary) {
+        layout.bands.append(rowBand(QStringLiteral("row"), QColor(), Qt::SolidLine));
+    } else {
+        layout.bands.append(rowBand(QStringLiteral("invoiceRow"), kInvoiceRow, Qt::DashLine));
+        layout.bands.append(rowBand(QStringLiteral("otherRow"), kOtherRow, Qt::SolidLine));
+        layout.bands.append(invoiceHeadingBand());
+        layout.bands.append(invoiceLineBand());
+    }
+    return layout;
+}
+
+// An invoice line with its amount including VAT, which the line shows.
+report::FieldReader withAmountIncludingVat(const report::FieldReader &line)
+{
+    return [line](QStringView name) -> QVariant {
+        if (name != kAmountWithVat)
+            return line(name);
+        const QVariant amount = line(u"HAR_TUTAR");
+        const QVariant vat = line(u"HAR_KDV_TUTARI");
+        if (!amount.isValid() && !vat.isValid())
+            return {};
+        return locale::values::toNumber(amount) + locale::values::toNumber(vat);
+    };
+}
+
+bool isInvoice(const StatementRow &row)
+{
+    return row.fields(u"HAR_FIS_TIPI").toString().contains(QStringLiteral("Fatura"));
+}
+
+} // namespace
+
+const report::ReportLayout &statementReportLayout(StatementLayout layout)
+{
+    static const report::ReportLayout detailed = makeLayout(StatementLayout::Detailed);
+    static const report::ReportLayout summary = makeLayout(StatementLayout::Summary);
+    return layout == StatementLayout::Detailed ? detailed : summary;
+}
+
+report::ReportDocument buildStatementReport(StatementLayout layout, const QList<StatementRow> &rows,
+                                            const QDateTime &printedAt)
+{
+    report::ReportBuilder builder(statementReportLayout(layout), printedAt);
+    builder.addBand(u"title");
+    builder.addBand(u"headings");
+    double debit = 0;
+    double credit = 0;
+    for (const StatementRow &row : rows) {
+        debit += locale::values::toNumber(row.fields(u"HAR_TUTAR_BORC_YEREL"));
+        credit += locale::values::toNumber(row.fields(u"HAR_TUTAR_ALACAK_YEREL"));
+        if (layout == StatementLayout::Summary) {
+            builder.addBand(u"row", row.fields);
+            continue;
+        }
+        const bool invoice = isInvoice(row);
+        builder.addBand(invoice ? u"invoiceRow" : u"otherRow", row.fields);
+        if (invoice)
+            builder.addBand(u"invoiceHeading");
+        for (const report::FieldReader &line : row.invoiceLines)
+            builder.addBand(u"invoiceLine", withAmountIncludingVat(line));
+    }
+    const QVariantMap totals{{kRowCount, int(rows.size())},
+                             {kDebitTotal, debit},
+                             {kCreditTotal, credit},
+                             {kBalance, debit - credit}};
+    builder.addBand(u"summary",
+                    [totals](QStringView name) { return totals.value(name.toString()); });
+    return builder.finish();
+}
+
+} // namespace b2b::account

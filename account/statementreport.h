@@ -1,0 +1,29 @@
+#pragma once
+
+#include "report/reportbuilder.h"
+
+namespace b2b::account {
+
+// One statement row as the grid shows it, with the invoice lines of its
+// document (read only for the detailed statement).
+struct StatementRow {
+    report::FieldReader fields;
+    QList<report::FieldReader> invoiceLines;
+};
+
+enum class StatementLayout {
+    Detailed, // "Detaylı Ekstre": every row followed by its invoice lines
+    Summary,  // "Detaysız Ekstre": one line per document
+};
+
+// The statement on A4 landscape with 10 mm margins: the date of printing,
+// the column headings, one framed line per row (with, in the detailed
+// layout, coloured rows, a sub-heading under every invoice and the invoice's
+// lines), and the summary box with the number of rows and the debit,
+// credit and balance totals of the rows.
+const report::ReportLayout &statementReportLayout(StatementLayout layout);
+
+report::ReportDocument buildStatementReport(StatementLayout layout, const QList<StatementRow> &rows,
+                                            const QDateTime &printedAt);
+
+} // namespace b2b::account
