@@ -29,8 +29,9 @@ namespace {
 // open one. Order 11 has two lines, order 16 one.
 void addOrders(testing::ErpFixture &erp)
 {
-    erp.exec(u"INSERT INTO STOK (ID, KOD, ADI, KDVID) VALUES (10, 'FB-100', 'FREN BALATASI ÖN', 1), "
-             "(11, 'YF-200', 'YAĞ FİLTRESİ', 1)"_qs);
+    erp.exec(
+        u"INSERT INTO STOK (ID, KOD, ADI, KDVID) VALUES (10, 'FB-100', 'FREN BALATASI ÖN', 1), "
+        "(11, 'YF-200', 'YAĞ FİLTRESİ', 1)"_qs);
     erp.exec(u"INSERT INTO SIPARIS (ID, TIP, FISNO, FISTAR, CARIID, ARATOPLAM, GENELTOPLAM, "
              "FATURAID, IRSALIYEID, NOTLAR) VALUES "
              "(11, 20, 'B2B-1-0001', '2026-12-01 00:00:00', 1, 100, 120, -1, -1, 'ilk'), "
