@@ -1,3 +1,4 @@
+#include "account/accountfeature.h"
 #include "app/codec/sixbit.h"
 #include "app/connection/connectionstep.h"
 #include "app/dialogs/dialogservice.h"
@@ -126,6 +127,7 @@ int main(int argc, char *argv[])
     };
     b2b::catalogue::registerCatalogue(features);
     b2b::orders::registerOrders(features);
+    b2b::account::registerAccount(features);
     registrationDialog = std::make_unique<b2b::registration::TTerminalKayit>(dm);
 
     // The main window stays hidden until the login shows it; the login

@@ -206,6 +206,11 @@ void DataGrid::onCurrentChanged(const QModelIndex &current)
     Q_EMIT currentRowChanged(row);
 }
 
+void DataGrid::setRowFilter(std::function<bool(int sourceRow)> accepts)
+{
+    m_proxy->setRowFilter(std::move(accepts));
+}
+
 // --- second level ---------------------------------------------------------
 
 void DataGrid::setDetailGrid(DataGrid *detail, int height)

@@ -115,6 +115,8 @@ public:
     void setColumnFilter(int column, const ColumnFilter &filter);
     ColumnFilter columnFilter(int column) const;
     void clearFilters();
+    // Rows the screen itself leaves out, whatever the dealer filters.
+    void setRowFilter(std::function<bool(int sourceRow)> accepts);
     QString filterText() const;
     // What the column header's filter button opens.
     void showFilterPopup(int column);

@@ -109,8 +109,16 @@ int GridFilterProxy::sourceRow(int row) const
     return mapToSource(index(row, 0)).row();
 }
 
+void GridFilterProxy::setRowFilter(std::function<bool(int sourceRow)> accepts)
+{
+    m_rowFilter = std::move(accepts);
+    invalidateRowsFilter();
+}
+
 bool GridFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
+    if (m_rowFilter && !m_rowFilter(sourceRow))
+        return false;
     for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it) {
         const QVariant raw = m_columns.value(sourceRow, it.key());
         const QString shown =

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSortFilterProxyModel>
+#include <functional>
 
 namespace b2b::widgets {
 
@@ -32,6 +33,9 @@ public:
     bool hasFilter(int column) const { return m_filters.contains(column); }
     bool hasFilters() const { return !m_filters.isEmpty(); }
     void clearFilters();
+    // The screen's own rule of which source rows to show, besides the
+    // dealer's column filters; an empty rule shows every row.
+    void setRowFilter(std::function<bool(int sourceRow)> accepts);
     // The active filters in words, column by column, joined by "VE".
     QString filterDescription() const;
 
@@ -54,6 +58,7 @@ private:
 
     GridColumnModel &m_columns;
     QHash<int, ColumnFilter> m_filters;
+    std::function<bool(int sourceRow)> m_rowFilter;
     mutable QHash<int, QList<DistinctValue>> m_distinct;
 };
 

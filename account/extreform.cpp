@@ -1,0 +1,227 @@
+#include "account/extreform.h"
+
+#include "account/fatdetay.h"
+#include "resources/pictures.h"
+#include "widgets/datagrid.h"
+#include "widgets/designfont.h"
+#include "widgets/gridheader.h"
+#include "widgets/gridview.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace b2b::account {
+
+using widgets::GridColumn;
+
+namespace {
+
+constexpr int kTopPanelHeight = 41;
+constexpr int kStatusPanelWidth = 500;
+constexpr int kDetailsColumn = 0;
+const QColor kDomesticInvoiceRow(255, 240, 245);
+
+QFont tahomaPixels(int pixels)
+{
+    QFont font = widgets::designFont(QStringLiteral("Tahoma"), 8);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+} // namespace
+
+TExtreForm::TExtreForm(data::TDM &dm, QWidget *parent)
+    : QWidget(parent)
+    , m_statement(dm)
+{
+    registerPictures();
+    setWindowFlags(Qt::Widget); // no border: it fills the content host
+    setAutoFillBackground(true);
+    setFont(widgets::designFont(QStringLiteral("Tahoma"), 8));
+
+    auto *options = new QGroupBox(QStringLiteral("Seçenekler"), this);
+    auto *statement = new QGroupBox(QStringLiteral("Ekstre"), options);
+    m_grid = new widgets::DataGrid(statement);
+    setUpGrid();
+    auto *statementLayout = new QVBoxLayout(statement);
+    statementLayout->addWidget(m_grid);
+    auto *optionsLayout = new QVBoxLayout(options);
+    optionsLayout->addWidget(createTopPanel(options));
+    optionsLayout->addWidget(statement, 1);
+
+    auto *statusBar = new QStatusBar(this);
+    statusBar->setSizeGripEnabled(false);
+    m_status = new QLabel(statusBar);
+    m_status->setFixedWidth(kStatusPanelWidth);
+    m_status->setAccessibleName(QStringLiteral("Durum"));
+    statusBar->addWidget(m_status);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(options, 1);
+    layout->addWidget(statusBar);
+
+    // The screen takes F11 before its controls do.
+    auto *f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    f11->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f11, &QShortcut::activated, this, &TExtreForm::toggleGMarker);
+}
+
+QWidget *TExtreForm::createTopPanel(QWidget *parent)
+{
+    auto *panel = new QWidget(parent);
+    panel->setFixedHeight(kTopPanelHeight);
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    const QDate today = QDate::currentDate();
+    const auto dateBox = [panel, row](const QString &label, QDate date) {
+        auto *caption = new QLabel(label, panel);
+        auto *box = new QDateEdit(date, panel);
+        box->setCalendarPopup(true);
+        box->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        box->setAccessibleName(label);
+        caption->setBuddy(box);
+        row->addWidget(caption);
+        row->addWidget(box);
+        return box;
+    };
+    m_start = dateBox(QStringLiteral("Başlangıç :"), QDate(today.year(), 1, 1));
+    m_end = dateBox(QStringLiteral("Bitiş :"), today);
+
+    m_query = new QPushButton(QIcon(QStringLiteral(":/pictures/search.png")),
+                              QStringLiteral("Sorgula"), panel);
+    m_query->setAccessibleName(m_query->text());
+    connect(m_query, &QPushButton::clicked, this, &TExtreForm::runQuery);
+    row->addWidget(m_query);
+
+    const auto menuButton = [this, panel, row](const QString &caption, const QString &picture,
+                                               Statement::FileKind kind) {
+        auto *button =
+            new QPushButton(QIcon(u":/pictures/"_qs + picture + u".png"_qs), caption, panel);
+        button->setAccessibleName(caption);
+        auto *menu = new QMenu(button);
+        menu->addAction(QStringLiteral("Detaylı Ekstre"), this,
+                        [this, kind] { exportStatement(StatementLayout::Detailed, kind); });
+        menu->addAction(QStringLiteral("Detaysız Ekstre"), this,
+                        [this, kind] { exportStatement(StatementLayout::Summary, kind); });
+        button->setMenu(menu);
+        row->addWidget(button);
+        return button;
+    };
+    m_pdf = menuButton(QStringLiteral("PDF"), QStringLiteral("pdf"), Statement::FileKind::Pdf);
+    m_excel =
+        menuButton(QStringLiteral("Excel"), QStringLiteral("excel"), Statement::FileKind::Workbook);
+    row->addStretch(1);
+
+    m_gMarker = new QLabel(QStringLiteral("G"), panel);
+    QFont marker = m_gMarker->font();
+    marker.setBold(true);
+    marker.setPixelSize(37);
+    m_gMarker->setFont(marker);
+    m_gMarker->setStyleSheet(QStringLiteral("color: green"));
+    m_gMarker->setAccessibleName(QStringLiteral("G"));
+    m_gMarker->hide();
+    row->addWidget(m_gMarker);
+    return panel;
+}
+
+void TExtreForm::setUpGrid()
+{
+    m_grid->setAccessibleName(QStringLiteral("Ekstre"));
+    m_grid->setDataset(&m_statement.rows());
+    const auto centred = [](const QString &field, const QString &caption, int width) {
+        return GridColumn{
+            .field = field, .caption = caption, .width = width, .alignment = Qt::AlignCenter};
+    };
+    const auto amount = [](const QString &field, const QString &caption, int width) {
+        return GridColumn{.field = field,
+                          .caption = caption,
+                          .width = width,
+                          .alignment = Qt::AlignRight | Qt::AlignVCenter};
+    };
+    GridColumn details{.caption = QStringLiteral("Detaylar"), .width = 168};
+    details.kind = widgets::ColumnKind::Button;
+    details.buttonText = QStringLiteral("Detaylar");
+    details.handCursor = true;
+    details.customizable = false;
+    m_grid->setColumns(
+        {details, centred(QStringLiteral("HAR_FIS_TIPI"), QStringLiteral("Evrak Tipi"), 121),
+         centred(QStringLiteral("HAR_EVRAK_NO"), QStringLiteral("Evrak No"), 111),
+         centred(QStringLiteral("HAR_ISLEM_TARIHI"), QStringLiteral("İşlem Tarihi"), 76),
+         centred(QStringLiteral("HAR_ISLEM_TIPI"), QStringLiteral("B/A"), 69),
+         centred(QStringLiteral("HAR_IZAH"), QStringLiteral("İşlem Açıklaması"), 222),
+         amount(QStringLiteral("HAR_TUTAR_YEREL"), QStringLiteral("İşlem Tutarı (TL)"), 207),
+         amount(QStringLiteral("KUMULATIF"), QStringLiteral("Bakiye (TL)"), 28)});
+    m_grid->header()->setDefaultAlignment(Qt::AlignCenter);
+    m_grid->header()->setFont(tahomaPixels(16));
+    m_grid->view()->setFont(tahomaPixels(15));
+    m_grid->setRowFilter([this](int row) { return m_statement.isShown(row); });
+    m_grid->setRowColorizer([this](int row) -> std::optional<widgets::RowColors> {
+        if (!Statement::isDomesticInvoice(
+                m_statement.rows().value(row, u"HAR_FIS_TIPI").toString()))
+            return std::nullopt;
+        return widgets::RowColors{kDomesticInvoiceRow, Qt::black};
+    });
+    connect(m_grid, &widgets::DataGrid::buttonClicked, this, [this](int column, int sourceRow) {
+        if (column == kDetailsColumn)
+            openDetails(sourceRow);
+    });
+}
+
+QString TExtreForm::statusText() const
+{
+    return m_status->text();
+}
+
+void TExtreForm::runQuery()
+{
+    const QString status =
+        m_statement.query(m_start->date(), m_end->date(), !m_gMarker->isHidden());
+    m_grid->setRowFilter([this](int row) { return m_statement.isShown(row); });
+    m_grid->bestFitColumns();
+    repaint();
+    m_status->setText(status);
+}
+
+void TExtreForm::toggleGMarker()
+{
+    m_gMarker->setVisible(m_gMarker->isHidden());
+}
+
+void TExtreForm::openDetails(int sourceRow)
+{
+    m_grid->setCurrentSourceRow(sourceRow);
+    if (!m_statement.openLinesOf(sourceRow))
+        return;
+    TFatDetay window(m_statement.invoiceLines(), this);
+    window.grid()->bestFitColumns();
+    window.exec();
+}
+
+void TExtreForm::exportStatement(StatementLayout layout, Statement::FileKind kind)
+{
+    QProgressDialog progress(QStringLiteral("Dosyanız hazırlanıyor…"), QString(), 0, 0, this);
+    progress.setWindowTitle(QStringLiteral("Lütfen Bekleyiniz"));
+    progress.setMinimumDuration(0);
+    progress.setWindowModality(Qt::WindowModal);
+    m_statement.exportStatement(layout, kind, [&progress](bool busy) {
+        if (busy) {
+            progress.show();
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        } else {
+            progress.hide();
+        }
+    });
+}
+
+} // namespace b2b::account

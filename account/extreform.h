@@ -1,0 +1,60 @@
+#pragma once
+
+#include "account/statement.h"
+
+#include <QWidget>
+
+class QDateEdit;
+class QLabel;
+class QPushButton;
+
+namespace b2b::widgets {
+class DataGrid;
+}
+
+namespace b2b::account {
+
+// "Cari Hesap Ekstresi": the dealer's account movements of a date range with
+// the running balance, the invoices' lines, the year's invoice total, and
+// the statement as PDF or Excel. Made anew at every opening; nothing is
+// read until "Sorgula".
+class TExtreForm : public QWidget {
+    Q_OBJECT
+
+public:
+    TExtreForm(data::TDM &dm, QWidget *parent = nullptr);
+
+    Statement &statement() { return m_statement; }
+    QDateEdit *startDate() const { return m_start; }
+    QDateEdit *endDate() const { return m_end; }
+    QPushButton *queryButton() const { return m_query; }
+    QPushButton *pdfButton() const { return m_pdf; }
+    QPushButton *excelButton() const { return m_excel; }
+    QLabel *gMarker() const { return m_gMarker; }
+    widgets::DataGrid *grid() const { return m_grid; }
+    QString statusText() const;
+
+    // "Sorgula".
+    void runQuery();
+    // F11.
+    void toggleGMarker();
+    // The row's "Detaylar": the invoice's lines, for a domestic sales invoice.
+    void openDetails(int sourceRow);
+    void exportStatement(StatementLayout layout, Statement::FileKind kind);
+
+private:
+    QWidget *createTopPanel(QWidget *parent);
+    void setUpGrid();
+
+    Statement m_statement;
+    QDateEdit *m_start = nullptr;
+    QDateEdit *m_end = nullptr;
+    QPushButton *m_query = nullptr;
+    QPushButton *m_pdf = nullptr;
+    QPushButton *m_excel = nullptr;
+    QLabel *m_gMarker = nullptr;
+    widgets::DataGrid *m_grid = nullptr;
+    QLabel *m_status = nullptr;
+};
+
+} // namespace b2b::account

@@ -1,0 +1,235 @@
+#include "account/statement.h"
+
+#include "app/dialogs/dialogservice.h"
+#include "app/locale/displayformat.h"
+#include "data/datamodule.h"
+#include "data/fielddef.h"
+#include "data/sql/databaseerror.h"
+#include "report/exporterror.h"
+#include "report/pdfexporter.h"
+#include "report/xlsxexporter.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace b2b::account {
+
+namespace {
+
+const QString kDomesticInvoice = QStringLiteral("Yurt İçi Satış Faturası");
+const QString kCarriedForward = QStringLiteral(" Nakli Yekün");
+
+// A dropped connection is opened again and checked this often before the
+// statement gives up with the database's message, rather than retrying for
+// ever with the window frozen.
+constexpr int kProbeAttempts = 3;
+
+QList<sql::ParamSpec> statementParameters()
+{
+    return data::parseParamList(u"@T1 datetime; @T2 datetime; @CK1 text(500); @CA1 text(500); "
+                                u"@CK2 text(500); @CA2 text(500); @DK1 text(10); @TT1 datetime; "
+                                u"@TT2 datetime; @DK2 text(10)");
+}
+
+QString invoiceLinesStatement()
+{
+    return QStringLiteral("select S.*,KOD AS URUNKOD,ADI AS URUNADI FROM VW_SHM_HAREKET S\r\n"
+                          "LEFT JOIN STOK T ON T.ID=S.ORJINAL_STOK_ID\r\n"
+                          " WHERE \r\n"
+                          "S.HAR_BOLUM_ID=:HAR_OWN_BOLUM_ID AND S.HAR_FATURA_ID=:HAR_OWNER_ID");
+}
+
+report::FieldReader snapshot(const data::Dataset &dataset, int row)
+{
+    QVariantMap values;
+    for (int column = 0; column < dataset.fields().size(); ++column)
+        values.insert(dataset.fields()[column].name, dataset.value(row, column));
+    return [values](QStringView field) { return values.value(field.toString()); };
+}
+
+} // namespace
+
+QString Statement::currencyCode(bool gMarkerShown)
+{
+    return gMarkerShown ? QStringLiteral("TL2") : QStringLiteral("TL");
+}
+
+bool Statement::isDomesticInvoice(const QString &documentType)
+{
+    return documentType == kDomesticInvoice;
+}
+
+QString Statement::invoiceTotalText(double total)
+{
+    static const locale::DisplayFormat twoIntegerDigits(QStringLiteral("0#.00"));
+    return QStringLiteral("Yıl içindeki toplam fatura tutarı : ") + twoIntegerDigits.format(total);
+}
+
+QString Statement::savedMessage(const QString &fileName)
+{
+    return QStringLiteral("Dosyanız ") + fileName + QStringLiteral(" yoluna kaydedildi");
+}
+
+Statement::Statement(data::TDM &dm)
+    : m_dm(dm)
+    , m_rows(dm.ByteData, QStringLiteral("EkstreTL"), QStringLiteral("IHC_EKSTRE"),
+             statementParameters())
+    , m_lines(dm.ByteData, QStringLiteral("FatHarEkstre"))
+    , m_carryOver(dm.ByteData, QStringLiteral("MasterQ"))
+    , m_invoiceTotal(dm.ByteData, QStringLiteral("Hesapla"))
+{
+    m_lines.setSql(invoiceLinesStatement());
+    m_lines.setFieldList(data::parseFieldList(
+        u"URUNKOD text(100); URUNADI text(150); HAR_MIKTAR decimal(18,6); "
+        u"HAR_MIKTAR_1 decimal(18,6); HAR_BIRIM_1 text(20); HAR_FIYAT decimal(18,6); "
+        u"HAR_TUTAR decimal(18,4) \"#,##0.00\"; HAR_KDV_TUTARI decimal(18,4) \"#,##0.00\"; "
+        u"HAR_ISKONTOLAR_TOPLAMI decimal(24,4) \"#,##0.00\"; "
+        u"SATIR_GENEL_TOPLAM decimal(19,4) \"#,##0.00\""));
+    m_carryOver.setSql(QStringLiteral("SELECT DEVIRTARIHI FROM FIRMA"));
+}
+
+void Statement::probeConnection()
+{
+    data::Query &probe = m_dm.bkontrol;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            if (!m_dm.ByteData.isOpen())
+                m_dm.ByteData.open();
+            probe.close();
+            probe.setSql(QStringLiteral("SELECT 1"));
+            probe.open();
+            return;
+        } catch (const sql::DatabaseError &) {
+            if (attempt == kProbeAttempts)
+                throw;
+        }
+    }
+}
+
+QString Statement::query(QDate start, QDate end, bool gMarkerShown)
+{
+    probeConnection();
+    m_lines.close();
+    m_rows.close();
+    const QDateTime from(start, QTime(0, 0));
+    const QDateTime to(end, QTime(0, 0));
+    const QString code = m_dm.Cari.fieldByName(u"KOD").toString();
+    const QString name = m_dm.Cari.fieldByName(u"ADI").toString();
+    const QString currency = currencyCode(gMarkerShown);
+    m_rows.setParam(u"@T1", from);
+    m_rows.setParam(u"@TT1", from);
+    m_rows.setParam(u"@T2", to);
+    m_rows.setParam(u"@TT2", to);
+    m_rows.setParam(u"@CK1", code);
+    m_rows.setParam(u"@CK2", code);
+    m_rows.setParam(u"@CA1", name);
+    m_rows.setParam(u"@CA2", name);
+    m_rows.setParam(u"@DK1", currency);
+    m_rows.setParam(u"@DK2", currency);
+    m_start = start;
+    m_rows.open();
+    readCarryOverDate();
+
+    m_invoiceTotal.close();
+    m_invoiceTotal.setSql(
+        QStringLiteral("SELECT COALESCE(SUM(GENELTOPLAM),0) FROM FATURA WHERE CARIID=")
+        + QString::number(m_dm.Cari.fieldByName(u"ID").toInt())
+        + QStringLiteral(" AND IPTAL=0 AND TIP IN (20,22)"));
+    m_invoiceTotal.open();
+    return invoiceTotalText(m_invoiceTotal.value(0, 0).toDouble());
+}
+
+void Statement::readCarryOverDate()
+{
+    m_carryOver.close();
+    m_carryOver.open();
+    // No firm row, or no date: the earliest date, so every row shows.
+    const QVariant date = m_carryOver.isEmpty() ? QVariant() : m_carryOver.value(0, 0);
+    m_carryOverDate = date.isValid() ? date.toDateTime().date() : QDate();
+}
+
+bool Statement::isShown(int row) const
+{
+    if (!m_carryOverDate.isValid() || m_start > m_carryOverDate)
+        return true;
+    return m_rows.value(row, u"HAR_FIS_TIPI").toString() != kCarriedForward;
+}
+
+QList<int> Statement::shownRows() const
+{
+    QList<int> shown;
+    for (int row = 0; row < m_rows.recordCount(); ++row) {
+        if (isShown(row))
+            shown.append(row);
+    }
+    return shown;
+}
+
+bool Statement::openLinesOf(int row)
+{
+    if (!isDomesticInvoice(m_rows.value(row, u"HAR_FIS_TIPI").toString()))
+        return false;
+    m_lines.close();
+    m_lines.setParam(u"HAR_OWN_BOLUM_ID", m_rows.value(row, u"HAR_OWN_BOLUM_ID").toInt());
+    m_lines.setParam(u"HAR_OWNER_ID", m_rows.value(row, u"HAR_OWNER_ID").toInt());
+    m_lines.open();
+    return true;
+}
+
+QList<StatementRow> Statement::reportRows(StatementLayout layout)
+{
+    QList<StatementRow> rows;
+    for (const int row : shownRows()) {
+        StatementRow printed{snapshot(m_rows, row), {}};
+        if (layout == StatementLayout::Detailed && openLinesOf(row)) {
+            for (int line = 0; line < m_lines.recordCount(); ++line)
+                printed.invoiceLines.append(snapshot(m_lines, line));
+        }
+        rows.append(printed);
+    }
+    return rows;
+}
+
+std::optional<QString> Statement::exportStatement(StatementLayout layout, FileKind kind,
+                                                  const std::function<void(bool busy)> &writing)
+{
+    const bool pdf = kind == FileKind::Pdf;
+    QString &lastName = pdf ? m_lastPdfName : m_lastWorkbookName;
+    const std::optional<QString> chosen = dialogs::dialogs().saveFile(
+        pdf ? QStringLiteral("PDF") : QStringLiteral("Excel"),
+        pdf ? QStringLiteral("PDF Dosyası (*.pdf)") : QStringLiteral("Excel Dosyaları (*.xlsx)"),
+        lastName);
+    if (!chosen || chosen->isEmpty())
+        return std::nullopt;
+    lastName = *chosen;
+    // The dialog's default extension, added to a name typed without it.
+    QString fileName = *chosen;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += pdf ? QStringLiteral(".pdf") : QStringLiteral(".xlsx");
+    else if (!pdf && fileName.endsWith(u".xls", Qt::CaseInsensitive))
+        fileName += u'x';
+    fileName = QFileInfo(fileName).absoluteFilePath();
+
+    const report::ReportDocument document =
+        buildStatementReport(layout, reportRows(layout), QDateTime::currentDateTime());
+    if (writing)
+        writing(true);
+    try {
+        if (pdf)
+            report::writePdf(document, fileName);
+        else
+            report::writeXlsx(document, fileName);
+    } catch (const report::ExportError &error) {
+        if (writing)
+            writing(false);
+        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), error.message(),
+                                   dialogs::MessageIcon::Error);
+        return std::nullopt;
+    }
+    if (writing)
+        writing(false);
+    dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), savedMessage(fileName));
+    return fileName;
+}
+
+} // namespace b2b::account

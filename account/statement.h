@@ -1,0 +1,83 @@
+#pragma once
+
+#include "account/statementreport.h"
+#include "data/dataset.h"
+
+#include <QDate>
+#include <optional>
+
+namespace b2b::data {
+class TDM;
+}
+
+namespace b2b::account {
+
+// The account statement screen's work without the screen: the statement of
+// a date range from the ERP's IHC_EKSTRE, which of its rows are shown (the
+// carried-forward row against the ERP's carry-over date), the year's
+// invoice total, the invoice lines of a row, and the statement as PDF or
+// workbook in the detailed or the summary layout.
+class Statement {
+public:
+    // "TL", or "TL2" while the G marker shows.
+    static QString currencyCode(bool gMarkerShown);
+    // The rows of a domestic sales invoice are painted and open their lines.
+    static bool isDomesticInvoice(const QString &documentType);
+    // "Yıl içindeki toplam fatura tutarı : " with the total as "0#.00".
+    static QString invoiceTotalText(double total);
+
+    explicit Statement(data::TDM &dm);
+
+    // The statement rows (EkstreTL) and an invoice's lines (FatHarEkstre).
+    data::StoredProc &rows() { return m_rows; }
+    data::Query &invoiceLines() { return m_lines; }
+
+    // "Sorgula": checks the connection, reads the statement of the range in
+    // the currency the G marker asks for, reads the carry-over date and the
+    // year's invoice total. Returns the status bar's text. Throws
+    // DatabaseError; a failing step leaves the later ones undone.
+    QString query(QDate start, QDate end, bool gMarkerShown);
+
+    // Whether the statement row is shown: every row when the range starts
+    // after the ERP's carry-over date, else every row but the carried-forward
+    // one (" Nakli Yekün"), as the ERP's own carry-over entry is in range.
+    bool isShown(int row) const;
+    // The shown rows, in the order the procedure gave them.
+    QList<int> shownRows() const;
+
+    // Opens the lines of the row's document into invoiceLines(); false (and
+    // nothing read) for a row that is not a domestic sales invoice.
+    bool openLinesOf(int row);
+
+    // The shown rows as the reports print them; for the detailed layout
+    // each row carries its document's lines, read in one request.
+    QList<StatementRow> reportRows(StatementLayout layout);
+
+    // "Dosyanız <file> yoluna kaydedildi"
+    static QString savedMessage(const QString &fileName);
+
+    // A PDF or Excel entry of the "PDF"/"Excel" menus: asks for the file
+    // (offering the name last chosen in that dialog), writes the layout,
+    // says so. Nothing when the dialog is cancelled; a file that cannot be
+    // written is reported with its reason instead. `writing` runs around
+    // the writing itself (the screen's progress window).
+    enum class FileKind { Pdf, Workbook };
+    std::optional<QString> exportStatement(StatementLayout layout, FileKind kind,
+                                           const std::function<void(bool busy)> &writing = {});
+
+private:
+    void probeConnection();
+    void readCarryOverDate();
+
+    data::TDM &m_dm;
+    data::StoredProc m_rows;
+    data::Query m_lines;
+    data::Query m_carryOver;
+    data::Query m_invoiceTotal;
+    QDate m_start;
+    QDate m_carryOverDate;
+    QString m_lastPdfName;
+    QString m_lastWorkbookName;
+};
+
+} // namespace b2b::account
