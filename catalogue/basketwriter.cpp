@@ -102,25 +102,8 @@ AddOutcome BasketWriter::addFromViewer(OpeningMode mode, const data::Dataset &so
     const double q = *typed.quantity;
     const double p = price.toDouble();
 
-    std::optional<QVariant> inBasket = existingQuantity(productId);
-    bool changedMeanwhile = false;
-    while (inBasket) {
-        const double m = inBasket->toDouble();
-        if (!fitsBasketLine(m + q, roundPrice(p))) {
-            showMessage(QString::fromUtf16(kInvalidQuantityMessage));
-            return AddOutcome::NotAdded;
-        }
-        if (!askToIncrease(m, changedMeanwhile))
-            return AddOutcome::NotAdded;
-        if (increaseLine(productId, *inBasket, m + q, p)) {
-            reloadBasket();
-            return AddOutcome::Increased;
-        }
-        // Another client of this customer wrote the line while the question
-        // was open: the increase starts again from what the line holds now.
-        inBasket = existingQuantity(productId);
-        changedMeanwhile = true;
-    }
+    if (const std::optional<AddOutcome> outcome = increaseExisting(productId, q, p))
+        return *outcome;
     if (!fitsBasketLine(q, roundPrice(p))) {
         showMessage(QString::fromUtf16(kInvalidQuantityMessage));
         return AddOutcome::NotAdded;
@@ -185,6 +168,31 @@ bool BasketWriter::deleteLine()
     if (m_armCounterTimer)
         m_armCounterTimer();
     return true;
+}
+
+std::optional<AddOutcome> BasketWriter::increaseExisting(const QVariant &productId, double quantity,
+                                                         double unitPrice)
+{
+    std::optional<QVariant> inBasket = existingQuantity(productId);
+    bool changedMeanwhile = false;
+    while (inBasket) {
+        const double increased = inBasket->toDouble() + quantity;
+        if (!fitsBasketLine(increased, roundPrice(unitPrice))) {
+            showMessage(QString::fromUtf16(kInvalidQuantityMessage));
+            return AddOutcome::NotAdded;
+        }
+        if (!askToIncrease(inBasket->toDouble(), changedMeanwhile))
+            return AddOutcome::NotAdded;
+        if (increaseLine(productId, *inBasket, increased, unitPrice)) {
+            reloadBasket();
+            return AddOutcome::Increased;
+        }
+        // Another client of this customer wrote the line while the question
+        // was open: the increase starts again from what the line holds now.
+        inBasket = existingQuantity(productId);
+        changedMeanwhile = true;
+    }
+    return std::nullopt;
 }
 
 std::optional<QVariant> BasketWriter::existingQuantity(const QVariant &productId)

@@ -61,6 +61,10 @@ public:
 private:
     // The customer's line of the product: its quantity as stored, or nothing.
     std::optional<QVariant> existingQuantity(const QVariant &productId);
+    // Asks whether to increase the customer's line of the product and does
+    // so; nothing when the product has no line (any more).
+    std::optional<AddOutcome> increaseExisting(const QVariant &productId, double quantity,
+                                               double unitPrice);
     bool increaseLine(const QVariant &productId, const QVariant &askedQuantity, double newQuantity,
                       double unitPrice);
     void insertLine(const PriceSource &prices, const data::Dataset &source, double quantity,
