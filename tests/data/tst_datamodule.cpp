@@ -90,8 +90,8 @@ private Q_SLOTS:
             m_simulator = std::make_unique<erpsim::Server>(config);
             m_simulator->listen();
             m_simulator->start();
-            m_dm->ByteData.setProfile(
-                {u"127.0.0.1,%1"_qs.arg(m_simulator->port()), u"ERP"_qs, config.user, config.password});
+            m_dm->ByteData.setProfile({u"127.0.0.1,%1"_qs.arg(m_simulator->port()), u"ERP"_qs,
+                                       config.user, config.password});
         } else {
             m_dm->ByteData.setProfile(
                 {sql::ConnectionProfile::embeddedScheme() + m_fixture->path(), {}, {}, {}});
