@@ -1,6 +1,7 @@
 #include "catalogue/basketwriter.h"
 
 #include "app/dialogs/dialogservice.h"
+#include "app/locale/turkishformat.h"
 #include "catalogue/quantity.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
@@ -23,6 +24,47 @@ QDateTime today()
     return QDateTime(QDate::currentDate(), QTime(0, 0));
 }
 
+// The values every AKS_BASKET_INSERT call of the catalogue sets.
+struct LineWrite {
+    int insUpd = 0; // 1 inserts a new line, 0 updates the customer's line of the product
+    QVariant customerId;
+    QVariant productId;
+    double quantity = 0;
+    double unitPrice = 0;
+    double amount = 0;
+    int approval = 0;
+};
+
+// The basket procedure with the values of `line` and nothing else: an
+// update carries only these, and NULL leaves the line's other columns as
+// they are, never as an earlier call for another product left them.
+data::StoredProc &prepareLineWrite(data::TDM &dm, const LineWrite &line)
+{
+    data::StoredProc &call = dm.BasketInsert;
+    call.params().clearValues();
+    call.setParam(u"@INSUPD", line.insUpd);
+    call.setParam(u"@cariid", line.customerId);
+    call.setParam(u"@stokid", line.productId);
+    call.setParam(u"@tarih", today());
+    call.setParam(u"@saat", QDateTime::currentDateTime());
+    call.setParam(u"@miktar", line.quantity);
+    call.setParam(u"@fiyat", line.unitPrice);
+    call.setParam(u"@tutar", line.amount);
+    call.setParam(u"@onay", line.approval);
+    call.setParam(u"@beklet", 0);
+    return call;
+}
+
+bool askToIncrease(double inBasket, bool changedMeanwhile)
+{
+    const QString question =
+        changedMeanwhile ? QStringLiteral("Bu ürünün sepetteki miktarı bu arada %1 oldu. "
+                                          "Miktarı arttırılsın mı?")
+                               .arg(locale::formatShortest(inBasket))
+                         : QStringLiteral("Aynı ürün sepette mevcut. Miktarı arttırılsın mı?");
+    return dialogs::dialogs().ask(QStringLiteral("Onay"), question, dialogs::MessageIcon::Question);
+}
+
 } // namespace
 
 PriceSource priceSource(OpeningMode mode)
@@ -42,9 +84,9 @@ PriceSource priceSource(OpeningMode mode)
 AddOutcome BasketWriter::addFromViewer(OpeningMode mode, const data::Dataset &source,
                                        const QString &quantityText)
 {
-    const std::optional<double> quantity = parseQuantity(quantityText);
-    if (!quantity) {
-        showMessage(QString::fromUtf16(kInvalidQuantityMessage));
+    const BoxQuantity typed = readBoxQuantity(quantityText);
+    if (!typed.quantity) {
+        showMessage(typed.refusal);
         return AddOutcome::NotAdded;
     }
     const PriceSource prices = priceSource(mode);
@@ -57,59 +99,16 @@ AddOutcome BasketWriter::addFromViewer(OpeningMode mode, const data::Dataset &so
         showMessage(QStringLiteral("Bu ürünün fiyatı bulunmadığından sepete eklenemez."));
         return AddOutcome::NotAdded;
     }
-    const double q = *quantity;
+    const double q = *typed.quantity;
     const double p = price.toDouble();
-    const QVariant customerId = m_dm.Cari.fieldByName(u"ID");
 
-    data::StoredProc &insert = m_dm.BasketInsert;
-    const std::optional<double> inBasket = existingQuantity(productId);
-    if (inBasket) {
-        if (!dialogs::dialogs().ask(
-                QStringLiteral("Onay"),
-                QStringLiteral("Aynı ürün sepette mevcut. Miktarı arttırılsın mı?"),
-                dialogs::MessageIcon::Question))
-            return AddOutcome::NotAdded;
-        const double m = *inBasket;
-        // An update carries only its own values; NULL leaves the others as
-        // the line has them, never as an earlier call for another product left them.
-        insert.params().clearValues();
-        insert.setParam(u"@INSUPD", 0);
-        insert.setParam(u"@tarih", today());
-        insert.setParam(u"@saat", QDateTime::currentDateTime());
-        insert.setParam(u"@cariid", customerId);
-        insert.setParam(u"@stokid", productId);
-        insert.setParam(u"@miktar", m + q);
-        insert.setParam(u"@fiyat", p);
-        insert.setParam(u"@tutar", roundPrice(p) * (q + m));
-        insert.setParam(u"@onay", 1);
-        insert.setParam(u"@beklet", 0);
-        insert.execProc();
-        reloadBasket();
-        return AddOutcome::Increased;
+    if (const std::optional<AddOutcome> outcome = increaseExisting(productId, q, p))
+        return *outcome;
+    if (!fitsBasketLine(q, roundPrice(p))) {
+        showMessage(QString::fromUtf16(kInvalidQuantityMessage));
+        return AddOutcome::NotAdded;
     }
-
-    insert.params().clearValues();
-    insert.setParam(u"@INSUPD", 1);
-    insert.setParam(u"@cariid", customerId);
-    insert.setParam(u"@stokid", productId);
-    insert.setParam(u"@tarih", today());
-    insert.setParam(u"@saat", QDateTime::currentDateTime());
-    insert.setParam(u"@miktar", q);
-    insert.setParam(u"@fiyat", p);
-    insert.setParam(u"@tutar", q * roundPrice(p));
-    insert.setParam(u"@onay", 1);
-    insert.setParam(u"@beklet", 0);
-    insert.setParam(u"@KDVDURUM", false);
-    insert.setParam(u"@ISKONTO1", prices.customerDiscounts ? m_dm.Cari.fieldByName(u"ISKONTO") : 0);
-    insert.setParam(u"@ISKONTO2",
-                    prices.customerDiscounts ? m_dm.Cari.fieldByName(u"ISKONTO2") : 0);
-    insert.setParam(u"@ISKONTO3", 0);
-    insert.setParam(u"@ISKONTO4", 0);
-    insert.setParam(u"@ISKONTO5", 0);
-    insert.setParam(u"@KAMPANYAFIYAT", p);
-    insert.setParam(u"@ISKONTOLUFIYAT", p);
-    insert.setParam(u"@KDVORAN", source.fieldByName(u"ORAN"));
-    insert.execProc();
+    insertLine(prices, source, q, p);
     reloadBasket();
     return AddOutcome::Added;
 }
@@ -119,6 +118,7 @@ bool BasketWriter::changeQuantity()
     const data::Query &line = m_dm.BasketGet;
     if (!line.isOpen() || line.isEmpty())
         return false;
+    const double price = line.fieldByName(u"FIYAT").toDouble();
 
     std::optional<double> quantity;
     while (!quantity) {
@@ -128,24 +128,20 @@ bool BasketWriter::changeQuantity()
         if (!typed)
             return false;
         quantity = parseQuantity(*typed);
+        if (quantity && !fitsBasketLine(*quantity, price))
+            quantity.reset();
         if (!quantity)
             showMessage(QString::fromUtf16(kInvalidQuantityMessage));
     }
-    const double price = line.fieldByName(u"FIYAT").toDouble();
 
-    data::StoredProc &insert = m_dm.BasketInsert;
-    insert.params().clearValues();
-    insert.setParam(u"@INSUPD", 0);
-    insert.setParam(u"@tarih", today());
-    insert.setParam(u"@saat", QDateTime::currentDateTime());
-    insert.setParam(u"@cariid", line.fieldByName(u"CARIID"));
-    insert.setParam(u"@stokid", line.fieldByName(u"STOKID"));
-    insert.setParam(u"@miktar", *quantity);
-    insert.setParam(u"@fiyat", price);
-    insert.setParam(u"@tutar", *quantity * price);
-    insert.setParam(u"@onay", 0);
-    insert.setParam(u"@beklet", 0);
-    insert.execProc();
+    prepareLineWrite(m_dm, {.insUpd = 0,
+                            .customerId = line.fieldByName(u"CARIID"),
+                            .productId = line.fieldByName(u"STOKID"),
+                            .quantity = *quantity,
+                            .unitPrice = price,
+                            .amount = *quantity * price,
+                            .approval = 0})
+        .execProc();
     showMessage(QStringLiteral("Sepet Güncellendi."));
     // The number of lines is unchanged: the counter needs no refresh.
     reloadBasket();
@@ -174,7 +170,32 @@ bool BasketWriter::deleteLine()
     return true;
 }
 
-std::optional<double> BasketWriter::existingQuantity(const QVariant &productId)
+std::optional<AddOutcome> BasketWriter::increaseExisting(const QVariant &productId, double quantity,
+                                                         double unitPrice)
+{
+    std::optional<QVariant> inBasket = existingQuantity(productId);
+    bool changedMeanwhile = false;
+    while (inBasket) {
+        const double increased = inBasket->toDouble() + quantity;
+        if (!fitsBasketLine(increased, roundPrice(unitPrice))) {
+            showMessage(QString::fromUtf16(kInvalidQuantityMessage));
+            return AddOutcome::NotAdded;
+        }
+        if (!askToIncrease(inBasket->toDouble(), changedMeanwhile))
+            return AddOutcome::NotAdded;
+        if (increaseLine(productId, *inBasket, increased, unitPrice)) {
+            reloadBasket();
+            return AddOutcome::Increased;
+        }
+        // Another client of this customer wrote the line while the question
+        // was open: the increase starts again from what the line holds now.
+        inBasket = existingQuantity(productId);
+        changedMeanwhile = true;
+    }
+    return std::nullopt;
+}
+
+std::optional<QVariant> BasketWriter::existingQuantity(const QVariant &productId)
 {
     data::Query &check = m_dm.General;
     check.close();
@@ -186,7 +207,56 @@ std::optional<double> BasketWriter::existingQuantity(const QVariant &productId)
     if (check.isEmpty())
         return std::nullopt;
     check.first();
-    return check.fieldByName(u"MIKTAR").toDouble();
+    return check.fieldByName(u"MIKTAR");
+}
+
+// Two clients of one customer may increase the same line at once, each with
+// its question open: written as "what was read plus what was typed", the
+// later write would wipe out the earlier one. So the new quantity is only
+// written while the line still holds the quantity the dealer was asked
+// about, in one statement, whatever the other client does in between; the
+// values are those the basket procedure stores on an update.
+bool BasketWriter::increaseLine(const QVariant &productId, const QVariant &askedQuantity,
+                                double newQuantity, double unitPrice)
+{
+    data::Query &update = m_dm.General;
+    update.close();
+    update.setSql(QStringLiteral(
+        "UPDATE AKS_BASKET SET MIKTAR=:MIKTAR, FIYAT=:FIYAT, TUTAR=:TUTAR, ONAY=:ONAY, "
+        "TARIH=:TARIH, SAAT=:SAAT WHERE STOKID=:STOKID AND CARIID=:CARIID AND MIKTAR=:ASKED"));
+    update.setParam(u"MIKTAR", newQuantity);
+    update.setParam(u"FIYAT", unitPrice);
+    update.setParam(u"TUTAR", roundPrice(unitPrice) * newQuantity);
+    update.setParam(u"ONAY", 1);
+    update.setParam(u"TARIH", today());
+    update.setParam(u"SAAT", QDateTime::currentDateTime());
+    update.setParam(u"STOKID", productId);
+    update.setParam(u"CARIID", m_dm.Cari.fieldByName(u"ID"));
+    update.setParam(u"ASKED", askedQuantity);
+    return update.execSql() > 0;
+}
+
+void BasketWriter::insertLine(const PriceSource &prices, const data::Dataset &source,
+                              double quantity, double unitPrice)
+{
+    const data::Query &customer = m_dm.Cari;
+    data::StoredProc &insert = prepareLineWrite(m_dm, {.insUpd = 1,
+                                                       .customerId = customer.fieldByName(u"ID"),
+                                                       .productId = source.fieldByName(u"ID"),
+                                                       .quantity = quantity,
+                                                       .unitPrice = unitPrice,
+                                                       .amount = quantity * roundPrice(unitPrice),
+                                                       .approval = 1});
+    insert.setParam(u"@KDVDURUM", false);
+    insert.setParam(u"@ISKONTO1", prices.customerDiscounts ? customer.fieldByName(u"ISKONTO") : 0);
+    insert.setParam(u"@ISKONTO2", prices.customerDiscounts ? customer.fieldByName(u"ISKONTO2") : 0);
+    insert.setParam(u"@ISKONTO3", 0);
+    insert.setParam(u"@ISKONTO4", 0);
+    insert.setParam(u"@ISKONTO5", 0);
+    insert.setParam(u"@KAMPANYAFIYAT", unitPrice);
+    insert.setParam(u"@ISKONTOLUFIYAT", unitPrice);
+    insert.setParam(u"@KDVORAN", source.fieldByName(u"ORAN"));
+    insert.execProc();
 }
 
 void BasketWriter::reloadBasket()

@@ -32,10 +32,12 @@ enum class AddOutcome {
 };
 
 // Every write to the basket that the catalogue makes: the detail viewer's
-// add and the basket panel's "Miktar Değiştir" and "Sil". Lines are written
-// through AKS_BASKET_INSERT and read again with the basket query; questions
-// and messages go through the dialog service. Database errors are thrown
-// as DatabaseError and end the action.
+// add and the basket panel's "Miktar Değiştir" and "Sil". New lines and
+// changed quantities are written through AKS_BASKET_INSERT, an increased
+// line by an update that holds only while the line is as the dealer was
+// asked about it; the basket is then read again with the basket query.
+// Questions and messages go through the dialog service. Database errors
+// are thrown as DatabaseError and end the action.
 class BasketWriter {
 public:
     // `armCounterTimer` asks the main window to refresh its basket counter
@@ -45,7 +47,8 @@ public:
         , m_armCounterTimer(std::move(armCounterTimer))
     {}
 
-    // "Sepete Ekle" of the detail viewer on the current row of `source`.
+    // "Sepete Ekle" of the detail viewer on the current row of `source`,
+    // with the text of the viewer's whole-number box.
     AddOutcome addFromViewer(OpeningMode mode, const data::Dataset &source,
                              const QString &quantityText);
 
@@ -56,8 +59,16 @@ public:
     bool deleteLine();
 
 private:
-    // The customer's line of the product: its quantity, or nothing.
-    std::optional<double> existingQuantity(const QVariant &productId);
+    // The customer's line of the product: its quantity as stored, or nothing.
+    std::optional<QVariant> existingQuantity(const QVariant &productId);
+    // Asks whether to increase the customer's line of the product and does
+    // so; nothing when the product has no line (any more).
+    std::optional<AddOutcome> increaseExisting(const QVariant &productId, double quantity,
+                                               double unitPrice);
+    bool increaseLine(const QVariant &productId, const QVariant &askedQuantity, double newQuantity,
+                      double unitPrice);
+    void insertLine(const PriceSource &prices, const data::Dataset &source, double quantity,
+                    double unitPrice);
     void reloadBasket();
 
     data::TDM &m_dm;

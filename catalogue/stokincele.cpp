@@ -3,6 +3,7 @@
 #include "app/dialogs/errorreport.h"
 #include "catalogue/basketwriter.h"
 #include "catalogue/productsearch.h"
+#include "catalogue/quantity.h"
 #include "data/dataset.h"
 #include "data/sql/databaseerror.h"
 #include "widgets/designfont.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace b2b::catalogue {
@@ -23,9 +23,6 @@ namespace {
 constexpr QSize kWindowSize(974, 444);
 constexpr int kPictureWidth = 420;
 constexpr int kCounterDelayMs = 1000;
-// The quantity box takes any whole number; whether it can be ordered is
-// the basket add's to say, with its own message.
-constexpr int kQuantityLimit = 999999;
 
 // The patterns the source datasets give their price fields: a search
 // result (and the advertised product, which has its shape) its grid's,
@@ -89,81 +86,127 @@ TStokIncele::TStokIncele(data::TDM &dm, OpeningMode mode, data::Dataset &source,
     , m_bindings(detailBindings(mode))
     , m_formats(sourceFormats(mode))
 {
+    setUpWindow();
+    setUpCounterTimer();
+    // Made in reading order, which is also the order Tab walks.
+    QGroupBox *picture = createPictureGroup();
+    auto *right = new QVBoxLayout;
+    right->addWidget(createInfoGroup(), 1);
+    right->addWidget(createOrderGroup());
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(picture);
+    layout->addLayout(right, 1);
+}
+
+void TStokIncele::setUpWindow()
+{
     setObjectName(QStringLiteral("StokIncele"));
     setWindowTitle(QStringLiteral("Ürün İncele"));
     setFont(widgets::designFont(QStringLiteral("Tahoma"), 8));
     setFixedSize(kWindowSize);
+}
 
+void TStokIncele::setUpCounterTimer()
+{
     m_counterTimer.setSingleShot(true);
     m_counterTimer.setInterval(kCounterDelayMs);
     connect(&m_counterTimer, &QTimer::timeout, this, [this] {
         if (m_refreshBasketCounter)
             m_refreshBasketCounter();
     });
+}
 
-    auto *pictureGroup = new QGroupBox(QStringLiteral("Ürün Resmi"), this);
-    pictureGroup->setFixedWidth(kPictureWidth);
-    m_picture = new widgets::PictureBox(pictureGroup);
+QGroupBox *TStokIncele::createPictureGroup()
+{
+    auto *group = new QGroupBox(QStringLiteral("Ürün Resmi"), this);
+    group->setFixedWidth(kPictureWidth);
+    m_picture = new widgets::PictureBox(group);
     m_picture->setCutOffered(true);
-    auto *pictureLayout = new QVBoxLayout(pictureGroup);
-    pictureLayout->addWidget(m_picture);
+    auto *layout = new QVBoxLayout(group);
+    layout->addWidget(m_picture);
+    return group;
+}
 
-    auto addValueRow = [this](QGridLayout *grid, int row, const QString &caption) {
-        QWidget *group = grid->parentWidget();
-        grid->addWidget(makeCaptionLabel(caption, group), row, 0);
-        QLabel *value = makeValueLabel(group);
-        m_values.insert(caption, value);
-        grid->addWidget(value, row, 1);
-        return value;
-    };
-
-    auto *infoGroup = new QGroupBox(QStringLiteral("Ürün Bilgileri"), this);
-    auto *infoLayout = new QGridLayout(infoGroup);
-    infoLayout->setColumnStretch(1, 1);
+QGroupBox *TStokIncele::createInfoGroup()
+{
+    auto *group = new QGroupBox(QStringLiteral("Ürün Bilgileri"), this);
+    auto *layout = new QGridLayout(group);
+    layout->setColumnStretch(1, 1);
     int row = 0;
     for (const QString &caption :
          {QStringLiteral("Ürün Kodu :"), QStringLiteral("Ürün Adı :"), QStringLiteral("Markası :"),
           QStringLiteral("Fiyatı :"), QStringLiteral("Oem Numarası :")})
-        addValueRow(infoLayout, row++, caption)->setWordWrap(true);
+        addValueRow(layout, row++, caption)->setWordWrap(true);
+    return group;
+}
 
-    auto *orderGroup = new QGroupBox(QStringLiteral("Sipariş Detayları"), this);
-    auto *orderLayout = new QGridLayout(orderGroup);
-    addValueRow(orderLayout, 0, QStringLiteral("İskonto Oranı :"));
-    addValueRow(orderLayout, 1, QStringLiteral("Net Fiyatı :"));
-    orderLayout->addWidget(makeCaptionLabel(QStringLiteral("Sipariş Miktarı :"), orderGroup), 2, 0);
-    m_quantity = new QSpinBox(orderGroup);
+QGroupBox *TStokIncele::createOrderGroup()
+{
+    auto *group = new QGroupBox(QStringLiteral("Sipariş Detayları"), this);
+    auto *layout = new QGridLayout(group);
+    addValueRow(layout, 0, QStringLiteral("İskonto Oranı :"));
+    addValueRow(layout, 1, QStringLiteral("Net Fiyatı :"));
+    const QString quantityCaption = QStringLiteral("Sipariş Miktarı :");
+    layout->addWidget(makeCaptionLabel(quantityCaption, group), 2, 0);
+    layout->addLayout(createQuantityRow(quantityCaption, group), 2, 1);
+    layout->addLayout(createButtons(group), 0, 2, 3, 1);
+    layout->setColumnStretch(1, 1);
+    return group;
+}
+
+QLayout *TStokIncele::createQuantityRow(const QString &caption, QWidget *group)
+{
+    m_quantity = new QuantityBox(kViewerQuantityLimit, group);
     m_quantity->setObjectName(QStringLiteral("quantityBox"));
-    m_quantity->setRange(-kQuantityLimit, kQuantityLimit);
+    m_quantity->setAccessibleName(caption);
     m_quantity->setValue(1);
     m_quantity->setMinimumWidth(100);
-    QLabel *unit = makeValueLabel(orderGroup);
-    m_values.insert(QStringLiteral("Sipariş Miktarı :"), unit);
-    auto *quantityRow = new QHBoxLayout;
-    quantityRow->addWidget(m_quantity);
-    quantityRow->addWidget(unit);
-    quantityRow->addStretch(1);
-    orderLayout->addLayout(quantityRow, 2, 1);
+    QLabel *unit = makeValueLabel(group);
+    m_values.insert(caption, unit);
+    // A separator in the box is never read as part of the number; the box
+    // says why at once, before the add refuses it.
+    m_wholeNumberHint = new QLabel(QString::fromUtf16(kWholeNumberMessage), group);
+    m_wholeNumberHint->setObjectName(QStringLiteral("wholeNumberHint"));
+    QPalette palette = m_wholeNumberHint->palette();
+    palette.setColor(QPalette::WindowText, Qt::red);
+    m_wholeNumberHint->setPalette(palette);
+    m_wholeNumberHint->hide();
+    connect(m_quantity, &QuantityBox::textChanged, m_wholeNumberHint,
+            [hint = m_wholeNumberHint](const QString &text) {
+                hint->setVisible(hasDecimalSeparator(text));
+            });
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_quantity);
+    row->addWidget(unit);
+    row->addWidget(m_wholeNumberHint);
+    row->addStretch(1);
+    return row;
+}
 
+QLayout *TStokIncele::createButtons(QWidget *group)
+{
     // Enter in the quantity box reaches the dialog, which presses the
     // default button: the add.
-    m_add = new QPushButton(QStringLiteral("Sepete Ekle"), orderGroup);
+    m_add = new QPushButton(QStringLiteral("Sepete Ekle"), group);
     m_add->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("İptal"), orderGroup);
+    m_cancel = new QPushButton(QStringLiteral("İptal"), group);
+    connect(m_add, &QPushButton::clicked, this, &TStokIncele::addToBasket);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(m_add);
     buttons->addWidget(m_cancel);
     buttons->addStretch(1);
-    orderLayout->addLayout(buttons, 0, 2, 3, 1);
-    orderLayout->setColumnStretch(1, 1);
-    connect(m_add, &QPushButton::clicked, this, &TStokIncele::addToBasket);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    return buttons;
+}
 
-    auto *right = new QVBoxLayout;
-    right->addWidget(infoGroup, 1);
-    right->addWidget(orderGroup);
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(pictureGroup);
-    layout->addLayout(right, 1);
+QLabel *TStokIncele::addValueRow(QGridLayout *grid, int row, const QString &caption)
+{
+    QWidget *group = grid->parentWidget();
+    grid->addWidget(makeCaptionLabel(caption, group), row, 0);
+    QLabel *value = makeValueLabel(group);
+    m_values.insert(caption, value);
+    grid->addWidget(value, row, 1);
+    return value;
 }
 
 void TStokIncele::prepare()

@@ -3,15 +3,18 @@
 #include "app/locale/displayformat.h"
 #include "catalogue/openingmode.h"
 #include "catalogue/productdetail.h"
+#include "catalogue/quantitybox.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QTimer>
 #include <functional>
 
+class QGridLayout;
+class QGroupBox;
 class QLabel;
+class QLayout;
 class QPushButton;
-class QSpinBox;
 
 namespace b2b::data {
 class Dataset;
@@ -45,7 +48,9 @@ public:
     void prepare();
 
     widgets::PictureBox *pictureBox() const { return m_picture; }
-    QSpinBox *quantityBox() const { return m_quantity; }
+    QuantityBox *quantityBox() const { return m_quantity; }
+    // Shown while the quantity box holds a decimal separator.
+    QLabel *wholeNumberHint() const { return m_wholeNumberHint; }
     QPushButton *addButton() const { return m_add; }
     QPushButton *cancelButton() const { return m_cancel; }
     // The value label beside a caption such as "Fiyatı :" (for
@@ -56,6 +61,16 @@ public:
     void done(int result) override;
 
 private:
+    void setUpWindow();
+    void setUpCounterTimer();
+    QGroupBox *createPictureGroup();
+    QGroupBox *createInfoGroup();
+    QGroupBox *createOrderGroup();
+    QLayout *createQuantityRow(const QString &caption, QWidget *group);
+    QLayout *createButtons(QWidget *group);
+    // A caption and its value label in `row` of `grid`; returns the value label.
+    QLabel *addValueRow(QGridLayout *grid, int row, const QString &caption);
+
     void showRow();
     void loadPicture();
     void addToBasket();
@@ -72,7 +87,8 @@ private:
 
     widgets::PictureBox *m_picture = nullptr;
     QHash<QString, QLabel *> m_values;
-    QSpinBox *m_quantity = nullptr;
+    QuantityBox *m_quantity = nullptr;
+    QLabel *m_wholeNumberHint = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_cancel = nullptr;
     // Runs the basket counter refresh once, a second after the close.

@@ -63,14 +63,24 @@ public:
         m_db = std::make_unique<sqlite::SqliteBackend>(m_path, demo::demoCatalog());
         m_db->open();
 
-        dm = std::make_unique<data::TDM>(&data::createBackend);
-        dm->ByteData.setProfile(
-            backend == kSqlServerBackend
-                ? startSimulator()
-                : sql::ConnectionProfile{
-                    sql::ConnectionProfile::embeddedScheme() + m_path, {}, {}, {}});
-        dm->ByteData.setReconnectPolicy({2, std::chrono::milliseconds(1)});
-        dm->ByteData.open();
+        m_profile = backend == kSqlServerBackend
+                        ? startSimulator()
+                        : sql::ConnectionProfile{
+                            sql::ConnectionProfile::embeddedScheme() + m_path, {}, {}, {}};
+        dm = connectClient();
+    }
+
+    // Another client of the same database, as a second instance of the
+    // program would be: a data module with a connection of its own, through
+    // the simulator when the fixture's module goes through it. The caller
+    // lets it go before the fixture.
+    std::unique_ptr<data::TDM> connectClient() const
+    {
+        auto client = std::make_unique<data::TDM>(&data::createBackend);
+        client->ByteData.setProfile(m_profile);
+        client->ByteData.setReconnectPolicy({2, std::chrono::milliseconds(1)});
+        client->ByteData.open();
+        return client;
     }
 
     // Runs a statement of the fixture itself (SQLite dialect).
@@ -87,12 +97,14 @@ public:
     }
 
     // Opens the customer in DM.Cari the way the login does.
-    void openCustomer(const QString &code)
+    void openCustomer(const QString &code) { openCustomer(*dm, code); }
+
+    static void openCustomer(data::TDM &client, const QString &code)
     {
-        dm->Cari.close();
-        dm->Cari.setSql(QStringLiteral("Select * from CARI where KOD=:CODE"));
-        dm->Cari.setParam(u"CODE", code);
-        dm->Cari.open();
+        client.Cari.close();
+        client.Cari.setSql(QStringLiteral("Select * from CARI where KOD=:CODE"));
+        client.Cari.setParam(u"CODE", code);
+        client.Cari.open();
     }
 
 private:
@@ -102,6 +114,7 @@ private:
     QString m_path;
     std::unique_ptr<sqlite::SqliteBackend> m_db;
     std::unique_ptr<erpsim::Server> m_simulator;
+    sql::ConnectionProfile m_profile;
 
 public:
     std::unique_ptr<data::TDM> dm;

@@ -10,6 +10,7 @@
 //   12 DS-300 FIAT/LINEA     list 5 USD incl. VAT, campaign 2 USD × 32 + 20 % = 76.80
 //   13 RS-400 FIAT           no price, no picture
 
+#include "app/dialogs/dialogservice.h"
 #include "catalogue/campaignproducts.h"
 #include "catalogue/openingmode.h"
 #include "catalogue/productsearch.h"
@@ -142,6 +143,14 @@ public:
              "VALUES (:ID, :STOKID, 1, :MIKTAR, :FIYAT, :MIKTAR * :FIYAT, 0, 0)"_qs,
              params);
     }
+};
+
+// What a catalogue case runs in: the small catalogue on the case's backend,
+// and scripted answers in place of every message box and question.
+struct CatalogueCase {
+    CatalogueFixture db{currentBackend()};
+    dialogs::ScriptedDialogService dialogs;
+    dialogs::ScopedDialogService scope{dialogs};
 };
 
 } // namespace b2b::testing

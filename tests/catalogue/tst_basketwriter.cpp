@@ -1,9 +1,10 @@
 // The catalogue's basket writes: the detail viewer's add in each opening
 // mode, the existing-line question, "Miktar Değiştir" and "Sil", on the
 // embedded demo ERP and over TDS through the ERP simulator serving the same
-// fixture, through the global data column "backend". The parameters of the last AKS_BASKET_INSERT
-// call are read back from DM.BasketInsert, whose values a fresh module holds NULL until a call sets
-// them.
+// fixture, through the global data column "backend"; and two clients of one
+// customer increasing the same line at once. The parameters of the last
+// AKS_BASKET_INSERT call are read back from DM.BasketInsert, whose values a
+// fresh module holds NULL until a call sets them.
 
 #include "app/dialogs/dialogservice.h"
 #include "catalogue/basketwriter.h"
@@ -19,6 +20,50 @@ using namespace b2b;
 using catalogue::AddOutcome;
 using catalogue::OpeningMode;
 
+namespace {
+
+// Answers from the case's script, but lets another client act while the
+// first question is open, as a second instance of the program can while
+// this dealer reads it.
+class OpenQuestion final : public dialogs::DialogService {
+public:
+    OpenQuestion(dialogs::DialogService &script, std::function<void()> meanwhile)
+        : m_script(script)
+        , m_meanwhile(std::move(meanwhile))
+    {}
+
+    void message(const QString &title, const QString &text, dialogs::MessageIcon icon) override
+    {
+        m_script.message(title, text, icon);
+    }
+    bool ask(const QString &title, const QString &text, dialogs::MessageIcon icon) override
+    {
+        if (const std::function<void()> act = std::exchange(m_meanwhile, {}))
+            act();
+        return m_script.ask(title, text, icon);
+    }
+    std::optional<QString> input(const QString &caption, const QString &prompt,
+                                 const QString &defaultText) override
+    {
+        return m_script.input(caption, prompt, defaultText);
+    }
+    std::optional<QString> openFile(const QString &caption, const QString &filter) override
+    {
+        return m_script.openFile(caption, filter);
+    }
+    std::optional<QString> saveFile(const QString &caption, const QString &filter,
+                                    const QString &suggestedName) override
+    {
+        return m_script.saveFile(caption, filter, suggestedName);
+    }
+
+private:
+    dialogs::DialogService &m_script;
+    std::function<void()> m_meanwhile;
+};
+
+} // namespace
+
 class tst_BasketWriter : public QObject {
     Q_OBJECT
 
@@ -27,23 +72,18 @@ private Q_SLOTS:
 
     void init()
     {
-        QFETCH_GLOBAL(QString, backend);
-        m_db = std::make_unique<testing::CatalogueFixture>(backend);
-        QCOMPARE(m_db->dm->ByteData.backendKind(), backend);
-        m_dialogs = std::make_unique<dialogs::ScriptedDialogService>();
-        m_scope = std::make_unique<dialogs::ScopedDialogService>(*m_dialogs);
+        m_case = std::make_unique<testing::CatalogueCase>();
+        QCOMPARE(m_case->db.dm->ByteData.backendKind(), testing::currentBackend());
         m_counterRequests = 0;
-        m_writer =
-            std::make_unique<catalogue::BasketWriter>(*m_db->dm, [this] { ++m_counterRequests; });
+        m_writer = std::make_unique<catalogue::BasketWriter>(*m_case->db.dm,
+                                                             [this] { ++m_counterRequests; });
     }
 
     void cleanup()
     {
-        QVERIFY2(m_dialogs->allAnswersUsed(), "a scripted answer was never asked for");
+        QVERIFY2(m_case->dialogs.allAnswersUsed(), "a scripted answer was never asked for");
         m_writer.reset();
-        m_scope.reset();
-        m_dialogs.reset();
-        m_db.reset();
+        m_case.reset();
     }
 
     void newLine_data()
@@ -63,6 +103,9 @@ private Q_SLOTS:
             << int(OpeningMode::Firsat) << 10 << u"2"_qs << 12.0 << 24.0 << 0.0 << 0.0;
         QTest::newRow("campaign in dollars, converted at the latest rate")
             << int(OpeningMode::Firsat) << 12 << u"  3"_qs << 76.8 << 230.4 << 0.0 << 0.0;
+        QTest::newRow("the viewer box's limit itself")
+            << int(OpeningMode::Search) << 10 << u"999999"_qs << 19.999 << 19999980.0 << 10.0
+            << 5.0;
     }
 
     void newLine()
@@ -75,7 +118,7 @@ private Q_SLOTS:
 
         QCOMPARE(add(OpeningMode(mode), product, quantity), AddOutcome::Added);
 
-        const data::StoredProc &call = m_db->dm->BasketInsert;
+        const data::StoredProc &call = m_case->db.dm->BasketInsert;
         QCOMPARE(call.param(u"@INSUPD").toInt(), 1);
         QCOMPARE(call.param(u"@cariid").toInt(), 1);
         QCOMPARE(call.param(u"@stokid").toInt(), product);
@@ -100,10 +143,10 @@ private Q_SLOTS:
 
         // Written once, and the basket panel shows it at once.
         QCOMPARE(linesOf(product), 1);
-        QVERIFY(m_db->dm->BasketGet.isOpen());
-        QCOMPARE(m_db->dm->BasketGet.recordCount(), 1);
-        QCOMPARE(m_db->dm->BasketGet.fieldByName(u"STOKID").toInt(), product);
-        QVERIFY(m_dialogs->requests().isEmpty());
+        QVERIFY(m_case->db.dm->BasketGet.isOpen());
+        QCOMPARE(m_case->db.dm->BasketGet.recordCount(), 1);
+        QCOMPARE(m_case->db.dm->BasketGet.fieldByName(u"STOKID").toInt(), product);
+        QVERIFY(m_case->dialogs.requests().isEmpty());
         QCOMPARE(m_counterRequests, 0);
     }
 
@@ -127,40 +170,102 @@ private Q_SLOTS:
         // A new line of another product first: its discounts must not reach
         // the update that follows.
         QCOMPARE(add(OpeningMode::Search, 12, u"1"_qs), AddOutcome::Added);
-        m_db->basketLine(500, product, 2, price);
-        m_dialogs->answerQuestion(true);
+        m_case->db.basketLine(500, product, 2, price);
+        m_case->dialogs.answerQuestion(true);
 
         QCOMPARE(add(OpeningMode(mode), product, u"3"_qs), AddOutcome::Increased);
 
-        const auto question = m_dialogs->requests().constLast();
+        const auto question = m_case->dialogs.requests().constLast();
         QCOMPARE(question.kind, dialogs::ScriptedDialogService::Kind::Question);
         QCOMPARE(question.title, u"Onay"_qs);
         QCOMPARE(question.text, u"Aynı ürün sepette mevcut. Miktarı arttırılsın mı?"_qs);
-        const data::StoredProc &call = m_db->dm->BasketInsert;
-        QCOMPARE(call.param(u"@INSUPD").toInt(), 0);
-        QCOMPARE(call.param(u"@stokid").toInt(), product);
-        QCOMPARE(call.param(u"@miktar").toDouble(), 5.0);
-        QCOMPARE(call.param(u"@fiyat").toDouble(), price);
-        QTEST(call.param(u"@tutar").toDouble(), "amount");
-        QCOMPARE(call.param(u"@onay").toInt(), 1);
-        for (const char16_t *unset : {u"@KDVDURUM", u"@ISKONTO1", u"@ISKONTO2", u"@KAMPANYAFIYAT",
-                                      u"@ISKONTOLUFIYAT", u"@KDVORAN"})
-            QVERIFY2(call.param(unset).isNull(), qPrintable(QString::fromUtf16(unset)));
-
+        // The line itself holds the quantity, price, amount, mark, date and
+        // time; the discounts stay as the line had them.
         QCOMPARE(linesOf(product), 1);
-        QCOMPARE(m_db->scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE ID = 500"_qs).toDouble(), 5.0);
-        QTEST(m_db->scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID = 500"_qs).toDouble(), "amount");
+        QCOMPARE(lineColumn(u"MIKTAR").toDouble(), 5.0);
+        QCOMPARE(lineColumn(u"FIYAT").toDouble(), price);
+        QTEST(lineColumn(u"TUTAR").toDouble(), "amount");
+        QCOMPARE(lineColumn(u"ONAY").toInt(), 1);
+        QCOMPARE(lineColumn(u"TARIH").toString().left(10),
+                 QDate::currentDate().toString(Qt::ISODate));
+        QVERIFY(!lineColumn(u"SAAT").isNull());
+        QVERIFY(lineColumn(u"ISKONTO1").isNull());
+        QCOMPARE(m_case->db.dm->BasketGet.recordCount(), 2);
+    }
+
+    // Two instances of one customer add the product whose line holds 5: B's
+    // question is open while the other client changes the line. B's answer
+    // must not write over what the other client wrote.
+    void increaseRace_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("askedAgainAnswer");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("the other adds 1: asked again with 6, 16 in the end")
+            << u"add 1"_qs << true << int(AddOutcome::Increased) << 16.0 << 168.0;
+        QTest::newRow("the other adds 1, B declines when asked again: 6 stays")
+            << u"add 1"_qs << false << int(AddOutcome::NotAdded) << 6.0 << 63.0;
+        QTest::newRow("the other deletes the line: B's 10 makes a new one")
+            << u"delete"_qs << false << int(AddOutcome::Added) << 10.0 << 105.0;
+    }
+
+    void increaseRace()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, askedAgainAnswer);
+        m_case->db.basketLine(500, 11, 5, 10.5);
+        std::unique_ptr<data::TDM> other = m_case->db.connectClient();
+        testing::CatalogueFixture::openCustomer(*other, u"120.01"_qs);
+        m_case->dialogs.answerQuestion(true); // the other client's question
+        m_case->dialogs.answerQuestion(true); // B's
+        if (meanwhile == u"add 1")
+            m_case->dialogs.answerQuestion(askedAgainAnswer);
+        OpenQuestion openQuestion(m_case->dialogs, [&] {
+            catalogue::BasketWriter otherWriter(*other);
+            if (meanwhile == u"add 1") {
+                catalogue::ProductSearch search(*other);
+                QCOMPARE(otherWriter.addFromViewer(OpeningMode::Search,
+                                                   search.wordSearch(m_case->db.codeOf(11)),
+                                                   u"1"_qs),
+                         AddOutcome::Increased);
+            } else {
+                data::openBasket(*other, data::BasketDiscountGroup::OzelGrup1);
+                QVERIFY(otherWriter.deleteLine());
+            }
+        });
+        dialogs::ScopedDialogService scope(openQuestion);
+
+        QTEST(int(add(OpeningMode::Search, 11, u"10"_qs)), "outcome");
+
+        QCOMPARE(linesOf(11), 1);
+        QTEST(m_case->db.scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE STOKID = 11"_qs).toDouble(),
+              "stored");
+        QTEST(m_case->db.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE STOKID = 11"_qs).toDouble(),
+              "amount");
+        const auto requests = m_case->dialogs.requests();
+        if (meanwhile == u"add 1") {
+            QCOMPARE(requests.size(), 3);
+            QCOMPARE(requests.constLast().title, u"Onay"_qs);
+            QCOMPARE(requests.constLast().text,
+                     u"Bu ürünün sepetteki miktarı bu arada 6 oldu. Miktarı arttırılsın mı?"_qs);
+        } else {
+            QCOMPARE(requests.size(), 2);
+        }
     }
 
     void existingLineDeclined()
     {
-        m_db->basketLine(500, 11, 2, 10.5);
-        m_dialogs->answerQuestion(false);
+        m_case->db.basketLine(500, 11, 2, 10.5);
+        m_case->dialogs.answerQuestion(false);
 
         QCOMPARE(add(OpeningMode::Search, 11, u"3"_qs), AddOutcome::NotAdded);
 
-        QVERIFY2(m_db->dm->BasketInsert.param(u"@INSUPD").isNull(), "AKS_BASKET_INSERT was called");
-        QCOMPARE(m_db->scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE ID = 500"_qs).toDouble(), 2.0);
+        QVERIFY2(m_case->db.dm->BasketInsert.param(u"@INSUPD").isNull(),
+                 "AKS_BASKET_INSERT was called");
+        QCOMPARE(m_case->db.scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE ID = 500"_qs).toDouble(),
+                 2.0);
     }
 
     void refusedAdd_data()
@@ -168,14 +273,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("product");
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<double>("inBasket"); // the line's quantity before, 0: no line
         const QString invalid = QString::fromUtf16(catalogue::kInvalidQuantityMessage);
-        QTest::newRow("empty") << 10 << u""_qs << invalid;
-        QTest::newRow("letters") << 10 << u"abc"_qs << invalid;
-        QTest::newRow("overflow") << 10 << u"1e400"_qs << invalid;
-        QTest::newRow("negative zero") << 10 << u"-0"_qs << invalid;
-        QTest::newRow("negative") << 10 << u"-3"_qs << invalid;
+        QTest::newRow("empty") << 10 << u""_qs << invalid << 0.0;
+        QTest::newRow("letters") << 10 << u"abc"_qs << invalid << 0.0;
+        QTest::newRow("overflow") << 10 << u"1e400"_qs << invalid << 0.0;
+        QTest::newRow("negative zero") << 10 << u"-0"_qs << invalid << 0.0;
+        QTest::newRow("negative") << 10 << u"-3"_qs << invalid << 0.0;
         QTest::newRow("a product without a price")
-            << 13 << u"1"_qs << u"Bu ürünün fiyatı bulunmadığından sepete eklenemez."_qs;
+            << 13 << u"1"_qs << u"Bu ürünün fiyatı bulunmadığından sepete eklenemez."_qs << 0.0;
+        // The viewer's box holds whole numbers: a separator is neither a
+        // thousands separator nor a fraction there, and a number above the
+        // box's limit is not cut down to it.
+        const QString whole = QString::fromUtf16(catalogue::kWholeNumberMessage);
+        const QString limit = u"Sipariş miktarı en fazla 999.999 olabilir."_qs;
+        QTest::newRow("a decimal comma") << 10 << u"1,5"_qs << whole << 0.0;
+        QTest::newRow("a decimal point") << 10 << u"1.5"_qs << whole << 0.0;
+        QTest::newRow("far above the box's limit") << 10 << u"99999999999"_qs << limit << 0.0;
+        QTest::newRow("just above the box's limit") << 10 << u"1000000"_qs << limit << 0.0;
+        QTest::newRow("an increase beyond the basket's amount column")
+            << 11 << u"3"_qs << invalid << 1e11;
     }
 
     void refusedAdd()
@@ -183,10 +300,15 @@ private Q_SLOTS:
         QFETCH(int, product);
         QFETCH(QString, quantity);
         QFETCH(QString, message);
+        QFETCH(double, inBasket);
+        if (inBasket > 0)
+            m_case->db.basketLine(500, product, inBasket, 10.5);
         QCOMPARE(add(OpeningMode::Search, product, quantity), AddOutcome::NotAdded);
-        QCOMPARE(m_dialogs->messages(), QStringList{message});
-        QVERIFY(m_db->dm->BasketInsert.param(u"@INSUPD").isNull());
-        QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM AKS_BASKET"_qs).toInt(), 0);
+        QCOMPARE(m_case->dialogs.messages(), QStringList{message});
+        QVERIFY(m_case->db.dm->BasketInsert.param(u"@INSUPD").isNull());
+        QCOMPARE(
+            m_case->db.scalar(u"SELECT COALESCE(SUM(MIKTAR), 0) FROM AKS_BASKET"_qs).toDouble(),
+            inBasket);
     }
 
     void changeQuantity_data()
@@ -200,6 +322,12 @@ private Q_SLOTS:
         QTest::newRow("cancel leaves the line") << QList<QVariant>{QVariant()} << false << 0;
         QTest::newRow("refused, then cancelled")
             << QList<QVariant>{u"1e400"_qs, QVariant()} << false << 1;
+        // decimal(18,6) holds twelve digits before the point, for the
+        // quantity and for its amount alike.
+        QTest::newRow("a number the quantity column cannot hold")
+            << QList<QVariant>{u"1e300"_qs, u"2"_qs} << true << 1;
+        QTest::newRow("an amount the amount column cannot hold")
+            << QList<QVariant>{u"100000000000"_qs, u"2"_qs} << true << 1;
     }
 
     void changeQuantity()
@@ -207,24 +335,25 @@ private Q_SLOTS:
         QFETCH(QList<QVariant>, typed);
         QFETCH(bool, written);
         QFETCH(int, refusals);
-        m_db->basketLine(500, 10, 1, 19.999);
-        data::openBasket(*m_db->dm, data::BasketDiscountGroup::OzelGrup1);
+        m_case->db.basketLine(500, 10, 1, 19.999);
+        data::openBasket(*m_case->db.dm, data::BasketDiscountGroup::OzelGrup1);
         for (const QVariant &text : typed)
-            m_dialogs->answerInput(text.isValid() ? std::optional(text.toString()) : std::nullopt);
+            m_case->dialogs.answerInput(text.isValid() ? std::optional(text.toString())
+                                                       : std::nullopt);
 
         QCOMPARE(m_writer->changeQuantity(), written);
 
-        const auto box = m_dialogs->requests().constFirst();
+        const auto box = m_case->dialogs.requests().constFirst();
         QCOMPARE(box.title, u"Sipariş Miktarı"_qs);
         QCOMPARE(box.text, u"Lütfen sipariş miktarını belirleyiniz"_qs);
         QStringList messages(refusals, QString::fromUtf16(catalogue::kInvalidQuantityMessage));
         if (written)
             messages.append(u"Sepet Güncellendi."_qs);
-        QCOMPARE(m_dialogs->messages(), messages);
+        QCOMPARE(m_case->dialogs.messages(), messages);
 
-        const data::StoredProc &call = m_db->dm->BasketInsert;
+        const data::StoredProc &call = m_case->db.dm->BasketInsert;
         const double stored =
-            m_db->scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID = 500"_qs).toDouble();
+            m_case->db.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID = 500"_qs).toDouble();
         if (!written) {
             QVERIFY(call.param(u"@INSUPD").isNull());
             QCOMPARE(stored, 19.999);
@@ -240,7 +369,7 @@ private Q_SLOTS:
         QCOMPARE(call.param(u"@beklet").toInt(), 0);
         QVERIFY(call.param(u"@ISKONTO1").isNull());
         QCOMPARE(stored, 39.998);
-        QCOMPARE(m_db->dm->BasketGet.fieldByName(u"MIKTAR").toDouble(), 2.0);
+        QCOMPARE(m_case->db.dm->BasketGet.fieldByName(u"MIKTAR").toDouble(), 2.0);
         QCOMPARE(m_counterRequests, 0);
     }
 
@@ -254,22 +383,23 @@ private Q_SLOTS:
     void deleteLine()
     {
         QFETCH(bool, yes);
-        m_db->basketLine(500, 10, 1, 19.999);
-        m_db->basketLine(501, 11, 1, 10.5);
-        data::openBasket(*m_db->dm, data::BasketDiscountGroup::OzelGrup1);
+        m_case->db.basketLine(500, 10, 1, 19.999);
+        m_case->db.basketLine(501, 11, 1, 10.5);
+        data::openBasket(*m_case->db.dm, data::BasketDiscountGroup::OzelGrup1);
         seekLine(500);
-        m_dialogs->answerQuestion(yes);
+        m_case->dialogs.answerQuestion(yes);
 
         QCOMPARE(m_writer->deleteLine(), yes);
 
-        const auto question = m_dialogs->requests().constFirst();
+        const auto question = m_case->dialogs.requests().constFirst();
         QCOMPARE(question.title, u"Onay"_qs);
         QCOMPARE(question.text, u"Bu ürünü sepetinizden silmek istediğinizden emin misiniz?"_qs);
         QCOMPARE(question.icon, dialogs::MessageIcon::Warning);
-        QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM AKS_BASKET WHERE ID = 500"_qs).toInt(),
+        QCOMPARE(m_case->db.scalar(u"SELECT COUNT(*) FROM AKS_BASKET WHERE ID = 500"_qs).toInt(),
                  yes ? 0 : 1);
-        QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM AKS_BASKET WHERE ID = 501"_qs).toInt(), 1);
-        QCOMPARE(m_db->dm->BasketGet.recordCount(), yes ? 1 : 2);
+        QCOMPARE(m_case->db.scalar(u"SELECT COUNT(*) FROM AKS_BASKET WHERE ID = 501"_qs).toInt(),
+                 1);
+        QCOMPARE(m_case->db.dm->BasketGet.recordCount(), yes ? 1 : 2);
         QCOMPARE(m_counterRequests, yes ? 1 : 0);
     }
 
@@ -277,12 +407,12 @@ private Q_SLOTS:
     // no input box, no call (the scripted service fails on any request).
     void noCurrentLine()
     {
-        data::openBasket(*m_db->dm, data::BasketDiscountGroup::OzelGrup1);
-        QVERIFY(m_db->dm->BasketGet.isEmpty());
+        data::openBasket(*m_case->db.dm, data::BasketDiscountGroup::OzelGrup1);
+        QVERIFY(m_case->db.dm->BasketGet.isEmpty());
         QVERIFY(!m_writer->changeQuantity());
         QVERIFY(!m_writer->deleteLine());
-        QVERIFY(m_dialogs->requests().isEmpty());
-        QVERIFY(m_db->dm->BasketInsert.param(u"@INSUPD").isNull());
+        QVERIFY(m_case->dialogs.requests().isEmpty());
+        QVERIFY(m_case->db.dm->BasketInsert.param(u"@INSUPD").isNull());
         QCOMPARE(m_counterRequests, 0);
     }
 
@@ -290,11 +420,11 @@ private:
     // Opens the source row of the mode on `product` and adds it.
     AddOutcome add(OpeningMode mode, int product, const QString &quantity)
     {
-        data::TDM &dm = *m_db->dm;
+        data::TDM &dm = *m_case->db.dm;
         switch (mode) {
         case OpeningMode::Search: {
             catalogue::ProductSearch search(dm);
-            data::Dataset &rows = search.wordSearch(m_db->codeOf(product));
+            data::Dataset &rows = search.wordSearch(m_case->db.codeOf(product));
             return m_writer->addFromViewer(mode, rows, quantity);
         }
         case OpeningMode::Firsat:
@@ -317,9 +447,8 @@ private:
     {
         sql::ParameterList params;
         params.bind(u"ID", product);
-        return m_db
-            ->scalar(u"SELECT COUNT(*) FROM AKS_BASKET WHERE CARIID = 1 AND STOKID = :ID"_qs,
-                     params)
+        return m_case->db
+            .scalar(u"SELECT COUNT(*) FROM AKS_BASKET WHERE CARIID = 1 AND STOKID = :ID"_qs, params)
             .toInt();
     }
 
@@ -334,11 +463,14 @@ private:
         QFAIL("row not found");
     }
 
-    void seekLine(int id) { seek(m_db->dm->BasketGet, u"ID", id); }
+    void seekLine(int id) { seek(m_case->db.dm->BasketGet, u"ID", id); }
 
-    std::unique_ptr<testing::CatalogueFixture> m_db;
-    std::unique_ptr<dialogs::ScriptedDialogService> m_dialogs;
-    std::unique_ptr<dialogs::ScopedDialogService> m_scope;
+    QVariant lineColumn(QStringView column)
+    {
+        return m_case->db.scalar(u"SELECT %1 FROM AKS_BASKET WHERE ID = 500"_qs.arg(column));
+    }
+
+    std::unique_ptr<testing::CatalogueCase> m_case;
     std::unique_ptr<catalogue::BasketWriter> m_writer;
     int m_counterRequests = 0;
 };

@@ -67,13 +67,11 @@ private Q_SLOTS:
 
     void init()
     {
-        m_db = std::make_unique<testing::CatalogueFixture>(testing::currentBackend());
-        m_dialogs = std::make_unique<dialogs::ScriptedDialogService>();
-        m_scope = std::make_unique<dialogs::ScopedDialogService>(*m_dialogs);
+        m_case = std::make_unique<testing::CatalogueCase>();
         m_windows = std::make_unique<RecordingWindows>();
         m_host = std::make_unique<QWidget>();
         m_host->resize(900, 500);
-        m_form = new TFirsatForm(*m_db->dm, *m_windows, m_host.get());
+        m_form = new TFirsatForm(*m_case->db.dm, *m_windows, m_host.get());
         (new QVBoxLayout(m_host.get()))->addWidget(m_form);
     }
 
@@ -81,9 +79,7 @@ private Q_SLOTS:
     {
         m_host.reset();
         m_windows.reset();
-        m_scope.reset();
-        m_dialogs.reset();
-        m_db.reset();
+        m_case.reset();
     }
 
     void campaignList()
@@ -118,7 +114,7 @@ private Q_SLOTS:
                 QCOMPARE(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
             }
         }
-        QVERIFY(m_dialogs->requests().isEmpty());
+        QVERIFY(m_case->dialogs.requests().isEmpty());
     }
 
     void stateIconsAreDrawn()
@@ -195,7 +191,7 @@ private Q_SLOTS:
         const RecordingWindows::Call call = m_windows->calls.first();
         QTEST(call.window, "window");
         QCOMPARE(call.mode, OpeningMode::Firsat);
-        QCOMPARE(call.source, &m_db->dm->FirsatUrunleri);
+        QCOMPARE(call.source, &m_case->db.dm->FirsatUrunleri);
         QCOMPARE(call.product, 12);
     }
 
@@ -219,12 +215,12 @@ private Q_SLOTS:
         QCOMPARE(m_form->grid()->rowCount(), 2);
         m_host->hide();
 
-        m_db->exec(change);
+        m_case->db.exec(change);
         show();
 
         QTEST(m_form->grid()->rowCount(), "rows");
         QStringList titles;
-        for (const dialogs::ScriptedDialogService::Request &request : m_dialogs->requests())
+        for (const dialogs::ScriptedDialogService::Request &request : m_case->dialogs.requests())
             titles.append(request.title);
         QTEST(titles, "errors");
         QCOMPARE(m_form->grid()->view()->emptyText(), u"Arama Sonuçları"_qs);
@@ -253,9 +249,7 @@ private:
         return grid->proxy()->index(row, grid->columnOfField(field)).data().toString();
     }
 
-    std::unique_ptr<testing::CatalogueFixture> m_db;
-    std::unique_ptr<dialogs::ScriptedDialogService> m_dialogs;
-    std::unique_ptr<dialogs::ScopedDialogService> m_scope;
+    std::unique_ptr<testing::CatalogueCase> m_case;
     std::unique_ptr<RecordingWindows> m_windows;
     std::unique_ptr<QWidget> m_host;
     TFirsatForm *m_form = nullptr;

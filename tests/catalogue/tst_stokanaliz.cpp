@@ -26,27 +26,23 @@ private Q_SLOTS:
 
     void init()
     {
-        m_db = std::make_unique<testing::CatalogueFixture>(testing::currentBackend());
+        m_case = std::make_unique<testing::CatalogueCase>();
         // FB-100 bought twice, once invoiced and once not yet; the other
         // customer's purchase is none of this dealer's business.
-        m_db->exec(u"INSERT INTO FATURA (ID, TIP, FISNO, FISTAR, CARIID, DOVIZID) "
-                   "VALUES (1, 20, 'F-1', '2024-03-01 00:00:00', 1, 1)"_qs);
-        m_db->exec(
+        m_case->db.exec(u"INSERT INTO FATURA (ID, TIP, FISNO, FISTAR, CARIID, DOVIZID) "
+                        "VALUES (1, 20, 'F-1', '2024-03-01 00:00:00', 1, 1)"_qs);
+        m_case->db.exec(
             u"INSERT INTO STK_FIS_HAR (FATFISID, KARTTIPI, KARTID, CARIID, MIKTAR, FIYAT, "
             "TUTAR, KDVDAHIL, KDVORANI) VALUES "
             "(1, 'S', 10, 1, 2, 1234.5, 2469, 1, 20), (NULL, 'S', 10, 1, 1.5, 15, 22.5, 1, 20), "
             "(1, 'S', 10, 2, 5, 15, 75, 1, 20)"_qs);
-        m_dialogs = std::make_unique<dialogs::ScriptedDialogService>();
-        m_scope = std::make_unique<dialogs::ScopedDialogService>(*m_dialogs);
-        m_window = std::make_unique<TStokAnaliz>(*m_db->dm);
+        m_window = std::make_unique<TStokAnaliz>(*m_case->db.dm);
     }
 
     void cleanup()
     {
         m_window.reset();
-        m_scope.reset();
-        m_dialogs.reset();
-        m_db.reset();
+        m_case.reset();
     }
 
     void history_data()
@@ -70,18 +66,18 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(int, product);
 
-        m_window->prepare(OpeningMode(mode), m_db->openSource(OpeningMode(mode), product));
+        m_window->prepare(OpeningMode(mode), m_case->db.openSource(OpeningMode(mode), product));
 
         QTEST(m_window->productGroup()->title(), "caption");
         widgets::DataGrid *grid = m_window->grid();
         QTEST(grid->rowCount(), "rows");
         QTEST(grid->summaryText(grid->columnOfField(u"MIKTAR")), "quantitySum");
-        QVERIFY(m_dialogs->requests().isEmpty());
+        QVERIFY(m_case->dialogs.requests().isEmpty());
     }
 
     void invoicedAndPendingLines()
     {
-        m_window->prepare(OpeningMode::Search, m_db->openSource(OpeningMode::Search, 10));
+        m_window->prepare(OpeningMode::Search, m_case->db.openSource(OpeningMode::Search, 10));
 
         // Row by row: Fatura No, Fatura Tarihi, Miktar, Fiyat.
         QStringList shown;
@@ -98,15 +94,15 @@ private Q_SLOTS:
 
     void failingQueryLeavesAnEmptyWindow()
     {
-        m_window->prepare(OpeningMode::Search, m_db->openSource(OpeningMode::Search, 10));
+        m_window->prepare(OpeningMode::Search, m_case->db.openSource(OpeningMode::Search, 10));
         QCOMPARE(m_window->grid()->rowCount(), 2);
-        m_db->exec(u"DROP TABLE STK_FIS_HAR"_qs);
+        m_case->db.exec(u"DROP TABLE STK_FIS_HAR"_qs);
 
-        m_window->prepare(OpeningMode::Search, m_db->dm->TESTARA);
+        m_window->prepare(OpeningMode::Search, m_case->db.dm->TESTARA);
 
-        QCOMPARE(m_dialogs->requests().size(), 1);
-        QCOMPARE(m_dialogs->requests().first().title, u"Hata"_qs);
-        QVERIFY(!m_dialogs->requests().first().text.isEmpty());
+        QCOMPARE(m_case->dialogs.requests().size(), 1);
+        QCOMPARE(m_case->dialogs.requests().first().title, u"Hata"_qs);
+        QVERIFY(!m_case->dialogs.requests().first().text.isEmpty());
         QCOMPARE(m_window->productGroup()->title(), QString());
         QCOMPARE(m_window->grid()->rowCount(), 0);
     }
@@ -153,9 +149,7 @@ private:
         return grid->proxy()->index(row, grid->columnOfField(field)).data().toString();
     }
 
-    std::unique_ptr<testing::CatalogueFixture> m_db;
-    std::unique_ptr<dialogs::ScriptedDialogService> m_dialogs;
-    std::unique_ptr<dialogs::ScopedDialogService> m_scope;
+    std::unique_ptr<testing::CatalogueCase> m_case;
     std::unique_ptr<TStokAnaliz> m_window;
 };
 

@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTest>
 
 using namespace b2b;
@@ -38,19 +37,15 @@ private Q_SLOTS:
 
     void init()
     {
-        m_db = std::make_unique<testing::CatalogueFixture>(testing::currentBackend());
-        m_dialogs = std::make_unique<dialogs::ScriptedDialogService>();
-        m_scope = std::make_unique<dialogs::ScopedDialogService>(*m_dialogs);
+        m_case = std::make_unique<testing::CatalogueCase>();
         m_counterRefreshes = 0;
     }
 
     void cleanup()
     {
-        QVERIFY2(m_dialogs->allAnswersUsed(), "a scripted answer was never asked for");
+        QVERIFY2(m_case->dialogs.allAnswersUsed(), "a scripted answer was never asked for");
         m_viewer.reset();
-        m_scope.reset();
-        m_dialogs.reset();
-        m_db.reset();
+        m_case.reset();
     }
 
     void window()
@@ -65,7 +60,8 @@ private Q_SLOTS:
         QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
-        QCOMPARE(m_viewer->quantityBox()->value(), 1);
+        QCOMPARE(m_viewer->quantityBox()->text(), u"1"_qs);
+        QCOMPARE(m_viewer->quantityBox()->accessibleName(), u"Sipariş Miktarı :"_qs);
         QCOMPARE(QApplication::focusWidget(), m_viewer->quantityBox());
         // The picture is read-only: cut is listed but never available.
         const QList<QAction *> menu = m_viewer->pictureBox()->contextMenuActions();
@@ -96,10 +92,10 @@ private Q_SLOTS:
     {
         QFETCH(int, mode);
         QFETCH(int, product);
-        m_db->exec(u"UPDATE STOK SET OZELGRUP8 = 50 WHERE ID = 10"_qs);
-        m_db->exec(u"UPDATE CARI SET OZELGRUP1 = 60 WHERE ID = 1"_qs);
-        m_db->exec(u"INSERT INTO ISKMATRIS_GRUP (STOKGRUPID, CARIGRUPID, ISKONTO1, ISKONTO2) "
-                   "VALUES (50, 60, 12.5, 5)"_qs);
+        m_case->db.exec(u"UPDATE STOK SET OZELGRUP8 = 50 WHERE ID = 10"_qs);
+        m_case->db.exec(u"UPDATE CARI SET OZELGRUP1 = 60 WHERE ID = 1"_qs);
+        m_case->db.exec(u"INSERT INTO ISKMATRIS_GRUP (STOKGRUPID, CARIGRUPID, ISKONTO1, ISKONTO2) "
+                        "VALUES (50, 60, 12.5, 5)"_qs);
         open(OpeningMode(mode), product);
         const data::Dataset &source = *m_source;
         QCOMPARE(text(u"Ürün Kodu :"_qs), source.fieldByName(u"KOD").toString());
@@ -152,16 +148,16 @@ private Q_SLOTS:
         const widgets::PictureBox &box = *m_viewer->pictureBox();
         QTEST(box.image().width(), "width");
         QTEST(box.placeholderText(), "placeholder");
-        QVERIFY(m_dialogs->requests().isEmpty());
+        QVERIFY(m_case->dialogs.requests().isEmpty());
     }
 
     // A failing picture load is reported; the viewer still adds.
     void pictureLoadFails()
     {
-        m_db->exec(u"DROP TABLE AKS_B2BUSERS"_qs);
+        m_case->db.exec(u"DROP TABLE AKS_B2BUSERS"_qs);
         open(OpeningMode::Search, 10);
-        QCOMPARE(m_dialogs->requests().size(), 1);
-        QCOMPARE(m_dialogs->requests().constFirst().title, u"Hata"_qs);
+        QCOMPARE(m_case->dialogs.requests().size(), 1);
+        QCOMPARE(m_case->dialogs.requests().constFirst().title, u"Hata"_qs);
         QVERIFY(m_viewer->pictureBox()->image().isNull());
 
         m_viewer->quantityBox()->setValue(2);
@@ -181,7 +177,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, enterKey);
         open(OpeningMode::Search, 10);
-        QSpinBox *quantity = m_viewer->quantityBox();
+        catalogue::QuantityBox *quantity = m_viewer->quantityBox();
         quantity->selectAll();
         QTest::keyClicks(quantity, u"2"_qs);
         QCOMPARE(quantity->text(), u"2"_qs);
@@ -194,7 +190,7 @@ private Q_SLOTS:
         QVERIFY(!m_viewer->isVisible());
         QCOMPARE(m_viewer->result(), int(QDialog::Accepted));
         QCOMPARE(basketQuantity(10), 2.0);
-        QCOMPARE(m_db->dm->BasketGet.recordCount(), 1);
+        QCOMPARE(m_case->db.dm->BasketGet.recordCount(), 1);
         expectCounterRefreshedOnce();
     }
 
@@ -217,7 +213,7 @@ private Q_SLOTS:
 
         QVERIFY(!m_viewer->isVisible());
         QCOMPARE(m_viewer->result(), int(QDialog::Rejected));
-        QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM AKS_BASKET"_qs).toInt(), 0);
+        QCOMPARE(m_case->db.scalar(u"SELECT COUNT(*) FROM AKS_BASKET"_qs).toInt(), 0);
         expectCounterRefreshedOnce();
     }
 
@@ -238,11 +234,11 @@ private Q_SLOTS:
         QFETCH(int, quantity);
         QFETCH(QString, message);
         if (case_ == u"existing") {
-            m_db->basketLine(500, 10, 2, 19.999);
-            m_dialogs->answerQuestion(false);
+            m_case->db.basketLine(500, 10, 2, 19.999);
+            m_case->dialogs.answerQuestion(false);
         }
         if (case_ == u"broken")
-            m_db->exec(u"DROP TABLE AKS_BASKET"_qs);
+            m_case->db.exec(u"DROP TABLE AKS_BASKET"_qs);
         open(OpeningMode::Search, 10);
         m_viewer->quantityBox()->setValue(quantity);
 
@@ -251,15 +247,80 @@ private Q_SLOTS:
         QVERIFY(m_viewer->isVisible());
         QVERIFY(!m_viewer->counterTimer()->isActive());
         if (!message.isEmpty())
-            QCOMPARE(m_dialogs->messages(), QStringList{message});
+            QCOMPARE(m_case->dialogs.messages(), QStringList{message});
         if (case_ == u"broken") {
-            QCOMPARE(m_dialogs->requests().size(), 1);
-            QCOMPARE(m_dialogs->requests().constFirst().title, u"Hata"_qs);
+            QCOMPARE(m_case->dialogs.requests().size(), 1);
+            QCOMPARE(m_case->dialogs.requests().constFirst().title, u"Hata"_qs);
             return;
         }
-        QCOMPARE(m_db->scalar(u"SELECT SUM(MIKTAR) FROM AKS_BASKET"_qs).toDouble(),
+        QCOMPARE(m_case->db.scalar(u"SELECT SUM(MIKTAR) FROM AKS_BASKET"_qs).toDouble(),
                  case_ == u"existing" ? 2.0 : 0.0);
         QCOMPARE(m_counterRefreshes, 0);
+    }
+
+    // What the dealer typed is what the add reads: an emptied box is not
+    // its last value again, a separator is not dropped between the digits
+    // and a number above the limit is not cut down to it.
+    void typedQuantityRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enterKey");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("hint"); // the box says the quantity is a whole number
+        const QString invalid = QString::fromUtf16(catalogue::kInvalidQuantityMessage);
+        const QString whole = QString::fromUtf16(catalogue::kWholeNumberMessage);
+        const QString limit = u"Sipariş miktarı en fazla 999.999 olabilir."_qs;
+        QTest::newRow("emptied, Enter") << QString() << true << invalid << false;
+        QTest::newRow("emptied, Sepete Ekle") << QString() << false << invalid << false;
+        QTest::newRow("a decimal comma, Enter") << u"1,5"_qs << true << whole << true;
+        QTest::newRow("a decimal point, Sepete Ekle") << u"1.5"_qs << false << whole << true;
+        QTest::newRow("above the limit, Enter") << u"99999999999"_qs << true << limit << false;
+        QTest::newRow("above the limit, Sepete Ekle")
+            << u"99999999999"_qs << false << limit << false;
+    }
+
+    void typedQuantityRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, enterKey);
+        QFETCH(QString, message);
+        open(OpeningMode::Search, 10);
+        catalogue::QuantityBox *quantity = m_viewer->quantityBox();
+        quantity->selectAll();
+        QTest::keyClick(quantity, Qt::Key_Backspace);
+        QTest::keyClicks(quantity, typed);
+        QCOMPARE(quantity->text(), typed);
+        QTEST(m_viewer->wholeNumberHint()->isVisible(), "hint");
+
+        if (enterKey)
+            QTest::keyClick(quantity, Qt::Key_Return);
+        else
+            m_viewer->addButton()->click();
+
+        QVERIFY(m_viewer->isVisible());
+        QCOMPARE(m_case->dialogs.messages(), QStringList{message});
+        QCOMPARE(quantity->text(), typed);
+        QCOMPARE(m_case->db.scalar(u"SELECT COUNT(*) FROM AKS_BASKET"_qs).toInt(), 0);
+        QVERIFY(!m_viewer->counterTimer()->isActive());
+    }
+
+    // The box takes no letters, and its arrows step whole numbers but never
+    // pull a number above the limit back into range.
+    void quantityBoxKeys()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        open(OpeningMode::Search, 10);
+        catalogue::QuantityBox *quantity = m_viewer->quantityBox();
+        QTest::keyClick(quantity, Qt::Key_Up);
+        QCOMPARE(quantity->text(), u"2"_qs);
+        QTest::keyClicks(quantity, u"x"_qs);
+        QCOMPARE(quantity->text(), u"2"_qs);
+        QVERIFY(!m_viewer->wholeNumberHint()->isVisible());
+
+        quantity->selectAll();
+        QTest::keyClicks(quantity, u"99999999999"_qs);
+        QTest::keyClick(quantity, Qt::Key_Down);
+        QCOMPARE(quantity->text(), u"99999999999"_qs);
     }
 
     void pictureWindow()
@@ -298,9 +359,9 @@ private:
     // shown the way the opener shows it.
     void open(OpeningMode mode, int product)
     {
-        m_source = &m_db->openSource(mode, product);
+        m_source = &m_case->db.openSource(mode, product);
         m_viewer = std::make_unique<catalogue::TStokIncele>(
-            *m_db->dm, mode, *m_source, testing::CatalogueFixture::kSlot, kAdPicture,
+            *m_case->db.dm, mode, *m_source, testing::CatalogueFixture::kSlot, kAdPicture,
             [this] { ++m_counterRefreshes; });
         m_viewer->prepare();
         m_viewer->setWindowModality(Qt::ApplicationModal);
@@ -312,9 +373,9 @@ private:
     {
         sql::ParameterList params;
         params.bind(u"ID", product);
-        return m_db
-            ->scalar(u"SELECT SUM(MIKTAR) FROM AKS_BASKET WHERE CARIID = 1 AND STOKID = :ID"_qs,
-                     params)
+        return m_case->db
+            .scalar(u"SELECT SUM(MIKTAR) FROM AKS_BASKET WHERE CARIID = 1 AND STOKID = :ID"_qs,
+                    params)
             .toDouble();
     }
 
@@ -336,9 +397,7 @@ private:
         QVERIFY(!timer->isActive());
     }
 
-    std::unique_ptr<testing::CatalogueFixture> m_db;
-    std::unique_ptr<dialogs::ScriptedDialogService> m_dialogs;
-    std::unique_ptr<dialogs::ScopedDialogService> m_scope;
+    std::unique_ptr<testing::CatalogueCase> m_case;
     std::unique_ptr<catalogue::TStokIncele> m_viewer;
     data::Dataset *m_source = nullptr;
     int m_counterRefreshes = 0;
