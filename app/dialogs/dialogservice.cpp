@@ -118,7 +118,8 @@ std::optional<QString> ScriptedDialogService::saveFile(const QString &caption,
                                                        const QString &filter,
                                                        const QString &suggestedName)
 {
-    const QVariant answer = take({Kind::SaveFile, caption, filter, MessageIcon::None});
+    const QVariant answer =
+        take({Kind::SaveFile, caption, filter, MessageIcon::None, suggestedName});
     return answer.isValid() ? std::optional(answer.toString()) : std::nullopt;
 }
 

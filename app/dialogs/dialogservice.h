@@ -52,6 +52,7 @@ public:
         QString title; // the caption of the box or dialog
         QString text;  // the message, question or prompt
         MessageIcon icon = MessageIcon::None;
+        QString suggestedName{}; // the name a save dialog offered
     };
 
     // Queue the next answers, in the order the requests will come.
