@@ -4,6 +4,8 @@
 #include "data/sql/connectionprofile.h"
 #include "diagnostics.h"
 
+#include <functional>
+
 namespace b2b::tds {
 
 // The session with the ERP's SQL Server over FreeTDS db-lib (TDS 7.4,
@@ -27,6 +29,13 @@ public:
 
     sql::ExecResult execute(const QString &statement, const sql::ParameterList &params) override;
     sql::ExecResult callProcedure(const QString &name, sql::ParameterList &params) override;
+    // A chunk of one call goes as that call alone; a chunk of several as
+    // one sp_executesql request (see batchstatement.h).
+    QList<sql::ExecResult> executeBatch(QList<sql::Call> &calls) override;
+    void beginTransaction() override;
+    void commitTransaction() override;
+    void rollbackTransaction() noexcept override;
+    bool inTransaction() const override { return m_inTransaction; }
     void setCommandTimeout(int seconds) override;
 
     QString kind() const override { return QStringLiteral("sqlserver"); }
@@ -40,7 +49,12 @@ private:
     void runStatementRpc(const QString &statement, const QList<sql::Parameter> &parameters,
                          sql::ExecResult &result);
     void sendRpc(const QByteArray &procedure, QList<RpcArgument> &arguments);
+    sql::ExecResult runCall(sql::Call &call);
+    void runChunk(QList<sql::Call> &calls, QList<sql::ExecResult> &results);
     void readResults(sql::ExecResult &result);
+    // Reads the results of a request; `nextCall` is told where the results
+    // of a batch's call end (the marker's result set), else null.
+    void readResultStream(sql::ExecResult *&current, const std::function<void()> &nextCall);
     // `returnStatusName` names the output variable that holds the return
     // status of a procedure called through a statement; empty for RPC calls.
     void readOutputParameters(sql::ParameterList &params, sql::ExecResult &result,
@@ -61,6 +75,7 @@ private:
     Diagnostics m_diagnostics;
     tds_dblib_dbprocess *m_connection = nullptr;
     int m_commandTimeoutSeconds = 0; // 0: the installation's query time-out
+    bool m_inTransaction = false;
 };
 
 } // namespace b2b::tds
