@@ -422,11 +422,18 @@ void Session::runStatement(Response &out, const BatchStatement &statement,
         runExec(out, statement, variables);
         return;
     case StatementKind::Query: {
-        const sql::ExecResult result = m_backend->execute(statement.text, variables);
+        // @@ROWCOUNT: what the statement before touched or returned, as a
+        // constant, since the embedded database has no such function.
+        QString text = statement.text;
+        text.replace(QStringLiteral("@@ROWCOUNT"), QString::number(m_lastRowCount),
+                     Qt::CaseInsensitive);
+        const sql::ExecResult result = m_backend->execute(text, variables);
         for (const sql::ResultSet &set : result.resultSets) {
             out.tokens().resultSet(set, columnWireTypes(set));
             out.done(kind, inTransaction, selectCommand, quint64(set.rows.size()));
         }
+        m_lastRowCount = result.resultSets.isEmpty() ? std::max<qint64>(result.rowsAffected, 0)
+                                                     : result.resultSets.last().rows.size();
         if (result.resultSets.isEmpty()) {
             out.done(kind, inTransaction, 0,
                      result.rowsAffected >= 0 ? std::optional<quint64>(result.rowsAffected)
@@ -544,6 +551,8 @@ void Session::runExec(Response &out, const BatchStatement &statement, sql::Param
             variables.bind(call->returnStatusVariable, *result.returnStatus);
     } else {
         result = m_backend->executeWithOutputs(statement.text, variables);
+        if (result.rowsAffected >= 0)
+            m_lastRowCount = result.rowsAffected;
     }
     for (const sql::ResultSet &set : result.resultSets) {
         out.tokens().resultSet(set, columnWireTypes(set));
