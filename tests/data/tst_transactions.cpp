@@ -317,6 +317,68 @@ private Q_SLOTS:
         QVERIFY(other->inTransaction());
     }
 
+    // Two programs number their writes from what the database holds, one
+    // after the other: under the lock (SQL Server) or the write lock taken
+    // at the beginning (embedded), no number is read twice.
+    void concurrentNumberingGivesConsecutiveNumbers()
+    {
+        constexpr int perClient = 10;
+        // The database's message when a client fails, else empty.
+        const auto client = [this]() -> QString {
+            const auto connection = secondConnection(*m_fixture);
+            for (int i = 0; i < perClient; ++i) {
+                data::TransactionGuard transaction(*connection);
+                if (lockResult(*connection, u"B2B-FISNO-1"_qs, 20000) < 0)
+                    return u"lock not granted"_qs;
+                sql::ParameterList none;
+                const qint64 last = firstValue(connection->execute(
+                    u"SELECT COALESCE(MAX(MIKTAR), 0) FROM AKS_BASKET"_qs, none));
+                sql::ParameterList params;
+                params.bind(u"N", last + 1);
+                params.bind(u"STOKID", kProduct);
+                connection->execute(u"INSERT INTO AKS_BASKET (STOKID, CARIID, MIKTAR, FIYAT) "
+                                    "VALUES (:STOKID, 1, :N, 1)"_qs,
+                                    params);
+                transaction.commit();
+            }
+            return {};
+        };
+        const auto guarded = [&client]() -> QString {
+            try {
+                return client();
+            } catch (const sql::DatabaseError &e) {
+                return e.message();
+            }
+        };
+        std::future<QString> first = std::async(std::launch::async, guarded);
+        std::future<QString> second = std::async(std::launch::async, guarded);
+        const QString firstError = first.get();
+        const QString secondError = second.get();
+        QVERIFY2(firstError.isEmpty(), qPrintable(firstError));
+        QVERIFY2(secondError.isEmpty(), qPrintable(secondError));
+        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(DISTINCT MIKTAR) FROM AKS_BASKET"_qs).toInt(),
+                 2 * perClient);
+        QCOMPARE(m_fixture->scalar(u"SELECT MAX(MIKTAR) FROM AKS_BASKET"_qs).toInt(),
+                 2 * perClient);
+    }
+
+    void lockOfALostSessionIsReleased()
+    {
+        if (testing::currentBackend() != kSqlServerBackend)
+            QSKIP("Only a server connection can be lost.");
+        data::Connection &connection = m_fixture->dm->ByteData;
+        const auto other = secondConnection(*m_fixture);
+        {
+            data::TransactionGuard transaction(connection);
+            QCOMPARE(lockResult(connection, u"B2B-FISNO-1"_qs, 1000), 0);
+            dropRequestsFromNow({1});
+            QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, connection.execute(u"SELECT 1"_qs, {}));
+        }
+        // Granted at once or as soon as the server has noticed the loss.
+        data::TransactionGuard transaction(*other);
+        QVERIFY(lockResult(*other, u"B2B-FISNO-1"_qs, 5000) >= 0);
+    }
+
     // The simulator drops the connection at the request after the insert.
     void lostSessionInsideTransactionLeavesNothing()
     {
