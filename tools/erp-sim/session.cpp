@@ -143,11 +143,12 @@ Session::Session(ServerContext &context, int connectionId)
     , m_connectionId(connectionId)
 {}
 
-void ServerContext::countRequest(int connectionId)
+int ServerContext::countRequest(int connectionId)
 {
-    ++requestCount;
+    const int number = ++requestCount;
     std::lock_guard lock(m_countsMutex);
     ++m_requestCounts[connectionId];
+    return number;
 }
 
 QHash<int, int> ServerContext::requestCounts() const
@@ -194,8 +195,7 @@ void Session::logClosed(const QString &reason)
 
 Session::Reply Session::handle(const Message &message)
 {
-    m_context.countRequest(m_connectionId);
-    const int number = m_context.requestCount;
+    const int number = m_context.countRequest(m_connectionId);
     m_requestNumber = number;
     QJsonObject entry{{u"n"_qs, number},
                       {u"connection"_qs, m_connectionId},
@@ -358,12 +358,16 @@ Session::Reply Session::handleBatch(const Message &message, QJsonObject &entry)
     entry.insert(u"statement"_qs, text);
     Response out;
     sql::ParameterList variables;
+    m_nestedCalls = {};
+    m_declaredTypes.clear();
     try {
         runStatements(out, text, variables, false);
     } catch (const sql::DatabaseError &error) {
         entry.insert(u"error"_qs, error.message());
         out.fail(error, DoneKind::Done);
     }
+    if (m_nestedCalls.size() > 1)
+        entry.insert(u"calls"_qs, m_nestedCalls);
     return Reply{out.finish(DoneKind::Done)};
 }
 

@@ -37,7 +37,8 @@ struct ServerContext {
 
     // Requests by connection id, so that a benchmark can count what one
     // client's action cost while other connections come and go.
-    void countRequest(int connectionId);
+    // Returns the request's number over all connections.
+    int countRequest(int connectionId);
     QHash<int, int> requestCounts() const;
 
     // Faults may be added while the server runs (by request number), so that
