@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "data/sql/databaseerror.h"
+#include "readonlystatement.h"
 
 #include <QThread>
 
@@ -44,6 +45,7 @@ QString Connection::backendKind() const
 
 void Connection::open()
 {
+    m_lostTransactionMessage.clear();
     if (isOpen())
         return;
     if (!m_backend)
@@ -54,15 +56,16 @@ void Connection::open()
 
 void Connection::close()
 {
-    if (!m_backend)
+    if (!m_backend || !m_backend->isOpen())
         return;
     m_backend->close();
     Q_EMIT disconnected();
-    reopenAfterDisconnect();
 }
 
-void Connection::ensureOpen()
+void Connection::ensureUsable()
 {
+    if (!m_lostTransactionMessage.isEmpty())
+        throw sql::ConnectionLostError(m_lostTransactionMessage);
     if (!isOpen())
         open();
 }
@@ -80,24 +83,32 @@ void Connection::reopenAfterDisconnect()
         if (attempt < m_policy.attempts)
             QThread::msleep(static_cast<unsigned long>(m_policy.pause.count()));
     }
-    throw DatabaseError(QStringLiteral("Veritabanı bağlantısı %1 denemede yeniden kurulamadı: %2")
-                            .arg(m_policy.attempts)
-                            .arg(lastError));
+    // The command that lost the session got no answer, whatever the reopen says.
+    throw sql::ConnectionLostError(
+        QStringLiteral("Veritabanı bağlantısı %1 denemede yeniden kurulamadı: %2")
+            .arg(m_policy.attempts)
+            .arg(lastError));
 }
 
-template <typename Call> sql::ExecResult Connection::run(int timeoutSeconds, Call &&call)
+template <typename Command> auto Connection::run(int timeoutSeconds, Command &&command)
 {
-    ensureOpen();
+    ensureUsable();
+    const bool inTransaction = m_backend->inTransaction();
     try {
         // Set on every command, so one dataset's time-out never carries over
         // to the next command.
         m_backend->setCommandTimeout(timeoutSeconds);
-        return call(*m_backend);
-    } catch (const DatabaseError &) {
-        if (!m_backend->isOpen()) {
-            Q_EMIT disconnected();
-            reopenAfterDisconnect();
+        return command(*m_backend);
+    } catch (const DatabaseError &error) {
+        if (m_backend->isOpen())
+            throw;
+        Q_EMIT disconnected();
+        if (inTransaction) {
+            // Its first half died with the old session; see the class comment.
+            m_lostTransactionMessage = error.message();
+            throw;
         }
+        reopenAfterDisconnect();
         throw;
     }
 }
@@ -105,8 +116,15 @@ template <typename Call> sql::ExecResult Connection::run(int timeoutSeconds, Cal
 sql::ExecResult Connection::execute(const QString &statement, const sql::ParameterList &params,
                                     int timeoutSeconds)
 {
-    return run(timeoutSeconds,
-               [&](sql::Backend &backend) { return backend.execute(statement, params); });
+    const auto command = [&](sql::Backend &backend) { return backend.execute(statement, params); };
+    try {
+        return run(timeoutSeconds, command);
+    } catch (const DatabaseError &error) {
+        // Reopened by run(); a read is the one command that may safely go again.
+        if (!error.isConnectionLost() || inTransaction() || !isOpen() || !onlyReads(statement))
+            throw;
+    }
+    return run(timeoutSeconds, command);
 }
 
 sql::ExecResult Connection::callProcedure(const QString &name, sql::ParameterList &params,
@@ -114,6 +132,39 @@ sql::ExecResult Connection::callProcedure(const QString &name, sql::ParameterLis
 {
     return run(timeoutSeconds,
                [&](sql::Backend &backend) { return backend.callProcedure(name, params); });
+}
+
+QList<sql::ExecResult> Connection::executeBatch(QList<sql::Call> &calls, int timeoutSeconds)
+{
+    return run(timeoutSeconds, [&](sql::Backend &backend) { return backend.executeBatch(calls); });
+}
+
+void Connection::beginTransaction()
+{
+    run(0, [](sql::Backend &backend) {
+        backend.beginTransaction();
+        return 0;
+    });
+}
+
+void Connection::commitTransaction()
+{
+    run(0, [](sql::Backend &backend) {
+        backend.commitTransaction();
+        return 0;
+    });
+}
+
+void Connection::rollbackTransaction() noexcept
+{
+    m_lostTransactionMessage.clear();
+    if (m_backend && m_backend->isOpen() && m_backend->inTransaction())
+        m_backend->rollbackTransaction();
+}
+
+bool Connection::inTransaction() const
+{
+    return m_backend && m_backend->isOpen() && m_backend->inTransaction();
 }
 
 } // namespace b2b::data

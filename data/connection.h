@@ -11,11 +11,18 @@
 namespace b2b::data {
 
 // The program's one database connection. It owns the backend chosen by the
-// connection profile and keeps it open: whenever the session is lost, or
-// somebody closes it, the connection is opened again at once with the same
-// profile. Reopening is bounded (a few attempts with a pause between them)
-// and ends in a Turkish DatabaseError naming the last cause, so a dead
-// server never makes the program spin.
+// connection profile and keeps it usable: when the session is lost outside a
+// transaction, it is opened again at once with the same profile. Reopening
+// is bounded (a few attempts with a pause between them) and ends in a
+// Turkish DatabaseError naming the last cause, so a dead server never makes
+// the program spin.
+//
+// A session lost inside a transaction is never replaced behind the
+// caller's back: the rest of the transaction would run on a session that
+// knows nothing of its first half. The transaction fails with the
+// database's message, and the connection refuses further commands until
+// the transaction is rolled back (TransactionGuard does that) or open() is
+// called; the next command after that opens a new session.
 class Connection : public QObject {
     Q_OBJECT
 
@@ -41,21 +48,38 @@ public:
 
     void setReconnectPolicy(ReconnectPolicy policy) { m_policy = policy; }
 
-    // Opens the session if it is not open. Throws DatabaseError.
+    // Opens the session if it is not open, and ends the refusal that follows
+    // a transaction lost with its session. Throws DatabaseError.
     void open();
-    // Closes the session; the after-disconnect rule opens it again at once.
+    // Closes the session and does nothing else; the next command opens it
+    // again. An open transaction is given up (the server rolls it back).
     void close();
     bool isOpen() const;
 
-    // Run on the open session (opening it first). When the session turns out
-    // to be lost, it is reopened and the original error is rethrown: the
-    // statement is not repeated, since it may have done part of its work.
-    // `timeoutSeconds` bounds this one command; 0 means the installation's
-    // query time-out (BackendOptions::queryTimeoutSeconds).
+    // Run on the open session (opening it first). `timeoutSeconds` bounds
+    // this one command; 0 means the installation's query time-out
+    // (BackendOptions::queryTimeoutSeconds).
+    //
+    // When the session is lost before the answer arrives (outside a
+    // transaction), it is reopened. A statement that only reads is then run
+    // once more on the new session, since repeating it changes nothing; any
+    // other command is not repeated (it may have done its work) and the
+    // error, which says isConnectionLost(), is rethrown.
     sql::ExecResult execute(const QString &statement, const sql::ParameterList &params,
                             int timeoutSeconds = 0);
     sql::ExecResult callProcedure(const QString &name, sql::ParameterList &params,
                                   int timeoutSeconds = 0);
+    // Runs the calls as few requests as possible (see sql::Backend::executeBatch);
+    // one ExecResult per call, in call order. Never repeated after a loss.
+    QList<sql::ExecResult> executeBatch(QList<sql::Call> &calls, int timeoutSeconds = 0);
+
+    // One transaction at a time on the session (opening it first);
+    // TransactionGuard pairs them with the scope that needs them.
+    void beginTransaction();
+    void commitTransaction();
+    // Never throws; does nothing when no transaction is open.
+    void rollbackTransaction() noexcept;
+    bool inTransaction() const;
 
     // "sqlserver" or "sqlite" once a backend exists, else empty.
     QString backendKind() const;
@@ -65,15 +89,18 @@ Q_SIGNALS:
     void disconnected();
 
 private:
-    void ensureOpen();
+    void ensureUsable();
     void reopenAfterDisconnect();
-    template <typename Call> sql::ExecResult run(int timeoutSeconds, Call &&call);
+    template <typename Command> auto run(int timeoutSeconds, Command &&command);
 
     BackendFactory m_factory;
     sql::ConnectionProfile m_profile;
     sql::BackendOptions m_options;
     ReconnectPolicy m_policy;
     std::unique_ptr<sql::Backend> m_backend;
+    // The session broke inside a transaction: commands are refused until
+    // the transaction is rolled back or the connection is opened again.
+    QString m_lostTransactionMessage;
 };
 
 } // namespace b2b::data

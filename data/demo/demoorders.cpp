@@ -187,6 +187,28 @@ sql::ExecResult insertLine(sqlite::NativeSession &session, sql::ParameterList &p
     return result;
 }
 
+// The client takes a named lock for a customer's order numbers before it
+// reads the last one. On the embedded database the transaction around it
+// already holds the write lock from its start (BEGIN IMMEDIATE), so every
+// request is granted at once; the parameter list is SQL Server's.
+QList<sql::ParamSpec> applicationLockParameters()
+{
+    return {
+        returnValue(),
+        input(QStringLiteral("@Resource"), TypeInfo::text(255)),
+        input(QStringLiteral("@LockMode"), TypeInfo::text(32)),
+        input(QStringLiteral("@LockOwner"), TypeInfo::text(32)),
+        input(QStringLiteral("@LockTimeout"), TypeInfo::integer()),
+    };
+}
+
+sql::ExecResult grantApplicationLock(sqlite::NativeSession &, sql::ParameterList &)
+{
+    sql::ExecResult result;
+    result.returnStatus = 0; // granted at once
+    return result;
+}
+
 } // namespace
 
 QList<DemoProcedure> orderProcedures()
@@ -194,6 +216,7 @@ QList<DemoProcedure> orderProcedures()
     return {
         {QStringLiteral("MB_SIPARIS_INSERT_MT_B2B"), headerParameters(), &insertHeader},
         {QStringLiteral("MB_SIPARIS_INSUPD_DT"), lineParameters(), &insertLine},
+        {QStringLiteral("sp_getapplock"), applicationLockParameters(), &grantApplicationLock},
     };
 }
 

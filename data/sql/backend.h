@@ -5,6 +5,28 @@
 
 namespace b2b::sql {
 
+// One statement or stored-procedure call of a batch.
+struct Call {
+    enum class Kind { Statement, Procedure };
+    Kind kind = Kind::Statement;
+    QString text;         // statement text with ":NAME" parameters, or a procedure name
+    ParameterList params; // procedure input/output parameters and the return value are written back
+
+    static Call statement(const QString &text, const ParameterList &params = {})
+    {
+        return {Kind::Statement, text, params};
+    }
+    static Call procedure(const QString &name, const ParameterList &params)
+    {
+        return {Kind::Procedure, name, params};
+    }
+};
+
+// The most parameters one request of a batch carries. SQL Server refuses a
+// request with more than 2,100; the rest is headroom for what the request
+// itself declares.
+inline constexpr int kBatchParameterLimit = 2000;
+
 // One database session. The two implementations (SQL Server over FreeTDS
 // db-lib, and the embedded demo ERP on SQLite) accept the same statement
 // texts and procedure calls, so callers cannot tell them apart.
@@ -29,6 +51,24 @@ public:
     // receive what the procedure returned; the return status is also in the
     // result.
     virtual ExecResult callProcedure(const QString &name, ParameterList &params) = 0;
+
+    // Runs the calls in order in as few requests as possible: one request per
+    // chunk, a chunk holding as many whole calls as fit in
+    // kBatchParameterLimit parameters (a single call with more is a chunk of
+    // its own). Returns one ExecResult per call, in call order. Stops at the
+    // first failing call by throwing DatabaseError; the calls before it have
+    // run, so inside a transaction the caller rolls back.
+    virtual QList<ExecResult> executeBatch(QList<Call> &calls) = 0;
+
+    // One transaction at a time; beginning a second one is refused. The
+    // embedded database takes its write lock at the beginning, so two
+    // writers never interleave.
+    virtual void beginTransaction() = 0;
+    virtual void commitTransaction() = 0;
+    // Never throws: a session that is already lost has nothing to undo, and
+    // the server discards a transaction whose session ends.
+    virtual void rollbackTransaction() noexcept = 0;
+    virtual bool inTransaction() const = 0;
 
     // How long the following commands may run before they are given up, in
     // seconds; 0 returns to the installation's BackendOptions::queryTimeoutSeconds.

@@ -20,10 +20,31 @@ public:
     QString message() const { return m_message; }
     // The server's message number where there is one (SQL Server msgno), else 0.
     int serverNumber() const { return m_serverNumber; }
+    // True when the session broke before the answer arrived: the database may
+    // or may not have done the work, unlike a refusal, which it did not do.
+    bool isConnectionLost() const { return m_connectionLost; }
+
+protected:
+    DatabaseError(const QString &message, int serverNumber, bool connectionLost)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+        , m_serverNumber(serverNumber)
+        , m_connectionLost(connectionLost)
+    {}
 
 private:
     QString m_message;
     int m_serverNumber;
+    bool m_connectionLost = false;
+};
+
+// The session broke before the answer arrived (see isConnectionLost()). A
+// copy sliced to DatabaseError still says so.
+class ConnectionLostError : public DatabaseError {
+public:
+    explicit ConnectionLostError(const QString &message)
+        : DatabaseError(message, 0, true)
+    {}
 };
 
 } // namespace b2b::sql

@@ -294,6 +294,41 @@ sql::ExecResult SqliteBackend::callProcedure(const QString &name, sql::Parameter
     return runProcedure(plainProcedureName(name), params);
 }
 
+QList<sql::ExecResult> SqliteBackend::executeBatch(QList<sql::Call> &calls)
+{
+    QList<sql::ExecResult> results;
+    results.reserve(calls.size());
+    for (sql::Call &call : calls) {
+        results.append(call.kind == sql::Call::Kind::Procedure
+                           ? callProcedure(call.text, call.params)
+                           : execute(call.text, call.params));
+    }
+    return results;
+}
+
+void SqliteBackend::beginTransaction()
+{
+    if (inTransaction())
+        throw sql::DatabaseError(QStringLiteral("Bu oturumda zaten açık bir işlem var."));
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void SqliteBackend::commitTransaction()
+{
+    exec(QStringLiteral("COMMIT"));
+}
+
+void SqliteBackend::rollbackTransaction() noexcept
+{
+    if (inTransaction())
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+bool SqliteBackend::inTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
 sql::ExecResult SqliteBackend::runProcedure(const QString &plainName, sql::ParameterList &params)
 {
     sqlite3 *db = openedHandle();

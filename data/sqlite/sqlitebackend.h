@@ -35,6 +35,14 @@ public:
 
     sql::ExecResult execute(const QString &statement, const sql::ParameterList &params) override;
     sql::ExecResult callProcedure(const QString &name, sql::ParameterList &params) override;
+    // Nothing travels over a network here: the calls simply run in order.
+    QList<sql::ExecResult> executeBatch(QList<sql::Call> &calls) override;
+    // BEGIN IMMEDIATE: the write lock is taken at the start, so a second
+    // writer waits (up to the command time-out) before it reads anything.
+    void beginTransaction() override;
+    void commitTransaction() override;
+    void rollbackTransaction() noexcept override;
+    bool inTransaction() const override;
     // Runs statements as execute() does and also hands back what their
     // procedure calls give out, the way a server fills variables: the
     // return status of "EXEC @var = name" goes into the parameter `var`

@@ -23,17 +23,9 @@ bool isEmptyTextArgument(const sql::Parameter &parameter)
            && isTextType(statementParameterType(parameter).type);
 }
 
-// Single-byte text keeps the code page of the procedure's varchar parameter.
-QString emptyTextLiteral(const sql::Parameter &parameter)
+QString variableName(QStringView prefix, QStringView name)
 {
-    return statementParameterType(parameter).type == sql::FieldType::ByteText
-               ? QStringLiteral("''")
-               : QStringLiteral("N''");
-}
-
-QString variableName(QStringView name)
-{
-    return u'@' + sql::ParameterList::bareName(name);
+    return QString(u'@' % prefix % sql::ParameterList::bareName(name));
 }
 
 QString quotedProcedureName(QStringView procedure)
@@ -48,13 +40,21 @@ bool hasEmptyTextArgument(const sql::ParameterList &params)
     return std::any_of(params.items().cbegin(), params.items().cend(), isEmptyTextArgument);
 }
 
-ProcedureStatement procedureStatement(QStringView procedure, const sql::ParameterList &params)
+QString emptyTextLiteral(const sql::Parameter &parameter)
+{
+    return statementParameterType(parameter).type == sql::FieldType::ByteText
+               ? QStringLiteral("''")
+               : QStringLiteral("N''");
+}
+
+ProcedureStatement procedureStatement(QStringView procedure, const sql::ParameterList &params,
+                                      QStringView variablePrefix)
 {
     ProcedureStatement call;
-    call.returnStatusName = defaultReturnStatusName;
+    call.returnStatusName = variableName(variablePrefix, defaultReturnStatusName);
     for (const sql::Parameter &parameter : params.items()) {
         if (parameter.spec.direction == sql::ParamDirection::ReturnValue)
-            call.returnStatusName = variableName(parameter.spec.name);
+            call.returnStatusName = variableName(variablePrefix, parameter.spec.name);
     }
     call.parameters.append(
         sql::Parameter{sql::ParamSpec{call.returnStatusName, sql::TypeInfo::integer(),
@@ -66,18 +66,21 @@ ProcedureStatement procedureStatement(QStringView procedure, const sql::Paramete
     for (const sql::Parameter &parameter : params.items()) {
         if (parameter.spec.direction == sql::ParamDirection::ReturnValue)
             continue;
-        const QString name = variableName(parameter.spec.name);
+        const QString name = variableName({}, parameter.spec.name);
+        const QString variable = variableName(variablePrefix, parameter.spec.name);
         const bool output = parameter.spec.direction == sql::ParamDirection::InputOutput;
+        sql::Parameter sent = parameter;
+        sent.spec.name = variable;
         if (!isEmptyTextArgument(parameter)) {
-            call.parameters.append(parameter);
-            arguments.append(name % u'=' % name % (output ? QStringLiteral(" OUTPUT") : QString()));
+            call.parameters.append(sent);
+            arguments.append(name % u'=' % variable
+                             % (output ? QStringLiteral(" OUTPUT") : QString()));
         } else if (output) {
-            sql::Parameter sent = parameter;
             sent.value = QVariant();
             call.parameters.append(sent);
-            presets.append(QStringLiteral("SET ") % name % u'=' % emptyTextLiteral(parameter)
+            presets.append(QStringLiteral("SET ") % variable % u'=' % emptyTextLiteral(parameter)
                            % u';');
-            arguments.append(name % u'=' % name % QStringLiteral(" OUTPUT"));
+            arguments.append(name % u'=' % variable % QStringLiteral(" OUTPUT"));
         } else {
             arguments.append(name % u'=' % emptyTextLiteral(parameter));
         }

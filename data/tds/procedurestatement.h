@@ -27,6 +27,14 @@ struct ProcedureStatement {
     QString returnStatusName;
 };
 
-ProcedureStatement procedureStatement(QStringView procedure, const sql::ParameterList &params);
+// `variablePrefix` goes in front of every variable name ("@c3_SFIELD1"), so
+// that several calls can share one statement without their variables
+// meeting; the arguments keep the procedure's own names.
+ProcedureStatement procedureStatement(QStringView procedure, const sql::ParameterList &params,
+                                      QStringView variablePrefix = {});
+
+// The constant that stands for an empty text of the parameter's type: ''
+// for single-byte text, which keeps the code page of a varchar, else N''.
+QString emptyTextLiteral(const sql::Parameter &parameter);
 
 } // namespace b2b::tds

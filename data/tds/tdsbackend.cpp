@@ -1,5 +1,6 @@
 #include "tdsbackend.h"
 
+#include "batchstatement.h"
 #include "datasource.h"
 #include "parametermarkers.h"
 #include "parametertypes.h"
@@ -126,10 +127,44 @@ void TdsBackend::applyCommandTimeout()
 
 void TdsBackend::close()
 {
+    // The server rolls back whatever the session left open.
+    m_inTransaction = false;
     if (!m_connection)
         return;
     dbclose(m_connection);
     m_connection = nullptr;
+}
+
+void TdsBackend::beginTransaction()
+{
+    if (m_inTransaction)
+        throw sql::DatabaseError(QStringLiteral("Bu oturumda zaten açık bir işlem var."));
+    sql::ExecResult ignored;
+    // XACT_ABORT: an error that ends a statement also ends the transaction,
+    // so nothing after a failure can be committed by mistake.
+    runBatch(QStringLiteral("SET XACT_ABORT ON; BEGIN TRANSACTION"), ignored);
+    m_inTransaction = true;
+}
+
+void TdsBackend::commitTransaction()
+{
+    sql::ExecResult ignored;
+    runBatch(QStringLiteral("COMMIT TRANSACTION"), ignored);
+    m_inTransaction = false;
+}
+
+void TdsBackend::rollbackTransaction() noexcept
+{
+    if (!m_inTransaction || !m_connection)
+        return;
+    m_inTransaction = false;
+    try {
+        sql::ExecResult ignored;
+        runBatch(QStringLiteral("ROLLBACK TRANSACTION"), ignored);
+    } catch (const sql::DatabaseError &) {
+        // The server already ended it (XACT_ABORT after an error, or a lost
+        // session): there is nothing left to undo.
+    }
 }
 
 sql::ExecResult TdsBackend::execute(const QString &statement, const sql::ParameterList &params)
@@ -196,6 +231,102 @@ void TdsBackend::sendRpc(const QByteArray &procedure, QList<RpcArgument> &argume
     checkSucceeded(dbsqlok(m_connection) == SUCCEED);
 }
 
+QList<sql::ExecResult> TdsBackend::executeBatch(QList<sql::Call> &calls)
+{
+    QList<sql::ExecResult> results;
+    results.reserve(calls.size());
+    qsizetype first = 0;
+    while (first < calls.size()) {
+        qsizetype end = first;
+        qsizetype parameters = 0;
+        while (end < calls.size()) {
+            // The return status travels as a variable of its own.
+            const qsizetype count = calls[end].params.size() + 1;
+            if (end > first && parameters + count > sql::kBatchParameterLimit)
+                break;
+            parameters += count;
+            ++end;
+        }
+        QList<sql::Call> chunk = calls.mid(first, end - first);
+        runChunk(chunk, results);
+        for (qsizetype i = first; i < end; ++i)
+            calls[i] = std::move(chunk[i - first]);
+        first = end;
+    }
+    return results;
+}
+
+sql::ExecResult TdsBackend::runCall(sql::Call &call)
+{
+    return call.kind == sql::Call::Kind::Procedure ? callProcedure(call.text, call.params)
+                                                   : execute(call.text, call.params);
+}
+
+void TdsBackend::runChunk(QList<sql::Call> &calls, QList<sql::ExecResult> &results)
+{
+    if (calls.size() == 1) {
+        results.append(runCall(calls.first()));
+        return;
+    }
+    if (!m_connection)
+        throw sql::DatabaseError(QStringLiteral("Veritabanı bağlantısı açık değil."));
+    const BatchStatement batch = batchStatement(calls);
+    QList<sql::ExecResult> chunkResults(calls.size());
+    QList<RpcArgument> arguments;
+    arguments.reserve(batch.parameters.size() + 2);
+    arguments.append({"@stmt", 0, toRpcValue(sql::TypeInfo::longText(), batch.statement)});
+    arguments.append(
+        {"@params", 0,
+         toRpcValue(sql::TypeInfo::longText(), parameterDeclarations(batch.parameters))});
+    for (const sql::Parameter &parameter : batch.parameters)
+        arguments.append(RpcArgument::of(parameter, statementParameterType(parameter)));
+    sendRpc("sp_executesql", arguments);
+
+    qsizetype index = 0;
+    sql::ExecResult *current = &chunkResults[0];
+    readResultStream(current, [&](const sql::ResultSet &marker) {
+        // db-lib does not report the counts of a nested EXEC's statements.
+        if (current && current->resultSets.isEmpty() && current->rowsAffected < 0)
+            current->rowsAffected = marker.rows.value(0).value(1).toLongLong();
+        ++index;
+        current = index < chunkResults.size() ? &chunkResults[index] : nullptr;
+    });
+    if (index != calls.size()) {
+        throw sql::DatabaseError(
+            QStringLiteral("Veritabanı toplu isteğin %1 komutundan %2 tanesini yanıtladı.")
+                .arg(calls.size())
+                .arg(index));
+    }
+
+    // Outputs come back under the call's variable names.
+    const int count = dbnumrets(m_connection);
+    for (int position = 1; position <= count; ++position) {
+        const std::optional<CallVariable> variable =
+            callVariable(QString::fromUtf8(dbretname(m_connection, position)));
+        if (!variable || variable->call >= calls.size())
+            continue;
+        const QVariant value =
+            libraryValue(m_connection, dbrettype(m_connection, position),
+                         dbretdata(m_connection, position), dbretlen(m_connection, position));
+        sql::ParameterList &params = calls[variable->call].params;
+        sql::ExecResult &result = chunkResults[variable->call];
+        if (sql::Parameter *parameter = params.find(variable->parameter);
+            parameter && parameter->spec.direction == sql::ParamDirection::InputOutput) {
+            parameter->value = value;
+            continue;
+        }
+        // Otherwise it is the return status variable of a procedure call.
+        if (calls[variable->call].kind != sql::Call::Kind::Procedure || !value.isValid())
+            continue;
+        result.returnStatus = value.toInt();
+        for (sql::Parameter &parameter : params.items()) {
+            if (parameter.spec.direction == sql::ParamDirection::ReturnValue)
+                parameter.value = value.toInt();
+        }
+    }
+    results.append(chunkResults);
+}
+
 sql::ExecResult TdsBackend::callProcedure(const QString &name, sql::ParameterList &params)
 {
     if (!m_connection)
@@ -222,6 +353,13 @@ sql::ExecResult TdsBackend::callProcedure(const QString &name, sql::ParameterLis
 
 void TdsBackend::readResults(sql::ExecResult &result)
 {
+    sql::ExecResult *current = &result;
+    readResultStream(current, {});
+}
+
+void TdsBackend::readResultStream(sql::ExecResult *&current,
+                                  const std::function<void(const sql::ResultSet &)> &endOfCall)
+{
     try {
         for (;;) {
             const RETCODE status = dbresults(m_connection);
@@ -231,8 +369,8 @@ void TdsBackend::readResults(sql::ExecResult &result)
 
             const int columnCount = dbnumcols(m_connection);
             if (columnCount <= 0) {
-                if (const DBINT count = DBCOUNT(m_connection); count >= 0)
-                    result.rowsAffected = count;
+                if (const DBINT count = DBCOUNT(m_connection); count >= 0 && current)
+                    current->rowsAffected = count;
                 continue;
             }
             sql::ResultSet set;
@@ -256,7 +394,13 @@ void TdsBackend::readResults(sql::ExecResult &result)
                 }
                 set.rows.append(std::move(values));
             }
-            result.resultSets.append(std::move(set));
+            if (endOfCall
+                && set.columns.first().name.compare(kCallEndColumn, Qt::CaseInsensitive) == 0) {
+                endOfCall(set);
+                continue;
+            }
+            if (current)
+                current->resultSets.append(std::move(set));
         }
     } catch (const sql::DatabaseError &) {
         if (m_connection && !DBDEAD(m_connection))
@@ -308,9 +452,12 @@ void TdsBackend::checkSucceeded(bool succeeded, Stage stage)
 void TdsBackend::fail(Stage stage)
 {
     if (m_connection && DBDEAD(m_connection)) {
-        const sql::DatabaseError error =
-            m_diagnostics.error(QStringLiteral("Veritabanı bağlantısı koptu: "),
-                                QStringLiteral("sunucu yanıt vermiyor."));
+        // The answer never arrived: the server may or may not have done the work.
+        const sql::ConnectionLostError error(
+            m_diagnostics
+                .error(QStringLiteral("Veritabanı bağlantısı koptu: "),
+                       QStringLiteral("sunucu yanıt vermiyor."))
+                .message());
         close();
         throw error;
     }

@@ -4,15 +4,21 @@
 #include "data/sql/connectionprofile.h"
 #include "diagnostics.h"
 
+#include <functional>
+
 namespace b2b::tds {
 
 // The session with the ERP's SQL Server over FreeTDS db-lib (TDS 7.4,
 // client charset UTF-8, no freetds.conf needed). Statements travel through
 // sp_executesql with typed parameters; procedures are called by RPC, or
-// through sp_executesql when an argument is an empty text.
+// through sp_executesql when an argument is an empty text. Several calls of
+// a batch go as one sp_executesql (batchstatement.h: db-lib sends one RPC
+// per request). Transactions are begun and ended by statements, since
+// db-lib has no transaction manager requests.
 //
 // A connection found dead after an operation is closed and reported as a
-// DatabaseError, so that the owner can open it again.
+// ConnectionLostError, so that the owner can open it again and knows that
+// the answer never arrived.
 class TdsBackend : public sql::Backend {
 public:
     TdsBackend(const sql::ConnectionProfile &profile, const sql::BackendOptions &options);
@@ -27,6 +33,13 @@ public:
 
     sql::ExecResult execute(const QString &statement, const sql::ParameterList &params) override;
     sql::ExecResult callProcedure(const QString &name, sql::ParameterList &params) override;
+    // A chunk of one call goes as that call alone; a chunk of several as
+    // one sp_executesql request (see batchstatement.h).
+    QList<sql::ExecResult> executeBatch(QList<sql::Call> &calls) override;
+    void beginTransaction() override;
+    void commitTransaction() override;
+    void rollbackTransaction() noexcept override;
+    bool inTransaction() const override { return m_inTransaction; }
     void setCommandTimeout(int seconds) override;
 
     QString kind() const override { return QStringLiteral("sqlserver"); }
@@ -40,7 +53,13 @@ private:
     void runStatementRpc(const QString &statement, const QList<sql::Parameter> &parameters,
                          sql::ExecResult &result);
     void sendRpc(const QByteArray &procedure, QList<RpcArgument> &arguments);
+    sql::ExecResult runCall(sql::Call &call);
+    void runChunk(QList<sql::Call> &calls, QList<sql::ExecResult> &results);
     void readResults(sql::ExecResult &result);
+    // Reads the results of a request; `endOfCall` is handed the end marker
+    // of each call of a batch (see batchstatement.h), else null.
+    void readResultStream(sql::ExecResult *&current,
+                          const std::function<void(const sql::ResultSet &)> &endOfCall);
     // `returnStatusName` names the output variable that holds the return
     // status of a procedure called through a statement; empty for RPC calls.
     void readOutputParameters(sql::ParameterList &params, sql::ExecResult &result,
@@ -61,6 +80,7 @@ private:
     Diagnostics m_diagnostics;
     tds_dblib_dbprocess *m_connection = nullptr;
     int m_commandTimeoutSeconds = 0; // 0: the installation's query time-out
+    bool m_inTransaction = false;
 };
 
 } // namespace b2b::tds

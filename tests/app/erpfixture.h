@@ -18,6 +18,8 @@
 #include "tools/erp-sim/server.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -89,6 +91,29 @@ public:
         m_db->exec(statement, params);
     }
 
+    QString path() const { return m_path; }
+    // What the data module connected with; a second connection to the same
+    // database (another dealer's program) opens it as well.
+    sql::ConnectionProfile profile() const { return dm->ByteData.profile(); }
+    // Null on the embedded backend.
+    erpsim::Server *simulator() const { return m_simulator.get(); }
+
+    // The simulator's request log, one object per request, oldest first;
+    // empty on the embedded backend.
+    QList<QJsonObject> requests() const
+    {
+        QList<QJsonObject> entries;
+        QFile file(m_dir.filePath(QStringLiteral("requests.log")));
+        if (!m_simulator || !file.open(QIODevice::ReadOnly))
+            return entries;
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine().trimmed();
+            if (!line.isEmpty())
+                entries.append(QJsonDocument::fromJson(line).object());
+        }
+        return entries;
+    }
+
     // A single number the fixture reads back, e.g. a COUNT(*).
     QVariant scalar(const QString &statement, const sql::ParameterList &params = {})
     {
@@ -126,6 +151,7 @@ private:
         config.databasePath = m_path;
         config.user = QStringLiteral("b2b");
         config.password = QStringLiteral("fixture");
+        config.logPath = m_dir.filePath(QStringLiteral("requests.log"));
         m_simulator = std::make_unique<erpsim::Server>(config);
         m_simulator->listen();
         m_simulator->start();

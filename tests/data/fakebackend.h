@@ -18,6 +18,9 @@ public:
         int opens = 0;
         int failingOpens = 0; // the next n opens fail
         bool loseConnectionOnNextCall = false;
+        int transactionsBegun = 0;
+        int commits = 0;
+        int rollbacks = 0;
         std::function<sql::ExecResult(const QString &, const sql::ParameterList &)> answer;
     };
 
@@ -34,7 +37,11 @@ public:
         }
         m_open = true;
     }
-    void close() override { m_open = false; }
+    void close() override
+    {
+        m_open = false;
+        m_inTransaction = false;
+    }
     bool isOpen() const override { return m_open; }
     QString kind() const override { return QStringLiteral("fake"); }
     void setCommandTimeout(int seconds) override { m_commandTimeout = seconds; }
@@ -47,14 +54,42 @@ public:
     {
         return record(QStringLiteral("EXEC ") + name, params);
     }
+    QList<sql::ExecResult> executeBatch(QList<sql::Call> &calls) override
+    {
+        QList<sql::ExecResult> results;
+        for (sql::Call &call : calls) {
+            results.append(call.kind == sql::Call::Kind::Procedure
+                               ? callProcedure(call.text, call.params)
+                               : execute(call.text, call.params));
+        }
+        return results;
+    }
+    void beginTransaction() override
+    {
+        record(QStringLiteral("BEGIN TRANSACTION"), {});
+        ++m_shared.transactionsBegun;
+        m_inTransaction = true;
+    }
+    void commitTransaction() override
+    {
+        record(QStringLiteral("COMMIT TRANSACTION"), {});
+        ++m_shared.commits;
+        m_inTransaction = false;
+    }
+    void rollbackTransaction() noexcept override
+    {
+        ++m_shared.rollbacks;
+        m_inTransaction = false;
+    }
+    bool inTransaction() const override { return m_inTransaction; }
 
 private:
     sql::ExecResult record(const QString &statement, const sql::ParameterList &params)
     {
         if (m_shared.loseConnectionOnNextCall) {
             m_shared.loseConnectionOnNextCall = false;
-            m_open = false;
-            throw sql::DatabaseError(QStringLiteral("bağlantı koptu"));
+            close();
+            throw sql::ConnectionLostError(QStringLiteral("bağlantı koptu"));
         }
         m_shared.statements.append(statement);
         m_shared.parameters.append(params);
@@ -64,6 +99,7 @@ private:
 
     Shared &m_shared;
     bool m_open = false;
+    bool m_inTransaction = false;
     int m_commandTimeout = 0;
 };
 

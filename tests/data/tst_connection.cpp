@@ -1,5 +1,6 @@
 #include "data/connection.h"
 #include "data/sql/databaseerror.h"
+#include "data/transactionguard.h"
 #include "fakebackend.h"
 
 #include <QSignalSpy>
@@ -11,7 +12,7 @@ class tst_Connection : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void closingReopensAtOnce()
+    void closingOnlyCloses()
     {
         test::FakeBackend::Shared shared;
         data::Connection connection(test::fakeFactory(shared));
@@ -19,6 +20,10 @@ private Q_SLOTS:
         QCOMPARE(shared.opens, 1);
 
         connection.close();
+        QVERIFY(!connection.isOpen());
+        QCOMPARE(shared.opens, 1);
+        // The next command opens it again.
+        connection.execute(u"SELECT 1"_qs, {});
         QVERIFY(connection.isOpen());
         QCOMPARE(shared.opens, 2);
     }
@@ -30,13 +35,16 @@ private Q_SLOTS:
         connection.setReconnectPolicy({3, std::chrono::milliseconds(1)});
         connection.open();
         shared.failingOpens = 100;
+        shared.loseConnectionOnNextCall = true;
 
         try {
-            connection.close();
+            connection.execute(u"UPDATE T SET A=1"_qs, {});
             QFAIL("a reopen that cannot succeed must report it");
         } catch (const sql::DatabaseError &e) {
             QVERIFY2(e.message().contains(u"yeniden kurulamadı"), qPrintable(e.message()));
             QVERIFY(e.message().contains(u"sunucu yanıt vermiyor"));
+            // The command's answer never arrived, whatever the reopen says.
+            QVERIFY(e.isConnectionLost());
         }
         QCOMPARE(shared.opens, 1 + 3);
         QVERIFY(!connection.isOpen());
@@ -49,7 +57,9 @@ private Q_SLOTS:
         connection.setReconnectPolicy({3, std::chrono::milliseconds(1)});
         connection.open();
         shared.failingOpens = 2;
-        connection.close();
+        shared.loseConnectionOnNextCall = true;
+        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError,
+                                 connection.execute(u"UPDATE T SET A=1"_qs, {}));
         QVERIFY(connection.isOpen());
     }
 
@@ -60,12 +70,136 @@ private Q_SLOTS:
         connection.open();
         shared.loseConnectionOnNextCall = true;
 
-        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, connection.execute(u"SELECT 1"_qs, {}));
+        try {
+            connection.execute(u"UPDATE T SET A=1"_qs, {});
+            QFAIL("a lost write must be reported");
+        } catch (const sql::DatabaseError &e) {
+            QVERIFY(e.isConnectionLost());
+        }
         QVERIFY(connection.isOpen());
         // The failed statement is not repeated behind the caller's back.
         QVERIFY(shared.statements.isEmpty());
         connection.execute(u"SELECT 1"_qs, {});
         QCOMPARE(shared.statements.size(), 1);
+    }
+
+    void lostReadIsRepeatedOnce_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("repeated");
+        QTest::newRow("select") << u"SELECT ID FROM AKS_BASKET WHERE CARIID=:CID"_qs << true;
+        QTest::newRow("select distinct after a comment")
+            << u"-- basket\nSELECT DISTINCT ID FROM AKS_BASKET"_qs << true;
+        QTest::newRow("keyword inside a literal") << u"SELECT 'DELETE' AS X"_qs << true;
+        QTest::newRow("select into") << u"SELECT * INTO T2 FROM T"_qs << false;
+        QTest::newRow("second statement") << u"SELECT 1; DELETE FROM T"_qs << false;
+        QTest::newRow("update") << u"UPDATE T SET A=1"_qs << false;
+        QTest::newRow("insert") << u"INSERT INTO T VALUES (1)"_qs << false;
+        QTest::newRow("procedure") << u"EXEC AKS_BASKET_INSERT 1"_qs << false;
+    }
+
+    void lostReadIsRepeatedOnce()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, repeated);
+        test::FakeBackend::Shared shared;
+        data::Connection connection(test::fakeFactory(shared));
+        connection.open();
+        shared.loseConnectionOnNextCall = true;
+
+        bool failed = false;
+        try {
+            connection.execute(statement, {});
+        } catch (const sql::DatabaseError &e) {
+            QVERIFY(e.isConnectionLost());
+            failed = true;
+        }
+        QCOMPARE(failed, !repeated);
+        QCOMPARE(shared.opens, 2);
+        QCOMPARE(shared.statements, repeated ? QStringList{statement} : QStringList());
+    }
+
+    void refusedReadIsNotRepeated()
+    {
+        test::FakeBackend::Shared shared;
+        data::Connection connection(test::fakeFactory(shared));
+        int calls = 0;
+        shared.answer = [&](const QString &, const sql::ParameterList &) -> sql::ExecResult {
+            ++calls;
+            throw sql::DatabaseError(u"Invalid column name 'X'."_qs, 207);
+        };
+        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, connection.execute(u"SELECT X FROM T"_qs, {}));
+        QCOMPARE(calls, 1);
+    }
+
+    void guardRollsBackUnlessCommitted()
+    {
+        test::FakeBackend::Shared shared;
+        data::Connection connection(test::fakeFactory(shared));
+        try {
+            data::TransactionGuard transaction(connection);
+            QVERIFY(connection.inTransaction());
+            connection.execute(u"UPDATE T SET A=1"_qs, {});
+            throw std::runtime_error("half-way");
+        } catch (const std::runtime_error &) {
+        }
+        QCOMPARE(shared.rollbacks, 1);
+        QCOMPARE(shared.commits, 0);
+        QVERIFY(!connection.inTransaction());
+
+        {
+            data::TransactionGuard transaction(connection);
+            connection.execute(u"UPDATE T SET A=2"_qs, {});
+            transaction.commit();
+        }
+        QCOMPARE(shared.commits, 1);
+        QCOMPARE(shared.rollbacks, 1);
+        QVERIFY(!connection.inTransaction());
+    }
+
+    void sessionLostInsideTransactionIsNotReplaced()
+    {
+        test::FakeBackend::Shared shared;
+        data::Connection connection(test::fakeFactory(shared));
+        {
+            data::TransactionGuard transaction(connection);
+            connection.execute(u"UPDATE T SET A=1"_qs, {});
+            shared.loseConnectionOnNextCall = true;
+            try {
+                // Even a read: its transaction's first half is gone.
+                connection.execute(u"SELECT A FROM T"_qs, {});
+                QFAIL("the lost transaction must fail");
+            } catch (const sql::DatabaseError &e) {
+                QCOMPARE(e.message(), u"bağlantı koptu"_qs);
+                QVERIFY(e.isConnectionLost());
+            }
+            QVERIFY(!connection.inTransaction());
+            // The rest of the transaction is refused, not run on a new session.
+            QVERIFY_THROWS_EXCEPTION(sql::DatabaseError,
+                                     connection.execute(u"UPDATE T SET B=1"_qs, {}));
+            QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, transaction.commit());
+            QCOMPARE(shared.opens, 1);
+        }
+        QCOMPARE(shared.commits, 0);
+        // Once the transaction is over, the next command opens a new session.
+        connection.execute(u"SELECT 1"_qs, {});
+        QCOMPARE(shared.opens, 2);
+        QCOMPARE(shared.statements.last(), u"SELECT 1"_qs);
+        QVERIFY(!shared.statements.contains(u"UPDATE T SET B=1"_qs));
+    }
+
+    void explicitOpenEndsTheRefusalAfterALostTransaction()
+    {
+        test::FakeBackend::Shared shared;
+        data::Connection connection(test::fakeFactory(shared));
+        data::TransactionGuard transaction(connection);
+        shared.loseConnectionOnNextCall = true;
+        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, transaction.commit());
+        // "Commit sent, answer lost": the caller reconnects and looks it up.
+        connection.open();
+        connection.execute(u"SELECT 1"_qs, {});
+        QCOMPARE(shared.opens, 2);
+        QVERIFY(!connection.inTransaction());
     }
 
     void sameProfileKeepsTheSession()

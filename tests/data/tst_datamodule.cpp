@@ -1,18 +1,12 @@
 // The data module's shared cases, run over every backend through the global
 // data column "backend" so that each backend answers the same contract.
 
-#include "data/backendfactory.h"
 #include "data/basketquery.h"
-#include "data/datamodule.h"
-#include "data/demo/demoprocedures.h"
-#include "data/demo/demoschema.h"
 #include "data/sql/databaseerror.h"
 #include "data/sql/decimal.h"
-#include "data/sqlite/sqlitebackend.h"
-#include "tools/erp-sim/server.h"
+#include "tests/app/erpfixture.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace b2b;
@@ -20,43 +14,28 @@ using sql::Decimal;
 
 namespace {
 
-// A demo ERP schema holding only what a case inserts, so that every
+// Only what a case needs besides the fixture's customers, so that every
 // expected figure can be read off the test.
-class FixtureDatabase {
-public:
-    FixtureDatabase()
-        : m_path(m_dir.filePath(u"fixture.sqlite"_qs))
-    {
-        sqlite::SqliteBackend::createEmpty(m_path);
-        sqlite::SqliteBackend db(m_path, demo::demoCatalog());
-        db.open();
-        demo::createDemoSchema(db);
-        db.exec(u"INSERT INTO KDV (ID, IZAH, ORAN) VALUES (1, 'KDV 18', 18)"_qs);
-        // Customer 1 is in discount group 7 by OZELGRUP1 and in none by OZELGRUP5.
-        db.exec(u"INSERT INTO CARI (ID, KOD, ADI, OZELALAN1, OZELGRUP1, OZELGRUP5) "
-                "VALUES (1, '120.01', 'ÖZGÜR OTO', 'şifre', 7, NULL)"_qs);
-        db.exec(
-            u"INSERT INTO STOK (ID, KOD, ADI, KDVID, OZELGRUP8) VALUES "
-            "(10, 'FB-100', 'FREN BALATASI ÖN', 1, 5), (11, 'YF-200', 'YAĞ FİLTRESİ', 1, 5)"_qs);
-        // Two default prices for one product: the basket query must fold them.
-        db.exec(u"INSERT INTO STK_FIYAT (STOKID, TIP, ADIID, FIYAT, DOVIZID, KDVDAHIL, DEFFIYAT) "
-                u"VALUES "
-                "(10, 'S', 1, 118, 1, 1, 1), (10, 'S', 2, 120, 1, 1, 1)"_qs);
-        db.exec(
-            u"INSERT INTO ISKMATRIS_GRUP (STOKGRUPID, CARIGRUPID, ISKONTO1, ISKONTO2) VALUES (5, 7, 10, 5)"_qs);
-        db.exec(u"INSERT INTO AKS_BASKET (ID, STOKID, CARIID, MIKTAR, FIYAT, TUTAR, ONAY) VALUES "
-                "(100, 10, 1, 1, 118, 118, 1), (101, 11, 1, 2, 10.5, 21, 0)"_qs);
-        db.exec(
-            u"INSERT INTO CARI_AYLIK (KARTID, DOVIZID, YIL, AY, SUBEID, FATURA_BORC, NAKIT_ALACAK) "
-            "VALUES (1, 1, 0, 0, 0, 1500.25, 2000)"_qs);
-    }
-
-    QString path() const { return m_path; }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
-};
+void insertBasketData(testing::ErpFixture &fixture)
+{
+    fixture.exec(u"INSERT INTO KDV (ID, IZAH, ORAN) VALUES (1, 'KDV 18', 18)"_qs);
+    // Customer 1 is in discount group 7 by OZELGRUP1 and in none by OZELGRUP5.
+    fixture.exec(u"UPDATE CARI SET OZELGRUP1=7, OZELGRUP5=NULL WHERE ID=1"_qs);
+    fixture.exec(
+        u"INSERT INTO STOK (ID, KOD, ADI, KDVID, OZELGRUP8) VALUES "
+        "(10, 'FB-100', 'FREN BALATASI ÖN', 1, 5), (11, 'YF-200', 'YAĞ FİLTRESİ', 1, 5)"_qs);
+    // Two default prices for one product: the basket query must fold them.
+    fixture.exec(u"INSERT INTO STK_FIYAT (STOKID, TIP, ADIID, FIYAT, DOVIZID, KDVDAHIL, DEFFIYAT) "
+                 u"VALUES "
+                 "(10, 'S', 1, 118, 1, 1, 1), (10, 'S', 2, 120, 1, 1, 1)"_qs);
+    fixture.exec(
+        u"INSERT INTO ISKMATRIS_GRUP (STOKGRUPID, CARIGRUPID, ISKONTO1, ISKONTO2) VALUES (5, 7, 10, 5)"_qs);
+    fixture.exec(u"INSERT INTO AKS_BASKET (ID, STOKID, CARIID, MIKTAR, FIYAT, TUTAR, ONAY) VALUES "
+                 "(100, 10, 1, 1, 118, 118, 1), (101, 11, 1, 2, 10.5, 21, 0)"_qs);
+    fixture.exec(
+        u"INSERT INTO CARI_AYLIK (KARTID, DOVIZID, YIL, AY, SUBEID, FATURA_BORC, NAKIT_ALACAK) "
+        "VALUES (1, 1, 0, 0, 0, 1500.25, 2000)"_qs);
+}
 
 double number(const QVariant &v)
 {
@@ -69,42 +48,19 @@ class tst_DataModule : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase_data()
-    {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("embedded") << u"sqlite"_qs;
-        // The SQL Server backend, through the ERP simulator serving the same fixture file.
-        QTest::newRow("sqlserver") << u"sqlserver"_qs;
-    }
+    void initTestCase_data() { testing::addBackendRows(); }
 
     void init()
     {
-        m_fixture = std::make_unique<FixtureDatabase>();
-        m_dm = std::make_unique<data::TDM>(&data::createBackend);
-        QFETCH_GLOBAL(QString, backend);
-        if (backend == u"sqlserver") {
-            erpsim::ServerConfig config;
-            config.databasePath = m_fixture->path();
-            config.user = u"b2b"_qs;
-            config.password = u"fixture"_qs;
-            m_simulator = std::make_unique<erpsim::Server>(config);
-            m_simulator->listen();
-            m_simulator->start();
-            m_dm->ByteData.setProfile({u"127.0.0.1,%1"_qs.arg(m_simulator->port()), u"ERP"_qs,
-                                       config.user, config.password});
-        } else {
-            m_dm->ByteData.setProfile(
-                {sql::ConnectionProfile::embeddedScheme() + m_fixture->path(), {}, {}, {}});
-        }
-        m_dm->ByteData.setReconnectPolicy({2, std::chrono::milliseconds(1)});
-        m_dm->ByteData.open();
-        QCOMPARE(m_dm->ByteData.backendKind(), backend);
+        m_fixture = std::make_unique<testing::ErpFixture>(testing::currentBackend());
+        insertBasketData(*m_fixture);
+        m_dm = m_fixture->dm.get();
+        QCOMPARE(m_dm->ByteData.backendKind(), testing::currentBackend());
     }
 
     void cleanup()
     {
-        m_dm.reset();
-        m_simulator.reset();
+        m_dm = nullptr;
         m_fixture.reset();
     }
 
@@ -187,23 +143,24 @@ private Q_SLOTS:
         QVERIFY(m_dm->Cari.fieldByName(u"ADI").isNull());
     }
 
-    void closedConnectionReopens()
+    void closedConnectionReopensOnTheNextCommand()
     {
         m_dm->ByteData.close();
-        QVERIFY(m_dm->ByteData.isOpen());
+        QVERIFY(!m_dm->ByteData.isOpen());
         openCustomer(u"120.01"_qs);
+        QVERIFY(m_dm->ByteData.isOpen());
         QCOMPARE(m_dm->Cari.fieldByName(u"ADI").toString(), u"ÖZGÜR OTO"_qs);
     }
 
-    void unreachableDatabaseSurfacesToTheCloser()
+    void unreachableDatabaseSurfacesToTheNextCommand()
     {
         const QString moved = m_fixture->path() + u".away"_qs;
         QVERIFY(QFile::rename(m_fixture->path(), moved));
+        m_dm->ByteData.close(); // closing alone never fails
         try {
-            m_dm->ByteData.close();
-            QFAIL("closing while the database is gone must report the failed reopen");
-        } catch (const sql::DatabaseError &e) {
-            QVERIFY2(e.message().contains(u"yeniden kurulamadı"), qPrintable(e.message()));
+            openCustomer(u"120.01"_qs);
+            QFAIL("a command while the database is gone must report the failed connect");
+        } catch (const sql::DatabaseError &) {
         }
         QVERIFY(!QFile::exists(m_fixture->path())); // nothing was created in its place
         QVERIFY(QFile::rename(moved, m_fixture->path()));
@@ -212,13 +169,7 @@ private Q_SLOTS:
     }
 
 private:
-    void openCustomer(const QString &code)
-    {
-        m_dm->Cari.close();
-        m_dm->Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
-        m_dm->Cari.setParam(u"CODE", code);
-        m_dm->Cari.open();
-    }
+    void openCustomer(const QString &code) { m_fixture->openCustomer(code); }
 
     void seekBasketLine(int id)
     {
@@ -230,9 +181,8 @@ private:
         QFAIL("basket line missing");
     }
 
-    std::unique_ptr<FixtureDatabase> m_fixture;
-    std::unique_ptr<erpsim::Server> m_simulator;
-    std::unique_ptr<data::TDM> m_dm;
+    std::unique_ptr<testing::ErpFixture> m_fixture;
+    data::TDM *m_dm = nullptr;
 };
 
 QTEST_GUILESS_MAIN(tst_DataModule)

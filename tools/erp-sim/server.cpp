@@ -47,6 +47,21 @@ Server::~Server()
     stop();
 }
 
+int Server::requestCount() const
+{
+    return m_context->requestCount;
+}
+
+QHash<int, int> Server::requestCounts() const
+{
+    return m_context->requestCounts();
+}
+
+void Server::addFaults(const FaultPlan &faults)
+{
+    m_context->addFaults(faults);
+}
+
 void Server::listen()
 {
     if (!m_context->log.open(m_context->config.logPath))

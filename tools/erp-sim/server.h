@@ -2,6 +2,7 @@
 
 #include "serverconfig.h"
 
+#include <QHash>
 #include <atomic>
 #include <list>
 #include <memory>
@@ -34,6 +35,13 @@ public:
     void start();
     // Stops accepting, closes every connection and waits for their threads.
     void stop();
+
+    // Requests served so far (PRELOGIN and LOGIN7 included), in all and by
+    // connection id (the "connection" of the request log, counted from 1).
+    int requestCount() const;
+    QHash<int, int> requestCounts() const;
+    // Adds faults for requests still to come (numbered as requestCount() counts).
+    void addFaults(const FaultPlan &faults);
 
 private:
     struct Connection {

@@ -77,6 +77,30 @@ WireType outputType(const WireType &type)
     }
 }
 
+// Variables by bare name, case folded, to their position in a parameter
+// list: a batch of many calls binds thousands of them.
+using VariableIndex = QHash<QString, qsizetype>;
+
+QString variableKey(QStringView name)
+{
+    return sql::ParameterList::bareName(name).toString().toCaseFolded();
+}
+
+void bindVariable(sql::ParameterList &variables, VariableIndex &index, const QString &name,
+                  const QVariant &value)
+{
+    const QString key = variableKey(name);
+    if (const auto at = index.constFind(key); at != index.cend()) {
+        variables.items()[*at].value = value;
+        return;
+    }
+    index.insert(key, variables.size());
+    variables.items().append(
+        sql::Parameter{sql::ParamSpec{sql::ParameterList::bareName(name).toString(),
+                                      sql::TypeInfo{}, sql::ParamDirection::Input},
+                       value, false});
+}
+
 } // namespace
 
 // The answer being written. Each DONE token is held back until the next
@@ -143,7 +167,49 @@ Session::Session(ServerContext &context, int connectionId)
     , m_connectionId(connectionId)
 {}
 
-Session::~Session() = default;
+int ServerContext::countRequest(int connectionId)
+{
+    const int number = ++requestCount;
+    std::lock_guard lock(m_countsMutex);
+    ++m_requestCounts[connectionId];
+    return number;
+}
+
+QHash<int, int> ServerContext::requestCounts() const
+{
+    std::lock_guard lock(m_countsMutex);
+    return m_requestCounts;
+}
+
+void ServerContext::addFaults(const FaultPlan &faults)
+{
+    std::lock_guard lock(m_faultsMutex);
+    config.faults.drops.unite(faults.drops);
+    config.faults.failures.insert(faults.failures);
+}
+
+bool ServerContext::dropsRequest(int number) const
+{
+    std::lock_guard lock(m_faultsMutex);
+    return config.faults.drops.contains(number);
+}
+
+std::optional<ServerMessage> ServerContext::failureFor(int number) const
+{
+    std::lock_guard lock(m_faultsMutex);
+    const auto failure = config.faults.failures.constFind(number);
+    if (failure == config.faults.failures.cend())
+        return std::nullopt;
+    return *failure;
+}
+
+Session::~Session()
+{
+    // Closing the database connection rolls back an open transaction; only
+    // then may a session waiting for one of its locks go on.
+    m_backend.reset();
+    m_context.locks.releaseAll(m_connectionId);
+}
 
 void Session::logClosed(const QString &reason)
 {
@@ -153,13 +219,13 @@ void Session::logClosed(const QString &reason)
 
 Session::Reply Session::handle(const Message &message)
 {
-    const int number = ++m_context.requestCount;
+    const int number = m_context.countRequest(m_connectionId);
     m_requestNumber = number;
     QJsonObject entry{{u"n"_qs, number},
                       {u"connection"_qs, m_connectionId},
                       {u"kind"_qs, kindName(message.type)}};
     Reply reply;
-    if (m_context.config.faults.drops.contains(number)) {
+    if (m_context.dropsRequest(number)) {
         entry.insert(u"fault"_qs, u"drop"_qs);
         m_context.log.write(entry);
         return Reply{{}, false, true};
@@ -177,8 +243,7 @@ Session::Reply Session::handle(const Message &message)
             Response out;
             out.done(DoneKind::Done, donestatus::attention);
             reply.tokens = out.finish(DoneKind::Done);
-        } else if (const auto failure = m_context.config.faults.failures.find(number);
-                   failure != m_context.config.faults.failures.end()) {
+        } else if (const std::optional<ServerMessage> failure = m_context.failureFor(number)) {
             entry.insert(u"fault"_qs, u"fail"_qs);
             reply = injectedFailure(message, *failure);
         } else if (message.type == PacketType::SqlBatch)
@@ -253,8 +318,7 @@ Session::Reply Session::handleLogin(const Message &message, QJsonObject &entry)
 
     Response out;
     const ServerConfig &config = m_context.config;
-    if (const auto failure = config.faults.failures.find(m_requestNumber);
-        failure != config.faults.failures.end()) {
+    if (const std::optional<ServerMessage> failure = m_context.failureFor(m_requestNumber)) {
         entry.insert(u"fault"_qs, u"fail"_qs);
         out.tokens().error(*failure);
         out.done(DoneKind::Done, donestatus::error);
@@ -318,12 +382,17 @@ Session::Reply Session::handleBatch(const Message &message, QJsonObject &entry)
     entry.insert(u"statement"_qs, text);
     Response out;
     sql::ParameterList variables;
+    m_nestedCalls = {};
+    m_variableIndex.clear();
+    m_declaredTypes.clear();
     try {
         runStatements(out, text, variables, false);
     } catch (const sql::DatabaseError &error) {
         entry.insert(u"error"_qs, error.message());
         out.fail(error, DoneKind::Done);
     }
+    if (m_nestedCalls.size() > 1)
+        entry.insert(u"calls"_qs, m_nestedCalls);
     return Reply{out.finish(DoneKind::Done)};
 }
 
@@ -378,24 +447,22 @@ void Session::runStatement(Response &out, const BatchStatement &statement,
         out.done(kind, inTransaction);
         return;
     }
-    case StatementKind::Exec: {
-        const sql::ExecResult result = m_backend->executeWithOutputs(statement.text, variables);
-        for (const sql::ResultSet &set : result.resultSets) {
-            out.tokens().resultSet(set, columnWireTypes(set));
-            out.done(DoneKind::DoneInProc, inTransaction, selectCommand, quint64(set.rows.size()));
-        }
-        out.tokens().returnStatus(result.returnStatus.value_or(0));
-        out.done(DoneKind::DoneProc, inTransaction, 0,
-                 result.rowsAffected >= 0 ? std::optional<quint64>(result.rowsAffected)
-                                          : std::nullopt);
+    case StatementKind::Exec:
+        runExec(out, statement, variables);
         return;
-    }
     case StatementKind::Query: {
-        const sql::ExecResult result = m_backend->execute(statement.text, variables);
+        // @@ROWCOUNT: what the statement before touched or returned, as a
+        // constant, since the embedded database has no such function.
+        QString text = statement.text;
+        text.replace(QStringLiteral("@@ROWCOUNT"), QString::number(m_lastRowCount),
+                     Qt::CaseInsensitive);
+        const sql::ExecResult result = m_backend->execute(text, variables);
         for (const sql::ResultSet &set : result.resultSets) {
             out.tokens().resultSet(set, columnWireTypes(set));
             out.done(kind, inTransaction, selectCommand, quint64(set.rows.size()));
         }
+        m_lastRowCount = result.resultSets.isEmpty() ? std::max<qint64>(result.rowsAffected, 0)
+                                                     : result.resultSets.last().rows.size();
         if (result.resultSets.isEmpty()) {
             out.done(kind, inTransaction, 0,
                      result.rowsAffected >= 0 ? std::optional<quint64>(result.rowsAffected)
@@ -422,6 +489,7 @@ void Session::changeTransaction(Response &out, TransactionRequest request)
         m_backend->execute(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), {});
         qToLittleEndian<quint64>(m_transactionId, descriptor.data());
         m_transactionId = 0;
+        m_context.locks.releaseAll(m_connectionId);
         out.tokens().envChangeBytes(
             commit ? EnvChange::CommitTransaction : EnvChange::RollbackTransaction, {}, descriptor);
         return;
@@ -488,98 +556,376 @@ Session::Reply Session::handleRpc(const Message &message, QJsonObject &entry)
     return Reply{out.finish(DoneKind::DoneProc)};
 }
 
-void Session::executeSql(Response &out, const RpcCall &call, QJsonObject &entry)
+// An EXEC in a batch: a procedure of the database, sp_getapplock, or a
+// nested sp_executesql (how the client sends several calls in one request).
+void Session::runExec(Response &out, const BatchStatement &statement, sql::ParameterList &variables)
 {
-    entry.insert(u"procedure"_qs, u"sp_executesql"_qs);
+    const QList<sqlite::AdaptedStatement> adapted = sqlite::adaptToSqlite(statement.text);
+    const sqlite::ProcedureCall *call =
+        adapted.size() == 1 && adapted.first().call ? &*adapted.first().call : nullptr;
+    if (!call) {
+        writeExecResult(out, m_backend->executeWithOutputs(statement.text, variables));
+        return;
+    }
+    QList<qsizetype> positions;
+    sql::ParameterList named = callVariables(*call, variables, positions);
+    if (call->name.compare(u"sp_executesql", Qt::CaseInsensitive) == 0) {
+        runNestedExecuteSql(out, *call, named);
+        return;
+    }
+    logNestedProcedure(*call, named);
+
+    sql::ExecResult result;
+    if (call->name.compare(u"sp_getapplock", Qt::CaseInsensitive) == 0) {
+        const sql::ParameterList arguments =
+            sqlite::procedureArguments(*call, m_context.catalog->parameters(call->name), named);
+        result.returnStatus = applicationLock(arguments);
+        if (!call->returnStatusVariable.isEmpty())
+            named.bind(call->returnStatusVariable, *result.returnStatus);
+    } else {
+        result = m_backend->executeWithOutputs(statement.text, named);
+    }
+    // Outputs and the return status go back into the request's variables.
+    for (qsizetype i = 0; i < named.size(); ++i) {
+        const sql::Parameter &value = named.items()[i];
+        if (i < positions.size() && positions[i] >= 0)
+            variables.items()[positions[i]].value = value.value;
+        else
+            variables.bind(value.spec.name, value.value);
+    }
+    writeExecResult(out, result);
+}
+
+// The variables that a call's arguments and return status name, found by
+// hash (a batch binds thousands); `positions` gets where each came from in
+// `variables`, -1 for one that is not there.
+sql::ParameterList Session::callVariables(const sqlite::ProcedureCall &call,
+                                          const sql::ParameterList &variables,
+                                          QList<qsizetype> &positions) const
+{
+    sql::ParameterList named;
+    const auto take = [&](const QString &name) {
+        if (name.isEmpty() || named.find(name))
+            return;
+        qsizetype position = m_variableIndex.value(variableKey(name), -1);
+        if (position >= variables.size()
+            || (position >= 0
+                && variableKey(variables.items()[position].spec.name) != variableKey(name)))
+            position = -1;
+        if (position < 0) {
+            if (const sql::Parameter *found = variables.find(name))
+                position = found - variables.items().constData();
+        }
+        if (position < 0)
+            return;
+        named.items().append(variables.items()[position]);
+        positions.append(position);
+    };
+    take(call.returnStatusVariable);
+    for (const sqlite::ProcedureArgument &argument : call.arguments)
+        take(argument.statementParameter);
+    return named;
+}
+
+void Session::writeExecResult(Response &out, const sql::ExecResult &result)
+{
+    const quint16 inTransaction = m_transactionId != 0 ? donestatus::inTransaction : 0;
+    if (result.rowsAffected >= 0)
+        m_lastRowCount = result.rowsAffected;
+    for (const sql::ResultSet &set : result.resultSets) {
+        out.tokens().resultSet(set, columnWireTypes(set));
+        out.done(DoneKind::DoneInProc, inTransaction, selectCommand, quint64(set.rows.size()));
+    }
+    out.tokens().returnStatus(result.returnStatus.value_or(0));
+    out.done(DoneKind::DoneProc, inTransaction, 0,
+             result.rowsAffected >= 0 ? std::optional<quint64>(result.rowsAffected) : std::nullopt);
+}
+
+namespace {
+
+// What an sp_executesql RPC was handed: the statement, its declared
+// variables, and for each RPC parameter after @params the declaration it
+// binds (the RPC parameters are logged into `entry` as they are read).
+struct ExecuteSqlArguments {
+    QString statement;
+    QString declarationText;
+    QList<ParameterDeclaration> declarations;
+    qsizetype firstValue = 1;
+    QList<qsizetype> declarationOf; // index into declarations, per value parameter
+    sql::ParameterList bound;
+    VariableIndex boundIndex;
+};
+
+ExecuteSqlArguments readExecuteSqlArguments(const RpcCall &call, QJsonObject &entry)
+{
     const QList<RpcParameter> &parameters = call.parameters;
     if (parameters.isEmpty() || parameters[0].value.typeId() != QMetaType::QString) {
         throw sql::DatabaseError(QStringLiteral("Procedure expects parameter '@statement' of type "
                                                 "'ntext/nchar/nvarchar'."),
                                  214);
     }
-    const QString statement = parameters[0].value.toString();
-    entry.insert(u"statement"_qs, statement);
-    qsizetype first = 1;
-    QList<ParameterDeclaration> declarations;
+    ExecuteSqlArguments arguments;
+    arguments.statement = parameters[0].value.toString();
+    entry.insert(u"statement"_qs, arguments.statement);
     if (parameters.size() > 1
         && (parameters[1].name.isEmpty()
             || parameters[1].name.compare(u"@params", Qt::CaseInsensitive) == 0)) {
-        const QString declared = parameters[1].value.toString();
-        entry.insert(u"params"_qs, declared);
+        arguments.declarationText = parameters[1].value.toString();
+        entry.insert(u"params"_qs, arguments.declarationText);
         try {
-            declarations = parseParameterDeclarations(declared);
+            arguments.declarations = parseParameterDeclarations(arguments.declarationText);
         } catch (const ProtocolError &error) {
             throw sql::DatabaseError(error.message(), 102);
         }
-        first = 2;
+        arguments.firstValue = 2;
     }
 
-    sql::ParameterList bound;
-    QStringList declaredNames;
-    for (const ParameterDeclaration &declaration : std::as_const(declarations))
-        declaredNames.append(declaration.name.mid(1));
+    // A batch of many calls declares thousands of variables: found by hash.
+    VariableIndex declarationIndex;
+    for (qsizetype d = 0; d < arguments.declarations.size(); ++d)
+        declarationIndex.insert(variableKey(arguments.declarations[d].name), d);
     QJsonArray logged;
-    QList<const ParameterDeclaration *> declarationOf;
-    for (qsizetype i = first; i < parameters.size(); ++i) {
+    for (qsizetype i = arguments.firstValue; i < parameters.size(); ++i) {
         const RpcParameter &parameter = parameters[i];
-        const qsizetype position = i - first;
-        const ParameterDeclaration *declaration = nullptr;
+        const qsizetype position = i - arguments.firstValue;
+        qsizetype declaration = -1;
         if (parameter.name.isEmpty()) {
-            if (position < declarations.size())
-                declaration = &declarations[position];
+            if (position < arguments.declarations.size())
+                declaration = position;
         } else {
-            for (const ParameterDeclaration &candidate : std::as_const(declarations)) {
-                if (candidate.name.compare(parameter.name, Qt::CaseInsensitive) == 0)
-                    declaration = &candidate;
-            }
+            declaration = declarationIndex.value(variableKey(parameter.name), -1);
         }
+        const ParameterDeclaration *declared =
+            declaration >= 0 ? &arguments.declarations[declaration] : nullptr;
         logged.append(
-            QJsonObject{{u"name"_qs, declaration ? declaration->name : parameter.name},
-                        {u"type"_qs, declaration ? declaration->type : parameter.type.sqlName()},
+            QJsonObject{{u"name"_qs, declared ? declared->name : parameter.name},
+                        {u"type"_qs, declared ? declared->type : parameter.type.sqlName()},
                         {u"value"_qs, jsonValue(parameter.value)}});
-        if (!declaration) {
+        if (!declared) {
             entry.insert(u"parameters"_qs, logged);
             throw sql::DatabaseError(
                 QStringLiteral("%1 is not a parameter for procedure sp_executesql.")
                     .arg(parameter.name.isEmpty() ? QString::number(i + 1) : parameter.name),
                 notAParameter);
         }
-        bound.bind(declaration->name.mid(1), parameter.value);
-        declarationOf.append(declaration);
+        bindVariable(arguments.bound, arguments.boundIndex, declared->name, parameter.value);
+        arguments.declarationOf.append(declaration);
     }
     entry.insert(u"parameters"_qs, logged);
-    for (const ParameterDeclaration &declaration : std::as_const(declarations)) {
-        if (!bound.find(declaration.name)) {
+    return arguments;
+}
+
+// The statement with its declared variables as data-layer markers, once
+// every declared variable has a value.
+QString boundStatementText(const QString &statement, const QString &declarationText,
+                           const QList<ParameterDeclaration> &declarations,
+                           const VariableIndex &bound)
+{
+    QStringList declaredNames;
+    for (const ParameterDeclaration &declaration : declarations) {
+        if (!bound.contains(variableKey(declaration.name))) {
             throw sql::DatabaseError(
                 QStringLiteral("The parameterized query '(%1)%2' expects the parameter '%3', which "
                                "was not supplied.")
-                    .arg(parameters[1].value.toString(), statement.left(100), declaration.name),
+                    .arg(declarationText, statement.left(100), declaration.name),
                 parameterNotSupplied);
         }
+        declaredNames.append(declaration.name.mid(1));
     }
-
     QStringList undeclared;
-    const QString dataLayerText = toDataLayerMarkers(statement, declaredNames, &undeclared);
+    const QString text = toDataLayerMarkers(statement, declaredNames, &undeclared);
     if (!undeclared.isEmpty()) {
         throw sql::DatabaseError(
             QStringLiteral("Must declare the scalar variable \"%1\".").arg(undeclared.first()),
             undeclaredVariable);
     }
-    runStatements(out, dataLayerText, bound, true);
+    return text;
+}
+
+} // namespace
+
+void Session::executeSql(Response &out, const RpcCall &call, QJsonObject &entry)
+{
+    entry.insert(u"procedure"_qs, u"sp_executesql"_qs);
+    ExecuteSqlArguments arguments = readExecuteSqlArguments(call, entry);
+    const QString text = boundStatementText(arguments.statement, arguments.declarationText,
+                                            arguments.declarations, arguments.boundIndex);
+    m_variableIndex = arguments.boundIndex;
+    m_nestedCalls = {};
+    m_declaredTypes.clear();
+    for (const ParameterDeclaration &declaration : std::as_const(arguments.declarations))
+        m_declaredTypes.insert(declaration.name.mid(1).toCaseFolded(), declaration.type);
+    // A request of several calls lists each of them, also when one fails.
+    const auto logCalls = [&] {
+        if (m_nestedCalls.size() > 1)
+            entry.insert(u"calls"_qs, m_nestedCalls);
+    };
+    try {
+        runStatements(out, text, arguments.bound, true);
+    } catch (...) {
+        logCalls();
+        throw;
+    }
+    logCalls();
     out.tokens().returnStatus(0);
     // The variables declared OUTPUT and passed by reference come back with
     // the values the statements left in them.
-    for (qsizetype i = first; i < parameters.size(); ++i) {
-        const RpcParameter &parameter = parameters[i];
-        const ParameterDeclaration &declaration = *declarationOf[i - first];
+    for (qsizetype i = arguments.firstValue; i < call.parameters.size(); ++i) {
+        const RpcParameter &parameter = call.parameters[i];
+        const ParameterDeclaration &declaration =
+            arguments.declarations[arguments.declarationOf[i - arguments.firstValue]];
         if (!declaration.output || !parameter.byReference)
             continue;
-        const QVariant value = bound.value(declaration.name);
+        const QVariant value = arguments.bound.value(declaration.name);
         out.tokens().returnValue(quint16(i + 1), declaration.name,
                                  fittedType(outputType(parameter.type), {value}), value);
     }
     out.done(DoneKind::DoneProc, m_transactionId != 0 ? donestatus::inTransaction : 0);
 }
+
+namespace {
+
+// The value an argument of an EXEC gives: the variable it names, or its constant.
+QVariant argumentValue(const sqlite::ProcedureArgument &argument,
+                       const sql::ParameterList &variables)
+{
+    return argument.statementParameter.isEmpty() ? argument.literal
+                                                 : variables.value(argument.statementParameter);
+}
+
+} // namespace
+
+// EXEC sp_executesql N'statement', N'@A int', @A=@c0_A: runs the statement
+// with its own variables, as SQL Server runs a nested sp_executesql.
+void Session::runNestedExecuteSql(Response &out, const sqlite::ProcedureCall &call,
+                                  const sql::ParameterList &variables)
+{
+    const QList<sqlite::ProcedureArgument> &arguments = call.arguments;
+    if (arguments.isEmpty() || !arguments[0].parameter.isEmpty()
+        || arguments[0].literal.typeId() != QMetaType::QString) {
+        throw sql::DatabaseError(QStringLiteral("Procedure expects parameter '@statement' of type "
+                                                "'ntext/nchar/nvarchar'."),
+                                 214);
+    }
+    const QString statement = arguments[0].literal.toString();
+    QJsonObject logged{{u"procedure"_qs, u"sp_executesql"_qs}, {u"statement"_qs, statement}};
+    QString declarationText;
+    QList<ParameterDeclaration> declarations;
+    qsizetype first = 1;
+    if (arguments.size() > 1 && arguments[1].parameter.isEmpty()) {
+        declarationText = arguments[1].literal.toString();
+        logged.insert(u"params"_qs, declarationText);
+        try {
+            declarations = parseParameterDeclarations(declarationText);
+        } catch (const ProtocolError &error) {
+            throw sql::DatabaseError(error.message(), 102);
+        }
+        first = 2;
+    }
+    sql::ParameterList bound;
+    VariableIndex boundIndex;
+    QJsonArray loggedParameters;
+    for (qsizetype i = first; i < arguments.size(); ++i) {
+        const sqlite::ProcedureArgument &argument = arguments[i];
+        const auto declared = std::find_if(
+            declarations.cbegin(), declarations.cend(), [&](const ParameterDeclaration &d) {
+                return d.name.compare(argument.parameter, Qt::CaseInsensitive) == 0;
+            });
+        if (declared == declarations.cend()) {
+            throw sql::DatabaseError(
+                QStringLiteral("%1 is not a parameter for procedure sp_executesql.")
+                    .arg(argument.parameter.isEmpty() ? QString::number(i + 1)
+                                                      : argument.parameter),
+                notAParameter);
+        }
+        const QVariant value = argumentValue(argument, variables);
+        bindVariable(bound, boundIndex, declared->name, value);
+        loggedParameters.append(QJsonObject{{u"name"_qs, declared->name},
+                                            {u"type"_qs, declared->type},
+                                            {u"value"_qs, jsonValue(value)}});
+    }
+    logged.insert(u"parameters"_qs, loggedParameters);
+    m_nestedCalls.append(logged);
+
+    const QString text = boundStatementText(statement, declarationText, declarations, boundIndex);
+    runStatements(out, text, bound, true);
+    out.tokens().returnStatus(0);
+    out.done(DoneKind::DoneProc, m_transactionId != 0 ? donestatus::inTransaction : 0);
+}
+
+// Logs a procedure called by an EXEC of the current request with the types
+// its variables were declared with, the way a call by RPC is logged.
+void Session::logNestedProcedure(const sqlite::ProcedureCall &call,
+                                 const sql::ParameterList &variables)
+{
+    QJsonArray parameters;
+    for (const sqlite::ProcedureArgument &argument : call.arguments) {
+        const QVariant value = argumentValue(argument, variables);
+        // A constant argument ('' for an empty text) has no declared type.
+        const QString type =
+            argument.statementParameter.isEmpty()
+                ? QStringLiteral("constant")
+                : m_declaredTypes.value(argument.statementParameter.toCaseFolded());
+        QJsonObject item{
+            {u"name"_qs, argument.parameter}, {u"type"_qs, type}, {u"value"_qs, jsonValue(value)}};
+        if (argument.output)
+            item.insert(u"output"_qs, true);
+        parameters.append(item);
+    }
+    m_nestedCalls.append(QJsonObject{{u"procedure"_qs, call.name}, {u"parameters"_qs, parameters}});
+}
+
+int Session::applicationLock(const sql::ParameterList &arguments)
+{
+    // SQL Server answers a call it cannot take with -999.
+    constexpr int refused = -999;
+    const QString owner = arguments.value(u"@LockOwner").toString();
+    const QString mode = arguments.value(u"@LockMode").toString();
+    if (m_transactionId == 0
+        || (!owner.isEmpty() && owner.compare(u"Transaction", Qt::CaseInsensitive) != 0)
+        || mode.compare(u"Exclusive", Qt::CaseInsensitive) != 0)
+        return refused;
+    const QVariant timeout = arguments.value(u"@LockTimeout");
+    return m_context.locks.acquire(arguments.value(u"@Resource").toString(), m_connectionId,
+                                   timeout.isValid() ? timeout.toInt() : -1);
+}
+
+namespace {
+
+// The arguments of a procedure called by RPC, in the order sent; a
+// positional one takes the declared name at its place.
+sql::ParameterList rpcProcedureArguments(const QString &name, const RpcCall &call,
+                                         const QList<sql::ParamSpec> &parameters)
+{
+    QList<sql::ParamSpec> declared;
+    for (const sql::ParamSpec &spec : parameters) {
+        if (spec.direction != sql::ParamDirection::ReturnValue)
+            declared.append(spec);
+    }
+    QList<sql::ParamSpec> specs;
+    for (qsizetype i = 0; i < call.parameters.size(); ++i) {
+        const RpcParameter &parameter = call.parameters[i];
+        QString parameterName = parameter.name;
+        if (parameterName.isEmpty()) {
+            if (i >= declared.size()) {
+                throw sql::DatabaseError(
+                    QStringLiteral("Procedure or function %1 has too many arguments specified.")
+                        .arg(name),
+                    8144);
+            }
+            parameterName = declared[i].name;
+        }
+        specs.append({parameterName, parameter.type.typeInfo(),
+                      parameter.byReference ? sql::ParamDirection::InputOutput
+                                            : sql::ParamDirection::Input});
+    }
+    sql::ParameterList arguments(specs);
+    for (qsizetype i = 0; i < specs.size(); ++i)
+        arguments.items()[i].value = call.parameters[i].value;
+    return arguments;
+}
+
+} // namespace
 
 void Session::callProcedure(Response &out, const RpcCall &call, QJsonObject &entry)
 {
@@ -600,36 +946,14 @@ void Session::callProcedure(Response &out, const RpcCall &call, QJsonObject &ent
                                  procedureNotFound);
     }
 
-    // Positional parameters take the declared names in order.
-    QList<sql::ParamSpec> declared;
-    for (const sql::ParamSpec &spec : m_context.catalog->parameters(name)) {
-        if (spec.direction != sql::ParamDirection::ReturnValue)
-            declared.append(spec);
+    sql::ParameterList params =
+        rpcProcedureArguments(name, call, m_context.catalog->parameters(name));
+    sql::ExecResult result;
+    if (name.compare(u"sp_getapplock", Qt::CaseInsensitive) == 0) {
+        result.returnStatus = applicationLock(params);
+    } else {
+        result = m_backend->callProcedure(name, params);
     }
-    QList<sql::ParamSpec> specs;
-    QList<QVariant> values;
-    for (qsizetype i = 0; i < call.parameters.size(); ++i) {
-        const RpcParameter &parameter = call.parameters[i];
-        QString parameterName = parameter.name;
-        if (parameterName.isEmpty()) {
-            if (i >= declared.size()) {
-                throw sql::DatabaseError(
-                    QStringLiteral("Procedure or function %1 has too many arguments specified.")
-                        .arg(name),
-                    8144);
-            }
-            parameterName = declared[i].name;
-        }
-        specs.append({parameterName, parameter.type.typeInfo(),
-                      parameter.byReference ? sql::ParamDirection::InputOutput
-                                            : sql::ParamDirection::Input});
-        values.append(parameter.value);
-    }
-    sql::ParameterList params(specs);
-    for (qsizetype i = 0; i < specs.size(); ++i)
-        params.items()[i].value = values[i];
-
-    const sql::ExecResult result = m_backend->callProcedure(name, params);
     const quint16 inTransaction = m_transactionId != 0 ? donestatus::inTransaction : 0;
     for (const sql::ResultSet &set : result.resultSets) {
         out.tokens().resultSet(set, columnWireTypes(set));
@@ -642,7 +966,7 @@ void Session::callProcedure(Response &out, const RpcCall &call, QJsonObject &ent
             continue;
         const QVariant value = params.items()[i].value;
         const WireType type = fittedType(outputType(parameter.type), {value});
-        out.tokens().returnValue(quint16(i + 1), specs[i].name, type, value);
+        out.tokens().returnValue(quint16(i + 1), params.items()[i].spec.name, type, value);
     }
     out.done(DoneKind::DoneProc, inTransaction, 0,
              result.rowsAffected >= 0 ? std::optional<quint64>(result.rowsAffected) : std::nullopt);

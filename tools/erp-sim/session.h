@@ -1,24 +1,29 @@
 #pragma once
 
+#include "applocks.h"
 #include "data/sql/parameter.h"
 #include "packets.h"
 #include "requestlog.h"
 #include "requests.h"
 #include "serverconfig.h"
+#include "statementtext.h"
 
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace b2b::sqlite {
 class ProcedureCatalog;
 class SqliteBackend;
+struct ProcedureCall;
 } // namespace b2b::sqlite
 
 namespace b2b::erpsim {
 
 class Response;
-struct BatchStatement;
 
 // What all connections of one server share.
 struct ServerContext {
@@ -28,6 +33,24 @@ struct ServerContext {
     RequestLog log;
     std::atomic<int> requestCount{0};
     std::shared_ptr<const sqlite::ProcedureCatalog> catalog;
+    AppLocks locks;
+
+    // Requests by connection id, so that a benchmark can count what one
+    // client's action cost while other connections come and go.
+    // Returns the request's number over all connections.
+    int countRequest(int connectionId);
+    QHash<int, int> requestCounts() const;
+
+    // Faults may be added while the server runs (by request number), so that
+    // a test can aim at the requests of one action after a connection is up.
+    void addFaults(const FaultPlan &faults);
+    bool dropsRequest(int number) const;
+    std::optional<ServerMessage> failureFor(int number) const;
+
+private:
+    mutable std::mutex m_faultsMutex;
+    mutable std::mutex m_countsMutex;
+    QHash<int, int> m_requestCounts;
 };
 
 // One client connection's conversation, apart from its socket: it takes
@@ -64,8 +87,20 @@ private:
                        bool inProcedure);
     void runStatement(Response &out, const BatchStatement &statement, sql::ParameterList &variables,
                       bool inProcedure);
+    void runExec(Response &out, const BatchStatement &statement, sql::ParameterList &variables);
+    sql::ParameterList callVariables(const sqlite::ProcedureCall &call,
+                                     const sql::ParameterList &variables,
+                                     QList<qsizetype> &positions) const;
+    void writeExecResult(Response &out, const sql::ExecResult &result);
     void executeSql(Response &out, const RpcCall &call, QJsonObject &entry);
+    void runExecuteSql(Response &out, const QString &statement,
+                       const QList<ParameterDeclaration> &declarations, sql::ParameterList &bound);
+    void runNestedExecuteSql(Response &out, const sqlite::ProcedureCall &call,
+                             const sql::ParameterList &variables);
+    void logNestedProcedure(const sqlite::ProcedureCall &call, const sql::ParameterList &variables);
     void callProcedure(Response &out, const RpcCall &call, QJsonObject &entry);
+    // sp_getapplock: the lock is held until this session's transaction ends.
+    int applicationLock(const sql::ParameterList &arguments);
     void changeTransaction(Response &out, TransactionRequest request);
 
     ServerContext &m_context;
@@ -76,6 +111,13 @@ private:
     int m_packetSize = 4096;
     int m_requestNumber = 0;
     quint64 m_transactionId = 0;
+    // The calls that the statements of the current sp_executesql request
+    // made, for its log entry, and the types its variables were declared with.
+    QJsonArray m_nestedCalls;
+    QHash<QString, QString> m_declaredTypes; // bare name, case folded -> type as declared
+    qint64 m_lastRowCount = 0;               // @@ROWCOUNT
+    // The current sp_executesql request's variables: bare name, case folded -> position.
+    QHash<QString, qsizetype> m_variableIndex;
 };
 
 } // namespace b2b::erpsim
