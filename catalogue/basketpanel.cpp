@@ -45,7 +45,6 @@ QList<widgets::GridColumn> basketColumns()
     return columns;
 }
 
-constexpr int kDateColumn = 5;
 // The widest value of the date column as the grid writes a date-time (the
 // grid's fonts draw all digits equally wide).
 const QString kWidestDateTime = u"28.12.2026 23:58:58"_qs;
@@ -70,7 +69,8 @@ void fitButtonAndDateColumns(widgets::DataGrid &grid)
                               ->sizeFromContents(QStyle::CT_ItemViewItem, &cell, {}, grid.view())
                               .width()
                           + gridLine;
-    grid.setColumnWidth(kDateColumn, std::max(header->sectionSizeHint(kDateColumn), dateWidth));
+    const int dateColumn = grid.columnOfField(u"SAAT");
+    grid.setColumnWidth(dateColumn, std::max(header->sectionSizeHint(dateColumn), dateWidth));
 }
 
 } // namespace
