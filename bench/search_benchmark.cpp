@@ -58,6 +58,13 @@ void oneWord(benchmark::State &state)
     runSearch(state, QStringLiteral("stoksearch"), {QStringLiteral("AMORTİSÖR")});
 }
 
+// The same word as dealers type it on a keyboard without Turkish letters:
+// it must find the same rows at the same cost.
+void oneWordTypedPlain(benchmark::State &state)
+{
+    runSearch(state, QStringLiteral("stoksearch"), {QStringLiteral("AMORTISOR")});
+}
+
 void codePrefix(benchmark::State &state)
 {
     runSearch(state, QStringLiteral("stoksearch"), {QStringLiteral("TRW-10")});
@@ -89,6 +96,7 @@ void threeWords(benchmark::State &state)
 } // namespace
 
 BENCHMARK(oneWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(oneWordTypedPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(codePrefix)->Unit(benchmark::kMillisecond);
 BENCHMARK(oemNumber)->Unit(benchmark::kMillisecond);
 BENCHMARK(twoWords)->Unit(benchmark::kMillisecond);

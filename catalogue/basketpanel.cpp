@@ -5,7 +5,10 @@
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"
 
+#include <QHeaderView>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 namespace b2b::catalogue {
 
@@ -42,6 +45,34 @@ QList<widgets::GridColumn> basketColumns()
     return columns;
 }
 
+// The widest value of the date column as the grid writes a date-time (the
+// grid's fonts draw all digits equally wide).
+const QString kWidestDateTime = u"28.12.2026 23:58:58"_qs;
+
+// The narrow button columns would cut "Miktar Değiştir" to "r De" and the
+// date column would cut the time: both get what their caption and value
+// need in the grid's own fonts and style.
+void fitButtonAndDateColumns(widgets::DataGrid &grid)
+{
+    const QHeaderView *header = grid.view()->horizontalHeader();
+    for (int column : {BasketPanel::kChangeQuantityColumn, BasketPanel::kDeleteColumn})
+        grid.setColumnWidth(
+            column, std::max(grid.view()->columnWidth(column), header->sectionSizeHint(column)));
+    // The width the view asks of a cell showing that text, as for its rows.
+    QStyleOptionViewItem cell;
+    cell.initFrom(grid.view());
+    cell.features = QStyleOptionViewItem::HasDisplay;
+    cell.text = kWidestDateTime;
+    const int gridLine = 1;
+    const int dateWidth = grid.view()
+                              ->style()
+                              ->sizeFromContents(QStyle::CT_ItemViewItem, &cell, {}, grid.view())
+                              .width()
+                          + gridLine;
+    const int dateColumn = grid.columnOfField(u"SAAT");
+    grid.setColumnWidth(dateColumn, std::max(header->sectionSizeHint(dateColumn), dateWidth));
+}
+
 } // namespace
 
 BasketPanel::BasketPanel(data::TDM &dm, BasketWriter &writer, QWidget *parent)
@@ -55,9 +86,13 @@ BasketPanel::BasketPanel(data::TDM &dm, BasketWriter &writer, QWidget *parent)
                 | QDockWidget::DockWidgetFloatable);
     m_grid->setColumns(basketColumns());
     m_grid->setDataset(&dm.BasketGet);
+    fitButtonAndDateColumns(*m_grid);
     m_grid->setFooterVisible(true);
     setWidget(m_grid);
-    resize(880, 280);
+    // Wide enough to show every column without scrolling sideways.
+    const int frames =
+        2 * m_grid->view()->frameWidth() + m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    resize(std::max(880, m_grid->view()->horizontalHeader()->length() + frames), 280);
 
     connect(m_grid, &widgets::DataGrid::buttonClicked, this, &BasketPanel::onButtonClicked);
     m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);

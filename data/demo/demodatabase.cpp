@@ -41,6 +41,21 @@ void build(const QString &buildPath, const SeedOptions &options)
     backend.close();
 }
 
+// A demo file made before the products carried search keys gets them, so
+// that the searches work on it; its rows stay as they are. A file this step
+// cannot open or write (foreign, damaged, read-only) is left unchanged, for
+// the connection that opens it next to report.
+void addMissingSearchKeys(const QString &path)
+{
+    try {
+        sqlite::SqliteBackend backend(path, demoCatalog());
+        backend.open();
+        if (lacksSearchKeys(backend))
+            addSearchKeys(backend);
+    } catch (const sql::DatabaseError &) {
+    }
+}
+
 } // namespace
 
 void createDemoDatabase(const QString &path, const SeedOptions &options, ExistingFile existing)
@@ -79,8 +94,10 @@ void createDemoDatabase(const QString &path, const SeedOptions &options, Existin
 
 bool ensureDemoDatabase(const QString &path)
 {
-    if (QFileInfo::exists(path))
+    if (QFileInfo::exists(path)) {
+        addMissingSearchKeys(path);
         return false;
+    }
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         throw sql::DatabaseError(QStringLiteral("Demo veritabanı klasörü oluşturulamadı: %1")

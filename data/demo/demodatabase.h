@@ -20,8 +20,9 @@ void createDemoDatabase(const QString &path, const SeedOptions &options = {},
                         ExistingFile existing = ExistingFile::Refuse);
 
 // The program's start: creates the demo database with the default seed when
-// the file is missing; leaves an existing file alone. Returns whether it
-// created the file.
+// the file is missing; leaves the rows of an existing file alone, only adding
+// the search keys that a file made by an earlier version lacks. Returns
+// whether it created the file.
 bool ensureDemoDatabase(const QString &path);
 
 } // namespace b2b::demo

@@ -15,9 +15,28 @@ char32_t foldCodePoint(char32_t c)
     if (c < 0x80) {
         return (c >= U'a' && c <= U'z') ? c - 32 : c;
     }
-    if (c == U'\u0130' || c == U'\u0131') // İ and ı
+    switch (c) {
+    case U'\u00E7': // ç
+    case U'\u00C7': // Ç
+        return U'C';
+    case U'\u011F': // ğ
+    case U'\u011E': // Ğ
+        return U'G';
+    case U'\u0131': // ı
+    case U'\u0130': // İ
         return U'I';
-    return QChar::toUpper(c);
+    case U'\u00F6': // ö
+    case U'\u00D6': // Ö
+        return U'O';
+    case U'\u015F': // ş
+    case U'\u015E': // Ş
+        return U'S';
+    case U'\u00FC': // ü
+    case U'\u00DC': // Ü
+        return U'U';
+    default:
+        return QChar::toUpper(c);
+    }
 }
 
 void appendUtf8(std::string &out, char32_t c)
@@ -92,24 +111,6 @@ void trFold(sqlite3_context *context, int, sqlite3_value **argv)
     sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
-// Called once per product row and searched column, so it reuses one buffer
-// instead of handing folded copies back to SQLite.
-void trMatch(sqlite3_context *context, int argc, sqlite3_value **argv)
-{
-    thread_local std::string folded;
-    const std::string_view key = textArgument(argv[0]);
-    for (int i = 1; i < argc; ++i) {
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
-            continue;
-        foldUtf8(textArgument(argv[i]), folded);
-        if (folded.find(key) != std::string::npos) {
-            sqlite3_result_int(context, 1);
-            return;
-        }
-    }
-    sqlite3_result_int(context, 0);
-}
-
 void getIskontoluFiyat(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -127,9 +128,11 @@ void getIskontoluFiyat(sqlite3_context *context, int argc, sqlite3_value **argv)
 void createFunction(sqlite3 *db, const char *name, int argumentCount,
                     void (*function)(sqlite3_context *, int, sqlite3_value **))
 {
-    const int rc =
-        sqlite3_create_function_v2(db, name, argumentCount, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   nullptr, function, nullptr, nullptr, nullptr);
+    // Innocuous: the schema's triggers call TR_FOLD, which SQLite allows
+    // under a distrusted schema only for functions without side effects.
+    const int rc = sqlite3_create_function_v2(db, name, argumentCount,
+                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                              nullptr, function, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         throw sql::DatabaseError(
             QStringLiteral("%1 işlevi tanımlanamadı: %2")
@@ -150,7 +153,6 @@ QString searchKey(QStringView text)
 void registerDemoFunctions(sqlite3 *db)
 {
     createFunction(db, "TR_FOLD", 1, &trFold);
-    createFunction(db, "TR_MATCH", -1, &trMatch);
     createFunction(db, "GET_ISKONTOLU_FIYAT", 6, &getIskontoluFiyat);
 }
 

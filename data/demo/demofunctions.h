@@ -6,16 +6,17 @@ struct sqlite3;
 
 namespace b2b::demo {
 
-// The search key form of a text: upper case by Turkish rules, with the
-// dotted and the dotless I taken as one letter ("ışık", "IŞIK" and "ISIK"
-// give one key; "filtre", "FİLTRE" and "FILTRE" too), since product data
-// typed without Turkish letters must still be found.
+// The search key form of a text: upper case, with the Turkish letters taken
+// as their plain Latin look-alikes (Ç C, Ğ G, İ I and ı I, Ö O, Ş S, Ü U), so
+// that "amortisör", "AMORTİSÖR" and "AMORTISOR" give one key: dealers often
+// type without Turkish letters, and supplier lists often spell names without
+// them too.
 QString searchKey(QStringView text);
 
 // Registers on the handle:
-//   TR_FOLD(text)                 the search key of a text (NULL stays NULL)
-//   TR_MATCH(key, text1, ...)     1 when the search key of any text contains
-//                                 the key (already folded), else 0
+//   TR_FOLD(text)                 the search key of a text (NULL stays NULL);
+//                                 the schema keeps the searched columns'
+//                                 keys with it
 //   GET_ISKONTOLU_FIYAT(amount, d1, d2, d3, d4, d5)
 //                                 the amount after the five discounts in
 //                                 percent, each taken from what the previous

@@ -692,6 +692,47 @@ CREATE TABLE B2B_ONERI_SIKAYET (
 CREATE INDEX IX_B2B_ONERI_SIKAYET_CARI ON B2B_ONERI_SIKAYET(CARIID, USERNAME);
 )sql";
 
+// The search keys (TR_FOLD, demofunctions.h) of the texts that the
+// catalogue's searches look in, stored beside the texts: a search then
+// compares keys folded once instead of folding every product's texts again
+// on every search. The triggers keep the keys with their texts whoever
+// writes the rows (the seed, a test, the ERP's own screens). Added to the
+// tables rather than declared in them, so that one script also brings a
+// database made before the keys existed up to date.
+constexpr const char *kSearchKeys = R"sql(
+ALTER TABLE STOK ADD COLUMN KOD_ARAMA NVARCHAR(100);
+ALTER TABLE STOK ADD COLUMN ADI_ARAMA NVARCHAR(150);
+ALTER TABLE STOK ADD COLUMN OZELALAN1_ARAMA NVARCHAR(40);
+ALTER TABLE STOK ADD COLUMN OZELALAN2_ARAMA NVARCHAR(40);
+ALTER TABLE STOK ADD COLUMN OZELALAN6_ARAMA NVARCHAR(40);
+ALTER TABLE GRUP ADD COLUMN IZAH_ARAMA NVARCHAR(100);
+
+UPDATE STOK SET KOD_ARAMA = TR_FOLD(KOD), ADI_ARAMA = TR_FOLD(ADI),
+    OZELALAN1_ARAMA = TR_FOLD(OZELALAN1), OZELALAN2_ARAMA = TR_FOLD(OZELALAN2),
+    OZELALAN6_ARAMA = TR_FOLD(OZELALAN6);
+UPDATE GRUP SET IZAH_ARAMA = TR_FOLD(IZAH);
+
+CREATE TRIGGER TR_STOK_ARAMA_INSERT AFTER INSERT ON STOK BEGIN
+    UPDATE STOK SET KOD_ARAMA = TR_FOLD(NEW.KOD), ADI_ARAMA = TR_FOLD(NEW.ADI),
+        OZELALAN1_ARAMA = TR_FOLD(NEW.OZELALAN1), OZELALAN2_ARAMA = TR_FOLD(NEW.OZELALAN2),
+        OZELALAN6_ARAMA = TR_FOLD(NEW.OZELALAN6)
+    WHERE ID = NEW.ID;
+END;
+CREATE TRIGGER TR_STOK_ARAMA_UPDATE AFTER UPDATE OF KOD, ADI, OZELALAN1, OZELALAN2, OZELALAN6
+ON STOK BEGIN
+    UPDATE STOK SET KOD_ARAMA = TR_FOLD(NEW.KOD), ADI_ARAMA = TR_FOLD(NEW.ADI),
+        OZELALAN1_ARAMA = TR_FOLD(NEW.OZELALAN1), OZELALAN2_ARAMA = TR_FOLD(NEW.OZELALAN2),
+        OZELALAN6_ARAMA = TR_FOLD(NEW.OZELALAN6)
+    WHERE ID = NEW.ID;
+END;
+CREATE TRIGGER TR_GRUP_ARAMA_INSERT AFTER INSERT ON GRUP BEGIN
+    UPDATE GRUP SET IZAH_ARAMA = TR_FOLD(NEW.IZAH) WHERE ID = NEW.ID;
+END;
+CREATE TRIGGER TR_GRUP_ARAMA_UPDATE AFTER UPDATE OF IZAH ON GRUP BEGIN
+    UPDATE GRUP SET IZAH_ARAMA = TR_FOLD(NEW.IZAH) WHERE ID = NEW.ID;
+END;
+)sql";
+
 void runScript(sqlite::NativeSession &session, const char *script)
 {
     char *error = nullptr;
@@ -710,6 +751,29 @@ void createDemoSchema(sqlite::NativeSession &session)
     runScript(session, kErpTables);
     runScript(session, kErpViews);
     runScript(session, kClientTables);
+    addSearchKeys(session);
+}
+
+bool lacksSearchKeys(sqlite::NativeSession &session)
+{
+    const sql::ExecResult found = session.exec(QStringLiteral(
+        "SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'STOK') "
+        "AND NOT EXISTS (SELECT 1 FROM pragma_table_info('STOK') WHERE name = 'KOD_ARAMA')"));
+    return found.resultSets.first().rows.first().first().toInt() == 1;
+}
+
+void addSearchKeys(sqlite::NativeSession &session)
+{
+    // A savepoint works inside and outside a caller's transaction.
+    runScript(session, "SAVEPOINT ADD_SEARCH_KEYS");
+    try {
+        runScript(session, kSearchKeys);
+    } catch (...) {
+        sqlite3_exec(session.handle(), "ROLLBACK TO ADD_SEARCH_KEYS; RELEASE ADD_SEARCH_KEYS",
+                     nullptr, nullptr, nullptr);
+        throw;
+    }
+    runScript(session, "RELEASE ADD_SEARCH_KEYS");
 }
 
 } // namespace b2b::demo

@@ -41,4 +41,13 @@ inline constexpr int kCustomerAddressSection = 11200; // ADRES.BOLUMID of custom
 // database. Throws sql::DatabaseError when SQLite refuses a statement.
 void createDemoSchema(sqlite::NativeSession &session);
 
+// Whether the database has products without the search keys of their texts
+// (the key columns named *_ARAMA, kept by triggers): a demo database made
+// before the keys existed.
+bool lacksSearchKeys(sqlite::NativeSession &session);
+
+// Adds the search key columns and their triggers to such a database and
+// fills them, all or nothing.
+void addSearchKeys(sqlite::NativeSession &session);
+
 } // namespace b2b::demo

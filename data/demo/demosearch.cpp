@@ -12,11 +12,14 @@
 // - ISKONTOLUSU: DOVIZLITL after both discounts, the second taken from what
 //   the first left; VAT included, as the basket stores its prices.
 //
-// Matching compares search keys (demofunctions.h: case and the dotted /
-// dotless I do not matter) and looks for the word anywhere in the product
-// code, name, the OEM numbers (OZELALAN1, OZELALAN6), the maker's code
-// (OZELALAN2) and the vehicle brand and model names. The rows whose code or
-// OEM numbers match come before the rows that match by name only.
+// Matching compares search keys (demofunctions.h: case and Turkish letters
+// do not matter, so "AMORTISOR" finds "AMORTİSÖR") and looks for the word
+// anywhere in the product code, name, the OEM numbers (OZELALAN1,
+// OZELALAN6), the maker's code (OZELALAN2) and the vehicle brand and model
+// names. The texts' keys are stored beside them (the *_ARAMA columns,
+// demoschema.cpp); only the dealer's words are folded per search. The rows
+// whose code or OEM numbers match come before the rows that match by name
+// only.
 //
 // A search returns at most kMaxRows rows: a one-letter word matches most of
 // a large catalogue, and a dealer narrows such a search rather than scroll
@@ -46,11 +49,35 @@ struct RowTypes {
 constexpr RowTypes kSearchRowTypes{"VARCHAR(20)", "DECIMAL_REAL(29,12)"};
 constexpr RowTypes kAdRowTypes{"VARCHAR(7)", "DECIMAL_REAL(38,8)"};
 
-// The searched texts of a product: code, name, OEM numbers, maker's code,
-// brand and model names (the joins M and MD of the match query).
-const QString kSearchedColumns =
-    QStringLiteral("S.KOD, S.ADI, S.OZELALAN1, S.OZELALAN6, S.OZELALAN2, M.IZAH, MD.IZAH");
-const QString kCodeColumns = QStringLiteral("S.KOD, S.OZELALAN1, S.OZELALAN6, S.OZELALAN2");
+// The search keys of a product's own searched texts: code, name, OEM
+// numbers and maker's code; the codes alone rank a row.
+const QStringList kProductKeys{QStringLiteral("S.KOD_ARAMA"), QStringLiteral("S.ADI_ARAMA"),
+                               QStringLiteral("S.OZELALAN1_ARAMA"),
+                               QStringLiteral("S.OZELALAN6_ARAMA"),
+                               QStringLiteral("S.OZELALAN2_ARAMA")};
+const QStringList kCodeKeys{QStringLiteral("S.KOD_ARAMA"), QStringLiteral("S.OZELALAN1_ARAMA"),
+                            QStringLiteral("S.OZELALAN6_ARAMA"),
+                            QStringLiteral("S.OZELALAN2_ARAMA")};
+
+// True when any of the key columns contains the search key bound as
+// `parameter` (a NULL column contains nothing).
+QString containsKey(const QString &parameter, const QStringList &keyColumns)
+{
+    QStringList tests;
+    for (const QString &column : keyColumns)
+        tests.append(QStringLiteral("instr(%1, :%2) > 0").arg(column, parameter));
+    return tests.join(u" OR ");
+}
+
+// True when the product's own texts or its vehicle brand or model name
+// contain the key. The few brand and model rows are searched once per
+// search, not joined to every product.
+QString wordMatches(const QString &parameter)
+{
+    return QStringLiteral("(%1 OR S.OZELGRUP4 IN (%2) OR S.OZELGRUP5 IN (%2))")
+        .arg(containsKey(parameter, kProductKeys),
+             QStringLiteral("SELECT ID FROM GRUP WHERE instr(IZAH_ARAMA, :%1) > 0").arg(parameter));
+}
 
 // The product rows of the products that `matchSql` selects (columns ID and
 // SIRA, the sort rank), in rank and code order. The SQL texts are built only
@@ -145,17 +172,16 @@ sql::ExecResult runProductRows(sqlite::NativeSession &session, const QString &ma
     return result;
 }
 
-// Builds the match query from conditions on the product (alias S) and its
-// brand and model names (M, MD); `rankKey` names the parameter whose match
-// in a code column ranks a row first.
+// Builds the match query from conditions on the product (alias S);
+// `rankKey` names the parameter whose match in a code column ranks a row
+// first.
 QString matchSql(const QStringList &conditions, const QString &rankKey)
 {
-    const QString rank = rankKey.isEmpty()
-                             ? QStringLiteral("0")
-                             : QStringLiteral("1 - TR_MATCH(:%1, %2)").arg(rankKey, kCodeColumns);
+    const QString rank =
+        rankKey.isEmpty()
+            ? QStringLiteral("0")
+            : QStringLiteral("CASE WHEN %1 THEN 0 ELSE 1 END").arg(containsKey(rankKey, kCodeKeys));
     return QStringLiteral("SELECT S.ID, %1 AS SIRA FROM STOK S "
-                          "LEFT JOIN GRUP M ON M.ID = S.OZELGRUP4 "
-                          "LEFT JOIN GRUP MD ON MD.ID = S.OZELGRUP5 "
                           "WHERE %2 ORDER BY SIRA, S.KOD LIMIT %3")
         .arg(rank, conditions.isEmpty() ? QStringLiteral("0") : conditions.join(u" AND "))
         .arg(kMaxRows);
@@ -175,7 +201,7 @@ sql::ExecResult searchWords(sqlite::NativeSession &session, const Arguments &arg
             continue;
         const QString bound = QStringLiteral("W%1").arg(conditions.size() + 1);
         params.bind(bound, key);
-        conditions.append(QStringLiteral("TR_MATCH(:%1, %2)").arg(bound, kSearchedColumns));
+        conditions.append(wordMatches(bound));
     }
     return runProductRows(
         session, matchSql(conditions, conditions.isEmpty() ? QString() : QStringLiteral("W1")),
@@ -191,7 +217,8 @@ QStringList numberedNames(int count)
 }
 
 // One criterion of the criteria search: its prefix and the condition it
-// puts on the product, with :K the search key of the value.
+// puts on the product, with :K the search key of the value. Names must equal
+// the key; codes and the product name must contain it.
 struct Criterion {
     QString prefix;
     QString condition;
@@ -200,15 +227,17 @@ struct Criterion {
 const QList<Criterion> &criteria()
 {
     static const QList<Criterion> list{
-        {QStringLiteral("Marka:"), QStringLiteral("TR_FOLD(M.IZAH) = :K")},
-        {QStringLiteral("Model:"), QStringLiteral("TR_FOLD(MD.IZAH) = :K")},
+        {QStringLiteral("Marka:"),
+         QStringLiteral("S.OZELGRUP4 IN (SELECT ID FROM GRUP WHERE IZAH_ARAMA = :K)")},
+        {QStringLiteral("Model:"),
+         QStringLiteral("S.OZELGRUP5 IN (SELECT ID FROM GRUP WHERE IZAH_ARAMA = :K)")},
         {QStringLiteral("Grup:"),
-         QStringLiteral("TR_FOLD((SELECT G.IZAH FROM GRUP G WHERE G.ID = S.OZELGRUP2)) = :K")},
-        {QStringLiteral("Oem3:"), QStringLiteral("TR_MATCH(:K, S.OZELALAN2)")},
-        {QStringLiteral("Oem1:"), QStringLiteral("TR_MATCH(:K, S.OZELALAN1)")},
-        {QStringLiteral("Oem2:"), QStringLiteral("TR_MATCH(:K, S.OZELALAN6)")},
-        {QStringLiteral("Kod:"), QStringLiteral("TR_MATCH(:K, S.KOD)")},
-        {QStringLiteral("Ad:"), QStringLiteral("TR_MATCH(:K, S.ADI)")},
+         QStringLiteral("S.OZELGRUP2 IN (SELECT ID FROM GRUP WHERE IZAH_ARAMA = :K)")},
+        {QStringLiteral("Oem3:"), QStringLiteral("instr(S.OZELALAN2_ARAMA, :K) > 0")},
+        {QStringLiteral("Oem1:"), QStringLiteral("instr(S.OZELALAN1_ARAMA, :K) > 0")},
+        {QStringLiteral("Oem2:"), QStringLiteral("instr(S.OZELALAN6_ARAMA, :K) > 0")},
+        {QStringLiteral("Kod:"), QStringLiteral("instr(S.KOD_ARAMA, :K) > 0")},
+        {QStringLiteral("Ad:"), QStringLiteral("instr(S.ADI_ARAMA, :K) > 0")},
     };
     return list;
 }

@@ -20,6 +20,7 @@
 #include "widgets/gridview.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -235,6 +236,32 @@ private Q_SLOTS:
         m_form->basketPanel()->deleteLine();
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(m_counterRequests, 1);
+    }
+
+    // Every caption and every date-time reads whole, without scrolling
+    // sideways: narrow button columns once showed "r De" for "Miktar
+    // Değiştir" and cut the time off the date.
+    void basketPanelShowsWholeCaptionsAndDates()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        m_db->basketLine(501, 10, 2, 19.999);
+        m_db->exec(u"UPDATE AKS_BASKET SET SAAT = '2026-12-15 13:20:45.000' WHERE ID = 501"_qs);
+        data::openBasket(*m_db->dm, data::BasketDiscountGroup::OzelGrup1);
+        m_form->showBasketPanel();
+        widgets::DataGrid *grid = m_form->basketPanel()->grid();
+        widgets::GridView *view = grid->view();
+        const QHeaderView *header = view->horizontalHeader();
+
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                     qPrintable(grid->columnTitle(column)));
+        }
+        const int date = grid->columnOfField(u"SAAT");
+        QCOMPARE(view->model()->index(0, date).data().toString(), u"15.12.2026 13:20:45"_qs);
+        // The width the rows' texts need, as the view works it out.
+        const QAbstractItemView *rows = view;
+        QVERIFY(view->columnWidth(date) >= rows->sizeHintForColumn(date));
+        QVERIFY(header->length() <= view->viewport()->width());
     }
 
     void criteriaSearchWithTheBrandPicker()

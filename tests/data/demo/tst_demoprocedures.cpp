@@ -263,7 +263,7 @@ void TestDemoProcedures::wordSearch_data()
     QTest::newRow("upper IŞIK") << QStringList{"IŞIK"} << lamp;
     QTest::newRow("i finds İ and I") << QStringList{"filtre"} << filters;
     QTest::newRow("İ finds İ and I") << QStringList{"FİLTRE"} << filters;
-    QTest::newRow("ş is not s") << QStringList{"ISIK"} << QStringList{};
+    QTest::newRow("ş typed as s") << QStringList{"ISIK"} << lamp;
     QTest::newRow("every word must match") << QStringList{"yağ", "filtre"} << filters.mid(0, 1);
     QTest::newRow("empty words ignored")
         << QStringList{"", "yağ", "", "filtre", ""} << filters.mid(0, 1);

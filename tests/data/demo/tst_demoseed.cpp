@@ -58,6 +58,7 @@ private Q_SLOTS:
     void failedRunLeavesNoFile();
     void replacesAFileWhenAsked();
     void sameSeedGivesTheSameDatabase();
+    void olderFileGetsSearchKeys();
 
 private:
     QList<QVariantList> rows(const QString &sqliteStatement);
@@ -346,6 +347,49 @@ void TestDemoSeed::sameSeedGivesTheSameDatabase()
     otherSeed.randomSeed += 1;
     demo::createDemoDatabase(other, otherSeed);
     QVERIFY(fingerprint(other) != fingerprint(m_path));
+}
+
+// A demo file made before the products carried search keys is brought up to
+// date when the program starts on it: every product is found whether the
+// dealer types Turkish letters or not, and so are products added later.
+void TestDemoSeed::olderFileGetsSearchKeys()
+{
+    const QString path = m_dir.filePath(QStringLiteral("older.db"));
+    QVERIFY(QFile::copy(m_path, path));
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    {
+        sqlite::SqliteBackend db(path, demo::demoCatalog());
+        db.open();
+        for (const char *statement :
+             {"DROP TRIGGER TR_STOK_ARAMA_INSERT", "DROP TRIGGER TR_STOK_ARAMA_UPDATE",
+              "DROP TRIGGER TR_GRUP_ARAMA_INSERT", "DROP TRIGGER TR_GRUP_ARAMA_UPDATE",
+              "ALTER TABLE STOK DROP COLUMN KOD_ARAMA", "ALTER TABLE STOK DROP COLUMN ADI_ARAMA",
+              "ALTER TABLE STOK DROP COLUMN OZELALAN1_ARAMA",
+              "ALTER TABLE STOK DROP COLUMN OZELALAN2_ARAMA",
+              "ALTER TABLE STOK DROP COLUMN OZELALAN6_ARAMA",
+              "ALTER TABLE GRUP DROP COLUMN IZAH_ARAMA"})
+            db.exec(QString::fromLatin1(statement));
+        QVERIFY(demo::lacksSearchKeys(db));
+    }
+
+    QVERIFY(!demo::ensureDemoDatabase(path));
+
+    sqlite::SqliteBackend db(path, demo::demoCatalog());
+    db.open();
+    QVERIFY(!demo::lacksSearchKeys(db));
+    db.exec(
+        QStringLiteral("INSERT INTO STOK (KOD, ADI, KDVID) VALUES ('YENİ-1', 'ŞAFT KÖRÜĞÜ', 1)"));
+    const auto found = [&db](const QString &text) {
+        sql::ParameterList params(demo::demoCatalog()->parameters(u"stoksearch"));
+        params.set(u"@carigrupid", 1);
+        params.set(u"@SFIELD", text);
+        return db.callProcedure(QStringLiteral("stoksearch"), params)
+            .resultSets.front()
+            .rows.size();
+    };
+    QVERIFY(found(QStringLiteral("AMORTİSÖR")) > 0);
+    QCOMPARE(found(QStringLiteral("AMORTISOR")), found(QStringLiteral("AMORTİSÖR")));
+    QCOMPARE(found(QStringLiteral("SAFT KORUGU")), 1);
 }
 
 QTEST_MAIN(TestDemoSeed)

@@ -1,0 +1,128 @@
+// Dealers type on keyboards and phones without Turkish letters, and supplier
+// lists spell part names without them: the searches find a product however
+// its name and the search text are spelled, in the same order, on both
+// backends.
+
+#include "catalogue/productsearch.h"
+#include "data/dataset.h"
+#include "tests/catalogue/cataloguefixture.h"
+
+#include <QTest>
+
+using namespace b2b;
+
+class tst_SearchFolding : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase_data() { testing::addBackendRows(); }
+
+    void init()
+    {
+        m_db = std::make_unique<testing::CatalogueFixture>(testing::currentBackend());
+        // AMR-501 is spelled as a supplier list without Turkish letters has
+        // it; SAFT-900 carries the searched word in its code, KD-050 only in
+        // its name.
+        m_db->exec(u"INSERT INTO GRUP (ID, TIP, KOD, IZAH) VALUES (20, 103, 'T', 'TOFAŞ'), "
+                   "(21, 105, 'S', 'ŞAHİN')"_qs);
+        m_db->exec(u"INSERT INTO STOK (ID, KOD, ADI, OZELGRUP4, OZELGRUP5, KDVID) VALUES "
+                   "(20, 'AMR-500', 'AMORTİSÖR ÖN', 4, NULL, 1), "
+                   "(21, 'AMR-501', 'AMORTISOR ARKA', NULL, NULL, 1), "
+                   "(22, 'RB-600', 'ROT BAŞI', 20, 21, 1), "
+                   "(23, 'DC-700', 'DİŞLİ ÇARK', NULL, NULL, 1), "
+                   "(24, 'KR-800', 'KÖRÜK TAKIMI', NULL, NULL, 1), "
+                   "(25, 'SAFT-900', 'KARDAN MİLİ', NULL, NULL, 1), "
+                   "(26, 'KD-050', 'KARDAN ŞAFTI', NULL, NULL, 1)"_qs);
+    }
+
+    void cleanup() { m_db.reset(); }
+
+    void wordSearch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("codes");
+        const QStringList shockAbsorbers{u"AMR-500"_qs, u"AMR-501"_qs};
+        QTest::newRow("with Turkish letters") << u"AMORTİSÖR"_qs << shockAbsorbers;
+        QTest::newRow("without Turkish letters") << u"AMORTISOR"_qs << shockAbsorbers;
+        QTest::newRow("lower case with ö") << u"amortisör"_qs << shockAbsorbers;
+        QTest::newRow("lower case without") << u"amortisor"_qs << shockAbsorbers;
+        QTest::newRow("ş typed as s, two words") << u"ROT BASI"_qs << QStringList{u"RB-600"_qs};
+        QTest::newRow("lower case ş and ı") << u"rot başı"_qs << QStringList{u"RB-600"_qs};
+        QTest::newRow("ğ typed as g") << u"YAG"_qs << QStringList{u"YF-200"_qs};
+        QTest::newRow("ç and ş typed plain") << u"disli cark"_qs << QStringList{u"DC-700"_qs};
+        QTest::newRow("ö and ü typed plain") << u"KORUK"_qs << QStringList{u"KR-800"_qs};
+        QTest::newRow("Ü typed as U") << u"URUN"_qs << QStringList{u"RS-400"_qs};
+        QTest::newRow("İ typed as I") << u"FILTRESI"_qs << QStringList{u"YF-200"_qs};
+        QTest::newRow("brand and model names") << u"tofas sahin"_qs << QStringList{u"RB-600"_qs};
+        QTest::newRow("code match before name match")
+            << u"ŞAFT"_qs << QStringList{u"SAFT-900"_qs, u"KD-050"_qs};
+        QTest::newRow("code match before name match, typed plain")
+            << u"saft"_qs << QStringList{u"SAFT-900"_qs, u"KD-050"_qs};
+        QTest::newRow("a letter is still a letter") << u"AMORTIZOR"_qs << QStringList{};
+    }
+
+    void wordSearch()
+    {
+        QFETCH(QString, text);
+        catalogue::ProductSearch search(*m_db->dm);
+        QTEST(codes(search.wordSearch(text)), "codes");
+    }
+
+    // "Ürün Adı" of the criteria search, alone and with the brand.
+    void criteriaSearch_data()
+    {
+        QTest::addColumn<QString>("brand");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("name typed plain")
+            << QString() << u"AMORTISOR"_qs << QStringList{u"AMR-500"_qs, u"AMR-501"_qs};
+        QTest::newRow("name with Turkish letters")
+            << QString() << u"AMORTİSÖR"_qs << QStringList{u"AMR-500"_qs, u"AMR-501"_qs};
+        QTest::newRow("name and brand")
+            << u"FIAT"_qs << u"amortisor"_qs << QStringList{u"AMR-500"_qs};
+        QTest::newRow("brand typed plain")
+            << u"TOFAS"_qs << u"BASI"_qs << QStringList{u"RB-600"_qs};
+        QTest::newRow("name only, not the code")
+            << QString() << u"SAFT"_qs << QStringList{u"KD-050"_qs};
+    }
+
+    void criteriaSearch()
+    {
+        QFETCH(QString, brand);
+        QFETCH(QString, name);
+        catalogue::SearchCriteria criteria;
+        criteria.brand = brand;
+        criteria.productName = name;
+        catalogue::ProductSearch search(*m_db->dm);
+        QTEST(codes(search.criteriaSearch(criteria)), "codes");
+    }
+
+    // Names changed after the product or the model was written are found
+    // under the new spelling only.
+    void changedNamesAreFoundByTheirNewSpelling()
+    {
+        m_db->exec(u"UPDATE STOK SET ADI = 'ÇEKİ DEMİRİ' WHERE ID = 24"_qs);
+        m_db->exec(u"UPDATE GRUP SET IZAH = 'DOĞAN' WHERE ID = 21"_qs);
+        catalogue::ProductSearch search(*m_db->dm);
+
+        QCOMPARE(codes(search.wordSearch(u"CEKI"_qs)), QStringList{u"KR-800"_qs});
+        QCOMPARE(codes(search.wordSearch(u"KORUK"_qs)), QStringList{});
+        QCOMPARE(codes(search.wordSearch(u"DOGAN"_qs)), QStringList{u"RB-600"_qs});
+        QCOMPARE(codes(search.wordSearch(u"SAHIN"_qs)), QStringList{});
+    }
+
+private:
+    // The product codes in the order the search returned them.
+    static QStringList codes(const data::Dataset &rows)
+    {
+        QStringList list;
+        for (int row = 0; row < rows.recordCount(); ++row)
+            list.append(rows.value(row, u"KOD").toString());
+        return list;
+    }
+
+    std::unique_ptr<testing::CatalogueFixture> m_db;
+};
+
+QTEST_MAIN(tst_SearchFolding)
+#include "tst_searchfolding.moc"
