@@ -7,17 +7,17 @@
 #include "app/registration/terminalkayit.h"
 #include "app/settings/installationsettings.h"
 #include "app/settings/programfolders.h"
+#include "app/shell/b2bapplication.h"
 #include "app/shell/b2bmain.h"
-#include "app/shell/errorreport.h"
+#include "app/shell/feature.h"
 #include "app/timers/mainwindowtimers.h"
-#include "catalogue/cataloguewindows.h"
-#include "catalogue/firsatform.h"
-#include "catalogue/searchform.h"
+#include "app/version.h"
+#include "catalogue/cataloguefeature.h"
 #include "data/backendfactory.h"
 #include "data/datamodule.h"
 #include "platform/capslock.h"
+#include "widgets/widgetdialogservice.h"
 
-#include <QAbstractButton>
 #include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -64,26 +64,6 @@ b2b::sql::BackendOptions backendOptions()
     return options;
 }
 
-// The catalogue's screens, which open the product windows they share.
-void registerCatalogueScreens(b2b::shell::TB2BMain &mainWindow, b2b::data::TDM &dm,
-                              b2b::timers::MainWindowTimers &timers,
-                              b2b::catalogue::CatalogueWindows *windows)
-{
-    using namespace b2b::catalogue;
-
-    mainWindow.screens().registerScreen(
-        b2b::shell::EmbeddedScreen::Search, [&mainWindow, &dm, &timers, windows](QWidget *host) {
-            TSearchForm::Links links;
-            links.basketCaption = [&mainWindow] { return mainWindow.basketButton()->text(); };
-            links.requestBasketCounterRefresh = [&timers] { timers.requestBasketCounterRefresh(); };
-            links.adBackendFactory = &b2b::data::createBackend;
-            return new TSearchForm(dm, *windows, std::move(links), host);
-        });
-    mainWindow.screens().registerScreen(
-        b2b::shell::EmbeddedScreen::Campaign,
-        [&dm, windows](QWidget *host) { return new TFirsatForm(dm, *windows, host); });
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -91,12 +71,12 @@ int main(int argc, char *argv[])
     b2b::shell::B2BApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("VeloraOto"));
     QCoreApplication::setApplicationName(QStringLiteral("B2B"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.73"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(b2b::kProgramVersionText));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velora Oto B2B"));
 
     b2b::locale::useTurkishNumberFormat();
     installQtTranslation(app);
-    b2b::dialogs::WidgetDialogService dialogService;
+    b2b::widgets::WidgetDialogService dialogService;
     b2b::dialogs::setDialogService(&dialogService);
     loadSettings();
 
@@ -136,11 +116,14 @@ int main(int argc, char *argv[])
     b2b::login::TLoginForm login(dm, mainWindow,
                                  b2b::login::LoginIni(mainWindow.folders().loginIniPath()), vault,
                                  std::move(links));
-    b2b::catalogue::CatalogueWindows::Links windowLinks;
-    windowLinks.userSlot = [&login] { return login.currentUserSlot(); };
-    windowLinks.refreshBasketCounter = [&timers] { timers.refreshBasketCounter(); };
-    b2b::catalogue::CatalogueWindows catalogueWindows(dm, std::move(windowLinks), &mainWindow);
-    registerCatalogueScreens(mainWindow, dm, timers, &catalogueWindows);
+    const b2b::shell::FeatureContext features{
+        .mainWindow = mainWindow,
+        .dm = dm,
+        .timers = timers,
+        .userSlot = [&login] { return login.currentUserSlot(); },
+        .backendFactory = &b2b::data::createBackend,
+    };
+    b2b::catalogue::registerCatalogue(features);
     registrationDialog = std::make_unique<b2b::registration::TTerminalKayit>(dm);
 
     // The main window stays hidden until the login shows it; the login

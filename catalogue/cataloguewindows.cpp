@@ -1,7 +1,7 @@
 #include "catalogue/cataloguewindows.h"
 
 #include "app/dialogs/dialogservice.h"
-#include "app/shell/errorreport.h"
+#include "app/dialogs/errorreport.h"
 #include "catalogue/gorsel.h"
 #include "catalogue/productdetail.h"
 #include "catalogue/stokanaliz.h"
@@ -61,7 +61,7 @@ void CatalogueWindows::openPictureWindow(const data::Dataset &row)
     try {
         picture = PictureLoader(m_dm, userSlot()).pictureWindowPicture(row);
     } catch (const sql::DatabaseError &error) {
-        shell::reportError(error.message());
+        dialogs::reportError(error.message());
         return;
     }
     // No picture, or an empty picture row: nothing is shown and nothing said.

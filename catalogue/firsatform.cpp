@@ -1,13 +1,13 @@
 #include "catalogue/firsatform.h"
 
-#include "app/shell/designfont.h"
-#include "app/shell/errorreport.h"
+#include "app/dialogs/errorreport.h"
 #include "catalogue/campaignproducts.h"
 #include "catalogue/producticons.h"
 #include "catalogue/productwindows.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
 #include "widgets/datagrid.h"
+#include "widgets/designfont.h"
 #include "widgets/gridheader.h"
 #include "widgets/gridview.h"
 
@@ -78,7 +78,7 @@ TFirsatForm::TFirsatForm(data::TDM &dm, ProductWindows &windows, QWidget *parent
     setObjectName(QStringLiteral("FirsatForm"));
     // The host's background picture must not show through the screen.
     setAutoFillBackground(true);
-    setFont(shell::designFont(QStringLiteral("Tahoma"), 8));
+    setFont(widgets::designFont(QStringLiteral("Tahoma"), 8));
 
     m_grid->setDataset(&dm.FirsatUrunleri);
     m_grid->setColumns(campaignColumns());
@@ -143,7 +143,7 @@ void TFirsatForm::reload()
     try {
         openCampaignProducts(m_dm);
     } catch (const sql::DatabaseError &error) {
-        shell::reportError(error.message());
+        dialogs::reportError(error.message());
     }
     fitColumnsToContent();
 }

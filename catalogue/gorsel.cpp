@@ -1,6 +1,6 @@
 #include "catalogue/gorsel.h"
 
-#include "app/shell/designfont.h"
+#include "widgets/designfont.h"
 #include "widgets/picturebox.h"
 
 #include <QGuiApplication>
@@ -22,7 +22,7 @@ TGorsel::TGorsel(QWidget *parent)
 {
     setObjectName(QStringLiteral("Gorsel"));
     setWindowTitle(QStringLiteral("Ürüne Ait Görsel"));
-    setFont(shell::designFont(QStringLiteral("Tahoma"), 8));
+    setFont(widgets::designFont(QStringLiteral("Tahoma"), 8));
     resize(kDefaultSize);
     setSizeGripEnabled(true);
 

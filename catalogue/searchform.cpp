@@ -1,7 +1,8 @@
 #include "catalogue/searchform.h"
 
 #include "app/codec/sixbit.h"
-#include "app/shell/errorreport.h"
+#include "app/dialogs/errorreport.h"
+#include "app/shell/basketstate.h"
 #include "catalogue/adstripview.h"
 #include "catalogue/basketpanel.h"
 #include "catalogue/producticons.h"
@@ -43,9 +44,9 @@ template <typename Step> void reportingFailure(Step &&step)
     try {
         step();
     } catch (const sql::DatabaseError &error) {
-        shell::reportError(error.message());
+        dialogs::reportError(error.message());
     } catch (const codec::CodecError &error) {
-        shell::reportError(error.message());
+        dialogs::reportError(error.message());
     }
 }
 
@@ -267,7 +268,19 @@ void TSearchForm::connectActions()
     });
 
     connect(m_adView, &AdStripView::pictureClicked, this, &TSearchForm::openAdvertisedProduct);
-    connect(&m_adStrip, &AdStrip::readFailed, this, &shell::reportError);
+    connect(&m_adStrip, &AdStrip::readFailed, this, &dialogs::reportError);
+    if (m_links.basket) {
+        connect(m_links.basket, &shell::BasketState::lineCountChanged, this, [this] {
+            if (isVisible())
+                showBasketCount();
+        });
+    }
+}
+
+void TSearchForm::showBasketCount()
+{
+    if (m_links.basket)
+        m_basket->setText(m_links.basket->caption());
 }
 
 void TSearchForm::showEvent(QShowEvent *event)
@@ -277,8 +290,7 @@ void TSearchForm::showEvent(QShowEvent *event)
         return;
     if (parentWidget())
         parentWidget()->installEventFilter(this);
-    if (m_links.basketCaption)
-        m_basket->setText(m_links.basketCaption());
+    showBasketCount();
     resetResultColumns();
     m_basketPanel->hide();
     rebuildPickers();

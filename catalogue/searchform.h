@@ -19,6 +19,10 @@ namespace b2b::data {
 class TDM;
 }
 
+namespace b2b::shell {
+class BasketState;
+}
+
 namespace b2b::widgets {
 class DataGrid;
 }
@@ -39,8 +43,9 @@ class TSearchForm : public QWidget {
 
 public:
     struct Links {
-        // The main window's basket button caption ("Sepetim(n)").
-        std::function<QString()> basketCaption;
+        // The number of basket lines, which the screen's own "Sepetim"
+        // button shows while the screen is showing.
+        const shell::BasketState *basket = nullptr;
         // Arms the main window's basket counter refresh.
         std::function<void()> requestBasketCounterRefresh;
         // Builds the backend of the ad strip's own connection.
@@ -101,6 +106,7 @@ private:
     void showSearchResult(data::StoredProc &result);
     void resetResultColumns();
     void rebuildPickers();
+    void showBasketCount();
     void brandChanged(int index);
     void modelChanged(int index);
     void fillPicker(QComboBox *picker, const QStringList &values, const QString &text,

@@ -1,9 +1,9 @@
 #include "catalogue/searchresultgrid.h"
 
-#include "app/shell/designfont.h"
 #include "catalogue/producticons.h"
 #include "catalogue/productsearch.h"
 #include "widgets/datagrid.h"
+#include "widgets/designfont.h"
 #include "widgets/gridview.h"
 
 namespace b2b::catalogue {
@@ -60,7 +60,7 @@ QList<widgets::GridColumn> resultGridColumns()
 
 QFont boldTahoma(int pixels)
 {
-    QFont font = shell::designFont(QStringLiteral("Tahoma"), 8);
+    QFont font = widgets::designFont(QStringLiteral("Tahoma"), 8);
     font.setPixelSize(pixels);
     font.setBold(true);
     return font;

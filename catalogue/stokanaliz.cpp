@@ -1,11 +1,11 @@
 #include "catalogue/stokanaliz.h"
 
-#include "app/shell/designfont.h"
-#include "app/shell/errorreport.h"
+#include "app/dialogs/errorreport.h"
 #include "catalogue/producthistory.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
 #include "widgets/datagrid.h"
+#include "widgets/designfont.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -83,7 +83,7 @@ TStokAnaliz::TStokAnaliz(data::TDM &dm, QWidget *parent)
 {
     setObjectName(QStringLiteral("StokAnaliz"));
     setWindowTitle(QStringLiteral("Ürünle İlgili Geçmiş Hareketlerim"));
-    setFont(shell::designFont(QStringLiteral("Tahoma"), 8));
+    setFont(widgets::designFont(QStringLiteral("Tahoma"), 8));
     setFixedSize(kWindowSize);
 
     // The group's bold title font would pass on to the grid inside it.
@@ -120,7 +120,7 @@ void TStokAnaliz::prepare(OpeningMode mode, const data::Dataset &source)
     try {
         productName = ProductHistory(m_dm).open(mode, source);
     } catch (const sql::DatabaseError &error) {
-        shell::reportError(error.message());
+        dialogs::reportError(error.message());
     }
     m_productGroup->setTitle(productName);
 }

@@ -1,11 +1,11 @@
 #include "catalogue/stokincele.h"
 
-#include "app/shell/designfont.h"
-#include "app/shell/errorreport.h"
+#include "app/dialogs/errorreport.h"
 #include "catalogue/basketwriter.h"
 #include "catalogue/productsearch.h"
 #include "data/dataset.h"
 #include "data/sql/databaseerror.h"
+#include "widgets/designfont.h"
 #include "widgets/picturebox.h"
 
 #include <QGridLayout>
@@ -30,18 +30,18 @@ constexpr int kQuantityLimit = 999999;
 // The patterns the source datasets give their price fields: a search
 // result (and the advertised product, which has its shape) its grid's,
 // the campaign products their lira price's.
-QHash<QString, widgets::DisplayFormat> sourceFormats(OpeningMode mode)
+QHash<QString, locale::DisplayFormat> sourceFormats(OpeningMode mode)
 {
-    QHash<QString, widgets::DisplayFormat> formats;
+    QHash<QString, locale::DisplayFormat> formats;
     switch (mode) {
     case OpeningMode::Search:
     case OpeningMode::Reklam:
         for (const auto &[field, pattern] : searchFieldFormats())
-            formats.insert(field, widgets::DisplayFormat(pattern));
+            formats.insert(field, locale::DisplayFormat(pattern));
         break;
     case OpeningMode::Firsat:
         formats.insert(QStringLiteral("DOVIZLITL"),
-                       widgets::DisplayFormat(QStringLiteral("#.00 TL")));
+                       locale::DisplayFormat(QStringLiteral("#.00 TL")));
         break;
     case OpeningMode::Sepet:
         break;
@@ -91,7 +91,7 @@ TStokIncele::TStokIncele(data::TDM &dm, OpeningMode mode, data::Dataset &source,
 {
     setObjectName(QStringLiteral("StokIncele"));
     setWindowTitle(QStringLiteral("Ürün İncele"));
-    setFont(shell::designFont(QStringLiteral("Tahoma"), 8));
+    setFont(widgets::designFont(QStringLiteral("Tahoma"), 8));
     setFixedSize(kWindowSize);
 
     m_counterTimer.setSingleShot(true);
@@ -201,7 +201,7 @@ void TStokIncele::loadPicture()
     try {
         picture = m_loader.viewerPicture(m_mode, m_source, m_adPictureId);
     } catch (const sql::DatabaseError &error) {
-        shell::reportError(error.message());
+        dialogs::reportError(error.message());
     }
     m_picture->setImage(picture.image);
     m_picture->setPlaceholderText(picture.message());
@@ -213,7 +213,7 @@ void TStokIncele::addToBasket()
     try {
         outcome = BasketWriter(m_dm).addFromViewer(m_mode, m_source, m_quantity->text());
     } catch (const sql::DatabaseError &error) {
-        shell::reportError(error.message());
+        dialogs::reportError(error.message());
     }
     if (outcome != AddOutcome::NotAdded)
         accept();

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/locale/displayformat.h"
 #include "catalogue/openingmode.h"
 #include "catalogue/productdetail.h"
-#include "widgets/displayformat.h"
 
 #include <QDialog>
 #include <QHash>
@@ -68,7 +68,7 @@ private:
     std::function<void()> m_refreshBasketCounter;
     // The field each value label shows and the pattern it is written with.
     QList<DetailBinding> m_bindings;
-    QHash<QString, widgets::DisplayFormat> m_formats;
+    QHash<QString, locale::DisplayFormat> m_formats;
 
     widgets::PictureBox *m_picture = nullptr;
     QHash<QString, QLabel *> m_values;

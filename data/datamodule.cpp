@@ -32,9 +32,8 @@ QList<sql::ParamSpec> searchParams(int words)
 {
     const QStringList fields = words == 1 ? QStringList{QStringLiteral("@SFIELD")}
                                           : numbered(QStringLiteral("@SFIELD"), 1, words);
-    return parseParamList(
-        QString(QString(QString(QString(u"@RETURN_VALUE int return; @carigrupid int; "
-                                        + group(QStringLiteral("bytetext(200)"), fields))))));
+    return parseParamList(QString(u"@RETURN_VALUE int return; @carigrupid int; "
+                                  + group(QStringLiteral("bytetext(200)"), fields)));
 }
 
 QList<sql::ParamSpec> basketInsertParams()

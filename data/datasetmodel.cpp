@@ -43,10 +43,14 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !m_dataset || section < 0
+    if (orientation != Qt::Horizontal || !m_dataset || section < 0
         || section >= m_dataset->fields().size())
         return QAbstractTableModel::headerData(section, orientation, role);
-    return m_dataset->fields()[section].name;
+    if (role == Qt::DisplayRole)
+        return m_dataset->fields()[section].name;
+    if (role == DisplayFormatRole)
+        return m_dataset->fields()[section].displayFormat;
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 } // namespace b2b::data

@@ -15,6 +15,11 @@ class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
+    // Under this role the horizontal header gives the display pattern that
+    // the field list declares for the column ("#,##0.00 TL"); grids use it
+    // for a column that brings no pattern of its own.
+    static constexpr int DisplayFormatRole = Qt::UserRole + 1;
+
     explicit DatasetModel(Dataset &dataset, QObject *parent = nullptr);
 
     Dataset &dataset() const { return *m_dataset; }

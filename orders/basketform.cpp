@@ -1,7 +1,7 @@
 #include "orders/basketform.h"
 
 #include "app/codec/sixbit.h"
-#include "app/shell/errorreport.h"
+#include "app/dialogs/errorreport.h"
 #include "app/timers/basketcounter.h"
 #include "catalogue/openingmode.h"
 #include "catalogue/productwindows.h"
@@ -36,9 +36,9 @@ template <typename Step> void reportingFailure(Step &&step)
     try {
         step();
     } catch (const sql::DatabaseError &error) {
-        shell::reportError(error.message());
+        dialogs::reportError(error.message());
     } catch (const codec::CodecError &error) {
-        shell::reportError(error.message());
+        dialogs::reportError(error.message());
     }
 }
 
@@ -246,10 +246,9 @@ void TBasketForm::recalculate()
 
 void TBasketForm::refreshBasketCounter()
 {
-    timers::BasketCounter counter(m_dm);
-    const QString caption = timers::BasketCounter::caption(counter.count());
-    if (m_links.setBasketCaption)
-        m_links.setBasketCaption(caption);
+    const int lines = timers::BasketCounter(m_dm).count();
+    if (m_links.setBasketLineCount)
+        m_links.setBasketLineCount(lines);
 }
 
 void TBasketForm::setBusy(bool busy)

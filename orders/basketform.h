@@ -36,8 +36,9 @@ class TBasketForm : public QWidget {
 
 public:
     struct Links {
-        // Shows a caption ("Sepetim(3)") on the main window's basket button.
-        std::function<void(const QString &)> setBasketCaption;
+        // The basket counted at once: the "Sepetim" buttons show the number
+        // of lines (shell::BasketState::setLineCount).
+        std::function<void(int lines)> setBasketLineCount;
         // Arms the main window's basket counter refresh.
         std::function<void()> requestBasketCounterRefresh;
     };

@@ -1,7 +1,7 @@
 #include "orders/ordersubmission.h"
 
 #include "app/dialogs/dialogservice.h"
-#include "app/shell/errorreport.h"
+#include "app/dialogs/errorreport.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
@@ -370,7 +370,7 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
     try {
         reloadBasket();
     } catch (const sql::DatabaseError &error) {
-        shell::reportError(error.message());
+        dialogs::reportError(error.message());
     }
     showMessage(QStringLiteral("Sipariş Tamamlandı"));
     return {SubmissionOutcome::Completed, orderNumber};

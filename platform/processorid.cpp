@@ -1,11 +1,25 @@
 #include "platform/processorid.h"
 
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QSysInfo>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #define B2B_HAVE_CPUID
 #endif
 
 namespace b2b::platform {
+
+namespace {
+
+// The message this application signs with the machine's identifier as the
+// key: what it records in the ERP cannot be traced back to the machine's
+// identifier or matched with what other programs derive from it.
+constexpr QByteArrayView kApplicationMessage = "Velora Oto B2B terminal";
+constexpr int kIdentifierBytes = 8; // 16 hex digits, as a processor identifier
+
+} // namespace
 
 QString formatProcessorId(std::uint32_t edx, std::uint32_t eax)
 {
@@ -15,7 +29,7 @@ QString formatProcessorId(std::uint32_t edx, std::uint32_t eax)
         .toUpper();
 }
 
-QString processorId()
+QString cpuidProcessorId()
 {
 #ifdef B2B_HAVE_CPUID
     unsigned eax = 0;
@@ -28,6 +42,33 @@ QString processorId()
 #else
     return {};
 #endif
+}
+
+QByteArray systemMachineId()
+{
+    return QSysInfo::machineUniqueId();
+}
+
+QString machineTerminalId(QByteArrayView machineId)
+{
+    const QByteArray trimmed = machineId.toByteArray().trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    const QByteArray digest = QMessageAuthenticationCode::hash(
+        kApplicationMessage.toByteArray(), /*key=*/trimmed, QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.left(kIdentifierBytes).toHex()).toUpper();
+}
+
+QString terminalId(const TerminalIdSources &sources)
+{
+    if (const QString reading = sources.cpuid(); !reading.isEmpty())
+        return reading;
+    return machineTerminalId(sources.machineId());
+}
+
+QString processorId()
+{
+    return terminalId({});
 }
 
 } // namespace b2b::platform

@@ -14,7 +14,8 @@ packages=(
     libsqlite3-dev libsodium-dev libsecret-1-dev libxlsxwriter-dev
     libx11-dev
     libbenchmark-dev
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-liberation2
+    poppler-utils unzip
 )
 
 missing=()
@@ -32,7 +33,12 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# B2B_WARNINGS_AS_ERRORS=ON (CI) fails the build on any compiler warning.
+options=(-DB2B_WARNINGS_AS_ERRORS="${B2B_WARNINGS_AS_ERRORS:-OFF}")
+if command -v ccache >/dev/null; then
+    options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+if [ ! -f "$build/build.ninja" ] || [ -n "${B2B_WARNINGS_AS_ERRORS:-}" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
 fi
 cmake --build "$build" --parallel "$(nproc)"

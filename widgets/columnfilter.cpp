@@ -1,7 +1,7 @@
 #include "widgets/columnfilter.h"
 
+#include "app/locale/cellvalues.h"
 #include "widgets/gridtexts.h"
-#include "widgets/gridvalues.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -111,11 +111,11 @@ FilterCondition::FilterCondition(FilterOperator op, const QString &value,
     : m_op(op)
     , m_value(value)
     , m_secondValue(secondValue)
-    , m_folded(values::foldCase(value))
-    , m_number(values::parseNumber(value))
-    , m_secondNumber(values::parseNumber(secondValue))
-    , m_date(values::parseDate(value))
-    , m_secondDate(values::parseDate(secondValue))
+    , m_folded(locale::values::foldCase(value))
+    , m_number(locale::values::parseNumber(value))
+    , m_secondNumber(locale::values::parseNumber(secondValue))
+    , m_date(locale::values::parseDate(value))
+    , m_secondDate(locale::values::parseDate(secondValue))
 {
     if (op == FilterOperator::Like || op == FilterOperator::NotLike)
         m_likePattern = likeExpression(m_folded);
@@ -126,24 +126,24 @@ std::optional<int> FilterCondition::compareWith(const QVariant &raw, const QStri
                                                 const std::optional<double> &number,
                                                 const std::optional<QDateTime> &date) const
 {
-    if (values::isNumber(raw)) {
+    if (locale::values::isNumber(raw)) {
         if (!number)
             return std::nullopt;
-        return sign(values::toNumber(raw) - *number);
+        return sign(locale::values::toNumber(raw) - *number);
     }
-    if (values::isDate(raw)) {
+    if (locale::values::isDate(raw)) {
         if (!date)
             return std::nullopt;
-        const QDateTime cell = values::toDateTime(raw);
+        const QDateTime cell = locale::values::toDateTime(raw);
         return cell < *date ? -1 : (*date < cell ? 1 : 0);
     }
     static const QCollator collator(QLocale(QLocale::Turkish, QLocale::Turkey));
-    return collator.compare(values::foldCase(shown), values::foldCase(operand));
+    return collator.compare(locale::values::foldCase(shown), locale::values::foldCase(operand));
 }
 
 bool FilterCondition::accepts(const QVariant &raw, const QString &shown) const
 {
-    const bool blank = values::isBlank(raw);
+    const bool blank = locale::values::isBlank(raw);
     switch (m_op) {
     case FilterOperator::Blank:
         return blank;
@@ -152,7 +152,7 @@ bool FilterCondition::accepts(const QVariant &raw, const QString &shown) const
     default:
         break;
     }
-    const QString folded = values::foldCase(shown);
+    const QString folded = locale::values::foldCase(shown);
     switch (m_op) {
     case FilterOperator::Like:
         return m_likePattern.match(folded).hasMatch();
@@ -216,17 +216,17 @@ bool FilterCondition::fitsValuesLike(const QVariant &sample) const
         break;
     case FilterOperator::Between:
     case FilterOperator::NotBetween:
-        if (values::isNumber(sample) && !m_secondNumber)
+        if (locale::values::isNumber(sample) && !m_secondNumber)
             return false;
-        if (values::isDate(sample) && !m_secondDate)
+        if (locale::values::isDate(sample) && !m_secondDate)
             return false;
         break;
     default:
         return true;
     }
-    if (values::isNumber(sample))
+    if (locale::values::isNumber(sample))
         return m_number.has_value();
-    if (values::isDate(sample))
+    if (locale::values::isDate(sample))
         return m_date.has_value();
     return true;
 }
@@ -245,7 +245,7 @@ ColumnFilter ColumnFilter::byValue(const QVariant &value, const QString &shown)
 {
     ColumnFilter filter;
     filter.m_kind = Kind::Value;
-    filter.m_key = values::key(value);
+    filter.m_key = locale::values::key(value);
     filter.m_shown = shown;
     return filter;
 }
@@ -286,11 +286,11 @@ bool ColumnFilter::accepts(const QVariant &raw, const QString &shown) const
     case Kind::None:
         return true;
     case Kind::Value:
-        return values::key(raw) == m_key;
+        return locale::values::key(raw) == m_key;
     case Kind::Blanks:
-        return values::isBlank(raw);
+        return locale::values::isBlank(raw);
     case Kind::NonBlanks:
-        return !values::isBlank(raw);
+        return !locale::values::isBlank(raw);
     case Kind::Custom:
         break;
     }

@@ -1,6 +1,8 @@
 #include "widgets/gridcolumnmodel.h"
 
-#include "widgets/gridvalues.h"
+#include "app/locale/cellvalues.h"
+#include "data/dataset.h"
+#include "data/datasetmodel.h"
 
 namespace b2b::widgets {
 
@@ -105,6 +107,14 @@ int GridColumnModel::findSourceField(QStringView field) const
     return -1;
 }
 
+QString GridColumnModel::fieldFormat(int sourceColumn) const
+{
+    if (!m_source || sourceColumn < 0)
+        return {};
+    return m_source->headerData(sourceColumn, Qt::Horizontal, data::DatasetModel::DisplayFormatRole)
+        .toString();
+}
+
 void GridColumnModel::resolveColumns()
 {
     m_sourceFields.clear();
@@ -124,8 +134,10 @@ void GridColumnModel::resolveColumns()
     m_sourceColumns.clear();
     m_formats.clear();
     for (const GridColumn &column : std::as_const(m_columns)) {
-        m_sourceColumns.append(findSourceField(column.field));
-        m_formats.append(DisplayFormat(column.displayFormat));
+        const int sourceColumn = findSourceField(column.field);
+        m_sourceColumns.append(sourceColumn);
+        m_formats.append(locale::DisplayFormat(
+            column.displayFormat.isEmpty() ? fieldFormat(sourceColumn) : column.displayFormat));
     }
 }
 
@@ -147,7 +159,7 @@ void GridColumnModel::setColumnCaption(int column, const QString &caption)
 void GridColumnModel::setDisplayFormat(int column, const QString &pattern)
 {
     m_columns[column].displayFormat = pattern;
-    m_formats[column] = DisplayFormat(pattern);
+    m_formats[column] = locale::DisplayFormat(pattern);
     if (rowCount() > 0)
         Q_EMIT dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole});
 }
@@ -209,7 +221,7 @@ QVariant GridColumnModel::data(const QModelIndex &index, int role) const
     case Qt::CheckStateRole:
         if (column.kind != ColumnKind::CheckBox)
             return {};
-        return values::isBlank(value(index.row(), index.column()))
+        return locale::values::isBlank(value(index.row(), index.column()))
                        || value(index.row(), index.column()).toDouble() == 0
                    ? Qt::Unchecked
                    : Qt::Checked;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/displayformat.h"
+#include "app/locale/displayformat.h"
 #include "widgets/gridcolumn.h"
 
 #include <QAbstractTableModel>
@@ -44,7 +44,7 @@ public:
     void setColumnWidth(int column, int width) { m_columns[column].width = width; }
     void setDisplayFormat(int column, const QString &pattern);
     void setSummary(int column, SummaryKind kind, const QString &pattern);
-    const DisplayFormat &displayFormat(int column) const { return m_formats.at(column); }
+    const locale::DisplayFormat &displayFormat(int column) const { return m_formats.at(column); }
 
     // The source column a grid column shows, or -1 (unbound or missing field).
     int sourceColumn(int column) const { return m_sourceColumns.value(column, -1); }
@@ -67,11 +67,13 @@ private:
     void connectSource();
     void resolveColumns();
     int findSourceField(QStringView field) const;
+    // The pattern the source declares for its column; empty without one.
+    QString fieldFormat(int sourceColumn) const;
 
     QPointer<QAbstractItemModel> m_source;
     QList<QMetaObject::Connection> m_sourceConnections;
     QList<GridColumn> m_columns;
-    QList<DisplayFormat> m_formats;
+    QList<locale::DisplayFormat> m_formats;
     QList<int> m_sourceColumns;
     // Source column by upper-case field name, for row colourisers that read
     // fields of every painted cell's row.

@@ -123,7 +123,8 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
 void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     // The unformatted value: "2,5" rather than "2,50 Adet".
-    static_cast<QLineEdit *>(editor)->setText(DisplayFormat().format(index.data(Qt::EditRole)));
+    static_cast<QLineEdit *>(editor)->setText(
+        locale::DisplayFormat().format(index.data(Qt::EditRole)));
 }
 
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,

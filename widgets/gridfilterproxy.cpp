@@ -1,8 +1,8 @@
 #include "widgets/gridfilterproxy.h"
 
+#include "app/locale/cellvalues.h"
 #include "widgets/gridcolumnmodel.h"
 #include "widgets/gridtexts.h"
-#include "widgets/gridvalues.h"
 
 #include <algorithm>
 
@@ -74,9 +74,9 @@ const QList<GridFilterProxy::DistinctValue> &GridFilterProxy::distinctValues(int
     const int rows = m_columns.rowCount();
     for (int row = 0; row < rows; ++row) {
         const QVariant value = m_columns.value(row, column);
-        if (values::isBlank(value))
+        if (locale::values::isBlank(value))
             continue;
-        const QString key = values::key(value);
+        const QString key = locale::values::key(value);
         if (!byKey.contains(key))
             byKey.insert(key, value);
     }
@@ -85,9 +85,9 @@ const QList<GridFilterProxy::DistinctValue> &GridFilterProxy::distinctValues(int
     for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
         distinct.append({it.value(), {}});
     std::sort(distinct.begin(), distinct.end(), [](const DistinctValue &a, const DistinctValue &b) {
-        return values::compare(a.value, b.value) < 0;
+        return locale::values::compare(a.value, b.value) < 0;
     });
-    const DisplayFormat &format = m_columns.displayFormat(column);
+    const locale::DisplayFormat &format = m_columns.displayFormat(column);
     for (DistinctValue &entry : distinct)
         entry.shown = format.format(entry.value);
     return *m_distinct.insert(column, distinct);
@@ -98,7 +98,7 @@ QVariant GridFilterProxy::sampleValue(int column) const
     const int rows = m_columns.rowCount();
     for (int row = 0; row < rows; ++row) {
         QVariant value = m_columns.value(row, column);
-        if (!values::isBlank(value))
+        if (!locale::values::isBlank(value))
             return value;
     }
     return {};
@@ -123,8 +123,8 @@ bool GridFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 
 bool GridFilterProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    return values::compare(m_columns.value(left.row(), left.column()),
-                           m_columns.value(right.row(), right.column()))
+    return locale::values::compare(m_columns.value(left.row(), left.column()),
+                                   m_columns.value(right.row(), right.column()))
            < 0;
 }
 

@@ -1,8 +1,8 @@
 #include "widgets/gridfooter.h"
 
+#include "app/locale/cellvalues.h"
 #include "widgets/gridcolumnmodel.h"
 #include "widgets/gridfilterproxy.h"
-#include "widgets/gridvalues.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -43,7 +43,7 @@ void GridFooter::recompute() const
     m_texts.clear();
     for (int column = 0; column < columns.columnCount(); ++column) {
         const GridColumn &config = columns.column(column);
-        const DisplayFormat format(config.summaryFormat);
+        const locale::DisplayFormat format(config.summaryFormat);
         switch (config.summary) {
         case SummaryKind::None:
             m_texts.append(QString());
@@ -57,10 +57,10 @@ void GridFooter::recompute() const
             double sum = 0;
             for (int row = 0; row < rows; ++row) {
                 const QVariant value = columns.value(m_proxy.sourceRow(row), column);
-                if (values::isBlank(value))
+                if (locale::values::isBlank(value))
                     continue;
                 any = true;
-                sum += values::toNumber(value);
+                sum += locale::values::toNumber(value);
             }
             m_texts.append(any ? format.format(sum) : QString());
             break;

@@ -1,7 +1,7 @@
 #include "widgets/gridview.h"
 
+#include "app/locale/cellvalues.h"
 #include "widgets/gridcolumnmodel.h"
-#include "widgets/gridvalues.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -27,12 +27,12 @@ bool GridView::searchFor(const QString &text, int fromRow)
     QAbstractItemModel *rows = model();
     if (!rows || m_searchColumn < 0 || m_searchColumn >= rows->columnCount())
         return false;
-    const QString wanted = values::foldCase(text);
+    const QString wanted = locale::values::foldCase(text);
     const int count = rows->rowCount();
     for (int step = 0; step < count; ++step) {
         const int row = (fromRow + step) % count;
         const QString shown = rows->index(row, m_searchColumn).data(Qt::DisplayRole).toString();
-        if (values::foldCase(shown).startsWith(wanted)) {
+        if (locale::values::foldCase(shown).startsWith(wanted)) {
             setCurrentIndex(rows->index(row, m_searchColumn));
             scrollTo(currentIndex());
             return true;

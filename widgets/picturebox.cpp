@@ -1,7 +1,7 @@
 #include "widgets/picturebox.h"
 
 #include "app/dialogs/dialogservice.h"
-#include "app/shell/errorreport.h"
+#include "app/dialogs/errorreport.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -239,13 +239,13 @@ void PictureBox::saveAs()
     static const QStringList formats{QStringLiteral("png"), QStringLiteral("jpg"),
                                      QStringLiteral("jpeg"), QStringLiteral("bmp")};
     if (!formats.contains(suffix)) {
-        shell::reportError(
+        dialogs::reportError(
             QStringLiteral("Resim yalnızca PNG, JPEG veya BMP dosyası olarak kaydedilebilir."));
         return;
     }
     if (!m_image.save(path, suffix.toLatin1().constData())) {
-        shell::reportError(QStringLiteral("Resim \"%1\" dosyasına kaydedilemedi.")
-                               .arg(QDir::toNativeSeparators(path)));
+        dialogs::reportError(QStringLiteral("Resim \"%1\" dosyasına kaydedilemedi.")
+                                 .arg(QDir::toNativeSeparators(path)));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "app/alert/desktopalert.h"
 
-#include "app/shell/designfont.h"
+#include "widgets/designfont.h"
 
 #include <QEnterEvent>
 #include <QGuiApplication>
@@ -36,7 +36,7 @@ QList<QPointer<DesktopAlert>> &stack()
 
 QFont alertFont(bool bold)
 {
-    QFont font = shell::designFont(QStringLiteral("Segoe UI"), 9);
+    QFont font = widgets::designFont(QStringLiteral("Segoe UI"), 9);
     font.setBold(bold);
     return font;
 }

@@ -1,6 +1,7 @@
 #include "app/connection/connectionstep.h"
 
 #include "app/codec/sixbit.h"
+#include "app/connection/embeddeddatabase.h"
 #include "app/connection/pagefetcher.h"
 #include "app/dialogs/dialogservice.h"
 #include "app/locale/turkishformat.h"
@@ -8,7 +9,7 @@
 #include "app/settings/installationsettings.h"
 #include "app/settings/programfolders.h"
 #include "data/connection.h"
-#include "data/demo/demodatabase.h"
+#include "data/sql/databaseerror.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 namespace b2b::connection {
@@ -25,6 +27,8 @@ namespace b2b::connection {
 namespace {
 
 const QString kTitlePrefix = QStringLiteral("Velora Oto B2B v");
+// Nobody may take the demo database for the ERP.
+const QString kDemoMark = QStringLiteral(" - DEMO");
 const QString kUpdaterMissing = QStringLiteral("Güncelleştirme programı mevcut değil. Lütfen "
                                                "Velora Oto yetkilisi ile iletişime geçiniz.");
 
@@ -51,10 +55,30 @@ QStringList splitAtLineBreaks(const QString &text)
     return lines;
 }
 
+// Why the page's way to the database failed, in Turkish for the dealer.
 class PageFailure : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit PageFailure(const QString &reason)
+        : std::runtime_error(reason.toStdString())
+        , m_reason(reason)
+    {}
+    QString reason() const { return m_reason; }
+
+private:
+    QString m_reason;
 };
+
+// The dealer left the program while the page was being fetched.
+class StepCancelled : public std::exception {};
+
+QString failureReason(const std::exception &failure)
+{
+    if (const auto *page = dynamic_cast<const PageFailure *>(&failure))
+        return page->reason();
+    if (const auto *database = dynamic_cast<const sql::DatabaseError *>(&failure))
+        return QStringLiteral("Veritabanına bağlanılamadı: ") + database->message();
+    return QString::fromUtf8(failure.what());
+}
 
 } // namespace
 
@@ -90,9 +114,9 @@ sql::ConnectionProfile settingsFileProfile(const QByteArray &contents)
     return profile;
 }
 
-QString versionTitle(double version)
+QString versionTitle(double version, bool demo)
 {
-    return kTitlePrefix + locale::formatShortest(version);
+    return kTitlePrefix + locale::formatShortest(version) + (demo ? kDemoMark : QString());
 }
 
 ConnectionStep::Environment
@@ -102,13 +126,15 @@ ConnectionStep::installationEnvironment(const settings::InstallationSettings &se
     Environment env;
     env.pageUrl = settings.pageUrl;
     env.fallbackProfile = settings.fallbackProfile;
+    env.demoDatabasePath = settings.demoDatabasePath;
     env.settingsFilePath = QDir::current().filePath(QStringLiteral("../norvik.ini"));
     env.updaterPath = QDir(folders.programDir()).absoluteFilePath(settings.updaterFile);
     env.programFileName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     FetchLimits limits;
-    limits.transferTimeout = std::chrono::seconds(settings.timeouts.pageSeconds);
-    limits.deadline = 2 * limits.transferTimeout;
-    env.fetchPage = [limits](const QUrl &url) { return connection::fetchPage(url, limits); };
+    limits.deadline = std::chrono::seconds(settings.timeouts.pageSeconds);
+    const auto fetcher = std::make_shared<PageFetcher>(limits);
+    env.fetchPage = [fetcher](const QUrl &url) { return fetcher->fetch(url); };
+    env.abortFetch = [fetcher] { fetcher->abort(); };
     env.startProgram = [](const QString &program, const QStringList &arguments) {
         return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
     };
@@ -122,44 +148,71 @@ ConnectionStep::ConnectionStep(data::Connection &connection, Environment environ
 
 StepResult ConnectionStep::run()
 {
+    m_cancelled = false;
     QStringList lines;
     StepResult result;
     try {
         result = connectFromPage(lines);
-    } catch (const std::exception &) {
+    } catch (const StepCancelled &) {
+        result.programEnded = true;
+        return result;
+    } catch (const std::exception &failure) {
+        // With a page configured this is a real installation: the demo
+        // database would look like the ERP and know none of its dealers.
+        if (!m_env.pageUrl.isEmpty() && m_env.fallbackProfile.isEmbedded()) {
+            throw sql::DatabaseError(
+                QStringLiteral("Velora Oto sunucusuna bağlanılamadı. %1\nLütfen internet "
+                               "bağlantınızı kontrol edip tekrar deneyiniz; sorun sürerse "
+                               "Velora Oto yetkilisi ile iletişime geçiniz.")
+                    .arg(failureReason(failure)));
+        }
         // The page, the settings file or their server failed: the
         // installation's own profile takes over, without the page's version.
         lines.clear();
         result = StepResult{};
         connectWithFallback();
     }
-    m_env.setTitles(versionTitle(result.version));
+    result.demo = m_connection.profile().isEmbedded();
+    m_env.setTitles(versionTitle(result.version, result.demo));
     result.programEnded = checkVersion(result.version, lines);
     return result;
+}
+
+void ConnectionStep::cancel()
+{
+    m_cancelled = true;
+    if (m_env.abortFetch)
+        m_env.abortFetch();
 }
 
 StepResult ConnectionStep::connectFromPage(QStringList &lines)
 {
     const std::optional<QByteArray> body = m_env.fetchPage(m_env.pageUrl);
+    if (m_cancelled)
+        throw StepCancelled();
+    const QString address = m_env.pageUrl.toDisplayString();
     if (!body)
-        throw PageFailure("page not fetched");
+        throw PageFailure(QStringLiteral("Yapılandırma sayfası (%1) alınamadı.").arg(address));
     lines = pageLines(QString::fromLatin1(*body));
-    if (lines.size() <= kVersionLine)
-        throw PageFailure("page too short");
     QStringList decoded;
-    for (int i = 0; i <= kVersionLine; ++i)
+    for (int i = 0; i <= kVersionLine && i < lines.size(); ++i)
         decoded.append(codec::SixBitDecode(lines.at(i)));
-    const std::optional<double> version = readVersion(decoded.at(kVersionLine));
-    if (!version)
-        throw PageFailure("version not a number");
+    const std::optional<double> version =
+        decoded.size() > kVersionLine ? readVersion(decoded.at(kVersionLine)) : std::nullopt;
+    if (!version) {
+        throw PageFailure(
+            QStringLiteral("Yapılandırma sayfası (%1) beklenen biçimde değil.").arg(address));
+    }
 
     StepResult result;
     result.version = *version;
     sql::ConnectionProfile profile;
     if (QFileInfo::exists(m_env.settingsFilePath)) {
         QFile file(m_env.settingsFilePath);
-        if (!file.open(QIODevice::ReadOnly))
-            throw PageFailure("settings file unreadable");
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw PageFailure(QStringLiteral("%1 dosyası okunamıyor.")
+                                  .arg(QDir::toNativeSeparators(m_env.settingsFilePath)));
+        }
         profile = settingsFileProfile(file.readAll());
         result.source = ProfileSource::SettingsFile;
     } else {
@@ -172,18 +225,24 @@ StepResult ConnectionStep::connectFromPage(QStringList &lines)
 
 void ConnectionStep::connectWithFallback()
 {
-    const sql::ConnectionProfile &profile = m_env.fallbackProfile;
-    // The demo database of an installation without a server is made on
-    // first use.
-    if (profile.isEmbedded())
-        demo::ensureDemoDatabase(profile.embeddedPath());
-    open(profile);
+    open(m_env.fallbackProfile);
 }
 
 void ConnectionStep::open(const sql::ConnectionProfile &profile)
 {
+    if (profile.isEmbedded())
+        prepareEmbeddedDatabase(profile.embeddedPath(), m_env.demoDatabasePath);
     m_connection.setProfile(profile);
     m_connection.open();
+    if (!profile.isEmbedded())
+        return;
+    try {
+        verifyErpDatabase(m_connection, profile.embeddedPath());
+    } catch (const sql::DatabaseError &) {
+        // No later action may run on a file that is not the ERP's.
+        m_connection.setProfile({});
+        throw;
+    }
 }
 
 bool ConnectionStep::checkVersion(double version, const QStringList &lines)

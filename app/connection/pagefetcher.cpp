@@ -4,67 +4,77 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QThread>
 #include <QTimer>
-#include <memory>
 
 namespace b2b::connection {
 
-namespace {
+PageFetcher::PageFetcher(FetchLimits limits)
+    : m_limits(limits)
+{}
 
-std::optional<QByteArray> fetchOnThisThread(const QUrl &url, const FetchLimits &limits)
+PageFetcher::~PageFetcher()
 {
+    abort();
+}
+
+std::optional<QByteArray> PageFetcher::fetch(const QUrl &url)
+{
+    if (!url.isValid() || url.isEmpty() || m_reply)
+        return std::nullopt;
+
     QNetworkAccessManager network;
     QNetworkRequest request(url);
-    request.setTransferTimeout(int(limits.transferTimeout.count()));
     // A cached copy could hold an old version number or profile.
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
 
     QNetworkReply *reply = network.get(request);
+    m_reply = reply;
+    m_aborted = false;
     QEventLoop loop;
     bool tooLarge = false;
+    const auto refuseAbove = [&](qint64 bytes) {
+        if (bytes > m_limits.maxBodyBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+    };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > limits.maxBodyBytes) {
-            tooLarge = true;
-            reply->abort();
-        }
+        if (length.isValid())
+            refuseAbove(length.toLongLong());
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-        if (received > limits.maxBodyBytes) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop,
+                     [&](qint64 received, qint64) { refuseAbove(received); });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(limits.deadline, &loop, [reply] { reply->abort(); });
+    // One timer for the whole fetch: a server that sends a byte now and then
+    // never lets a time-out between two reads expire.
+    QTimer::singleShot(m_limits.deadline, &loop, [reply] { reply->abort(); });
     if (!reply->isFinished())
         loop.exec();
+    // The loop also ends when the application quits; the request goes with it.
+    if (!reply->isFinished())
+        reply->abort();
+    m_reply = nullptr;
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     std::optional<QByteArray> body;
-    if (!tooLarge && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+    if (!m_aborted && !tooLarge && reply->error() == QNetworkReply::NoError && status >= 200
+        && status < 300) {
         body = reply->readAll();
-        if (body->size() > limits.maxBodyBytes)
+        if (body->size() > m_limits.maxBodyBytes)
             body.reset();
     }
     delete reply;
     return body;
 }
 
-} // namespace
-
-std::optional<QByteArray> fetchPage(const QUrl &url, const FetchLimits &limits)
+void PageFetcher::abort()
 {
-    if (!url.isValid() || url.isEmpty())
-        return std::nullopt;
-    std::optional<QByteArray> body;
-    std::unique_ptr<QThread> worker(
-        QThread::create([&] { body = fetchOnThisThread(url, limits); }));
-    worker->start();
-    worker->wait();
-    return body;
+    if (!m_reply)
+        return;
+    m_aborted = true;
+    m_reply->abort();
 }
 
 } // namespace b2b::connection

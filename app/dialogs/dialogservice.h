@@ -32,23 +32,12 @@ public:
                                             const QString &suggestedName = {}) = 0;
 };
 
-// The service in force: the installed one, else a WidgetDialogService.
+// The service in force. The program installs the widget one at start;
+// a request with none installed stops the program with its description,
+// since nobody could answer it.
 DialogService &dialogs();
-// Installs a service the caller keeps alive; nullptr goes back to the default.
+// Installs a service the caller keeps alive; nullptr removes it.
 void setDialogService(DialogService *service);
-
-// Real message boxes and dialogs with Turkish button texts, owned by the
-// active window.
-class WidgetDialogService final : public DialogService {
-public:
-    void message(const QString &title, const QString &text, MessageIcon icon) override;
-    bool ask(const QString &title, const QString &text, MessageIcon icon) override;
-    std::optional<QString> input(const QString &caption, const QString &prompt,
-                                 const QString &defaultText) override;
-    std::optional<QString> openFile(const QString &caption, const QString &filter) override;
-    std::optional<QString> saveFile(const QString &caption, const QString &filter,
-                                    const QString &suggestedName) override;
-};
 
 // For tests: answers come from a queue written in advance, and every request
 // is recorded. A request without a matching queued answer stops the test

@@ -56,12 +56,11 @@ LoginAction::Outcome LoginAction::login(const LoginEntries &entries)
         m_hooks.focusPassword();
         return Outcome::WrongPassword;
     }
-    if (processorId.isEmpty()) {
-        inform(QStringLiteral("Bu bilgisayarın işlemci kimliği okunamadı. Terminal kaydı "
-                              "yapılamadığı için giriş yapılamıyor."));
-        return Outcome::NoProcessorId;
-    }
-    recordTerminal(processorId);
+    // The login does not depend on the terminal record. A machine without
+    // any identifier is not recorded: an empty name in slot 1 would let
+    // anybody pass the terminal change's check with empty boxes.
+    if (!processorId.isEmpty())
+        recordTerminal(processorId);
 
     m_hooks.hideLogin();
     if (bannerCount() > 0)

@@ -35,7 +35,8 @@ class LoginAction {
 public:
     // What the login asks of the windows around it.
     struct Hooks {
-        std::function<QString()> processorId; // empty when it cannot be read
+        // The terminal's identifier; empty when the machine has none.
+        std::function<QString()> processorId;
         std::function<void()> focusPassword;
         std::function<void()> hideLogin;
         std::function<void()> showBanner;
@@ -46,7 +47,7 @@ public:
         std::function<void(const RegistrationRequest &request)> openRegistration;
     };
 
-    enum class Outcome { Ignored, UnknownCustomer, WrongPassword, NoProcessorId, LoggedIn };
+    enum class Outcome { Ignored, UnknownCustomer, WrongPassword, LoggedIn };
 
     LoginAction(data::TDM &dm, const LoginIni &ini, PasswordVault &vault, Hooks hooks);
 

@@ -4,6 +4,7 @@
 #include "app/locale/turkishformat.h"
 #include "app/shell/b2bmain.h"
 #include "app/shell/pictureview.h"
+#include "app/version.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
 #include "platform/processorid.h"
@@ -197,22 +198,48 @@ void TLoginForm::setTitles(const QString &title)
 void TLoginForm::endProgram()
 {
     hide();
+    m_step->cancel();
     m_links.endProgram();
 }
 
 connection::StepResult TLoginForm::runConnectionStep()
 {
     m_stepRunning = true;
+    m_stepCompleted = false;
+    m_login->setEnabled(false);
+    m_registration->setEnabled(false);
     struct Reset {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_stepRunning};
-    return m_step->run();
+        TLoginForm &form;
+        ~Reset()
+        {
+            form.m_stepRunning = false;
+            form.m_login->setEnabled(true);
+            form.m_registration->setEnabled(true);
+        }
+    } reset{*this};
+    const connection::StepResult result = m_step->run();
+    if (!result.programEnded) {
+        m_stepCompleted = true;
+        m_main.setDemoMarkShown(result.demo);
+    }
+    return result;
+}
+
+bool TLoginForm::ensureConnectionStep()
+{
+    if (m_stepRunning)
+        return false;
+    // A failed step left the captions unset and maybe no connection; a
+    // login that reconnected by itself would run with neither. So the step
+    // runs again first, and the dealer meets its failure once more.
+    if (!m_stepCompleted)
+        return !runConnectionStep().programEnded;
+    return true;
 }
 
 void TLoginForm::restoreEntries()
 {
-    const QString version = locale::formatShortest(connection::kProgramVersion);
+    const QString version = locale::formatShortest(kProgramVersion);
     setWindowTitle(kProductName + QStringLiteral(" v") + version);
     m_main.setWindowTitle(kProductName + QStringLiteral(" v") + version + QStringLiteral(".0"));
 
@@ -231,7 +258,8 @@ void TLoginForm::restoreEntries()
 
 void TLoginForm::clickLogin()
 {
-    m_action->login(entries());
+    if (ensureConnectionStep())
+        m_action->login(entries());
 }
 
 void TLoginForm::clickCancel()
@@ -244,7 +272,8 @@ void TLoginForm::clickCancel()
 
 void TLoginForm::clickRegistration()
 {
-    m_action->openRegistration(m_code->text(), slotIndex());
+    if (ensureConnectionStep())
+        m_action->openRegistration(m_code->text(), slotIndex());
 }
 
 void TLoginForm::reject() {}

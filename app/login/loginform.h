@@ -62,8 +62,11 @@ public:
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *registrationButton() const { return m_registration; }
 
-    // The connection step, as each activation runs it.
+    // The connection step, as each activation runs it. While it waits for
+    // the page the dialog stays live, but "Giriş" and the registration are
+    // disabled: they need the connection the step is making.
     connection::StepResult runConnectionStep();
+    bool connectionStepRunning() const { return m_stepRunning; }
     // Fills the boxes from Login.ini, as each show does.
     void restoreEntries();
 
@@ -85,6 +88,9 @@ private:
     void endProgram();
     int slotIndex() const;
     LoginEntries entries() const;
+    // True when the connection stands as a completed step left it; runs the
+    // step again after a failed one.
+    bool ensureConnectionStep();
 
     data::TDM &m_dm;
     shell::TB2BMain &m_main;
@@ -94,6 +100,7 @@ private:
     std::unique_ptr<connection::ConnectionStep> m_step;
     std::unique_ptr<LoginAction> m_action;
     bool m_stepRunning = false;
+    bool m_stepCompleted = false; // the latest run connected and set the titles
     bool m_skipActivationAfterFailure = false;
 
     QLineEdit *m_code = nullptr;

@@ -1,9 +1,9 @@
 #include "app/registration/terminalkayit.h"
 
 #include "app/settings/programfolders.h"
-#include "app/shell/designfont.h"
 #include "platform/processorid.h"
 #include "platform/volumeserial.h"
+#include "widgets/designfont.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -37,7 +37,7 @@ TTerminalKayit::TTerminalKayit(data::TDM &dm, QWidget *parent)
 {
     setObjectName(QStringLiteral("TerminalKayit"));
     setWindowTitle(QStringLiteral("Kullanıcı Kaydı"));
-    setFont(shell::designFont(QStringLiteral("Tahoma"), 8));
+    setFont(widgets::designFont(QStringLiteral("Tahoma"), 8));
     setFixedSize(kClientSize);
 
     auto *notice = new QGroupBox(QStringLiteral("Kullanıcının Dikkatine"), this);

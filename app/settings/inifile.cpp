@@ -43,19 +43,51 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Text saved by an editor as UTF-8 (with or without a byte order mark) reads
-// as such; anything else is the code page. Turkish letters in Windows-1254
-// are never valid UTF-8, so the two cannot be mistaken for each other.
-QString decodeFileText(const QByteArray &bytes)
+// Each line reads on its own: as UTF-8 where it is valid UTF-8 (saved so by
+// an editor), else in the code page. Turkish letters in Windows-1254 are
+// never valid UTF-8, so the two cannot be mistaken for each other; and a
+// file that mixes both (a UTF-8 file with one broken byte, a line appended
+// by another program) still gives its section names as written, so none is
+// missed and then added a second time.
+QStringList decodeLines(QByteArray bytes)
 {
     static const QByteArray bom("\xEF\xBB\xBF");
     if (bytes.startsWith(bom))
-        return QString::fromUtf8(bytes.mid(bom.size()));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString asUtf8 = utf8(bytes);
-    if (!utf8.hasError())
-        return asUtf8;
-    return codec::decodeCp1254(bytes);
+        bytes.remove(0, bom.size());
+    bytes.replace("\r\n", "\n");
+    bytes.replace('\r', '\n');
+    QList<QByteArray> rawLines = bytes.split('\n');
+    if (!rawLines.isEmpty() && rawLines.constLast().isEmpty())
+        rawLines.removeLast();
+    QStringList lines;
+    lines.reserve(rawLines.size());
+    for (const QByteArray &raw : std::as_const(rawLines)) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString asUtf8 = utf8(raw);
+        lines.append(utf8.hasError() ? codec::decodeCp1254(raw) : asUtf8);
+    }
+    return lines;
+}
+
+// The code page's bytes of `text`, with '?' for every character it lacks,
+// as the Windows INI functions write them: a stray emoji in a comment must
+// not stop the program from keeping its own entries.
+QByteArray encodeReplacing(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    while (!text.isEmpty()) {
+        const codec::Cp1254Encoding encoded = codec::encodeCp1254(text);
+        bytes += encoded.bytes;
+        if (encoded.ok())
+            break;
+        bytes += '?';
+        const qsizetype at = encoded.unmappedAt;
+        const bool pair = text.at(at).isHighSurrogate() && at + 1 < text.size()
+                          && text.at(at + 1).isLowSurrogate();
+        text = text.mid(at + (pair ? 2 : 1));
+    }
+    return bytes;
 }
 
 } // namespace
@@ -75,12 +107,7 @@ IniFile IniFile::load(const QString &path)
 IniFile IniFile::fromBytes(const QByteArray &bytes)
 {
     IniFile ini;
-    QString text = decodeFileText(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    ini.m_lines = text.split(u'\n');
-    if (!ini.m_lines.isEmpty() && ini.m_lines.last().isEmpty())
-        ini.m_lines.removeLast();
+    ini.m_lines = decodeLines(bytes);
     return ini;
 }
 
@@ -140,15 +167,7 @@ QByteArray IniFile::toBytes() const
     QString text;
     for (const QString &line : m_lines)
         text += line + QStringLiteral("\r\n");
-    const codec::Cp1254Encoding encoded = codec::encodeCp1254(text);
-    if (!encoded.ok()) {
-        throw IniFileError(
-            QStringLiteral("\"%1\" karakteri Türkçe kod sayfasında bulunmadığı "
-                           "için ayar dosyasına yazılamıyor.")
-                .arg(text.mid(encoded.unmappedAt,
-                              text.at(encoded.unmappedAt).isHighSurrogate() ? 2 : 1)));
-    }
-    return encoded.bytes;
+    return encodeReplacing(text);
 }
 
 void IniFile::save(const QString &path) const

@@ -8,8 +8,8 @@
 
 namespace b2b::settings {
 
-// A file that cannot be read or written, or a value the Turkish code page
-// cannot hold. The message is Turkish and meant for the user.
+// A file that cannot be read or written. The message is Turkish and meant
+// for the user.
 class IniFileError : public std::runtime_error {
 public:
     explicit IniFileError(const QString &message)
@@ -25,8 +25,9 @@ private:
 // An INI file as Windows programs write it: 8-bit Windows-1254 text,
 // "[Section]" headers and "Key=Value" lines, names compared without regard
 // to case. Files of earlier installations are in that form, so they are read
-// and written that way; a file saved as UTF-8 by an editor is recognised and
-// read as such, then written back in the code page.
+// and written that way; lines saved as UTF-8 by an editor are recognised and
+// read as such, then written back in the code page, where a character the
+// code page lacks becomes '?'.
 //
 // Changing a value keeps every other line (other sections, key order,
 // comments) where it was. Lines that are neither a header nor a key are
@@ -53,8 +54,8 @@ public:
     // section at the end of the file when missing.
     void setValue(const QString &section, const QString &key, const QString &value);
 
-    // The whole file as Windows-1254 bytes, lines ending in CR LF. Throws
-    // IniFileError naming the first character the code page lacks.
+    // The whole file as Windows-1254 bytes, lines ending in CR LF, '?' in
+    // place of each character the code page lacks.
     QByteArray toBytes() const;
     // Writes the file completely or not at all. Throws IniFileError.
     void save(const QString &path) const;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace b2b::settings {
 
@@ -22,6 +23,18 @@ QString defaultUpdaterFile()
 #else
     return QStringLiteral("Update");
 #endif
+}
+
+// A report names at most this many problems, each quoting at most this
+// much of the faulty text: a file of thousands of broken (or very long)
+// lines must still give a message box that fits on the screen.
+constexpr int kReportedProblems = 10;
+constexpr int kQuotedCharacters = 60;
+
+QString shortened(const QString &text)
+{
+    return text.size() <= kQuotedCharacters ? text
+                                            : text.left(kQuotedCharacters) + QStringLiteral("…");
 }
 
 // The settings file is read by a small INI reader of our own: the usual INI
@@ -52,8 +65,9 @@ public:
             }
             const qsizetype equals = line.indexOf(u'=');
             if (equals <= 0) {
-                problems.append(
-                    QStringLiteral("%1. satır anlaşılamadı: \"%2\"").arg(lineNumber).arg(line));
+                problems.append(QStringLiteral("%1. satır anlaşılamadı: \"%2\"")
+                                    .arg(lineNumber)
+                                    .arg(shortened(line)));
                 continue;
             }
             QString value = line.mid(equals + 1).trimmed();
@@ -98,7 +112,7 @@ public:
             target = url;
         } else {
             problem(QStringLiteral("[%1] %2: \"%3\" geçerli bir adres değil.")
-                        .arg(section(key), name(key), text));
+                        .arg(section(key), name(key), shortened(text)));
         }
     }
 
@@ -108,13 +122,22 @@ public:
             return;
         const QString text = m_ini.value(key);
         bool ok = false;
-        const int seconds = text.toInt(&ok);
-        if (ok && seconds > 0) {
-            target = seconds;
-        } else {
-            problem(QStringLiteral("[%1] %2: \"%3\" geçerli bir süre değil (saniye olarak pozitif "
-                                   "bir tam sayı olmalı); %4 saniye kullanılıyor.")
+        const qlonglong seconds = text.toLongLong(&ok);
+        if (!ok) {
+            problem(QStringLiteral("[%1] %2: \"%3\" geçerli bir süre değil (saniye olarak bir tam "
+                                   "sayı olmalı); %4 saniye kullanılıyor.")
+                        .arg(section(key), name(key), shortened(text))
+                        .arg(target));
+            return;
+        }
+        target = int(
+            std::clamp<qlonglong>(seconds, Timeouts::kShortestTimeout, Timeouts::kLongestTimeout));
+        if (target != seconds) {
+            problem(QStringLiteral("[%1] %2: %3 saniye izin verilen aralığın (%4-%5 saniye) "
+                                   "dışında; %6 saniye kullanılıyor.")
                         .arg(section(key), name(key), text)
+                        .arg(Timeouts::kShortestTimeout)
+                        .arg(Timeouts::kLongestTimeout)
                         .arg(target));
         }
     }
@@ -154,9 +177,9 @@ InstallationSettings &current()
 InstallationSettings InstallationSettings::defaults(const QString &userDataDir)
 {
     InstallationSettings settings;
+    settings.demoDatabasePath = QDir(userDataDir).filePath(QStringLiteral("demo-erp.sqlite"));
     settings.fallbackProfile.server =
-        sql::ConnectionProfile::embeddedScheme()
-        + QDir(userDataDir).filePath(QStringLiteral("demo-erp.sqlite"));
+        sql::ConnectionProfile::embeddedScheme() + settings.demoDatabasePath;
     settings.codecAlphabet = codec::SixBitCodec::defaultAlphabet();
     settings.updaterFile = defaultUpdaterFile();
     return settings;
@@ -169,8 +192,10 @@ QString LoadedSettings::problemReport() const
     QString report = QStringLiteral("Ayar dosyasında (%1) sorunlar var. Bu ayarlar için "
                                     "varsayılan değerler kullanılıyor:")
                          .arg(QDir::toNativeSeparators(filePath));
-    for (const QString &line : problems)
+    for (const QString &line : problems.mid(0, kReportedProblems))
         report += QStringLiteral("\n- ") + line;
+    if (problems.size() > kReportedProblems)
+        report += QStringLiteral("\n… ve %1 sorun daha.").arg(problems.size() - kReportedProblems);
     return report;
 }
 

@@ -8,8 +8,13 @@
 
 namespace b2b::settings {
 
-// Time-outs of the installation, in seconds.
+// Time-outs of the installation, in seconds, each within kShortestTimeout
+// to kLongestTimeout: no wait may be endless, and none so long that the
+// program seems to hang.
 struct Timeouts {
+    static constexpr int kShortestTimeout = 1;
+    static constexpr int kLongestTimeout = 120;
+
     int pageSeconds = 10;  // fetch of the remote configuration page
     int loginSeconds = 15; // opening a database connection
     int querySeconds = 30; // one statement or procedure call
@@ -22,6 +27,9 @@ struct Timeouts {
 struct InstallationSettings {
     QUrl pageUrl; // empty: there is no remote page, the fallback profile is used
     sql::ConnectionProfile fallbackProfile;
+    // The embedded demo database's default location, the only database file
+    // the program creates by itself.
+    QString demoDatabasePath;
     QString codecAlphabet;
     Timeouts timeouts;
     QString updaterFile; // relative to the program folder unless absolute
@@ -38,7 +46,8 @@ struct LoadedSettings {
     QString filePath;     // the file looked at (it need not exist)
     QStringList problems; // one Turkish line per fault; empty when all was well
 
-    // A Turkish message naming the file and listing the problems, for the user.
+    // A Turkish message naming the file and listing the first problems and
+    // how many more there are, short enough for a message box.
     QString problemReport() const;
 };
 

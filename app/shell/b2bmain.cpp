@@ -2,17 +2,17 @@
 
 #include "app/dialogs/dialogservice.h"
 #include "app/shell/barbutton.h"
+#include "app/shell/basketstate.h"
 #include "app/shell/contenthost.h"
-#include "app/shell/designfont.h"
 #include "app/shell/pictureview.h"
 #include "app/shell/tickerpanel.h"
 #include "platform/capslock.h"
+#include "widgets/designfont.h"
 
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -54,10 +54,11 @@ TB2BMain::TB2BMain(const settings::ProgramFolders &folders, platform::CapsLock &
     : QWidget(parent)
     , m_folders(folders)
     , m_capsLock(capsLock)
+    , m_basket(new BasketState(this))
 {
     registerPictures();
     setObjectName(QStringLiteral("B2BMain"));
-    setFont(designFont(QStringLiteral("Tahoma"), 8));
+    setFont(widgets::designFont(QStringLiteral("Tahoma"), 8));
     resize(kClientSize);
 
     auto *layout = new QVBoxLayout(this);
@@ -67,6 +68,9 @@ TB2BMain::TB2BMain(const settings::ProgramFolders &folders, platform::CapsLock &
     layout->addWidget(createButtonBar());
     layout->addWidget(createContentHost(), 1);
     layout->addWidget(createStatusBar());
+
+    connect(m_basket, &BasketState::lineCountChanged, this,
+            [this] { m_basketButton->setText(m_basket->caption()); });
 
     auto *statementKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F11), this);
     connect(statementKey, &QShortcut::activated, this,
@@ -159,11 +163,6 @@ QWidget *TB2BMain::createContentHost()
     m_adsColumn->setFixedWidth(kAdsColumnWidth);
     layout->addWidget(m_adsColumn);
 
-    // Kept out of the layout: it is never shown, only clicked by the ads timer.
-    m_adsRebuild = new QPushButton(m_host);
-    m_adsRebuild->setObjectName(QStringLiteral("adsRebuildButton"));
-    m_adsRebuild->hide();
-
     connect(m_host, &ContentHost::resized, this, &TB2BMain::fitScreensToHost);
     return m_host;
 }
@@ -182,7 +181,24 @@ QStatusBar *TB2BMain::createStatusBar()
     QLabel *rest = newStatusPanel(m_statusBar, false);
     m_statusBar->addWidget(rest, 1);
     m_statusPanels.append(rest);
+
+    m_demoMark = newStatusPanel(m_statusBar, true);
+    m_demoMark->setText(QStringLiteral("DEMO"));
+    m_demoMark->setAccessibleName(m_demoMark->text());
+    m_demoMark->setToolTip(QStringLiteral("Örnek veritabanı kullanılıyor; siparişler ERP'ye "
+                                          "gönderilmez."));
+    QFont bold = m_demoMark->font();
+    bold.setBold(true);
+    m_demoMark->setFont(bold);
+    m_demoMark->setStyleSheet(QStringLiteral("color: #C00000;"));
+    m_demoMark->hide();
+    m_statusBar->addPermanentWidget(m_demoMark);
     return m_statusBar;
+}
+
+void TB2BMain::setDemoMarkShown(bool shown)
+{
+    m_demoMark->setVisible(shown);
 }
 
 void TB2BMain::setStatusPanel(int panel, const QString &text)

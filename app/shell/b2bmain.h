@@ -12,7 +12,6 @@
 class QAbstractButton;
 class QDialog;
 class QLabel;
-class QPushButton;
 class QStatusBar;
 
 namespace b2b::platform {
@@ -22,6 +21,7 @@ class CapsLock;
 namespace b2b::shell {
 
 class BarButton;
+class BasketState;
 class ContentHost;
 class PictureView;
 class TickerPanel;
@@ -45,7 +45,13 @@ public:
     // Status bar panels 0 (customer code), 1 (customer name), 2 (balance).
     void setStatusPanel(int panel, const QString &text);
     QString statusPanel(int panel) const;
+    // The status bar's "DEMO" mark, shown while the embedded demo database is
+    // in use so that nobody takes it for the ERP.
+    void setDemoMarkShown(bool shown);
+    QLabel *demoMark() const { return m_demoMark; }
 
+    // The number of basket lines, which the "Sepetim" button shows.
+    BasketState &basket() { return *m_basket; }
     // The "Sepetim" button, whose caption is the basket counter.
     QAbstractButton *basketButton() const;
     // The buttons of the bar, in order from the left, "Çıkış" last.
@@ -54,7 +60,6 @@ public:
 
     ContentHost *contentHost() const { return m_host; }
     QWidget *adsColumn() const { return m_adsColumn; }
-    QPushButton *adsRebuildButton() const { return m_adsRebuild; }
     TickerPanel *ticker() const { return m_ticker; }
     void setBackgroundPicture(const QPixmap &picture);
 
@@ -94,13 +99,14 @@ private:
     settings::ProgramFolders m_folders;
     platform::CapsLock &m_capsLock;
     ScreenFactory m_screens;
+    BasketState *m_basket = nullptr;
     TickerPanel *m_ticker = nullptr;
     ContentHost *m_host = nullptr;
     QWidget *m_adsColumn = nullptr;
     PictureView *m_background = nullptr;
-    QPushButton *m_adsRebuild = nullptr;
     QStatusBar *m_statusBar = nullptr;
     QList<QLabel *> m_statusPanels;
+    QLabel *m_demoMark = nullptr;
     QList<QAbstractButton *> m_barButtons;
     BarButton *m_searchButton = nullptr;
     BarButton *m_basketButton = nullptr;

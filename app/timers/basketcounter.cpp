@@ -14,9 +14,4 @@ int BasketCounter::count()
     return query.value(0, 0).toInt();
 }
 
-QString BasketCounter::caption(int lines)
-{
-    return QStringLiteral("Sepetim(") + QString::number(lines) + u')';
-}
-
 } // namespace b2b::timers

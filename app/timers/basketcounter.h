@@ -9,7 +9,7 @@ class TDM;
 namespace b2b::timers {
 
 // The basket counter: the number of the current customer's basket lines,
-// shown as the caption of the "Sepetim" buttons.
+// which the "Sepetim" buttons show.
 class BasketCounter {
 public:
     explicit BasketCounter(data::TDM &dm)
@@ -18,9 +18,6 @@ public:
 
     // Counts the lines of the customer open in DM.Cari. Throws DatabaseError.
     int count();
-
-    // "Sepetim(3)".
-    static QString caption(int lines);
 
 private:
     data::TDM &m_dm;

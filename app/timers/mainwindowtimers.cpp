@@ -2,11 +2,9 @@
 
 #include "app/alert/desktopalert.h"
 #include "app/shell/b2bmain.h"
+#include "app/shell/basketstate.h"
 #include "app/shell/tickerpanel.h"
 #include "app/timers/tickerrefresh.h"
-
-#include <QAbstractButton>
-#include <QPushButton>
 
 namespace b2b::timers {
 
@@ -19,10 +17,6 @@ constexpr int kAdsRebuildPeriod = 900000;
 constexpr int kFirstTickerRefresh = 1000;
 constexpr int kTickerRefreshPeriod = 180000;
 constexpr int kReplyPollPeriod = 60000;
-
-// The search screen names its own "Sepetim" button so; it shows the same
-// counter while the screen is showing.
-const QString kSearchBasketButton = QStringLiteral("basketButton");
 
 } // namespace
 
@@ -61,19 +55,13 @@ void MainWindowTimers::requestBasketCounterRefresh()
 void MainWindowTimers::refreshBasketCounter()
 {
     m_basketCounter.stop();
-    const QString caption = BasketCounter::caption(m_basket.count());
-    m_window.basketButton()->setText(caption);
-    QWidget *search = m_window.embeddedScreen(shell::EmbeddedScreen::Search);
-    if (search && search->isVisible()) {
-        if (auto *button = search->findChild<QAbstractButton *>(kSearchBasketButton))
-            button->setText(caption);
-    }
+    m_window.basket().setLineCount(m_basket.count());
 }
 
 void MainWindowTimers::rebuildAds()
 {
     m_adsRebuild.setInterval(kAdsRebuildPeriod);
-    m_window.adsRebuildButton()->click();
+    Q_EMIT adsRebuildDue();
 }
 
 void MainWindowTimers::mainWindowShown()

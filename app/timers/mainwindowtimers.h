@@ -22,15 +22,15 @@ namespace b2b::timers {
 //
 // - basket counter refresh: one shot a second after a request, so that the
 //   requests of one second give one query;
-// - ads rebuild: clicks the main window's hidden rebuild button a second
-//   after start, then every 15 minutes; the rebuild starts the ads scroll;
+// - ads rebuild: signalled a second after start, then every 15 minutes;
+//   the rebuild starts the ads scroll;
 // - ticker refresh and reply poll: started by the main window's first show.
 class MainWindowTimers : public QObject {
     Q_OBJECT
 public:
     MainWindowTimers(data::TDM &dm, shell::TB2BMain &window, QObject *parent = nullptr);
 
-    // Shows the number of basket lines on the "Sepetim" buttons about a
+    // Counts the basket lines into the main window's basket state about a
     // second from now.
     void requestBasketCounterRefresh();
 
@@ -57,6 +57,8 @@ public:
     int knownReplyCount() const { return m_replies.knownCount(); }
 
 Q_SIGNALS:
+    // Time to build the ads column anew.
+    void adsRebuildDue();
     // The dealer clicked the alert about a new answer.
     void replyAlertClicked();
 

@@ -147,92 +147,154 @@ QString readTop(const Tokens &tokens, qsizetype top, qsizetype &last)
     return tokens[end == value ? value : nextSignificant(tokens, value + 1)].text;
 }
 
-QString rewriteStatement(const Tokens &tokens)
-{
+// Rewrites one statement token by token. Each rule looks at the token at
+// the cursor and, when it applies, writes its replacement and moves the
+// cursor past what it consumed; a token that no rule takes is copied.
+class StatementRewriter {
+public:
+    explicit StatementRewriter(const Tokens &tokens)
+        : m_tokens(tokens)
+    {}
+
+    QString rewrite()
+    {
+        for (m_at = 0; m_at < m_tokens.size(); ++m_at) {
+            if (dropNolockHint() || moveTopToLimit() || dropUnicodePrefix() || dropDboSchema()
+                || renameFunction() || replaceGetDate())
+                continue;
+            trackParentheses();
+            m_out.append(m_tokens[m_at]);
+        }
+        while (!m_pending.isEmpty())
+            appendLimit(m_out, m_pending.pop().limit);
+        return joinTokens(m_out);
+    }
+
+private:
+    const SqlToken &token() const { return m_tokens[m_at]; }
+    qsizetype next() const { return nextSignificant(m_tokens, m_at + 1); }
+
+    // "WITH (NOLOCK)" and "(NOLOCK)": SQLite has no table hints.
+    bool dropNolockHint()
+    {
+        if (!token().isSymbol(u'('))
+            return false;
+        const qsizetype hint = next();
+        const qsizetype close = hint >= 0 && m_tokens[hint].isWord(QLatin1StringView("NOLOCK"))
+                                    ? nextSignificant(m_tokens, hint + 1)
+                                    : -1;
+        if (!significantIs(m_tokens, close, u')'))
+            return false;
+        dropTrailingBlank(m_out);
+        if (!m_out.isEmpty() && m_out.last().isWord(QLatin1StringView("WITH"))) {
+            m_out.removeLast();
+            dropTrailingBlank(m_out);
+        }
+        m_at = close;
+        if (!m_out.isEmpty() && m_at + 1 < m_tokens.size()
+            && m_tokens[m_at + 1].kind != Kind::Whitespace)
+            m_out.append(SqlToken{Kind::Whitespace, QStringLiteral(" ")});
+        return true;
+    }
+
+    // The LIMIT of a "SELECT TOP" goes at the end of its own SELECT: at the
+    // parenthesis that closes its subquery, or at the end of the statement.
+    void trackParentheses()
+    {
+        if (token().isSymbol(u'(')) {
+            ++m_depth;
+        } else if (token().isSymbol(u')')) {
+            if (!m_pending.isEmpty() && m_pending.top().depth == m_depth)
+                appendLimit(m_out, m_pending.pop().limit);
+            --m_depth;
+        }
+    }
+
+    // SELECT [DISTINCT | ALL] TOP n -> SELECT [DISTINCT | ALL] ... LIMIT n
+    bool moveTopToLimit()
+    {
+        if (!token().isWord(QLatin1StringView("SELECT")))
+            return false;
+        qsizetype top = next();
+        if (top >= 0
+            && (m_tokens[top].isWord(QLatin1StringView("DISTINCT"))
+                || m_tokens[top].isWord(QLatin1StringView("ALL"))))
+            top = nextSignificant(m_tokens, top + 1);
+        qsizetype last = -1;
+        const QString limit = top >= 0 && m_tokens[top].isWord(QLatin1StringView("TOP"))
+                                  ? readTop(m_tokens, top, last)
+                                  : QString();
+        if (limit.isEmpty())
+            return false;
+        m_out.append(m_tokens.mid(m_at, top - m_at));
+        m_at = last;
+        if (!m_out.isEmpty() && m_out.last().kind == Kind::Whitespace && m_at + 1 < m_tokens.size()
+            && m_tokens[m_at + 1].kind == Kind::Whitespace)
+            ++m_at;
+        m_pending.push({m_depth, limit});
+        return true;
+    }
+
+    // N'...' marks Unicode text on SQL Server; SQLite text is Unicode
+    // already and reads the prefix as a name.
+    bool dropUnicodePrefix()
+    {
+        if (token().kind != Kind::String || token().text.startsWith(u'\''))
+            return false;
+        m_out.append(SqlToken{Kind::String, token().text.mid(1)});
+        return true;
+    }
+
+    // dbo.NAME / [dbo].NAME -> NAME
+    bool dropDboSchema()
+    {
+        const bool dbo = token().isWord(QLatin1StringView("dbo"))
+                         || token().text.compare(u"[dbo]", Qt::CaseInsensitive) == 0;
+        if (!dbo || m_at + 1 >= m_tokens.size() || !m_tokens[m_at + 1].isSymbol(u'.'))
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    // ISNULL( / LEN( -> IFNULL( / LENGTH(
+    bool renameFunction()
+    {
+        if (!significantIs(m_tokens, next(), u'('))
+            return false;
+        if (token().isWord(QLatin1StringView("ISNULL"))) {
+            m_out.append(SqlToken{Kind::Word, QStringLiteral("IFNULL")});
+            return true;
+        }
+        if (token().isWord(QLatin1StringView("LEN"))) {
+            m_out.append(SqlToken{Kind::Word, QStringLiteral("LENGTH")});
+            return true;
+        }
+        return false;
+    }
+
+    // GETDATE() -> the local time as the datetime columns store it
+    bool replaceGetDate()
+    {
+        if (!token().isWord(QLatin1StringView("GETDATE")) || !significantIs(m_tokens, next(), u'('))
+            return false;
+        const qsizetype close = nextSignificant(m_tokens, next() + 1);
+        if (!significantIs(m_tokens, close, u')'))
+            return false;
+        m_out.append(SqlToken{Kind::Word, localNowExpression});
+        m_at = close;
+        return true;
+    }
+
     struct PendingLimit {
         int depth;
         QString limit;
     };
-    Tokens out;
-    QStack<PendingLimit> pending;
-    int depth = 0;
-
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        const SqlToken &token = tokens[i];
-        const qsizetype next = nextSignificant(tokens, i + 1);
-
-        if (token.isSymbol(u'(')) {
-            const qsizetype close = next >= 0 && tokens[next].isWord(QLatin1StringView("NOLOCK"))
-                                        ? nextSignificant(tokens, next + 1)
-                                        : -1;
-            if (significantIs(tokens, close, u')')) {
-                dropTrailingBlank(out);
-                if (!out.isEmpty() && out.last().isWord(QLatin1StringView("WITH"))) {
-                    out.removeLast();
-                    dropTrailingBlank(out);
-                }
-                i = close;
-                if (!out.isEmpty() && i + 1 < tokens.size()
-                    && tokens[i + 1].kind != Kind::Whitespace)
-                    out.append(SqlToken{Kind::Whitespace, QStringLiteral(" ")});
-                continue;
-            }
-            ++depth;
-        } else if (token.isSymbol(u')')) {
-            if (!pending.isEmpty() && pending.top().depth == depth)
-                appendLimit(out, pending.pop().limit);
-            --depth;
-        } else if (token.isWord(QLatin1StringView("SELECT"))) {
-            qsizetype top = next;
-            if (top >= 0
-                && (tokens[top].isWord(QLatin1StringView("DISTINCT"))
-                    || tokens[top].isWord(QLatin1StringView("ALL"))))
-                top = nextSignificant(tokens, top + 1);
-            qsizetype last = -1;
-            const QString limit = top >= 0 && tokens[top].isWord(QLatin1StringView("TOP"))
-                                      ? readTop(tokens, top, last)
-                                      : QString();
-            if (!limit.isEmpty()) {
-                out.append(tokens.mid(i, top - i));
-                i = last;
-                if (!out.isEmpty() && out.last().kind == Kind::Whitespace && i + 1 < tokens.size()
-                    && tokens[i + 1].kind == Kind::Whitespace)
-                    ++i;
-                pending.push({depth, limit});
-                continue;
-            }
-        } else if (token.kind == Kind::String && !token.text.startsWith(u'\'')) {
-            // N'...' marks Unicode text on SQL Server; SQLite text is Unicode
-            // already and reads the prefix as a name.
-            out.append(SqlToken{Kind::String, token.text.mid(1)});
-            continue;
-        } else if ((token.isWord(QLatin1StringView("dbo"))
-                    || token.text.compare(u"[dbo]", Qt::CaseInsensitive) == 0)
-                   && i + 1 < tokens.size() && tokens[i + 1].isSymbol(u'.')) {
-            ++i;
-            continue;
-        } else if (significantIs(tokens, next, u'(')) {
-            if (token.isWord(QLatin1StringView("ISNULL"))) {
-                out.append(SqlToken{Kind::Word, QStringLiteral("IFNULL")});
-                continue;
-            }
-            if (token.isWord(QLatin1StringView("LEN"))) {
-                out.append(SqlToken{Kind::Word, QStringLiteral("LENGTH")});
-                continue;
-            }
-            const qsizetype close = nextSignificant(tokens, next + 1);
-            if (token.isWord(QLatin1StringView("GETDATE")) && significantIs(tokens, close, u')')) {
-                out.append(SqlToken{Kind::Word, localNowExpression});
-                i = close;
-                continue;
-            }
-        }
-        out.append(token);
-    }
-    while (!pending.isEmpty())
-        appendLimit(out, pending.pop().limit);
-    return joinTokens(out);
-}
+    const Tokens &m_tokens;
+    qsizetype m_at = 0;
+    Tokens m_out;
+    QStack<PendingLimit> m_pending;
+    int m_depth = 0;
+};
 
 QString unquotedName(const QString &part)
 {
@@ -357,7 +419,7 @@ QList<AdaptedStatement> adaptToSqlite(QStringView sqlServerText)
         if (isExecKeyword(statement[nextSignificant(statement, 0)]))
             adapted.append(AdaptedStatement{QString(), readProcedureCall(statement)});
         else
-            adapted.append(AdaptedStatement{rewriteStatement(statement), std::nullopt});
+            adapted.append(AdaptedStatement{StatementRewriter(statement).rewrite(), std::nullopt});
     }
     return adapted;
 }

@@ -65,7 +65,10 @@ BatchStatement batchStatement(const QList<sql::Call> &calls)
         } else {
             lines.append(statementCall(call, index, batch) + u';');
         }
-        lines.append(QStringLiteral("SELECT %1 AS [%2];").arg(index).arg(kCallEndColumn));
+        // EXEC keeps @@ROWCOUNT as the call's last statement left it.
+        lines.append(QStringLiteral("SELECT %1 AS [%2], @@ROWCOUNT AS [%3];")
+                         .arg(index)
+                         .arg(kCallEndColumn, kCallRowsColumn));
     }
     batch.statement = lines.join(u'\n');
     return batch;

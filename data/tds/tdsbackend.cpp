@@ -284,7 +284,10 @@ void TdsBackend::runChunk(QList<sql::Call> &calls, QList<sql::ExecResult> &resul
 
     qsizetype index = 0;
     sql::ExecResult *current = &chunkResults[0];
-    readResultStream(current, [&] {
+    readResultStream(current, [&](const sql::ResultSet &marker) {
+        // db-lib does not report the counts of a nested EXEC's statements.
+        if (current && current->resultSets.isEmpty() && current->rowsAffected < 0)
+            current->rowsAffected = marker.rows.value(0).value(1).toLongLong();
         ++index;
         current = index < chunkResults.size() ? &chunkResults[index] : nullptr;
     });
@@ -354,7 +357,8 @@ void TdsBackend::readResults(sql::ExecResult &result)
     readResultStream(current, {});
 }
 
-void TdsBackend::readResultStream(sql::ExecResult *&current, const std::function<void()> &nextCall)
+void TdsBackend::readResultStream(sql::ExecResult *&current,
+                                  const std::function<void(const sql::ResultSet &)> &endOfCall)
 {
     try {
         for (;;) {
@@ -390,9 +394,9 @@ void TdsBackend::readResultStream(sql::ExecResult *&current, const std::function
                 }
                 set.rows.append(std::move(values));
             }
-            if (nextCall && columnCount == 1
+            if (endOfCall
                 && set.columns.first().name.compare(kCallEndColumn, Qt::CaseInsensitive) == 0) {
-                nextCall();
+                endOfCall(set);
                 continue;
             }
             if (current)

@@ -52,9 +52,10 @@ private:
     sql::ExecResult runCall(sql::Call &call);
     void runChunk(QList<sql::Call> &calls, QList<sql::ExecResult> &results);
     void readResults(sql::ExecResult &result);
-    // Reads the results of a request; `nextCall` is told where the results
-    // of a batch's call end (the marker's result set), else null.
-    void readResultStream(sql::ExecResult *&current, const std::function<void()> &nextCall);
+    // Reads the results of a request; `endOfCall` is handed the end marker
+    // of each call of a batch (see batchstatement.h), else null.
+    void readResultStream(sql::ExecResult *&current,
+                          const std::function<void(const sql::ResultSet &)> &endOfCall);
     // `returnStatusName` names the output variable that holds the return
     // status of a procedure called through a statement; empty for RPC calls.
     void readOutputParameters(sql::ParameterList &params, sql::ExecResult &result,

@@ -1,5 +1,6 @@
 // Draws the program's pictures: one per button of the main window's button
-// bar, the row-state pictures of the catalogue grids and the supplier banner. Usage: b2b_draw_pictures <output folder>
+// bar, the row-state pictures of the catalogue grids and the supplier banner. Usage:
+// b2b_draw_pictures <output folder>
 
 #include <QDir>
 #include <QFont>

@@ -114,7 +114,6 @@ private Q_SLOTS:
         QCOMPARE(m_window->adsColumn()->width(), 185);
         QCOMPARE(m_window->adsColumn()->geometry().right(),
                  m_window->contentHost()->contentsRect().right());
-        QVERIFY(m_window->adsRebuildButton()->isHidden());
         m_window->setStatusPanel(0, QStringLiteral("CARİ KODU : 120.01"));
         QCOMPARE(m_window->statusPanel(0), QStringLiteral("CARİ KODU : 120.01"));
     }

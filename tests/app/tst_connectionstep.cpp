@@ -9,9 +9,12 @@
 #include "app/locale/turkishformat.h"
 #include "data/backendfactory.h"
 #include "data/connection.h"
+#include "data/demo/demoprocedures.h"
+#include "data/demo/demoschema.h"
 #include "data/sql/databaseerror.h"
 #include "data/sqlite/sqlitebackend.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QSemaphore>
 #include <QTcpServer>
@@ -19,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 using namespace b2b;
 using connection::ConnectionStep;
@@ -27,7 +31,7 @@ using sql::ConnectionProfile;
 
 namespace {
 
-enum class Serve { Page, Silent, NotFound, Unreachable };
+enum class Serve { Page, Silent, Trickle, NotFound, Unreachable };
 
 class PageServer : public QThread {
 public:
@@ -66,6 +70,14 @@ protected:
                     QMutexLocker lock(&m_mutex);
                     if (m_mode == Serve::Silent)
                         return; // keeps the connection open and says nothing
+                    if (m_mode == Serve::Trickle) {
+                        // A byte now and then: no pause is long, the page never ends.
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 4000\r\n\r\n");
+                        auto *drip = new QTimer(socket);
+                        connect(drip, &QTimer::timeout, socket, [socket] { socket->write("A"); });
+                        drip->start(50);
+                        return;
+                    }
                     const QByteArray status =
                         m_mode == Serve::NotFound ? "404 Not Found" : "200 OK";
                     socket->write("HTTP/1.1 " + status
@@ -98,14 +110,32 @@ QUrl unreachableUrl()
     return QUrl(QStringLiteral("http://127.0.0.1:%1/b2b.txt").arg(port));
 }
 
-// Embedded databases open; any server address stands for a SQL Server
-// that cannot be reached.
+// The SQL Server of a configured fallback connection; the test serves it
+// from an embedded file.
+const QString kFallbackServer = QStringLiteral("erp.fallback.example,1433");
+QString g_fallbackServerFile;
+
+// Embedded databases open, and so does the fallback server; any other
+// server address stands for a SQL Server that cannot be reached.
 std::unique_ptr<sql::Backend> testBackend(const ConnectionProfile &profile,
                                           const sql::BackendOptions &options)
 {
+    if (profile.server == kFallbackServer) {
+        return data::createBackend(
+            {ConnectionProfile::embeddedScheme() + g_fallbackServerFile, {}, {}, {}}, options);
+    }
     if (!profile.isEmbedded())
         throw sql::DatabaseError(QStringLiteral("Sunucuya ulaşılamadı: ") + profile.server);
     return data::createBackend(profile, options);
+}
+
+// An ERP database file: the demo schema, without data.
+void createErpDatabase(const QString &path)
+{
+    sqlite::SqliteBackend::createEmpty(path);
+    sqlite::SqliteBackend db(path, demo::demoCatalog());
+    db.open();
+    demo::createDemoSchema(db);
 }
 
 QByteArray page(const QStringList &values, const QByteArray &separator = "\r\n")
@@ -124,12 +154,16 @@ class TestConnectionStep : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const QString &name : {u"page"_qs, u"file"_qs, u"fallback"_qs}) {
+        for (const QString &name : {u"page"_qs, u"file"_qs, u"fallback"_qs, u"demo"_qs}) {
             const QString path = m_dir.filePath(name + u".sqlite"_qs);
-            sqlite::SqliteBackend::createEmpty(path);
+            createErpDatabase(path);
             m_profiles.insert(name, {ConnectionProfile::embeddedScheme() + path, name + u"DB"_qs,
                                      u"kullanıcı"_qs, u"parola"_qs});
         }
+        // The installation's fallback is a SQL Server of its own.
+        g_fallbackServerFile = m_profiles.value(u"fallback"_qs).embeddedPath();
+        m_profiles[u"fallback"_qs].server = kFallbackServer;
+        sqlite::SqliteBackend::createEmpty(m_dir.filePath(u"empty.sqlite"_qs));
         m_workDir = m_dir.filePath(u"program/work"_qs);
         QDir().mkpath(m_workDir);
     }
@@ -275,8 +309,10 @@ private Q_SLOTS:
                 : m_profiles.value(source == int(ProfileSource::SettingsFile) ? u"file"_qs
                                                                               : u"fallback"_qs);
         QCOMPARE(connection.profile(), expected);
-        QCOMPARE(record.titles,
-                 QStringList{u"Velora Oto B2B v"_qs + locale::formatShortest(version)});
+        // The test's page and settings file name embedded files: demo databases.
+        QCOMPARE(result.demo, expected.isEmbedded());
+        QCOMPARE(record.titles, QStringList{u"Velora Oto B2B v"_qs + locale::formatShortest(version)
+                                            + (result.demo ? u" - DEMO"_qs : QString())});
         QTEST(record.started, "started");
         QTEST(dialogs.messages(), "messages");
         QTEST(record.ended, "ended");
@@ -295,6 +331,235 @@ private Q_SLOTS:
         QVERIFY(record.titles.isEmpty());
         QVERIFY(!record.ended);
         QVERIFY(!connection.isOpen());
+    }
+
+    // The embedded demo database stands in only where no page is configured:
+    // a real installation whose page or server fails says so, and the demo,
+    // wherever it is used, is marked in the titles.
+    void demoOnlyWithoutAPage_data()
+    {
+        QTest::addColumn<int>("serve"); // -1: no page configured
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("fallback");
+        QTest::addColumn<QString>("connected");    // the profile in use; empty: the step throws
+        QTest::addColumn<QString>("reason");       // the cause named by the thrown message
+        QTest::addColumn<QString>("norvikServer"); // empty: no settings file
+
+        const ConnectionProfile p = pageProfile();
+        const ConnectionProfile d = m_profiles.value(u"demo"_qs);
+        const QStringList lines = {u"Velora"_qs, p.server, p.database,
+                                   p.password,   p.user,   u"2.73"_qs};
+        QStringList demoLines = lines;
+        demoLines[1] = d.server;
+        QStringList deadServer = lines;
+        deadServer[1] = u"sql.example,1433"_qs;
+        const int ok = int(Serve::Page);
+
+        QTest::newRow("no page configured: the demo")
+            << -1 << QByteArray() << u"demo"_qs << u"demo"_qs << QString() << QString();
+        QTest::newRow("page unreachable, demo fallback: reported")
+            << int(Serve::Unreachable) << QByteArray() << u"demo"_qs << QString()
+            << u"Yapılandırma sayfası (%1) alınamadı."_qs << QString();
+        QTest::newRow("page never answers, demo fallback: reported")
+            << int(Serve::Silent) << QByteArray() << u"demo"_qs << QString()
+            << u"Yapılandırma sayfası (%1) alınamadı."_qs << QString();
+        QTest::newRow("garbage page, demo fallback: reported")
+            << ok << QByteArray("<html>garbage</html>") << u"demo"_qs << QString()
+            << u"Yapılandırma sayfası (%1) beklenen biçimde değil."_qs << QString();
+        QTest::newRow("page's server unreachable, demo fallback: reported")
+            << ok << page(deadServer) << u"demo"_qs << QString()
+            << u"Veritabanına bağlanılamadı: Sunucuya ulaşılamadı: sql.example,1433"_qs
+            << QString();
+        QTest::newRow("page unreachable, server fallback")
+            << int(Serve::Unreachable) << QByteArray() << u"fallback"_qs << u"fallback"_qs
+            << QString() << QString();
+        QTest::newRow("page names the demo database")
+            << ok << page(demoLines) << u"demo"_qs << u"demo"_qs << QString() << QString();
+        const QString empty = m_dir.filePath(u"empty.sqlite"_qs);
+        QTest::newRow("settings file names an empty SQLite file, demo fallback: reported")
+            << ok << page(lines) << u"demo"_qs << QString()
+            << u"Veritabanına bağlanılamadı: "_qs + empty + u" dosyası bir ERP veritabanı değil."_qs
+            << ConnectionProfile::embeddedScheme() + empty;
+    }
+
+    void demoOnlyWithoutAPage()
+    {
+        QFETCH(int, serve);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, fallback);
+        QFETCH(QString, connected);
+        QFETCH(QString, reason);
+        QFETCH(QString, norvikServer);
+        if (!norvikServer.isEmpty())
+            writeFile(norvikPath(), "[SQL]\r\nServer=" + norvikServer.toUtf8() + "\r\n");
+
+        PageServer server;
+        server.answer(Serve(std::max(serve, 0)), body);
+        const QUrl url = serve < 0                          ? QUrl()
+                         : serve == int(Serve::Unreachable) ? unreachableUrl()
+                                                            : server.url();
+        data::Connection connection(&testBackend);
+        connection.setReconnectPolicy({1, std::chrono::milliseconds(1)});
+        Recorder record;
+        ConnectionStep::Environment env = environment(url, record);
+        env.fallbackProfile = m_profiles.value(fallback);
+        ConnectionStep step(connection, env);
+
+        if (connected.isEmpty()) {
+            try {
+                step.run();
+                QFAIL("the failure was not reported");
+            } catch (const sql::DatabaseError &error) {
+                QCOMPARE(error.message(),
+                         u"Velora Oto sunucusuna bağlanılamadı. "_qs
+                             + (reason.contains(u"%1") ? reason.arg(url.toDisplayString()) : reason)
+                             + u"\nLütfen internet bağlantınızı kontrol edip tekrar deneyiniz; "
+                               "sorun sürerse Velora Oto yetkilisi ile iletişime geçiniz."_qs);
+            }
+            QVERIFY(connection.profile() != m_profiles.value(u"demo"_qs));
+            QVERIFY(record.titles.isEmpty());
+            return;
+        }
+        const connection::StepResult result = step.run();
+        const bool demo = connected == u"demo";
+        QCOMPARE(connection.profile().server, m_profiles.value(connected).server);
+        QVERIFY(connection.isOpen());
+        QCOMPARE(result.demo, demo);
+        QCOMPARE(record.titles, QStringList{demo ? u"Velora Oto B2B v2,73 - DEMO"_qs
+                                                 : u"Velora Oto B2B v2,73"_qs});
+    }
+
+    // An embedded database file named by the settings must be one of the
+    // ERP's; only the default demo location is ever created.
+    void embeddedFileMustBeAnErpDatabase_data()
+    {
+        QTest::addColumn<QString>("file");    // what lies at the configured path
+        QTest::addColumn<QString>("message"); // %1: the path; empty: connected
+
+        QTest::newRow("empty file") << u"empty"_qs << u"%1 dosyası bir ERP veritabanı değil."_qs;
+        QTest::newRow("another program's database")
+            << u"foreign"_qs << u"%1 dosyası bir ERP veritabanı değil."_qs;
+        QTest::newRow("missing file, its folder there")
+            << u"missing"_qs << u"Veritabanı dosyası bulunamadı: %1"_qs;
+        QTest::newRow("missing folder")
+            << u"no folder"_qs << u"Veritabanı dosyasının klasörü bulunamadı: %1"_qs;
+        QTest::newRow("ERP database") << u"erp"_qs << QString();
+        QTest::newRow("default demo location, missing: made") << u"default"_qs << QString();
+    }
+
+    void embeddedFileMustBeAnErpDatabase()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QString path = dir.filePath(u"erp.sqlite"_qs);
+        if (file == u"empty") {
+            sqlite::SqliteBackend::createEmpty(path);
+        } else if (file == u"foreign") {
+            sqlite::SqliteBackend::createEmpty(path);
+            sqlite::SqliteBackend db(path, nullptr);
+            db.open();
+            db.exec(u"CREATE TABLE NOTES (ID INTEGER, TEXT VARCHAR(50))"_qs);
+        } else if (file == u"no folder") {
+            path = dir.filePath(u"yok/erp.sqlite"_qs);
+        } else if (file == u"erp") {
+            createErpDatabase(path);
+        } else if (file == u"default") {
+            path = dir.filePath(u"demo-erp.sqlite"_qs);
+        }
+        const QFileInfo before(path);
+
+        data::Connection connection(&testBackend);
+        connection.setReconnectPolicy({1, std::chrono::milliseconds(1)});
+        Recorder record;
+        ConnectionStep::Environment env = environment(QUrl(), record);
+        env.fallbackProfile = {ConnectionProfile::embeddedScheme() + path, {}, {}, {}};
+        env.demoDatabasePath = dir.filePath(u"demo-erp.sqlite"_qs);
+        ConnectionStep step(connection, env);
+
+        if (message.isEmpty()) {
+            QVERIFY(step.run().demo);
+            QVERIFY(connection.isOpen());
+            QVERIFY(QFileInfo(path).isFile());
+            return;
+        }
+        const QString shown =
+            QDir::toNativeSeparators(file == u"no folder" ? QFileInfo(path).absolutePath() : path);
+        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, step.run());
+        try {
+            step.run();
+        } catch (const sql::DatabaseError &error) {
+            QCOMPARE(error.message(), message.arg(shown));
+        }
+        QVERIFY(!connection.isOpen());
+        // Nothing was made in place of what is missing, nothing changed in what is there.
+        QCOMPARE(QFileInfo::exists(path), before.exists());
+        QCOMPARE(QFileInfo(path).size(), before.size());
+        QVERIFY(!QFileInfo::exists(dir.filePath(u"yok"_qs)));
+        QVERIFY(!QFileInfo::exists(env.demoDatabasePath));
+    }
+
+    // However the server sends, the fetch ends by its deadline: a silent
+    // server, and one that sends a byte every 50 ms of a page that would
+    // take minutes to arrive.
+    void deadlineBoundsTheFetch_data()
+    {
+        QTest::addColumn<int>("serve");
+        QTest::newRow("silent") << int(Serve::Silent);
+        QTest::newRow("trickling") << int(Serve::Trickle);
+    }
+
+    void deadlineBoundsTheFetch()
+    {
+        QFETCH(int, serve);
+        PageServer server;
+        server.answer(Serve(serve), {});
+        connection::PageFetcher fetcher({std::chrono::milliseconds(500), 64 * 1024});
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!fetcher.fetch(server.url()));
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // While the page is awaited the caller's events run (the login dialog
+    // paints and answers its buttons), and one of them can end the fetch at
+    // once.
+    void fetchKeepsEventsRunningAndCanBeAborted()
+    {
+        PageServer server;
+        server.answer(Serve::Silent, {});
+        connection::PageFetcher fetcher({std::chrono::minutes(2), 64 * 1024});
+        int ticks = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] {
+            if (++ticks == 3)
+                fetcher.abort();
+        });
+        tick.start(20);
+        QVERIFY(!fetcher.fetch(server.url()));
+        QCOMPARE(ticks, 3);
+    }
+
+    // Leaving the program while the page is awaited ends the step at once:
+    // nothing is connected, no caption set.
+    void cancelEndsTheStepWithoutConnecting()
+    {
+        PageServer server;
+        server.answer(Serve::Silent, {});
+        data::Connection connection(&testBackend);
+        Recorder record;
+        ConnectionStep::Environment env = environment(server.url(), record);
+        const auto fetcher = std::make_shared<connection::PageFetcher>(
+            connection::FetchLimits{std::chrono::minutes(2), 64 * 1024});
+        env.fetchPage = [fetcher](const QUrl &page) { return fetcher->fetch(page); };
+        env.abortFetch = [fetcher] { fetcher->abort(); };
+        ConnectionStep step(connection, env);
+        QTimer::singleShot(50, this, [&step] { step.cancel(); });
+
+        const connection::StepResult result = step.run();
+        QVERIFY(result.programEnded);
+        QVERIFY(!connection.isOpen());
+        QVERIFY(record.titles.isEmpty());
     }
 
     void pageLinesAreSplitAsWritten_data()
@@ -343,10 +608,11 @@ private:
         env.updaterPath = updaterPath();
         env.programFileName = u"tst_connectionstep"_qs;
         connection::FetchLimits limits;
-        limits.transferTimeout = std::chrono::milliseconds(300);
         limits.deadline = std::chrono::milliseconds(1000);
         limits.maxBodyBytes = 4096;
-        env.fetchPage = [limits](const QUrl &page) { return connection::fetchPage(page, limits); };
+        const auto fetcher = std::make_shared<connection::PageFetcher>(limits);
+        env.fetchPage = [fetcher](const QUrl &page) { return fetcher->fetch(page); };
+        env.abortFetch = [fetcher] { fetcher->abort(); };
         env.startProgram = [&record](const QString &program, const QStringList &arguments) {
             record.started = arguments;
             return program.endsWith(u"Update"_qs);

@@ -1,5 +1,5 @@
 #include "app/dialogs/dialogservice.h"
-#include "app/shell/errorreport.h"
+#include "app/shell/b2bapplication.h"
 #include "data/sql/databaseerror.h"
 
 #include <QTest>

@@ -5,7 +5,6 @@
 #include <QTest>
 
 using b2b::settings::IniFile;
-using b2b::settings::IniFileError;
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -36,6 +35,12 @@ private Q_SLOTS:
         QTest::newRow("broken lines skipped")
             << QByteArray("garbage\n[CariKod\n=x\n[CariKod]\n\x01\x02\nKod=120.01\n")
             << u"CariKod"_qs << u"Kod"_qs << u"120.01"_qs << true;
+        QTest::newRow("utf-8 with one broken byte in another line")
+            << QByteArray("[Sırano]\nSıra=2\n; bozuk \xFF satır\n") << u"Sırano"_qs << u"Sıra"_qs
+            << u"2"_qs << true;
+        QTest::newRow("code page line appended to a utf-8 file")
+            << QByteArray("; düzenlendi\n[S\xFDrano]\nS\xFDra=3\n") << u"Sırano"_qs << u"Sıra"_qs
+            << u"3"_qs << true;
         QTest::newRow("key of another section not taken")
             << QByteArray("[A]\nKod=1\n[CariKod]\n") << u"CariKod"_qs << u"Kod"_qs << QString()
             << false;
@@ -66,22 +71,43 @@ private Q_SLOTS:
                             "[S\xFDrano]\r\nS\xFDra=0\r\n"));
     }
 
-    void characterOutsideTheCodePageIsRefused()
+    // What the code page cannot hold becomes '?' (one for a character made
+    // of two UTF-16 units), wherever it is; everything else is written.
+    void charactersOutsideTheCodePageBecomeQuestionMarks_data()
     {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("written");
+
+        QTest::newRow("emoji in a comment of a UTF-8 file")
+            << QByteArray("; not \xF0\x9F\x98\x80 burada\n[CariKod]\nKod=eski\n")
+            << QByteArray("; not ? burada\r\n[CariKod]\r\nKod=120\xFD\r\n");
+        QTest::newRow("letter of another alphabet in a key we do not own")
+            << QByteArray("[Style]\nTheme=\xC9\x99z\n[CariKod]\nKod=eski\n")
+            << QByteArray("[Style]\r\nTheme=?z\r\n[CariKod]\r\nKod=120\xFD\r\n");
+        QTest::newRow("euro sign is in the code page")
+            << QByteArray("; 5 \xE2\x82\xAC\n")
+            << QByteArray("; 5 \x80\r\n[CariKod]\r\nKod=120\xFD\r\n");
+    }
+
+    void charactersOutsideTheCodePageBecomeQuestionMarks()
+    {
+        QFETCH(QByteArray, file);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"Login.ini"_qs);
-        IniFile ini;
-        ini.setValue(u"CariKod"_qs, u"Kod"_qs, u"120€"_qs); // € is in the code page
+        IniFile ini = IniFile::fromBytes(file);
+        ini.setValue(u"CariKod"_qs, u"Kod"_qs, u"120ı"_qs);
         ini.save(path);
-        ini.setValue(u"CariKod"_qs, u"Kod"_qs, u"120ə"_qs);
-        try {
-            ini.save(path);
-            QFAIL("a character outside Windows-1254 was written");
-        } catch (const IniFileError &error) {
-            QVERIFY(error.message().contains(u"\"ə\""));
-            QVERIFY(error.message().contains(u"Türkçe kod sayfasında"));
-        }
-        QCOMPARE(IniFile::load(path).text(u"CariKod"_qs, u"Kod"_qs), u"120€"_qs);
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QTEST(saved.readAll(), "written");
+        QCOMPARE(IniFile::load(path).text(u"CariKod"_qs, u"Kod"_qs), u"120ı"_qs);
+    }
+
+    void ownValueOutsideTheCodePageIsWrittenReplaced()
+    {
+        IniFile ini;
+        ini.setValue(u"CariKod"_qs, u"Kod"_qs, u"120\U0001F600ə"_qs);
+        QCOMPARE(ini.toBytes(), QByteArray("[CariKod]\r\nKod=120??\r\n"));
     }
 
     void missingFileIsEmpty()

@@ -92,7 +92,7 @@ private Q_SLOTS:
         QVERIFY(s.fallbackProfile.isEmbedded()); // Server not given: the default stays
         QCOMPARE(s.codecAlphabet.size(), 64);
         QCOMPARE(s.timeouts.pageSeconds, 10);
-        QCOMPARE(s.timeouts.loginSeconds, 15);
+        QCOMPARE(s.timeouts.loginSeconds, 1); // below the range: its shortest
         QCOMPARE(s.timeouts.querySeconds, 45);
 
         QCOMPARE(loaded.problems.size(), 5);
@@ -101,6 +101,89 @@ private Q_SLOTS:
         for (const char *key : {"Url", "3. satır", "Alphabet", "PageSeconds", "LoginSeconds"})
             QVERIFY2(report.contains(QString::fromUtf8(key)), key);
         QVERIFY(report.contains(QStringLiteral("varsayılan")));
+    }
+
+    // Every time-out ends up within 1 to 120 seconds: a value outside is
+    // moved to the nearer end and reported, one that is no number keeps the
+    // default and is reported.
+    void timeoutsStayInTheirRange_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("problem"); // empty: none
+
+        const QString tooLong = QStringLiteral(
+            "[Timeouts] %1: %2 saniye izin verilen aralığın (1-120 saniye) dışında; 120 saniye "
+            "kullanılıyor.");
+        const QString tooShort = QStringLiteral(
+            "[Timeouts] %1: %2 saniye izin verilen aralığın (1-120 saniye) dışında; 1 saniye "
+            "kullanılıyor.");
+        const QString notANumber =
+            QStringLiteral("[Timeouts] %1: \"%2\" geçerli bir süre değil (saniye olarak bir tam "
+                           "sayı olmalı); %3 saniye kullanılıyor.");
+        const auto page = QStringLiteral("PageSeconds");
+        const auto login = QStringLiteral("LoginSeconds");
+        const auto query = QStringLiteral("QuerySeconds");
+        QTest::newRow("largest int") << page << QStringLiteral("2147483647") << 120
+                                     << tooLong.arg(page, QStringLiteral("2147483647"));
+        QTest::newRow("beyond int") << login << QStringLiteral("99999999999") << 120
+                                    << tooLong.arg(login, QStringLiteral("99999999999"));
+        QTest::newRow("just above")
+            << query << QStringLiteral("121") << 120 << tooLong.arg(query, QStringLiteral("121"));
+        QTest::newRow("longest") << page << QStringLiteral("120") << 120 << QString();
+        QTest::newRow("shortest") << login << QStringLiteral("1") << 1 << QString();
+        QTest::newRow("zero") << page << QStringLiteral("0") << 1
+                              << tooShort.arg(page, QStringLiteral("0"));
+        QTest::newRow("negative") << query << QStringLiteral("-2147483648") << 1
+                                  << tooShort.arg(query, QStringLiteral("-2147483648"));
+        QTest::newRow("no number at all")
+            << query << QStringLiteral("99999999999999999999") << 30
+            << notANumber.arg(query, QStringLiteral("99999999999999999999")).arg(30);
+        QTest::newRow("a fraction") << page << QStringLiteral("2,5") << 10
+                                    << notANumber.arg(page, QStringLiteral("2,5")).arg(10);
+    }
+
+    void timeoutsStayInTheirRange()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, problem);
+        const QString path = writeIni(QStringLiteral("timeouts.ini"),
+                                      "[Timeouts]\n" + key.toUtf8() + '=' + text.toUtf8() + '\n');
+        const LoadedSettings loaded = loadInstallationSettings(path, userData());
+        const Timeouts &t = loaded.settings.timeouts;
+        const int seconds = key == u"PageSeconds"    ? t.pageSeconds
+                            : key == u"LoginSeconds" ? t.loginSeconds
+                                                     : t.querySeconds;
+        QTEST(seconds, "seconds");
+        QCOMPARE(loaded.problems, problem.isEmpty() ? QStringList() : QStringList{problem});
+    }
+
+    // Thousands of broken lines, some of them very long, still make a short
+    // report: the first problems, each quoting a bounded part of its line,
+    // and how many more there are.
+    void manyProblemsMakeAShortReport()
+    {
+        QByteArray content = "[Page]\n";
+        for (int i = 0; i < 4999; ++i)
+            content += "broken line " + QByteArray::number(i) + '\n';
+        content += QByteArray(20000, 'x') + '\n';
+        const LoadedSettings loaded =
+            loadInstallationSettings(writeIni(QStringLiteral("many.ini"), content), userData());
+        QCOMPARE(loaded.problems.size(), 5000);
+
+        const QStringList lines = loaded.problemReport().split(u'\n');
+        QCOMPARE(lines.size(), 1 + 10 + 1);
+        QVERIFY(lines.constFirst().contains(QStringLiteral("many.ini")));
+        QCOMPARE(lines.at(1), QStringLiteral("- 2. satır anlaşılamadı: \"broken line 0\""));
+        QCOMPARE(lines.at(10), QStringLiteral("- 11. satır anlaşılamadı: \"broken line 9\""));
+        QCOMPARE(lines.constLast(), QStringLiteral("… ve 4990 sorun daha."));
+        // The very long line is quoted in part only.
+        const QString lastProblem = loaded.problems.constLast();
+        QVERIFY(lastProblem.startsWith(QStringLiteral("5001. satır anlaşılamadı: \"xxx")));
+        QVERIFY(lastProblem.endsWith(QStringLiteral("x…\"")));
+        QVERIFY(lastProblem.size() < 120);
     }
 
     void unreadableFileIsReported()

@@ -1,5 +1,6 @@
 #include "app/codec/cp1254.h"
 #include "app/codec/sixbit.h"
+#include "app/connection/pagefetcher.h"
 #include "app/dialogs/dialogservice.h"
 #include "app/locale/turkishformat.h"
 #include "app/login/loginaction.h"
@@ -16,11 +17,14 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
 using namespace b2b;
 using login::LoginAction;
@@ -33,6 +37,24 @@ const QString kProcessor = QStringLiteral("BFEBFBFF000306C3");
 const QString kUnknownCustomer = QStringLiteral("Böyle Bir Cari Kodu Sistemimize Kayıtlı Değildir");
 const QString kWrongPassword =
     QStringLiteral("Şifrenizi yanlış girdiniz. Lütfen Tekrar Deneyiniz.");
+
+class EventCounter final : public QObject {
+public:
+    EventCounter(QEvent::Type type, int &count)
+        : m_type(type)
+        , m_count(count)
+    {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int &m_count;
+};
 
 class NoCapsLock final : public platform::CapsLock {
 public:
@@ -151,15 +173,49 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_qs).toInt(), 2);
     }
 
-    void unreadableProcessorIdStopsBeforeWriting()
+    // The terminal is recorded under the processor reading where the machine
+    // has one, else under the identifier derived from the machine's own; a
+    // machine with neither still logs in, unrecorded.
+    void terminalIdentifierChoice_data()
     {
-        m_processor.clear();
+        QTest::addColumn<QString>("cpuid");
+        QTest::addColumn<QByteArray>("machineId");
+        QTest::addColumn<QString>("recorded"); // empty: no terminal row
+
+        const QByteArray machine = "4c4c454400315a10804bc7c04f4a3332";
+        QTest::newRow("x86 reading present") << kProcessor << machine << kProcessor;
+        QTest::newRow("no reading, machine id") << QString() << machine << u"AA926CA6E9B843EE"_qs;
+        QTest::newRow("no reading, machine GUID as Windows keeps it")
+            << QString() << QByteArray("{8f2e1c3a-5b7d-4e9f-a0b1-c2d3e4f5a6b7}")
+            << u"3042CDDC6CFCF6AF"_qs;
+        QTest::newRow("no reading, machine id file with its line break")
+            << QString() << machine + "\n"
+            << u"AA926CA6E9B843EE"_qs;
+        QTest::newRow("no reading, no machine id") << QString() << QByteArray() << QString();
+    }
+
+    void terminalIdentifierChoice()
+    {
+        QFETCH(QString, cpuid);
+        QFETCH(QByteArray, machineId);
+        QFETCH(QString, recorded);
+        const platform::TerminalIdSources sources{[=] { return cpuid; }, [=] { return machineId; }};
+        m_processor = platform::terminalId(sources);
         LoginAction action = makeAction();
-        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 0}), Outcome::NoProcessorId);
-        QCOMPARE(m_dialogs.messages().size(), 1);
-        QVERIFY(m_dialogs.messages().constFirst().contains(u"işlemci kimliği okunamadı"));
-        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_qs).toInt(), 0);
-        QVERIFY(!m_ini->exists());
+
+        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 0}), Outcome::LoggedIn);
+        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 0}), Outcome::LoggedIn);
+        QVERIFY(m_dialogs.messages().isEmpty());
+        QVERIFY(m_ini->exists());
+        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_qs).toInt(),
+                 recorded.isEmpty() ? 0 : 1);
+        if (!recorded.isEmpty()) {
+            QCOMPARE(m_fixture
+                         ->scalar(u"SELECT ADISOYADI FROM AKS_B2BUSERS WHERE CARIID=1 AND "
+                                  "SIRANO=1 AND DURUM=1"_qs)
+                         .toString(),
+                     recorded);
+        }
     }
 
     void customerWithoutPasswordLogsInWithEmptyBox_data()
@@ -283,6 +339,47 @@ private Q_SLOTS:
         QCOMPARE(restored->password, remember ? u"şifre"_qs : QString());
     }
 
+    // Login.ini as editors and other programs leave it: the login's entries
+    // are written every time, each section once, and the other lines kept
+    // (with '?' for what the code page lacks).
+    void loginIniAsLeftByOthers_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("keptLine"); // as it is written back
+
+        QTest::newRow("UTF-8 with an emoji in a comment")
+            << QByteArray("; tema \xF0\x9F\x98\x80\n[CariKod]\nKod=eski\n[Sırano]\nSıra=1\n")
+            << QByteArray("; tema ?");
+        QTest::newRow("UTF-8 with one invalid byte")
+            << QByteArray("[CariKod]\nKod=eski\n[Sırano]\nSıra=1\n; bozuk \xFF\n")
+            << QByteArray("; bozuk \xFF");
+        QTest::newRow("code page") << QByteArray("[S\xFDrano]\r\nS\xFDra=1\r\n; eski \xFE\r\n")
+                                   << QByteArray("; eski \xFE");
+    }
+
+    void loginIniAsLeftByOthers()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, keptLine);
+        writeBytes(m_ini->path(), file);
+        m_ini->writeRemember(true); // the remember box, clicked before the login
+        LoginAction action = makeAction();
+        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 3}), Outcome::LoggedIn);
+        QVERIFY(m_dialogs.messages().isEmpty());
+
+        const QByteArray bytes = fileBytes(m_ini->path());
+        // One slot section, in the code page (not also in a UTF-8 spelling).
+        QCOMPARE(bytes.count("rano]"), 1);
+        QCOMPARE(bytes.count("[S\xFDrano]"), 1);
+        QCOMPARE(bytes.count("[CariKod]"), 1);
+        QVERIFY(bytes.contains(QByteArray(keptLine + "\r\n")));
+        const std::optional<login::StoredEntries> stored = m_ini->read(*m_vault);
+        QVERIFY(stored);
+        QCOMPARE(stored->code, u"120.01"_qs);
+        QCOMPARE(stored->slotIndex, 3);
+        QVERIFY(!stored->remember);
+    }
+
     void storedEntriesAtShow_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -395,8 +492,12 @@ private Q_SLOTS:
         QFETCH(uint, edx);
         QFETCH(uint, eax);
         QTEST(platform::formatProcessorId(edx, eax), "id");
+        // This machine's identifier has the same form whichever source gave it.
+        const QString id = platform::processorId();
+        if (!platform::cpuidProcessorId().isEmpty() || !platform::systemMachineId().isEmpty())
+            QVERIFY(QRegularExpression(u"^[0-9A-F]{16}$"_qs).match(id).hasMatch());
 #if defined(__x86_64__) || defined(__i386__)
-        QVERIFY(QRegularExpression(u"^[0-9A-F]{16}$"_qs).match(platform::processorId()).hasMatch());
+        QCOMPARE(id, platform::cpuidProcessorId());
 #endif
     }
 
@@ -455,10 +556,11 @@ private Q_SLOTS:
         QVERIFY(m_dialogs.messages().isEmpty());
         QTest::keyClick(dialog.passwordBox(), Qt::Key_Return);
         QCOMPARE(m_dialogs.messages(), QStringList{kUnknownCustomer});
-        // Activation connected to the installation's profile and set the titles.
+        // Activation connected to the installation's profile (the fixture's
+        // embedded file: a demo database) and set the titles.
         QVERIFY(m_fixture->dm->ByteData.isOpen());
-        QCOMPARE(dialog.windowTitle(), u"Velora Oto B2B v2,73"_qs);
-        QCOMPARE(form.main->windowTitle(), u"Velora Oto B2B v2,73"_qs);
+        QCOMPARE(dialog.windowTitle(), u"Velora Oto B2B v2,73 - DEMO"_qs);
+        QCOMPARE(form.main->windowTitle(), u"Velora Oto B2B v2,73 - DEMO"_qs);
     }
 
     void cancelAndClose_data()
@@ -511,9 +613,109 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, activate());
     }
 
+    // While the page is awaited the dialog paints and "İptal" answers at
+    // once; "Giriş" and the registration wait for the connection.
+    void dialogStaysLiveWhileThePageIsAwaited()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        QTcpServer silent; // takes the request and never answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const auto fetcher = std::make_shared<connection::PageFetcher>(
+            connection::FetchLimits{std::chrono::minutes(2), 4096});
+        FormFixture form(*this, {}, [&](login::TLoginForm::Links &links) {
+            links.connection.pageUrl =
+                QUrl(u"http://127.0.0.1:%1/b2b.txt"_qs.arg(silent.serverPort()));
+            links.connection.fetchPage = [fetcher](const QUrl &url) { return fetcher->fetch(url); };
+            links.connection.abortFetch = [fetcher] { fetcher->abort(); };
+        });
+        login::TLoginForm &dialog = *form.dialog;
+        dialog.show();
+        int paints = 0;
+        EventCounter counter(QEvent::Paint, paints);
+        dialog.installEventFilter(&counter);
+
+        bool loginEnabled = true;
+        bool registrationEnabled = true;
+        bool cancelEnabled = false;
+        int paintsWhileWaiting = 0;
+        QTimer::singleShot(100, &dialog, [&] {
+            loginEnabled = dialog.loginButton()->isEnabled();
+            registrationEnabled = dialog.registrationButton()->isEnabled();
+            cancelEnabled = dialog.cancelButton()->isEnabled();
+            paints = 0;
+            dialog.update();
+            QTimer::singleShot(100, &dialog, [&] {
+                paintsWhileWaiting = paints;
+                m_dialogs.answerQuestion(true);
+                dialog.cancelButton()->click();
+            });
+        });
+        QEvent activation(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&dialog, &activation);
+
+        QVERIFY(!loginEnabled);
+        QVERIFY(!registrationEnabled);
+        QVERIFY(cancelEnabled);
+        QVERIFY(paintsWhileWaiting > 0);
+        QCOMPARE(m_dialogs.requests().size(), 1);
+        QCOMPARE(m_dialogs.requests().constFirst().text, u"Çıkmak İstediğinizden Emin misiniz?"_qs);
+        QVERIFY(form.ended);
+        QVERIFY(!dialog.connectionStepRunning());
+        // The step stopped where it was: no captions, no connection of its own.
+        QVERIFY(!dialog.windowTitle().startsWith(u"Velora Oto B2B"_qs));
+        QVERIFY(!form.main->demoMark()->isVisibleTo(form.main.get()));
+    }
+
+    // A first connection that fails and a later one that works leave the
+    // captions and the DEMO mark exactly as a clean start does.
+    void titlesAfterAFailedConnection_data()
+    {
+        QTest::addColumn<bool>("firstFails");
+        QTest::newRow("clean start") << false;
+        QTest::newRow("first connection failed") << true;
+    }
+
+    void titlesAfterAFailedConnection()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        QFETCH(bool, firstFails);
+        QGuiApplication::setApplicationDisplayName(u"Velora Oto B2B"_qs);
+        const QString erp = m_fixture->dm->ByteData.profile().embeddedPath();
+        const QString path = m_dir->filePath(u"erp.sqlite"_qs);
+        if (!firstFails)
+            QVERIFY(QFile::copy(erp, path));
+        FormFixture form(*this, sql::ConnectionProfile{
+                                    sql::ConnectionProfile::embeddedScheme() + path, {}, {}, {}});
+        login::TLoginForm &dialog = *form.dialog;
+        dialog.setAttribute(Qt::WA_DontShowOnScreen);
+        dialog.show();
+        QEvent activation(QEvent::WindowActivate);
+        if (firstFails) {
+            QVERIFY_THROWS_EXCEPTION(sql::DatabaseError,
+                                     QCoreApplication::sendEvent(&dialog, &activation));
+            QVERIFY(QFile::copy(erp, path)); // the database is there now
+        } else {
+            QCoreApplication::sendEvent(&dialog, &activation);
+        }
+        dialog.codeBox()->setText(u"120.01"_qs);
+        dialog.passwordBox()->setText(u"şifre"_qs);
+        dialog.loginButton()->click();
+
+        QVERIFY(form.main->isVisible());
+        QCOMPARE(form.main->statusPanel(0), u"CARİ KODU : 120.01"_qs);
+        const QString title = u"Velora Oto B2B v2,73 - DEMO"_qs;
+        QCOMPARE(form.main->windowTitle(), title);
+        QCOMPARE(dialog.windowTitle(), title);
+        QCOMPARE(QGuiApplication::applicationDisplayName(), title);
+        QVERIFY(form.main->demoMark()->isVisibleTo(form.main.get()));
+        QCOMPARE(form.main->demoMark()->text(), u"DEMO"_qs);
+        QCOMPARE(form.main->demoMark()->accessibleName(), u"DEMO"_qs);
+    }
+
 private:
     struct FormFixture {
-        explicit FormFixture(TestLogin &test, std::optional<sql::ConnectionProfile> fallback = {})
+        explicit FormFixture(TestLogin &test, std::optional<sql::ConnectionProfile> fallback = {},
+                             const std::function<void(login::TLoginForm::Links &)> &adjust = {})
             : folders(test.m_dir->path(), test.m_dir->path())
         {
             main = std::make_unique<shell::TB2BMain>(folders, caps);
@@ -524,6 +726,8 @@ private:
             links.endProgram = [this] { ended = true; };
             links.applyTheme = [this](const QString &name) { themes.append(name); };
             links.processorId = [] { return kProcessor; };
+            if (adjust)
+                adjust(links);
             dialog = std::make_unique<login::TLoginForm>(*test.m_fixture->dm, *main, *test.m_ini,
                                                          *test.m_vault, links);
         }

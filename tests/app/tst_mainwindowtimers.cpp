@@ -1,6 +1,7 @@
 #include "app/alert/desktopalert.h"
 #include "app/settings/programfolders.h"
 #include "app/shell/b2bmain.h"
+#include "app/shell/basketstate.h"
 #include "app/shell/tickerpanel.h"
 #include "app/timers/mainwindowtimers.h"
 #include "app/timers/replywatcher.h"
@@ -114,35 +115,21 @@ private Q_SLOTS:
     void basketCounterCaption_data()
     {
         QTest::addColumn<int>("lines");
-        QTest::addColumn<bool>("searchShowing");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("empty basket") << 0 << false << QStringLiteral("Sepetim(0)");
-        QTest::newRow("three lines") << 3 << false << QStringLiteral("Sepetim(3)");
-        QTest::newRow("three lines, search screen showing")
-            << 3 << true << QStringLiteral("Sepetim(3)");
+        QTest::newRow("empty basket") << 0 << QStringLiteral("Sepetim(0)");
+        QTest::newRow("three lines") << 3 << QStringLiteral("Sepetim(3)");
     }
     void basketCounterCaption()
     {
         QFETCH(int, lines);
-        QFETCH(bool, searchShowing);
         QFETCH(QString, caption);
         addBasketLines(testing::ErpFixture::kCustomerId, lines);
         addBasketLines(testing::ErpFixture::kOtherCustomerId, 2);
-        QPushButton *searchButton = nullptr;
-        m_window->screens().registerScreen(shell::EmbeddedScreen::Search, [&](QWidget *host) {
-            auto *screen = new QWidget(host);
-            searchButton = new QPushButton(QStringLiteral("Sepetim"), screen);
-            searchButton->setObjectName(QStringLiteral("basketButton"));
-            return screen;
-        });
-        m_window->show();
-        m_window->clickSearchButton();
-        if (!searchShowing)
-            m_window->embeddedScreen(shell::EmbeddedScreen::Search)->hide();
+        QCOMPARE(m_window->basketButton()->text(), QStringLiteral("Sepetim"));
 
         m_timers->refreshBasketCounter();
+        QCOMPARE(m_window->basket().lineCount(), std::optional<int>(lines));
         QCOMPARE(m_window->basketButton()->text(), caption);
-        QCOMPARE(searchButton->text(), searchShowing ? caption : QStringLiteral("Sepetim"));
     }
 
     void requestsWithinASecondGiveOneQuery()
@@ -220,10 +207,10 @@ private Q_SLOTS:
         QVERIFY(!m_timers->replyPollTimer().isActive());
     }
 
-    void adsRebuildClicksTheHiddenButton()
+    void adsRebuildIsSignalled()
     {
         B2B_EMBEDDED_BACKEND_ONLY();
-        QSignalSpy rebuilds(m_window->adsRebuildButton(), &QAbstractButton::clicked);
+        QSignalSpy rebuilds(m_timers.get(), &MainWindowTimers::adsRebuildDue);
         m_timers->rebuildAds();
         QCOMPARE(rebuilds.size(), 1);
         QCOMPARE(m_timers->adsRebuildTimer().interval(), 900000);

@@ -3,6 +3,7 @@
 #include "app/registration/terminalkayit.h"
 #include "app/registration/terminalregistration.h"
 #include "erpfixture.h"
+#include "platform/processorid.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -293,6 +294,48 @@ private Q_SLOTS:
                                          QStringLiteral("gizli")));
         QCOMPARE(m_dialogs.messages(), QStringList{message});
         QCOMPARE(userRows(), 0);
+    }
+
+    // The terminal registers under the processor reading where the machine has
+    // one, else under the identifier derived from the machine's own; only a
+    // machine with neither is refused.
+    void terminalIdentifierChoice_data()
+    {
+        QTest::addColumn<QString>("cpuid");
+        QTest::addColumn<QByteArray>("machineId");
+        QTest::addColumn<QString>("registered"); // empty: refused
+
+        const QByteArray machine = "4c4c454400315a10804bc7c04f4a3332";
+        QTest::newRow("x86 reading present") << kProcessorId << machine << kProcessorId;
+        QTest::newRow("no reading, machine id")
+            << QString() << machine << QStringLiteral("AA926CA6E9B843EE");
+        QTest::newRow("no reading, no machine id") << QString() << QByteArray() << QString();
+    }
+    void terminalIdentifierChoice()
+    {
+        QFETCH(QString, cpuid);
+        QFETCH(QByteArray, machineId);
+        QFETCH(QString, registered);
+        const platform::TerminalIdSources sources{[=] { return cpuid; }, [=] { return machineId; }};
+        m_registration->setTerminalSources(
+            [=] { return platform::terminalId(sources); },
+            []() -> std::optional<quint32> { return kVolumeSerial; });
+        m_registration->loadCandidateSlots();
+        if (!registered.isEmpty())
+            m_dialogs.answerQuestion(true);
+
+        QCOMPARE(m_registration->confirm(RegistrationKind::NewUser, QStringLiteral("Ayşe"),
+                                         QStringLiteral("gizli")),
+                 !registered.isEmpty());
+        QCOMPARE(m_dialogs.messages(), QStringList{registered.isEmpty() ? QStringLiteral(
+                                                       "Bu bilgisayarın işlemci kimliği okunamadı. "
+                                                       "Terminal kaydı yapılamıyor.")
+                                                                        : kRegistered});
+        QCOMPARE(userRows(), registered.isEmpty() ? 0 : 1);
+        if (!registered.isEmpty()) {
+            QCOMPARE(m_erp->scalar(QStringLiteral("SELECT MAC FROM AKS_B2BUSERS")).toString(),
+                     registered);
+        }
     }
 
     void unstorablePasswordRefusedBeforeTheQuestion()

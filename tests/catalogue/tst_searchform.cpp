@@ -5,6 +5,7 @@
 // the row menu and the ad strip's click.
 
 #include "app/dialogs/dialogservice.h"
+#include "app/shell/basketstate.h"
 #include "catalogue/adstrip.h"
 #include "catalogue/adstripview.h"
 #include "catalogue/basketpanel.h"
@@ -49,7 +50,9 @@ private Q_SLOTS:
         m_windows =
             std::make_unique<catalogue::CatalogueWindows>(*m_db->dm, windowLinks, m_host.get());
         TSearchForm::Links links;
-        links.basketCaption = [] { return u"Sepetim(7)"_qs; };
+        m_basketState = std::make_unique<shell::BasketState>();
+        m_basketState->setLineCount(7);
+        links.basket = m_basketState.get();
         links.requestBasketCounterRefresh = [this] { ++m_counterRequests; };
         links.adBackendFactory = &data::createBackend;
         m_form = new TSearchForm(*m_db->dm, *m_windows, links, m_host.get());
@@ -80,6 +83,19 @@ private Q_SLOTS:
         QVERIFY(m_form->searchBox()->hasFocus());
         QCOMPARE(m_form->detailsButton()->accessibleName(), u"Ürün  Detayları"_qs);
         QCOMPARE(m_form->clearButton()->accessibleName(), u"Ekranı  Temizle"_qs);
+    }
+
+    // The screen's own "Sepetim" button shows the basket state while the
+    // screen shows, and catches up when it is shown again.
+    void basketButtonFollowsTheBasketState()
+    {
+        m_basketState->setLineCount(8);
+        QCOMPARE(m_form->basketButton()->text(), u"Sepetim(8)"_qs);
+        m_form->hide();
+        m_basketState->setLineCount(0);
+        QCOMPARE(m_form->basketButton()->text(), u"Sepetim(8)"_qs);
+        m_form->show();
+        QCOMPARE(m_form->basketButton()->text(), u"Sepetim(0)"_qs);
     }
 
     void typingUpperCases_data()
@@ -355,6 +371,7 @@ private:
     std::unique_ptr<testing::CatalogueFixture> m_db;
     std::unique_ptr<dialogs::ScriptedDialogService> m_dialogs;
     std::unique_ptr<dialogs::ScopedDialogService> m_dialogScope;
+    std::unique_ptr<shell::BasketState> m_basketState;
     std::unique_ptr<QWidget> m_host;
     std::unique_ptr<catalogue::CatalogueWindows> m_windows;
     TSearchForm *m_form = nullptr;

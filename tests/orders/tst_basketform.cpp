@@ -1,3 +1,4 @@
+#include "app/shell/basketstate.h"
 #include "catalogue/productwindows.h"
 #include "data/sql/databaseerror.h"
 #include "orders/basketform.h"
@@ -46,7 +47,7 @@ constexpr int kOnay = 6;
 struct Screen {
     explicit Screen(OrdersFixture &erp)
         : form(*erp.dm, windows,
-               {[this](const QString &caption) { captions.append(caption); },
+               {[this](int lines) { captions.append(shell::BasketState::caption(lines)); },
                 [this] { ++counterRequests; }})
     {
         form.show();

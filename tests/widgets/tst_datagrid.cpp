@@ -627,6 +627,37 @@ private Q_SLOTS:
         query.close();
         QCOMPARE(grid.rowCount(), 0);
     }
+
+    // A column without a pattern of its own shows its field as the dataset's
+    // field list declares it; a column's own pattern wins.
+    void fieldListFormatsReachTheColumns()
+    {
+        test::FakeBackend::Shared backend;
+        backend.answer = [](const QString &, const sql::ParameterList &) {
+            sql::ResultSet set;
+            set.columns = {sql::Column{u"TUTAR"_qs, sql::TypeInfo::floating()},
+                           sql::Column{u"FIYAT"_qs, sql::TypeInfo::floating()}};
+            set.rows = {{1234.5, 0.5}};
+            sql::ExecResult result;
+            result.resultSets.append(set);
+            return result;
+        };
+        data::TDM dm{test::fakeFactory(backend)};
+        data::Query query(dm.ByteData, u"Liste"_qs);
+        query.setFieldList(
+            data::parseFieldList(u"TUTAR float \"#,##0.00 TL\"; FIYAT float \"#.00\""));
+        query.setSql(u"select TUTAR, FIYAT from LISTE"_qs);
+
+        DataGrid grid;
+        grid.setDataset(&query);
+        grid.setColumns({GridColumn{.field = u"TUTAR"_qs, .caption = u"Tutar"_qs},
+                         GridColumn{.field = u"FIYAT"_qs,
+                                    .caption = u"Fiyat"_qs,
+                                    .displayFormat = u"0.000"_qs}});
+        query.open();
+        QCOMPARE(grid.proxy()->index(0, 0).data().toString(), u"1.234,50 TL"_qs);
+        QCOMPARE(grid.proxy()->index(0, 1).data().toString(), u"0,500"_qs);
+    }
 };
 
 QTEST_MAIN(tst_DataGrid)

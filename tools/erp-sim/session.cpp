@@ -422,11 +422,18 @@ void Session::runStatement(Response &out, const BatchStatement &statement,
         runExec(out, statement, variables);
         return;
     case StatementKind::Query: {
-        const sql::ExecResult result = m_backend->execute(statement.text, variables);
+        // @@ROWCOUNT: what the statement before touched or returned, as a
+        // constant, since the embedded database has no such function.
+        QString text = statement.text;
+        text.replace(QStringLiteral("@@ROWCOUNT"), QString::number(m_lastRowCount),
+                     Qt::CaseInsensitive);
+        const sql::ExecResult result = m_backend->execute(text, variables);
         for (const sql::ResultSet &set : result.resultSets) {
             out.tokens().resultSet(set, columnWireTypes(set));
             out.done(kind, inTransaction, selectCommand, quint64(set.rows.size()));
         }
+        m_lastRowCount = result.resultSets.isEmpty() ? std::max<qint64>(result.rowsAffected, 0)
+                                                     : result.resultSets.last().rows.size();
         if (result.resultSets.isEmpty()) {
             out.done(kind, inTransaction, 0,
                      result.rowsAffected >= 0 ? std::optional<quint64>(result.rowsAffected)
@@ -544,6 +551,8 @@ void Session::runExec(Response &out, const BatchStatement &statement, sql::Param
             variables.bind(call->returnStatusVariable, *result.returnStatus);
     } else {
         result = m_backend->executeWithOutputs(statement.text, variables);
+        if (result.rowsAffected >= 0)
+            m_lastRowCount = result.rowsAffected;
     }
     for (const sql::ResultSet &set : result.resultSets) {
         out.tokens().resultSet(set, columnWireTypes(set));
@@ -800,6 +809,43 @@ int Session::applicationLock(const sql::ParameterList &arguments)
                                    timeout.isValid() ? timeout.toInt() : -1);
 }
 
+namespace {
+
+// The arguments of a procedure called by RPC, in the order sent; a
+// positional one takes the declared name at its place.
+sql::ParameterList rpcProcedureArguments(const QString &name, const RpcCall &call,
+                                         const QList<sql::ParamSpec> &parameters)
+{
+    QList<sql::ParamSpec> declared;
+    for (const sql::ParamSpec &spec : parameters) {
+        if (spec.direction != sql::ParamDirection::ReturnValue)
+            declared.append(spec);
+    }
+    QList<sql::ParamSpec> specs;
+    for (qsizetype i = 0; i < call.parameters.size(); ++i) {
+        const RpcParameter &parameter = call.parameters[i];
+        QString parameterName = parameter.name;
+        if (parameterName.isEmpty()) {
+            if (i >= declared.size()) {
+                throw sql::DatabaseError(
+                    QStringLiteral("Procedure or function %1 has too many arguments specified.")
+                        .arg(name),
+                    8144);
+            }
+            parameterName = declared[i].name;
+        }
+        specs.append({parameterName, parameter.type.typeInfo(),
+                      parameter.byReference ? sql::ParamDirection::InputOutput
+                                            : sql::ParamDirection::Input});
+    }
+    sql::ParameterList arguments(specs);
+    for (qsizetype i = 0; i < specs.size(); ++i)
+        arguments.items()[i].value = call.parameters[i].value;
+    return arguments;
+}
+
+} // namespace
+
 void Session::callProcedure(Response &out, const RpcCall &call, QJsonObject &entry)
 {
     const QString name = sqlite::plainProcedureName(call.procedureName);
@@ -819,42 +865,11 @@ void Session::callProcedure(Response &out, const RpcCall &call, QJsonObject &ent
                                  procedureNotFound);
     }
 
-    // Positional parameters take the declared names in order.
-    QList<sql::ParamSpec> declared;
-    for (const sql::ParamSpec &spec : m_context.catalog->parameters(name)) {
-        if (spec.direction != sql::ParamDirection::ReturnValue)
-            declared.append(spec);
-    }
-    QList<sql::ParamSpec> specs;
-    QList<QVariant> values;
-    for (qsizetype i = 0; i < call.parameters.size(); ++i) {
-        const RpcParameter &parameter = call.parameters[i];
-        QString parameterName = parameter.name;
-        if (parameterName.isEmpty()) {
-            if (i >= declared.size()) {
-                throw sql::DatabaseError(
-                    QStringLiteral("Procedure or function %1 has too many arguments specified.")
-                        .arg(name),
-                    8144);
-            }
-            parameterName = declared[i].name;
-        }
-        specs.append({parameterName, parameter.type.typeInfo(),
-                      parameter.byReference ? sql::ParamDirection::InputOutput
-                                            : sql::ParamDirection::Input});
-        values.append(parameter.value);
-    }
-    sql::ParameterList params(specs);
-    for (qsizetype i = 0; i < specs.size(); ++i)
-        params.items()[i].value = values[i];
-
+    sql::ParameterList params =
+        rpcProcedureArguments(name, call, m_context.catalog->parameters(name));
     sql::ExecResult result;
     if (name.compare(u"sp_getapplock", Qt::CaseInsensitive) == 0) {
         result.returnStatus = applicationLock(params);
-        for (sql::Parameter &parameter : params.items()) {
-            if (parameter.spec.direction == sql::ParamDirection::ReturnValue)
-                parameter.value = *result.returnStatus;
-        }
     } else {
         result = m_backend->callProcedure(name, params);
     }
@@ -870,7 +885,7 @@ void Session::callProcedure(Response &out, const RpcCall &call, QJsonObject &ent
             continue;
         const QVariant value = params.items()[i].value;
         const WireType type = fittedType(outputType(parameter.type), {value});
-        out.tokens().returnValue(quint16(i + 1), specs[i].name, type, value);
+        out.tokens().returnValue(quint16(i + 1), params.items()[i].spec.name, type, value);
     }
     out.done(DoneKind::DoneProc, inTransaction, 0,
              result.rowsAffected >= 0 ? std::optional<quint64>(result.rowsAffected) : std::nullopt);

@@ -110,6 +110,7 @@ private:
     // made, for its log entry, and the types its variables were declared with.
     QJsonArray m_nestedCalls;
     QHash<QString, QString> m_declaredTypes; // bare name, case folded -> type as declared
+    qint64 m_lastRowCount = 0;               // @@ROWCOUNT
 };
 
 } // namespace b2b::erpsim

@@ -1,4 +1,5 @@
 #include "data/sql/decimal.h"
+#include "data/tds/batchstatement.h"
 #include "data/tds/parametermarkers.h"
 #include "data/tds/parametertypes.h"
 #include "data/tds/procedurestatement.h"
@@ -274,6 +275,44 @@ private Q_SLOTS:
         QCOMPARE(call.parameters[3].spec.name, QStringLiteral("@KOD"));
         QCOMPARE(call.parameters[3].spec.direction, sql::ParamDirection::InputOutput);
         QVERIFY(!call.parameters[3].value.isValid());
+    }
+
+    // Several calls in one sp_executesql: each statement keeps its own text
+    // and declarations, each value travels as a variable of its call, and
+    // a marker after each call tells where its results end.
+    void batchOfSeveralCalls()
+    {
+        sql::ParameterList statementParams;
+        statementParams.bind(u"CID", 42);
+        statementParams.bind(u"NOTE", empty);
+        const sql::ParameterList procedureParams =
+            listOf({returnValue(), argument("@SIRANO", sql::TypeInfo::smallInt(), 1),
+                    argument("@RETURNID", sql::TypeInfo::integer(), QVariant(),
+                             sql::ParamDirection::InputOutput)});
+        const QList<sql::Call> calls{
+            sql::Call::statement(u"SELECT 'it''s' FROM T WHERE ID=:CID AND X=:NOTE"_qs,
+                                 statementParams),
+            sql::Call::procedure(u"MB_SIPARIS_INSUPD_DT"_qs, procedureParams),
+        };
+        const tds::BatchStatement batch = tds::batchStatement(calls);
+        QCOMPARE(batch.statement,
+                 u"SET XACT_ABORT ON;\n"
+                 "EXEC sp_executesql N'SELECT ''it''''s'' FROM T WHERE ID=@CID AND X=@NOTE', "
+                 "N'@CID int, @NOTE nvarchar(16)', @CID=@c0_CID, @NOTE=N'';\n"
+                 "SELECT 0 AS [B2B_CALL_END], @@ROWCOUNT AS [B2B_CALL_ROWS];\n"
+                 "EXEC @c1_RETURN_VALUE = [MB_SIPARIS_INSUPD_DT] @SIRANO=@c1_SIRANO, "
+                 "@RETURNID=@c1_RETURNID OUTPUT;\n"
+                 "SELECT 1 AS [B2B_CALL_END], @@ROWCOUNT AS [B2B_CALL_ROWS];"_qs);
+        QCOMPARE(tds::parameterDeclarations(batch.parameters),
+                 u"@c0_CID int, @c1_RETURN_VALUE int OUTPUT, @c1_SIRANO smallint, "
+                 "@c1_RETURNID int OUTPUT"_qs);
+        QCOMPARE(batch.parameters.first().value, QVariant(42));
+
+        const std::optional<tds::CallVariable> variable = tds::callVariable(u"@c1_RETURNID");
+        QVERIFY(variable);
+        QCOMPARE(variable->call, 1);
+        QCOMPARE(variable->parameter, u"@RETURNID"_qs);
+        QVERIFY(!tds::callVariable(u"@RETURNID"));
     }
 };
 

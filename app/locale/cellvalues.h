@@ -9,7 +9,7 @@
 // QVariants (ints, doubles, exact decimals, date-times, texts; invalid for
 // NULL), and sorting, filtering and summaries must treat them by what they
 // are, not by their text.
-namespace b2b::widgets::values {
+namespace b2b::locale::values {
 
 // NULL, or a text of blanks only.
 bool isBlank(const QVariant &value);
@@ -37,4 +37,4 @@ std::optional<double> parseNumber(const QString &text);
 // A date as the grid shows it: "31.12.2024", optionally with "HH:mm[:ss]".
 std::optional<QDateTime> parseDate(const QString &text);
 
-} // namespace b2b::widgets::values
+} // namespace b2b::locale::values

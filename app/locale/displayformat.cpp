@@ -1,11 +1,11 @@
-#include "widgets/displayformat.h"
+#include "app/locale/displayformat.h"
 
+#include "app/locale/cellvalues.h"
 #include "data/sql/decimal.h"
-#include "widgets/gridvalues.h"
 
 #include <cmath>
 
-namespace b2b::widgets {
+namespace b2b::locale {
 
 namespace {
 
@@ -279,4 +279,4 @@ QString DisplayFormat::formatDate(const QVariant &value) const
     return result;
 }
 
-} // namespace b2b::widgets
+} // namespace b2b::locale

@@ -1,9 +1,9 @@
-#include "designfont.h"
+#include "widgets/designfont.h"
 
 #include <QFontDatabase>
 #include <QStringList>
 
-namespace b2b::shell {
+namespace b2b::widgets {
 
 QFont designFont(const QString &family, int pointSize)
 {
@@ -14,4 +14,4 @@ QFont designFont(const QString &family, int pointSize)
     return font;
 }
 
-} // namespace b2b::shell
+} // namespace b2b::widgets

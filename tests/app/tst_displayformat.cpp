@@ -1,11 +1,11 @@
+#include "app/locale/displayformat.h"
 #include "data/sql/decimal.h"
-#include "widgets/displayformat.h"
 
 #include <QLocale>
 #include <QTest>
 
 using namespace b2b;
-using widgets::DisplayFormat;
+using locale::DisplayFormat;
 
 namespace {
 

@@ -1,15 +1,12 @@
-#include "app/shell/errorreport.h"
+#include "app/shell/b2bapplication.h"
 
 #include "app/codec/sixbit.h"
-#include "app/dialogs/dialogservice.h"
+#include "app/dialogs/errorreport.h"
 #include "data/sql/databaseerror.h"
 
 namespace b2b::shell {
 
-void reportError(const QString &text)
-{
-    dialogs::dialogs().message(QStringLiteral("Hata"), text, dialogs::MessageIcon::Error);
-}
+using dialogs::reportError;
 
 B2BApplication::B2BApplication(int &argc, char **argv)
     : QApplication(argc, argv)

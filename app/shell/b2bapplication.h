@@ -4,15 +4,12 @@
 
 namespace b2b::shell {
 
-// Shows an error that ended an action: a message box titled "Hata" with the
-// error's own text.
-void reportError(const QString &text);
-
 // The program's application object. An exception that escapes an action
 // (a button click, a timer, a key press) ends only that action: it is shown
 // by the general error report and the program goes on.
 class B2BApplication : public QApplication {
     Q_OBJECT
+
 public:
     B2BApplication(int &argc, char **argv);
 

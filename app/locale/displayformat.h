@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace b2b::widgets {
+namespace b2b::locale {
 
 // Writes a cell value with one of the display patterns the screens give
 // their columns and footers, always in the Turkish number format (decimal
@@ -62,4 +62,4 @@ private:
     QList<DateToken> m_dateTokens;
 };
 
-} // namespace b2b::widgets
+} // namespace b2b::locale

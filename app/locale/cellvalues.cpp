@@ -1,11 +1,11 @@
-#include "widgets/gridvalues.h"
+#include "app/locale/cellvalues.h"
 
 #include "data/sql/decimal.h"
 
 #include <QCollator>
 #include <QLocale>
 
-namespace b2b::widgets::values {
+namespace b2b::locale::values {
 
 namespace {
 
@@ -145,4 +145,4 @@ std::optional<QDateTime> parseDate(const QString &text)
     return std::nullopt;
 }
 
-} // namespace b2b::widgets::values
+} // namespace b2b::locale::values

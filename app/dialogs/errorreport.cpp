@@ -1,0 +1,12 @@
+#include "app/dialogs/errorreport.h"
+
+#include "app/dialogs/dialogservice.h"
+
+namespace b2b::dialogs {
+
+void reportError(const QString &text)
+{
+    dialogs().message(QStringLiteral("Hata"), text, MessageIcon::Error);
+}
+
+} // namespace b2b::dialogs

@@ -1,0 +1,154 @@
+#include "orders/orderreport.h"
+
+namespace b2b::orders {
+
+using report::BandKind;
+using report::BandLayout;
+using report::ReportFont;
+using report::Rule;
+using report::TextItem;
+using report::ValueFormat;
+
+namespace {
+
+constexpr double kWidth = 190;
+const QColor kOrderFill(0xD3, 0xD3, 0xD3);
+const QColor kLineFill(0xDC, 0xE6, 0xF0);
+
+ReportFont arial(double points, bool bold)
+{
+    return ReportFont{.pointSize = points, .bold = bold};
+}
+
+TextItem caption(double left, double width, const QString &text, double top = 0, double height = 6)
+{
+    return TextItem{
+        .rectMm = QRectF(left, top, width, height), .text = text, .font = arial(10, true)};
+}
+
+TextItem field(double left, double width, double height, const QString &name, ValueFormat format,
+               const ReportFont &font)
+{
+    return TextItem{
+        .rectMm = QRectF(left, 0, width, height), .field = name, .format = format, .font = font};
+}
+
+BandLayout titleBand()
+{
+    return BandLayout{
+        .name = QStringLiteral("title"),
+        .kind = BandKind::Title,
+        .heightMm = 12,
+        .texts = {TextItem{.rectMm = QRectF(0, 5, kWidth, 7),
+                           .text = QStringLiteral("Sipariş Raporu"),
+                           .font = arial(12, true),
+                           .alignment = Qt::AlignCenter}},
+    };
+}
+
+BandLayout pageHeaderBand()
+{
+    return BandLayout{
+        .name = QStringLiteral("pageHeader"),
+        .kind = BandKind::PageHeader,
+        .heightMm = 6,
+        .texts = {caption(0, 23.7, QStringLiteral("Sipariş No :")),
+                  caption(23.7, 28.1, QStringLiteral("Sipariş Tarihi :")),
+                  caption(51.8, 36.7, QStringLiteral("İskonto Top.:")),
+                  caption(88.5, 32.9, QStringLiteral("Ara Toplam :")),
+                  caption(121.4, 34.1, QStringLiteral("Kdv Toplam :")),
+                  caption(155.5, 34.5, QStringLiteral("Genel Toplam :"))},
+        .rules = {Rule{.lineMm = QLineF(0, 6, kWidth, 6), .widthPixels = 2}},
+    };
+}
+
+BandLayout orderBand()
+{
+    const ReportFont bold = arial(10, true);
+    return BandLayout{
+        .name = QStringLiteral("order"),
+        .kind = BandKind::GroupHeader,
+        .heightMm = 5,
+        .fill = kOrderFill,
+        .texts = {field(0, 23.7, 5, QStringLiteral("FISNO"), ValueFormat::Plain, bold),
+                  field(23.7, 28.1, 5, QStringLiteral("FISTAR"), ValueFormat::ShortDate, bold),
+                  field(51.8, 36.7, 5, QStringLiteral("KALEMISKTOPLAM"), ValueFormat::Money, bold),
+                  field(88.5, 32.9, 5, QStringLiteral("ARATOPLAM"), ValueFormat::Money, bold),
+                  field(121.4, 34.1, 5, QStringLiteral("FISKDVTUTARI"), ValueFormat::Money, bold),
+                  field(155.5, 34.5, 5, QStringLiteral("GENELTOPLAM"), ValueFormat::Money, bold)},
+    };
+}
+
+BandLayout lineHeaderBand()
+{
+    return BandLayout{
+        .name = QStringLiteral("lineHeader"),
+        .kind = BandKind::GroupHeader,
+        .heightMm = 6,
+        .texts = {caption(1, 25, QStringLiteral("Ürün Adı :"), 1, 5),
+                  caption(63, 25, QStringLiteral("Miktar :"), 1, 5),
+                  caption(105, 25, QStringLiteral("Fiyatı :"), 1, 5),
+                  caption(147, 25, QStringLiteral("Tutar :"), 1, 5)},
+    };
+}
+
+BandLayout lineBand()
+{
+    const ReportFont bold = arial(8, true);
+    return BandLayout{
+        .name = QStringLiteral("line"),
+        .kind = BandKind::Detail,
+        .heightMm = 6,
+        .fill = kLineFill,
+        .texts = {field(1, 59, 6, QStringLiteral("STOKADI"), ValueFormat::Plain, bold),
+                  field(63, 40, 6, QStringLiteral("MIKTAR"), ValueFormat::Plain, bold),
+                  field(105, 40, 6, QStringLiteral("FIYAT"), ValueFormat::Money, bold),
+                  field(147, 40, 6, QStringLiteral("TUTAR"), ValueFormat::Money, bold)},
+    };
+}
+
+BandLayout pageFooterBand()
+{
+    return BandLayout{
+        .name = QStringLiteral("pageFooter"),
+        .kind = BandKind::PageFooter,
+        .heightMm = 7,
+        .texts = {TextItem{.rectMm = QRectF(0, 1, 60, 6),
+                           .text = QStringLiteral("[Date] [Time]"),
+                           .font = arial(10, false)},
+                  TextItem{.rectMm = QRectF(kWidth - 20, 1, 20, 6),
+                           .text = QStringLiteral("Page [Page#]"),
+                           .font = arial(10, false),
+                           .alignment = Qt::AlignRight | Qt::AlignVCenter}},
+        .rules = {Rule{.lineMm = QLineF(0, 0, kWidth, 0), .widthPixels = 2}},
+    };
+}
+
+} // namespace
+
+const report::ReportLayout &orderReportLayout()
+{
+    static const report::ReportLayout layout{
+        .title = QStringLiteral("Sipariş Raporu"),
+        .page = {},
+        .bands = {titleBand(), pageHeaderBand(), orderBand(), lineHeaderBand(), lineBand(),
+                  pageFooterBand()},
+    };
+    return layout;
+}
+
+report::ReportDocument buildOrderReport(const QList<ReportedOrder> &orders,
+                                        const QDateTime &printedAt)
+{
+    report::ReportBuilder builder(orderReportLayout(), printedAt);
+    builder.addBand(u"title");
+    for (const ReportedOrder &order : orders) {
+        builder.addBand(u"order", order.header);
+        builder.addBand(u"lineHeader");
+        for (const report::FieldReader &line : order.lines)
+            builder.addBand(u"line", line);
+    }
+    return builder.finish();
+}
+
+} // namespace b2b::orders

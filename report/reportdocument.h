@@ -1,0 +1,55 @@
+#pragma once
+
+#include "report/reportlayout.h"
+
+#include <QVariant>
+
+namespace b2b::report {
+
+// The laid-out report: pages of placed bands, every position in millimetres
+// from the top left corner of the page's printable area. Writers only draw
+// or copy what is here.
+
+struct PlacedText {
+    QRectF rectMm{};
+    QString text{};   // as shown
+    QVariant value{}; // the field's value, for writers that keep numbers as numbers
+    ValueFormat format = ValueFormat::Plain;
+    ReportFont font{};
+    Qt::Alignment alignment{};
+    QColor color{};
+    QColor fill{};
+    Frame frame{};
+};
+
+struct PlacedRule {
+    QLineF lineMm{};
+    double widthPixels = 1;
+    Qt::PenStyle style = Qt::SolidLine;
+    QColor color{};
+};
+
+struct PlacedBand {
+    QString name{};
+    BandKind kind = BandKind::Detail;
+    QRectF rectMm{};
+    QColor fill{};
+    Frame frame{};
+    QList<PlacedText> texts{};
+    QList<PlacedRule> rules{};
+
+    // No text to show (only fills and rules, or texts that are all empty).
+    bool hasNoText() const;
+};
+
+struct ReportPage {
+    QList<PlacedBand> bands{};
+};
+
+struct ReportDocument {
+    QString title{};
+    PageSetup page{};
+    QList<ReportPage> pages{};
+};
+
+} // namespace b2b::report

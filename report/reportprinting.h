@@ -1,0 +1,17 @@
+#pragma once
+
+#include "report/reportdocument.h"
+
+class QWidget;
+
+namespace b2b::report {
+
+// The report in Qt's print preview window, modal over `parent`; printing
+// from there prints what is shown.
+void showPreview(const ReportDocument &document, QWidget *parent);
+
+// Qt's print dialog, then the report on the printer chosen there. Returns
+// false when the dialog was cancelled.
+bool printWithDialog(const ReportDocument &document, QWidget *parent);
+
+} // namespace b2b::report

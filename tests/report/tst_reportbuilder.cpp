@@ -1,0 +1,156 @@
+// The report builder's page layout on a small report: headers and footers
+// on every page, bands moving to the next page when they no longer fit,
+// page numbers, field formats and the print time.
+
+#include "report/reportbuilder.h"
+
+#include <QTest>
+
+using namespace b2b;
+using namespace b2b::report;
+
+namespace {
+
+// A5 landscape keeps the pages short: 148 - 2 × 10 = 128 mm of content.
+ReportLayout smallLayout()
+{
+    ReportLayout layout;
+    layout.title = u"Deneme"_qs;
+    layout.page.size = QPageSize::A5;
+    layout.page.orientation = QPageLayout::Landscape;
+    layout.bands = {
+        BandLayout{.name = u"title"_qs,
+                   .kind = BandKind::Title,
+                   .heightMm = 10,
+                   .texts = {TextItem{.rectMm = QRectF(0, 0, 100, 10), .text = u"Başlık"_qs}}},
+        BandLayout{.name = u"header"_qs,
+                   .kind = BandKind::PageHeader,
+                   .heightMm = 8,
+                   .texts = {TextItem{.rectMm = QRectF(0, 0, 50, 8), .text = u"Kod"_qs}}},
+        BandLayout{.name = u"row"_qs,
+                   .kind = BandKind::Detail,
+                   .heightMm = 10,
+                   .texts = {TextItem{.rectMm = QRectF(0, 0, 40, 10), .field = u"KOD"_qs},
+                             TextItem{.rectMm = QRectF(40, 0, 40, 10),
+                                      .field = u"TUTAR"_qs,
+                                      .format = ValueFormat::Money}}},
+        BandLayout{.name = u"footer"_qs,
+                   .kind = BandKind::PageFooter,
+                   .heightMm = 10,
+                   .texts = {TextItem{.rectMm = QRectF(0, 0, 100, 10),
+                                      .text = u"[Date] [Time] Sayfa [Page#]"_qs}}},
+    };
+    return layout;
+}
+
+FieldReader row(int number)
+{
+    return [number](QStringView field) -> QVariant {
+        if (field == u"KOD")
+            return u"K-%1"_qs.arg(number);
+        if (field == u"TUTAR")
+            return 1000.5 * number;
+        return {};
+    };
+}
+
+QStringList bandNames(const ReportPage &page)
+{
+    QStringList names;
+    for (const PlacedBand &band : page.bands)
+        names.append(band.name);
+    return names;
+}
+
+const QDateTime kPrinted(QDate(2026, 12, 15), QTime(14, 30, 5));
+
+} // namespace
+
+class tst_ReportBuilder : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bandsFlowOverPages_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QList<int>>("rowsPerPage");
+        // First page: 128 - 8 header - 10 footer - 10 title = 100 mm, ten rows;
+        // later pages 110 mm, eleven rows.
+        QTest::newRow("nothing but the title") << 0 << QList<int>{0};
+        QTest::newRow("one page full") << 10 << QList<int>{10};
+        QTest::newRow("one row over") << 11 << QList<int>{10, 1};
+        QTest::newRow("three pages") << 32 << QList<int>{10, 11, 11};
+    }
+    void bandsFlowOverPages()
+    {
+        QFETCH(int, rows);
+        QFETCH(QList<int>, rowsPerPage);
+        const ReportLayout layout = smallLayout();
+        ReportBuilder builder(layout, kPrinted);
+        builder.addBand(u"title");
+        for (int number = 1; number <= rows; ++number)
+            builder.addBand(u"row", row(number));
+        const ReportDocument document = builder.finish();
+
+        QCOMPARE(document.pages.size(), rowsPerPage.size());
+        for (qsizetype page = 0; page < document.pages.size(); ++page) {
+            const QStringList names = bandNames(document.pages[page]);
+            // The title, then the captions, on the first page only.
+            QCOMPARE(names.indexOf(u"header"_qs), page == 0 ? 1 : 0);
+            QCOMPARE(names.constLast(), u"footer"_qs);
+            QCOMPARE(names.count(u"row"_qs), rowsPerPage[page]);
+            QCOMPARE(names.count(u"title"_qs), page == 0 ? 1 : 0);
+            // The footer sits on the bottom margin; no band reaches into it.
+            const QList<PlacedBand> &bands = document.pages[page].bands;
+            QCOMPARE(bands.constLast().rectMm.bottom(), 128.0);
+            for (qsizetype band = 0; band + 1 < bands.size(); ++band)
+                QVERIFY(bands[band].rectMm.bottom() <= bands.constLast().rectMm.top() + 1e-9);
+            QCOMPARE(bands.constLast().texts.constFirst().text,
+                     u"15.12.2026 14:30:05 Sayfa %1"_qs.arg(page + 1));
+        }
+    }
+
+    void fieldsAreFormatted()
+    {
+        const ReportLayout layout = smallLayout();
+        ReportBuilder builder(layout, kPrinted);
+        builder.addBand(u"row", row(3));
+        builder.addBand(u"row", [](QStringView) { return QVariant(); });
+        const ReportDocument document = builder.finish();
+        const PlacedBand &filled = document.pages[0].bands[1];
+        QCOMPARE(filled.texts[0].text, u"K-3"_qs);
+        QCOMPARE(filled.texts[1].text, u"3.001,50 TL"_qs);
+        QCOMPARE(filled.texts[1].value, QVariant(3001.5)); // kept for the workbook
+        // A NULL field prints as nothing, and a band of such fields has no text.
+        const PlacedBand &empty = document.pages[0].bands[2];
+        QCOMPARE(empty.texts[1].text, QString());
+        QVERIFY(empty.hasNoText());
+        QVERIFY(!filled.hasNoText());
+    }
+
+    void unknownBandIsAnError()
+    {
+        const ReportLayout layout = smallLayout();
+        ReportBuilder builder(layout, kPrinted);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, builder.addBand(u"yok"));
+    }
+
+    void moneyFormat_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("money");
+        QTest::newRow("grouping") << QVariant(1234567.891) << u"1.234.567,89 TL"_qs;
+        QTest::newRow("below one") << QVariant(0.5) << u"0,50 TL"_qs;
+        QTest::newRow("negative") << QVariant(-12.345) << u"-12,35 TL"_qs;
+        QTest::newRow("null") << QVariant() << QString();
+    }
+    void moneyFormat()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, money);
+        QCOMPARE(formatValue(value, ValueFormat::Money), money);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ReportBuilder)
+#include "tst_reportbuilder.moc"
