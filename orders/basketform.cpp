@@ -21,9 +21,23 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+// The pictures live in a static library that a program must not count on
+// being linked whole: registering them here keeps them in.
+static void registerPictures()
+{
+    Q_INIT_RESOURCE(pictures);
+}
+
 namespace b2b::orders {
 
 namespace {
+
+QIcon sendPicture()
+{
+    static const bool loaded = (registerPictures(), true);
+    Q_UNUSED(loaded);
+    return QIcon(QStringLiteral(":/pictures/basket.png"));
+}
 
 constexpr int kOrderGroupHeight = 141;
 constexpr int kDeliveryWidth = 185;
@@ -126,7 +140,7 @@ QGroupBox *TBasketForm::createOrderGroup()
     m_send = new QToolButton(group);
     m_send->setText(QStringLiteral("Sipariş Gönder"));
     m_send->setAccessibleName(m_send->text());
-    m_send->setIcon(QIcon(QStringLiteral(":/pictures/basket.png")));
+    m_send->setIcon(sendPicture());
     m_send->setIconSize(QSize(48, 48));
     m_send->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_send->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
