@@ -309,6 +309,9 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
                 "tekrar deneyin."));
         const sql::ResultSet &lines = firstSet(read[3]);
         if (lines.rows.isEmpty()) {
+            // Nothing was written: the lock goes, and the screen shows the basket again.
+            connection.rollbackTransaction();
+            reloadBasket();
             showMessage(QStringLiteral("Lütfen sepete ürün ekleyin ya da sepetteki ürünlerden "
                                        "sipariş etmek istediklerinize onay verin."));
             return {SubmissionOutcome::NothingMarked, {}};

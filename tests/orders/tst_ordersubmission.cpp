@@ -535,6 +535,8 @@ void TestOrderSubmission::nothingMarked()
     QCOMPARE(result.outcome, SubmissionOutcome::NothingMarked);
     QCOMPARE(erp.dialogs.messages(), QStringList{kNothingMarked});
     QCOMPARE(erp.count(u"SIPARIS"_qs), 0);
+    QVERIFY(erp.dm->BasketGet.isOpen());
+    QCOMPARE(erp.dm->BasketGet.recordCount(), unmarkedLine ? 1 : 0);
     QCOMPARE(erp.count(u"AKS_BASKET"_qs), unmarkedLine ? 1 : 0);
 }
 
@@ -564,6 +566,8 @@ void TestOrderSubmission::longNoteIsStoredWhole()
     QString note;
     for (int i = 0; note.size() < 10000; ++i)
         note += u"Satır %1 ğüşıöç ĞÜŞİÖÇ\n"_qs.arg(i);
+    // Beyond Windows-1254 too: the note column holds Unicode text.
+    note = u"€ ∑ 中文 😀 "_qs + note;
     note.truncate(10000);
     const QString stored = OrderSubmission::noteText(note);
 
