@@ -11,10 +11,14 @@ namespace b2b::tds {
 // The session with the ERP's SQL Server over FreeTDS db-lib (TDS 7.4,
 // client charset UTF-8, no freetds.conf needed). Statements travel through
 // sp_executesql with typed parameters; procedures are called by RPC, or
-// through sp_executesql when an argument is an empty text.
+// through sp_executesql when an argument is an empty text. Several calls of
+// a batch go as one sp_executesql (batchstatement.h: db-lib sends one RPC
+// per request). Transactions are begun and ended by statements, since
+// db-lib has no transaction manager requests.
 //
 // A connection found dead after an operation is closed and reported as a
-// DatabaseError, so that the owner can open it again.
+// ConnectionLostError, so that the owner can open it again and knows that
+// the answer never arrived.
 class TdsBackend : public sql::Backend {
 public:
     TdsBackend(const sql::ConnectionProfile &profile, const sql::BackendOptions &options);

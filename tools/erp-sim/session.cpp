@@ -77,6 +77,30 @@ WireType outputType(const WireType &type)
     }
 }
 
+// Variables by bare name, case folded, to their position in a parameter
+// list: a batch of many calls binds thousands of them.
+using VariableIndex = QHash<QString, qsizetype>;
+
+QString variableKey(QStringView name)
+{
+    return sql::ParameterList::bareName(name).toString().toCaseFolded();
+}
+
+void bindVariable(sql::ParameterList &variables, VariableIndex &index, const QString &name,
+                  const QVariant &value)
+{
+    const QString key = variableKey(name);
+    if (const auto at = index.constFind(key); at != index.cend()) {
+        variables.items()[*at].value = value;
+        return;
+    }
+    index.insert(key, variables.size());
+    variables.items().append(
+        sql::Parameter{sql::ParamSpec{sql::ParameterList::bareName(name).toString(),
+                                      sql::TypeInfo{}, sql::ParamDirection::Input},
+                       value, false});
+}
+
 } // namespace
 
 // The answer being written. Each DONE token is held back until the next
@@ -143,11 +167,12 @@ Session::Session(ServerContext &context, int connectionId)
     , m_connectionId(connectionId)
 {}
 
-void ServerContext::countRequest(int connectionId)
+int ServerContext::countRequest(int connectionId)
 {
-    ++requestCount;
+    const int number = ++requestCount;
     std::lock_guard lock(m_countsMutex);
     ++m_requestCounts[connectionId];
+    return number;
 }
 
 QHash<int, int> ServerContext::requestCounts() const
@@ -194,8 +219,7 @@ void Session::logClosed(const QString &reason)
 
 Session::Reply Session::handle(const Message &message)
 {
-    m_context.countRequest(m_connectionId);
-    const int number = m_context.requestCount;
+    const int number = m_context.countRequest(m_connectionId);
     m_requestNumber = number;
     QJsonObject entry{{u"n"_qs, number},
                       {u"connection"_qs, m_connectionId},
@@ -358,12 +382,17 @@ Session::Reply Session::handleBatch(const Message &message, QJsonObject &entry)
     entry.insert(u"statement"_qs, text);
     Response out;
     sql::ParameterList variables;
+    m_nestedCalls = {};
+    m_variableIndex.clear();
+    m_declaredTypes.clear();
     try {
         runStatements(out, text, variables, false);
     } catch (const sql::DatabaseError &error) {
         entry.insert(u"error"_qs, error.message());
         out.fail(error, DoneKind::Done);
     }
+    if (m_nestedCalls.size() > 1)
+        entry.insert(u"calls"_qs, m_nestedCalls);
     return Reply{out.finish(DoneKind::Done)};
 }
 
@@ -531,29 +560,78 @@ Session::Reply Session::handleRpc(const Message &message, QJsonObject &entry)
 // nested sp_executesql (how the client sends several calls in one request).
 void Session::runExec(Response &out, const BatchStatement &statement, sql::ParameterList &variables)
 {
-    const quint16 inTransaction = m_transactionId != 0 ? donestatus::inTransaction : 0;
     const QList<sqlite::AdaptedStatement> adapted = sqlite::adaptToSqlite(statement.text);
     const sqlite::ProcedureCall *call =
         adapted.size() == 1 && adapted.first().call ? &*adapted.first().call : nullptr;
-    if (call && call->name.compare(u"sp_executesql", Qt::CaseInsensitive) == 0) {
-        runNestedExecuteSql(out, *call, variables);
+    if (!call) {
+        writeExecResult(out, m_backend->executeWithOutputs(statement.text, variables));
         return;
     }
-    if (call)
-        logNestedProcedure(*call, variables);
+    QList<qsizetype> positions;
+    sql::ParameterList named = callVariables(*call, variables, positions);
+    if (call->name.compare(u"sp_executesql", Qt::CaseInsensitive) == 0) {
+        runNestedExecuteSql(out, *call, named);
+        return;
+    }
+    logNestedProcedure(*call, named);
 
     sql::ExecResult result;
-    if (call && call->name.compare(u"sp_getapplock", Qt::CaseInsensitive) == 0) {
+    if (call->name.compare(u"sp_getapplock", Qt::CaseInsensitive) == 0) {
         const sql::ParameterList arguments =
-            sqlite::procedureArguments(*call, m_context.catalog->parameters(call->name), variables);
+            sqlite::procedureArguments(*call, m_context.catalog->parameters(call->name), named);
         result.returnStatus = applicationLock(arguments);
         if (!call->returnStatusVariable.isEmpty())
-            variables.bind(call->returnStatusVariable, *result.returnStatus);
+            named.bind(call->returnStatusVariable, *result.returnStatus);
     } else {
-        result = m_backend->executeWithOutputs(statement.text, variables);
-        if (result.rowsAffected >= 0)
-            m_lastRowCount = result.rowsAffected;
+        result = m_backend->executeWithOutputs(statement.text, named);
     }
+    // Outputs and the return status go back into the request's variables.
+    for (qsizetype i = 0; i < named.size(); ++i) {
+        const sql::Parameter &value = named.items()[i];
+        if (i < positions.size() && positions[i] >= 0)
+            variables.items()[positions[i]].value = value.value;
+        else
+            variables.bind(value.spec.name, value.value);
+    }
+    writeExecResult(out, result);
+}
+
+// The variables that a call's arguments and return status name, found by
+// hash (a batch binds thousands); `positions` gets where each came from in
+// `variables`, -1 for one that is not there.
+sql::ParameterList Session::callVariables(const sqlite::ProcedureCall &call,
+                                          const sql::ParameterList &variables,
+                                          QList<qsizetype> &positions) const
+{
+    sql::ParameterList named;
+    const auto take = [&](const QString &name) {
+        if (name.isEmpty() || named.find(name))
+            return;
+        qsizetype position = m_variableIndex.value(variableKey(name), -1);
+        if (position >= variables.size()
+            || (position >= 0
+                && variableKey(variables.items()[position].spec.name) != variableKey(name)))
+            position = -1;
+        if (position < 0) {
+            if (const sql::Parameter *found = variables.find(name))
+                position = found - variables.items().constData();
+        }
+        if (position < 0)
+            return;
+        named.items().append(variables.items()[position]);
+        positions.append(position);
+    };
+    take(call.returnStatusVariable);
+    for (const sqlite::ProcedureArgument &argument : call.arguments)
+        take(argument.statementParameter);
+    return named;
+}
+
+void Session::writeExecResult(Response &out, const sql::ExecResult &result)
+{
+    const quint16 inTransaction = m_transactionId != 0 ? donestatus::inTransaction : 0;
+    if (result.rowsAffected >= 0)
+        m_lastRowCount = result.rowsAffected;
     for (const sql::ResultSet &set : result.resultSets) {
         out.tokens().resultSet(set, columnWireTypes(set));
         out.done(DoneKind::DoneInProc, inTransaction, selectCommand, quint64(set.rows.size()));
@@ -575,6 +653,7 @@ struct ExecuteSqlArguments {
     qsizetype firstValue = 1;
     QList<qsizetype> declarationOf; // index into declarations, per value parameter
     sql::ParameterList bound;
+    VariableIndex boundIndex;
 };
 
 ExecuteSqlArguments readExecuteSqlArguments(const RpcCall &call, QJsonObject &entry)
@@ -601,6 +680,10 @@ ExecuteSqlArguments readExecuteSqlArguments(const RpcCall &call, QJsonObject &en
         arguments.firstValue = 2;
     }
 
+    // A batch of many calls declares thousands of variables: found by hash.
+    VariableIndex declarationIndex;
+    for (qsizetype d = 0; d < arguments.declarations.size(); ++d)
+        declarationIndex.insert(variableKey(arguments.declarations[d].name), d);
     QJsonArray logged;
     for (qsizetype i = arguments.firstValue; i < parameters.size(); ++i) {
         const RpcParameter &parameter = parameters[i];
@@ -610,11 +693,7 @@ ExecuteSqlArguments readExecuteSqlArguments(const RpcCall &call, QJsonObject &en
             if (position < arguments.declarations.size())
                 declaration = position;
         } else {
-            for (qsizetype d = 0; d < arguments.declarations.size(); ++d) {
-                if (arguments.declarations[d].name.compare(parameter.name, Qt::CaseInsensitive)
-                    == 0)
-                    declaration = d;
-            }
+            declaration = declarationIndex.value(variableKey(parameter.name), -1);
         }
         const ParameterDeclaration *declared =
             declaration >= 0 ? &arguments.declarations[declaration] : nullptr;
@@ -629,7 +708,7 @@ ExecuteSqlArguments readExecuteSqlArguments(const RpcCall &call, QJsonObject &en
                     .arg(parameter.name.isEmpty() ? QString::number(i + 1) : parameter.name),
                 notAParameter);
         }
-        arguments.bound.bind(declared->name.mid(1), parameter.value);
+        bindVariable(arguments.bound, arguments.boundIndex, declared->name, parameter.value);
         arguments.declarationOf.append(declaration);
     }
     entry.insert(u"parameters"_qs, logged);
@@ -640,11 +719,11 @@ ExecuteSqlArguments readExecuteSqlArguments(const RpcCall &call, QJsonObject &en
 // every declared variable has a value.
 QString boundStatementText(const QString &statement, const QString &declarationText,
                            const QList<ParameterDeclaration> &declarations,
-                           const sql::ParameterList &bound)
+                           const VariableIndex &bound)
 {
     QStringList declaredNames;
     for (const ParameterDeclaration &declaration : declarations) {
-        if (!bound.find(declaration.name)) {
+        if (!bound.contains(variableKey(declaration.name))) {
             throw sql::DatabaseError(
                 QStringLiteral("The parameterized query '(%1)%2' expects the parameter '%3', which "
                                "was not supplied.")
@@ -670,7 +749,8 @@ void Session::executeSql(Response &out, const RpcCall &call, QJsonObject &entry)
     entry.insert(u"procedure"_qs, u"sp_executesql"_qs);
     ExecuteSqlArguments arguments = readExecuteSqlArguments(call, entry);
     const QString text = boundStatementText(arguments.statement, arguments.declarationText,
-                                            arguments.declarations, arguments.bound);
+                                            arguments.declarations, arguments.boundIndex);
+    m_variableIndex = arguments.boundIndex;
     m_nestedCalls = {};
     m_declaredTypes.clear();
     for (const ParameterDeclaration &declaration : std::as_const(arguments.declarations))
@@ -743,6 +823,7 @@ void Session::runNestedExecuteSql(Response &out, const sqlite::ProcedureCall &ca
         first = 2;
     }
     sql::ParameterList bound;
+    VariableIndex boundIndex;
     QJsonArray loggedParameters;
     for (qsizetype i = first; i < arguments.size(); ++i) {
         const sqlite::ProcedureArgument &argument = arguments[i];
@@ -758,7 +839,7 @@ void Session::runNestedExecuteSql(Response &out, const sqlite::ProcedureCall &ca
                 notAParameter);
         }
         const QVariant value = argumentValue(argument, variables);
-        bound.bind(declared->name.mid(1), value);
+        bindVariable(bound, boundIndex, declared->name, value);
         loggedParameters.append(QJsonObject{{u"name"_qs, declared->name},
                                             {u"type"_qs, declared->type},
                                             {u"value"_qs, jsonValue(value)}});
@@ -766,7 +847,7 @@ void Session::runNestedExecuteSql(Response &out, const sqlite::ProcedureCall &ca
     logged.insert(u"parameters"_qs, loggedParameters);
     m_nestedCalls.append(logged);
 
-    const QString text = boundStatementText(statement, declarationText, declarations, bound);
+    const QString text = boundStatementText(statement, declarationText, declarations, boundIndex);
     runStatements(out, text, bound, true);
     out.tokens().returnStatus(0);
     out.done(DoneKind::DoneProc, m_transactionId != 0 ? donestatus::inTransaction : 0);

@@ -37,7 +37,8 @@ struct ServerContext {
 
     // Requests by connection id, so that a benchmark can count what one
     // client's action cost while other connections come and go.
-    void countRequest(int connectionId);
+    // Returns the request's number over all connections.
+    int countRequest(int connectionId);
     QHash<int, int> requestCounts() const;
 
     // Faults may be added while the server runs (by request number), so that
@@ -87,6 +88,10 @@ private:
     void runStatement(Response &out, const BatchStatement &statement, sql::ParameterList &variables,
                       bool inProcedure);
     void runExec(Response &out, const BatchStatement &statement, sql::ParameterList &variables);
+    sql::ParameterList callVariables(const sqlite::ProcedureCall &call,
+                                     const sql::ParameterList &variables,
+                                     QList<qsizetype> &positions) const;
+    void writeExecResult(Response &out, const sql::ExecResult &result);
     void executeSql(Response &out, const RpcCall &call, QJsonObject &entry);
     void runExecuteSql(Response &out, const QString &statement,
                        const QList<ParameterDeclaration> &declarations, sql::ParameterList &bound);
@@ -111,6 +116,8 @@ private:
     QJsonArray m_nestedCalls;
     QHash<QString, QString> m_declaredTypes; // bare name, case folded -> type as declared
     qint64 m_lastRowCount = 0;               // @@ROWCOUNT
+    // The current sp_executesql request's variables: bare name, case folded -> position.
+    QHash<QString, qsizetype> m_variableIndex;
 };
 
 } // namespace b2b::erpsim

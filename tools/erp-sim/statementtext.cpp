@@ -3,6 +3,8 @@
 #include "bytes.h"
 #include "data/sqlite/sqltokenizer.h"
 
+#include <QSet>
+
 namespace b2b::erpsim {
 
 namespace {
@@ -102,6 +104,11 @@ QList<BatchStatement> splitBatch(QStringView batch)
 QString toDataLayerMarkers(QStringView statement, const QStringList &declared,
                            QStringList *undeclared)
 {
+    // A batch of many calls declares thousands of variables: look them up by hash.
+    QSet<QString> declaredNames;
+    declaredNames.reserve(declared.size());
+    for (const QString &name : declared)
+        declaredNames.insert(name.toCaseFolded());
     QList<SqlToken> tokens = sqlite::tokenizeSql(statement);
     // Within an EXEC (up to the ';' that ends it) "@name =" names the
     // procedure's parameter, except right after EXEC, where it is the
@@ -126,7 +133,7 @@ QString toDataLayerMarkers(QStringView statement, const QStringList &declared,
         if (inExec && !statusVariable && after && after->isSymbol(u'='))
             continue; // the procedure's own parameter name
         const QString name = token.text.mid(1);
-        if (declared.contains(name, Qt::CaseInsensitive))
+        if (declaredNames.contains(name.toCaseFolded()))
             token.text = u':' + name;
         else if (undeclared && !undeclared->contains(token.text, Qt::CaseInsensitive))
             undeclared->append(token.text);
