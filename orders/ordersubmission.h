@@ -44,9 +44,10 @@ struct SubmissionResult {
 //
 // The calls of a step travel together (sql::Backend::executeBatch), so a
 // submission costs the same handful of round trips whether it has one line
-// or fifty: begin; lock, number, address and lines; saves, header and
-// units; order lines, note and basket delete; commit; and the basket read
-// of the screen.
+// or fifty: begin; lock, number, address and lines; saves, header, note and
+// units; order lines and basket delete; commit; and the basket read of the
+// screen. (A request carries at most sql::kBatchParameterLimit parameters,
+// so only very long orders take a request more per step.)
 //
 // Messages go through the dialog service; database errors are thrown as
 // DatabaseError after the transaction is rolled back.
