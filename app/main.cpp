@@ -125,8 +125,8 @@ int main(int argc, char *argv[])
         .userSlot = [&login] { return login.currentUserSlot(); },
         .backendFactory = &b2b::data::createBackend,
     };
-    b2b::catalogue::registerCatalogue(features);
-    b2b::orders::registerOrders(features);
+    b2b::catalogue::ProductWindows &productWindows = b2b::catalogue::registerCatalogue(features);
+    b2b::orders::registerOrders(features, productWindows);
     b2b::account::registerAccount(features);
     registrationDialog = std::make_unique<b2b::registration::TTerminalKayit>(dm);
 

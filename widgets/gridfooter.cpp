@@ -99,10 +99,26 @@ void GridFooter::paintEvent(QPaintEvent *)
     for (int column = 0; column < m_texts.size(); ++column) {
         if (m_texts[column].isEmpty() || header->isSectionHidden(column))
             continue;
-        const QRect cell(viewport.left() + header->sectionViewportPosition(column), 0,
-                         header->sectionSize(column), height());
+        QRect cell(viewport.left() + header->sectionViewportPosition(column), 0,
+                   header->sectionSize(column), height());
         const Qt::Alignment horizontal =
             columns.column(column).alignment & Qt::AlignHorizontal_Mask;
+        // A summary longer than its column may run on over neighbours that
+        // show none, towards the side it is not aligned to.
+        const bool growsLeft = horizontal & Qt::AlignRight;
+        const int needed = painter.fontMetrics().horizontalAdvance(m_texts[column]) + 8;
+        for (int next = growsLeft ? column - 1 : column + 1;
+             cell.width() < needed && next >= 0 && next < m_texts.size();
+             next += growsLeft ? -1 : 1) {
+            if (header->isSectionHidden(next))
+                continue;
+            if (!m_texts[next].isEmpty())
+                break;
+            if (growsLeft)
+                cell.setLeft(cell.left() - header->sectionSize(next));
+            else
+                cell.setRight(cell.right() + header->sectionSize(next));
+        }
         painter.drawText(
             cell.adjusted(4, 0, -4, 0), int(horizontal | Qt::AlignVCenter),
             painter.fontMetrics().elidedText(m_texts[column], Qt::ElideRight, cell.width() - 8));

@@ -60,8 +60,58 @@ void GridView::keyboardSearch(const QString &search)
         m_searchText.clear();
 }
 
+namespace {
+
+bool isEnter(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+void GridView::moveOn()
+{
+    const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
+    if (next.isValid())
+        setCurrentIndex(next);
+}
+
+bool GridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (!QTableView::edit(index, trigger, event))
+        return false;
+    // Watched ahead of the delegate, which would only close the editor on Enter.
+    if (QWidget *editor = indexWidget(index); editor && m_enterMovesOn)
+        editor->installEventFilter(this);
+    return true;
+}
+
+bool GridView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_enterMovesOn && isEnter(event) && watched->isWidgetType()) {
+        auto *editor = static_cast<QWidget *>(watched);
+        if (indexWidget(currentIndex()) == editor) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+            moveOn();
+            Q_EMIT enterPressed();
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
 void GridView::keyPressEvent(QKeyEvent *event)
 {
+    if (m_enterMovesOn && isEnter(event) && state() != EditingState) {
+        m_searchText.clear();
+        moveOn();
+        Q_EMIT enterPressed();
+        return;
+    }
     if (m_searchColumn >= 0 && !m_searchText.isEmpty() && state() != EditingState) {
         if (event->key() == Qt::Key_Backspace) {
             m_searchText.chop(1);

@@ -26,7 +26,18 @@ public:
 
     void keyboardSearch(const QString &search) override;
 
+    // Enter moves to the next cell as Tab does, also when it ends an edit
+    // (the edit is taken first), and is announced by enterPressed().
+    void setEnterMovesOn(bool on) { m_enterMovesOn = on; }
+    using QTableView::edit;
+    bool enterMovesOn() const { return m_enterMovesOn; }
+
+Q_SIGNALS:
+    void enterPressed();
+
 protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -34,12 +45,14 @@ protected:
 
 private:
     bool searchFor(const QString &text, int fromRow);
+    void moveOn();
 
     const GridColumnModel &m_columns;
     QString m_emptyText;
     int m_searchColumn = -1;
     QString m_searchText;
     QElapsedTimer m_sinceLastKey;
+    bool m_enterMovesOn = false;
 };
 
 } // namespace b2b::widgets

@@ -1,0 +1,175 @@
+// Times "Sipariş Gönder" through the ERP simulator (the client's SQL Server
+// backend, FreeTDS over loopback TCP) for orders of 1, 10, 50 and 200 lines,
+// on a link without delay and on one with 40 ms before every answer, and
+// counts the requests each submission sends beside the 3n + 10 round trips
+// of sending every statement and call on its own.
+
+#include "app/dialogs/dialogservice.h"
+#include "data/backendfactory.h"
+#include "data/datamodule.h"
+#include "data/demo/demoprocedures.h"
+#include "data/demo/demoschema.h"
+#include "data/sqlite/sqlitebackend.h"
+#include "orders/ordersubmission.h"
+#include "tools/erp-sim/server.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace b2b;
+
+namespace {
+
+const QString kUser = QStringLiteral("b2b");
+const QString kPassword = QStringLiteral("bench");
+constexpr int kProducts = 200;
+constexpr int kCargo = 60;
+
+// A demo ERP with one dealer and 200 products, each with a VAT rate, a
+// discount row for the dealer's group and a base unit.
+void seed(sqlite::SqliteBackend &db)
+{
+    demo::createDemoSchema(db);
+    db.exec(u"INSERT INTO CARI (ID, KOD, ADI, OZELGRUP5) VALUES (1, '120.01', 'ÖZGÜR OTO', 80)"_qs);
+    db.exec(u"INSERT INTO GRUP (ID, TIP, KOD, IZAH) VALUES (3, 31, 'A', 'ADET'), "
+            "(60, 1201, 'K', 'KARGO'), (70, 9, 'TR', 'TÜRKİYE'), (71, 10, 'IST', 'İSTANBUL')"_qs);
+    db.exec(u"INSERT INTO KDV (ID, IZAH, ORAN) VALUES (1, 'KDV 20', 20)"_qs);
+    db.exec(u"INSERT INTO ISKMATRIS_GRUP (STOKGRUPID, CARIGRUPID, ISKONTO1, ISKONTO2) VALUES "
+            "(50, 80, 10, 5)"_qs);
+    db.exec(u"INSERT INTO ADRES (KARTID, BOLUMID, ADRES1, ULKEID, SEHIRID) VALUES "
+            "(1, 11200, 'ATATÜRK CAD. 1', 70, 71)"_qs);
+    for (int id = 1; id <= kProducts; ++id) {
+        db.exec(u"INSERT INTO STOK (ID, KOD, ADI, OZELGRUP8, KDVID) VALUES (%1, 'P-%1', "
+                "'ÜRÜN %1', 50, 1)"_qs.arg(id));
+        db.exec(
+            u"INSERT INTO STK_BIRIM (STOKID, SIRANO, BIRIMID, KATSAYI) VALUES (%1, 0, 3, 1)"_qs.arg(
+                id));
+    }
+}
+
+void fillBasket(sqlite::SqliteBackend &db, int lines)
+{
+    db.exec(u"DELETE FROM AKS_BASKET"_qs);
+    for (int id = 1; id <= lines; ++id) {
+        db.exec(u"INSERT INTO AKS_BASKET (STOKID, CARIID, MIKTAR, FIYAT, TUTAR, ONAY, BEKLET) "
+                "VALUES (%1, 1, 2, 12.5, 25, 1, 0)"_qs.arg(id));
+    }
+}
+
+struct Bench {
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<sqlite::SqliteBackend> db;
+    std::unique_ptr<erpsim::Server> servers[2]; // latency 0 ms, 40 ms
+    dialogs::ScriptedDialogService dialogs;
+};
+Bench *g_bench = nullptr;
+
+void submitOrder(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    const int latency = int(state.range(1));
+    erpsim::Server &server = *g_bench->servers[latency == 0 ? 0 : 1];
+
+    data::TDM dm(&data::createBackend);
+    dm.ByteData.setProfile({u"127.0.0.1,%1"_qs.arg(server.port()), u"ERP"_qs, kUser, kPassword});
+    dm.ByteData.open();
+    dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
+    dm.Cari.setParam(u"CODE", u"120.01"_qs);
+    dm.Cari.open();
+
+    int requests = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fillBasket(*g_bench->db, lines);
+        g_bench->dialogs.clear();
+        const int before = server.requestCount();
+        state.ResumeTiming();
+
+        const orders::SubmissionResult result =
+            orders::OrderSubmission(dm).submit({kCargo, QString()});
+
+        state.PauseTiming();
+        requests = server.requestCount() - before;
+        if (result.outcome != orders::SubmissionOutcome::Completed)
+            state.SkipWithError("the order was not completed");
+        state.ResumeTiming();
+    }
+    state.counters["requests"] = requests;
+    state.counters["3n+10"] = 3 * lines + 10;
+}
+
+// The same orders on the embedded backend: what the database work itself costs.
+void submitOrderEmbedded(benchmark::State &state)
+{
+    const int lines = int(state.range(0));
+    data::TDM dm(&data::createBackend);
+    dm.ByteData.setProfile({sql::ConnectionProfile::embeddedScheme() + g_bench->path, {}, {}, {}});
+    dm.ByteData.open();
+    dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
+    dm.Cari.setParam(u"CODE", u"120.01"_qs);
+    dm.Cari.open();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fillBasket(*g_bench->db, lines);
+        g_bench->dialogs.clear();
+        state.ResumeTiming();
+        if (orders::OrderSubmission(dm).submit({kCargo, QString()}).outcome
+            != orders::SubmissionOutcome::Completed)
+            state.SkipWithError("the order was not completed");
+    }
+}
+
+BENCHMARK(submitOrderEmbedded)
+    ->ArgName("lines")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(submitOrder)
+    ->ArgNames({"lines", "latency_ms"})
+    ->ArgsProduct({{1, 10, 50, 200}, {0, 40}})
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    Bench bench;
+    bench.path = bench.dir.filePath(u"orders.sqlite"_qs);
+    const QString &path = bench.path;
+    sqlite::SqliteBackend::createEmpty(path);
+    bench.db = std::make_unique<sqlite::SqliteBackend>(path, demo::demoCatalog());
+    bench.db->open();
+    seed(*bench.db);
+    for (int i = 0; i < 2; ++i) {
+        erpsim::ServerConfig config;
+        config.databasePath = path;
+        config.user = kUser;
+        config.password = kPassword;
+        config.latencyMs = i == 0 ? 0 : 40;
+        bench.servers[i] = std::make_unique<erpsim::Server>(config);
+        bench.servers[i]->listen();
+        bench.servers[i]->start();
+    }
+    dialogs::ScopedDialogService scope(bench.dialogs);
+    g_bench = &bench;
+
+    benchmark::RunSpecifiedBenchmarks();
+    for (auto &server : bench.servers)
+        server->stop();
+    return 0;
+}

@@ -1,0 +1,139 @@
+#include "orders/basketactions.h"
+
+#include "app/dialogs/dialogservice.h"
+#include "catalogue/quantity.h"
+#include "data/basketquery.h"
+#include "data/datamodule.h"
+#include "orders/basketsave.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+
+namespace b2b::orders {
+
+namespace {
+
+// MIKTAR is decimal(18,6): twelve digits before the point.
+constexpr double kQuantityLimit = 1e12;
+
+} // namespace
+
+std::optional<double> BasketActions::parseQuantity(const QString &text)
+{
+    // The grid writes quantities the Turkish way ("2,5"); a point is taken too.
+    QString typed = text.trimmed();
+    if (typed.count(u',') == 1 && !typed.contains(u'.'))
+        typed.replace(u',', u'.');
+    const std::optional<double> quantity = catalogue::parseQuantity(typed);
+    if (!quantity || *quantity >= kQuantityLimit)
+        return std::nullopt;
+    return quantity;
+}
+
+void BasketActions::show()
+{
+    reload();
+    if (!m_deliveryMethods.isEmpty())
+        return;
+    data::Query &general = m_dm.General;
+    general.close();
+    general.setSql(QStringLiteral("select * from GRUP WHERE  TIP=1201"));
+    general.open();
+    for (int row = 0; row < general.recordCount(); ++row)
+        m_deliveryMethods.append(
+            {general.value(row, u"IZAH").toString(), general.value(row, u"ID")});
+    general.close();
+}
+
+void BasketActions::reload()
+{
+    data::openBasket(m_dm, data::BasketDiscountGroup::OzelGrup5);
+    m_dm.BasketGet.first();
+}
+
+bool BasketActions::editLine(int row, const QString &field, const QVariant &value)
+{
+    data::Query &basket = m_dm.BasketGet;
+    if (!basket.isOpen() || row < 0 || row >= basket.recordCount())
+        return false;
+    QVariant posted = value;
+    if (field.compare(u"MIKTAR", Qt::CaseInsensitive) == 0) {
+        const std::optional<double> quantity = parseQuantity(value.toString());
+        if (!quantity) {
+            dialogs::dialogs().message(
+                QGuiApplication::applicationDisplayName(),
+                QStringLiteral("\"%1\" geçerli bir miktar değil. Lütfen Miktar alanına sıfırdan "
+                               "büyük bir sayı yazınız.")
+                    .arg(value.toString()),
+                dialogs::MessageIcon::Warning);
+            return false;
+        }
+        posted = *quantity;
+    } else if (field.compare(u"ONAY", Qt::CaseInsensitive) == 0) {
+        posted = value.toInt() != 0 ? 1 : 0;
+    } else {
+        return false;
+    }
+    basket.setRecNo(row);
+    basket.setFieldValue(field, posted);
+    basket.post();
+    return true;
+}
+
+void BasketActions::recalculate()
+{
+    data::Query &basket = m_dm.BasketGet;
+    if (basket.isOpen() && !basket.isEmpty()) {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QVariant customerId = m_dm.Cari.fieldByName(u"ID");
+        QList<sql::Call> saves;
+        for (int row = 0; row < basket.recordCount(); ++row) {
+            saves.append(basketSaveCall(m_dm, customerId,
+                                        {basket.value(row, u"STOKID"), basket.value(row, u"MIKTAR"),
+                                         basket.value(row, u"FIYAT"), basket.value(row, u"ONAY")},
+                                        now));
+        }
+        m_dm.ByteData.executeBatch(saves);
+    }
+    basket.close();
+    reload();
+}
+
+bool BasketActions::hasCurrentLine() const
+{
+    const data::Query &basket = m_dm.BasketGet;
+    return basket.isOpen() && !basket.isEmpty() && basket.recNo() >= 0;
+}
+
+bool BasketActions::setMark(int mark)
+{
+    if (!hasCurrentLine())
+        return false;
+    data::Query &basket = m_dm.BasketGet;
+    basket.setFieldValue(u"ONAY", mark);
+    basket.post();
+    reload();
+    return true;
+}
+
+bool BasketActions::deleteLine()
+{
+    if (!hasCurrentLine())
+        return false;
+    if (!dialogs::dialogs().ask(
+            QStringLiteral("Onay"),
+            QStringLiteral("Seçilen ürün sepetten çıkarılacaktır. Onaylıyor musunuz?"),
+            dialogs::MessageIcon::Warning))
+        return false;
+    data::Query &general = m_dm.General;
+    general.close();
+    general.setSql(QStringLiteral("DELETE FROM AKS_BASKET WHERE ID=:ID"));
+    general.setParam(u"ID", m_dm.BasketGet.fieldByName(u"ID"));
+    general.execSql();
+    if (m_refreshBasketCounter)
+        m_refreshBasketCounter();
+    reload();
+    return true;
+}
+
+} // namespace b2b::orders

@@ -1,0 +1,304 @@
+#include "orders/basketform.h"
+
+#include "app/codec/sixbit.h"
+#include "app/dialogs/errorreport.h"
+#include "app/timers/basketcounter.h"
+#include "catalogue/openingmode.h"
+#include "catalogue/productwindows.h"
+#include "data/datamodule.h"
+#include "data/sql/databaseerror.h"
+#include "orders/ordersubmission.h"
+#include "widgets/datagrid.h"
+#include "widgets/gridview.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// The pictures live in a static library that a program must not count on
+// being linked whole: registering them here keeps them in.
+static void registerPictures()
+{
+    Q_INIT_RESOURCE(pictures);
+}
+
+namespace b2b::orders {
+
+namespace {
+
+QIcon sendPicture()
+{
+    static const bool loaded = (registerPictures(), true);
+    Q_UNUSED(loaded);
+    return QIcon(QStringLiteral(":/pictures/basket.png"));
+}
+
+constexpr int kOrderGroupHeight = 141;
+constexpr int kDeliveryWidth = 185;
+constexpr int kRowHeight = 50;
+
+// Runs a database step of the screen; a failure is reported and the
+// screen stays usable.
+template <typename Step> void reportingFailure(Step &&step)
+{
+    try {
+        step();
+    } catch (const sql::DatabaseError &error) {
+        dialogs::reportError(error.message());
+    } catch (const codec::CodecError &error) {
+        dialogs::reportError(error.message());
+    }
+}
+
+QList<widgets::GridColumn> basketColumns()
+{
+    using widgets::ColumnKind;
+    using widgets::SummaryKind;
+    const auto number = Qt::AlignRight | Qt::AlignVCenter;
+    // Widths are the columns' shares of the grid's width.
+    return {
+        {.field = u"SAAT"_qs, .caption = u"Sipariş Zamanı"_qs, .width = 182},
+        {.field = u"KODU"_qs, .caption = u"Ürün Kodu"_qs, .width = 198},
+        {.field = u"STOKADI"_qs, .caption = u"Ürün Adı"_qs, .width = 359},
+        {.field = u"MIKTAR"_qs,
+         .caption = u"Miktar"_qs,
+         .width = 149,
+         .editable = true,
+         .alignment = number},
+        {.field = u"FIYAT"_qs, .caption = u"Fiyat"_qs, .width = 150, .alignment = number},
+        {.field = u"TUTAR"_qs,
+         .caption = u"Tutar"_qs,
+         .width = 147,
+         .alignment = number,
+         .summary = SummaryKind::Sum,
+         .summaryFormat = u"Toplam Tutar : #.00 TL"_qs},
+        {.field = u"ONAY"_qs,
+         .caption = u"Onay?"_qs,
+         .width = 83,
+         .editable = true,
+         .alignment = Qt::AlignCenter,
+         .kind = ColumnKind::CheckBox},
+    };
+}
+
+constexpr int kCodeColumn = 1;
+
+} // namespace
+
+TBasketForm::TBasketForm(data::TDM &dm, catalogue::ProductWindows &windows, Links links,
+                         QWidget *parent)
+    : QWidget(parent)
+    , m_dm(dm)
+    , m_windows(windows)
+    , m_links(std::move(links))
+    , m_actions(dm, [this] { refreshBasketCounter(); })
+    , m_grid(new widgets::DataGrid(this))
+{
+    setObjectName(QStringLiteral("basketForm"));
+    resize(1024, 605);
+
+    m_grid->setColumns(basketColumns());
+    m_grid->setDataset(&dm.BasketGet);
+    m_grid->setRowHeight(kRowHeight);
+    m_grid->setColumnsFitWidth(true);
+    m_grid->setFooterVisible(true);
+    m_grid->setIncrementalSearchColumn(kCodeColumn);
+    m_grid->view()->setEnterMovesOn(true);
+    m_grid->setAccessibleName(QStringLiteral("Sepetim"));
+    m_grid->setEditHandler([this](int row, const QString &field, const QVariant &value) {
+        bool posted = false;
+        reportingFailure([&] { posted = m_actions.editLine(row, field, value); });
+        return posted;
+    });
+    connect(m_grid->view(), &widgets::GridView::enterPressed, this, &TBasketForm::recalculate);
+    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, &TBasketForm::showRowMenu);
+
+    auto *basketGroup = new QGroupBox(QStringLiteral("Sepetim"), this);
+    basketGroup->setAccessibleName(basketGroup->title());
+    auto *basketLayout = new QVBoxLayout(basketGroup);
+    basketLayout->addWidget(m_grid);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(basketGroup, 1);
+    layout->addWidget(createOrderGroup());
+}
+
+QGroupBox *TBasketForm::createOrderGroup()
+{
+    auto *group = new QGroupBox(QStringLiteral("Sepetim"), this);
+    group->setAccessibleName(group->title());
+    group->setFixedHeight(kOrderGroupHeight);
+
+    m_send = new QToolButton(group);
+    m_send->setText(QStringLiteral("Sipariş Gönder"));
+    m_send->setAccessibleName(m_send->text());
+    m_send->setIcon(sendPicture());
+    m_send->setIconSize(QSize(48, 48));
+    m_send->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_send->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_send->setMinimumWidth(150);
+    QFont bold = m_send->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    m_send->setFont(bold);
+    connect(m_send, &QToolButton::clicked, this, &TBasketForm::sendOrder);
+
+    m_delivery = new QGroupBox(QStringLiteral("Teslimat Şekli"), group);
+    m_delivery->setAccessibleName(m_delivery->title());
+    m_delivery->setFixedWidth(kDeliveryWidth);
+    new QVBoxLayout(m_delivery);
+    m_deliveryChoice = new QButtonGroup(this);
+
+    auto *noteGroup = new QGroupBox(QStringLiteral("Siparişinize Not Ekleyebilirsiniz"), group);
+    noteGroup->setAccessibleName(noteGroup->title());
+    m_note = new QPlainTextEdit(noteGroup);
+    m_note->setAccessibleName(noteGroup->title());
+    auto *noteLayout = new QVBoxLayout(noteGroup);
+    noteLayout->addWidget(m_note);
+
+    auto *layout = new QHBoxLayout(group);
+    layout->addWidget(m_send);
+    layout->addWidget(m_delivery);
+    layout->addWidget(noteGroup, 1);
+    return group;
+}
+
+void TBasketForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    reportingFailure([this] {
+        m_actions.show();
+        fillDeliveryMethods();
+    });
+}
+
+void TBasketForm::fillDeliveryMethods()
+{
+    if (m_deliveryChoice->buttons().isEmpty()) {
+        const QList<DeliveryMethod> &methods = m_actions.deliveryMethods();
+        for (int i = 0; i < methods.size(); ++i) {
+            auto *button = new QRadioButton(methods[i].caption, m_delivery);
+            button->setAccessibleName(methods[i].caption);
+            m_deliveryChoice->addButton(button, i);
+            m_delivery->layout()->addWidget(button);
+        }
+    }
+    if (QAbstractButton *first = m_deliveryChoice->button(0))
+        first->setChecked(true);
+}
+
+QList<QRadioButton *> TBasketForm::deliveryButtons() const
+{
+    QList<QRadioButton *> buttons;
+    for (QAbstractButton *button : m_deliveryChoice->buttons())
+        buttons.append(static_cast<QRadioButton *>(button));
+    return buttons;
+}
+
+QVariant TBasketForm::deliveryGroupId() const
+{
+    const int chosen = m_deliveryChoice->checkedId();
+    const QList<DeliveryMethod> &methods = m_actions.deliveryMethods();
+    return chosen >= 0 && chosen < methods.size() ? methods[chosen].groupId : QVariant();
+}
+
+QMenu *TBasketForm::createRowMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->addAction(QStringLiteral("İşaretle"), this, &TBasketForm::markLine);
+    menu->addAction(QStringLiteral("İşareti Kaldır"), this, &TBasketForm::unmarkLine);
+    menu->addAction(QStringLiteral("Sil"), this, &TBasketForm::deleteLine);
+    menu->addAction(QStringLiteral("Stok Analizi"), this, &TBasketForm::openHistory);
+    return menu;
+}
+
+void TBasketForm::showRowMenu(const QPoint &viewportPos)
+{
+    const QModelIndex cell = m_grid->view()->indexAt(viewportPos);
+    if (!cell.isValid())
+        return;
+    m_grid->setCurrentSourceRow(m_grid->sourceRow(cell.row()));
+    QMenu *menu = createRowMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_grid->view()->viewport()->mapToGlobal(viewportPos));
+}
+
+void TBasketForm::markLine()
+{
+    reportingFailure([this] { m_actions.mark(); });
+}
+
+void TBasketForm::unmarkLine()
+{
+    reportingFailure([this] { m_actions.unmark(); });
+}
+
+void TBasketForm::deleteLine()
+{
+    reportingFailure([this] { m_actions.deleteLine(); });
+}
+
+void TBasketForm::openHistory()
+{
+    if (!m_dm.BasketGet.isOpen() || m_dm.BasketGet.isEmpty())
+        return;
+    m_windows.openProductHistory(catalogue::OpeningMode::Sepet, m_dm.BasketGet);
+}
+
+void TBasketForm::recalculate()
+{
+    reportingFailure([this] { m_actions.recalculate(); });
+}
+
+void TBasketForm::refreshBasketCounter()
+{
+    const int lines = timers::BasketCounter(m_dm).count();
+    if (m_links.setBasketLineCount)
+        m_links.setBasketLineCount(lines);
+}
+
+void TBasketForm::setBusy(bool busy)
+{
+    m_submitting = busy;
+    m_send->setEnabled(!busy);
+    m_send->setText(busy ? QStringLiteral("Gönderiliyor…") : QStringLiteral("Sipariş Gönder"));
+    m_grid->setEnabled(!busy);
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+    // Painted now: the submission holds the user-interface thread until it ends.
+    repaint();
+}
+
+void TBasketForm::sendOrder()
+{
+    // A press while one runs (or a queued second click) orders nothing.
+    if (m_submitting)
+        return;
+    // A quantity still being typed is taken before the lines are read.
+    m_send->setFocus();
+    setBusy(true);
+    bool completed = false;
+    reportingFailure([&] {
+        const OrderRequest request{deliveryGroupId(),
+                                   OrderSubmission::noteText(m_note->toPlainText())};
+        completed = OrderSubmission(m_dm).submit(request).outcome == SubmissionOutcome::Completed;
+    });
+    // After a failure the basket is shown as the database holds it.
+    if (!m_dm.BasketGet.isOpen())
+        reportingFailure([this] { m_actions.reload(); });
+    setBusy(false);
+    if (completed && m_links.requestBasketCounterRefresh)
+        m_links.requestBasketCounterRefresh();
+}
+
+} // namespace b2b::orders

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "orders/basketactions.h"
+
+#include <QWidget>
+#include <functional>
+
+class QButtonGroup;
+class QGroupBox;
+class QMenu;
+class QPlainTextEdit;
+class QRadioButton;
+class QToolButton;
+
+namespace b2b::data {
+class TDM;
+}
+
+namespace b2b::catalogue {
+class ProductWindows;
+}
+
+namespace b2b::widgets {
+class DataGrid;
+}
+
+namespace b2b::orders {
+
+// "Sepetim": the current customer's basket lines, where the dealer changes
+// quantities, marks and deletes lines, picks a delivery method, writes a
+// note and sends the marked lines as an order. A thin window over
+// BasketActions and OrderSubmission; the main window embeds a new one every
+// time its "Sepetim" button is pressed.
+class TBasketForm : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Links {
+        // The basket counted at once: the "Sepetim" buttons show the number
+        // of lines (shell::BasketState::setLineCount).
+        std::function<void(int lines)> setBasketLineCount;
+        // Arms the main window's basket counter refresh.
+        std::function<void()> requestBasketCounterRefresh;
+    };
+
+    TBasketForm(data::TDM &dm, catalogue::ProductWindows &windows, Links links,
+                QWidget *parent = nullptr);
+
+    // The actions, as the row menu, the grid's Enter and the button run them.
+    void markLine();    // "İşaretle"
+    void unmarkLine();  // "İşareti Kaldır"
+    void deleteLine();  // "Sil"
+    void openHistory(); // "Stok Analizi"
+    void recalculate(); // "Yeniden Hesapla": Enter in the grid
+    void sendOrder();   // "Sipariş Gönder"
+
+    // The row menu on the current line; owned by this screen until the
+    // caller deletes it.
+    QMenu *createRowMenu();
+
+    // The group id of the chosen delivery method; invalid without one.
+    QVariant deliveryGroupId() const;
+    bool isSubmitting() const { return m_submitting; }
+
+    widgets::DataGrid *grid() const { return m_grid; }
+    QToolButton *sendButton() const { return m_send; }
+    QGroupBox *deliveryGroup() const { return m_delivery; }
+    QList<QRadioButton *> deliveryButtons() const;
+    QPlainTextEdit *noteEdit() const { return m_note; }
+    BasketActions &actions() { return m_actions; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QGroupBox *createOrderGroup();
+    void fillDeliveryMethods();
+    void refreshBasketCounter();
+    void showRowMenu(const QPoint &viewportPos);
+    void setBusy(bool busy);
+
+    data::TDM &m_dm;
+    catalogue::ProductWindows &m_windows;
+    Links m_links;
+    BasketActions m_actions;
+    bool m_submitting = false;
+
+    widgets::DataGrid *m_grid;
+    QToolButton *m_send = nullptr;
+    QGroupBox *m_delivery = nullptr;
+    QButtonGroup *m_deliveryChoice = nullptr;
+    QPlainTextEdit *m_note = nullptr;
+};
+
+} // namespace b2b::orders

@@ -1,0 +1,24 @@
+#include "orders/basketsave.h"
+
+#include "data/datamodule.h"
+
+namespace b2b::orders {
+
+sql::Call basketSaveCall(const data::TDM &dm, const QVariant &customerId,
+                         const BasketLineSave &line, const QDateTime &now)
+{
+    sql::ParameterList params = dm.BasketInsert.params();
+    params.clearValues();
+    params.set(u"@INSUPD", 0); // update the customer's existing line of the product
+    params.set(u"@tarih", QDateTime(now.date(), QTime(0, 0)));
+    params.set(u"@saat", now);
+    params.set(u"@cariid", customerId);
+    params.set(u"@stokid", line.productId);
+    params.set(u"@miktar", line.quantity);
+    params.set(u"@fiyat", line.price);
+    params.set(u"@tutar", line.price.toDouble() * line.quantity.toDouble());
+    params.set(u"@onay", line.mark);
+    return sql::Call::procedure(dm.BasketInsert.procedureName(), params);
+}
+
+} // namespace b2b::orders

@@ -1,0 +1,772 @@
+#include "data/backendfactory.h"
+#include "data/basketquery.h"
+#include "data/sql/databaseerror.h"
+#include "orders/ordernumber.h"
+#include "orders/ordersubmission.h"
+#include "tests/orders/faultybackend.h"
+#include "tests/orders/ordersfixture.h"
+
+#include <QJsonArray>
+#include <QTest>
+#include <mutex>
+#include <thread>
+
+using namespace b2b;
+using namespace b2b::testing;
+using orders::OrderRequest;
+using orders::OrderSubmission;
+using orders::SubmissionOutcome;
+
+namespace {
+
+const QString kCompleted = QStringLiteral("Sipariş Tamamlandı");
+const QString kNothingMarked = QStringLiteral(
+    "Lütfen sepete ürün ekleyin ya da sepetteki ürünlerden sipariş etmek istediklerinize onay "
+    "verin.");
+
+OrderRequest cargoOrder(const QString &note = {})
+{
+    return {OrdersFixture::kCargo, OrderSubmission::noteText(note)};
+}
+
+// One call as the simulator logged it: a procedure with its parameters, or
+// a statement (procedure "sp_executesql") with its text and parameters.
+struct LoggedCall {
+    QString procedure;
+    QString statement;
+    QJsonArray parameters;
+
+    QJsonObject parameter(const QString &name) const
+    {
+        for (const QJsonValue &value : parameters) {
+            if (value[u"name"].toString().compare(name, Qt::CaseInsensitive) == 0)
+                return value.toObject();
+        }
+        return {};
+    }
+    QStringList names() const
+    {
+        QStringList list;
+        for (const QJsonValue &value : parameters)
+            list.append(value[u"name"].toString());
+        return list;
+    }
+};
+
+// Every call of the requests logged after request `after`, in order: a
+// request of several calls lists them, a request of one is that call.
+QList<LoggedCall> loggedCalls(const QList<QJsonObject> &requests, int after)
+{
+    QList<LoggedCall> calls;
+    for (const QJsonObject &request : requests) {
+        if (request[u"n"].toInt() <= after || request[u"kind"].toString() != u"rpc")
+            continue;
+        const QJsonArray nested = request[u"calls"].toArray();
+        if (nested.isEmpty()) {
+            calls.append({request[u"procedure"].toString(), request[u"statement"].toString(),
+                          request[u"parameters"].toArray()});
+            continue;
+        }
+        for (const QJsonValue &call : nested) {
+            calls.append({call[u"procedure"].toString(), call[u"statement"].toString(),
+                          call[u"parameters"].toArray()});
+        }
+    }
+    return calls;
+}
+
+QList<LoggedCall> callsOf(const QList<LoggedCall> &calls, const QString &procedure)
+{
+    QList<LoggedCall> found;
+    for (const LoggedCall &call : calls) {
+        if (call.procedure.compare(procedure, Qt::CaseInsensitive) == 0)
+            found.append(call);
+    }
+    return found;
+}
+
+QList<LoggedCall> statementsOf(const QList<LoggedCall> &calls, const QString &text)
+{
+    QList<LoggedCall> found;
+    for (const LoggedCall &call : calls) {
+        if (call.statement == text)
+            found.append(call);
+    }
+    return found;
+}
+
+// What the ERP holds after a submission that may have failed.
+struct ErpState {
+    int orders = 0;
+    int orderLines = 0;
+    int basketLines = 0;
+    QString note;
+};
+
+ErpState erpState(OrdersFixture &erp)
+{
+    ErpState state;
+    state.orders = erp.count(u"SIPARIS"_qs);
+    state.orderLines = erp.count(u"SIP_HAR"_qs);
+    state.basketLines = erp.count(u"AKS_BASKET"_qs);
+    if (state.orders > 0)
+        state.note = erp.scalar(u"SELECT NOTLAR FROM SIPARIS"_qs).toString();
+    return state;
+}
+
+} // namespace
+
+class TestOrderSubmission : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase_data() { addBackendRows(); }
+
+    void threeLineOrder();
+    void wireOfThreeLineOrder();
+    void roundTripsDoNotGrowWithLines();
+    void edgeCases_data();
+    void edgeCases();
+    void nextNumber_data();
+    void nextNumber();
+    void tooLongNumberIsRefusedBeforeWriting();
+    void nothingMarked_data();
+    void nothingMarked();
+    void orderHoldsWhatTheDatabaseHolds();
+    void longNoteIsStoredWhole();
+    void faults_data();
+    void faults();
+    void simultaneousSubmissionsOfOneCustomer();
+};
+
+void TestOrderSubmission::threeLineOrder()
+{
+    OrdersFixture erp(currentBackend());
+    erp.addThreeLines();
+    const int unmarked = erp.addLine(13, 1, 10, 0);
+
+    const orders::SubmissionResult result =
+        OrderSubmission(*erp.dm).submit(cargoOrder(u"İlk satır\nİkinci satır"_qs));
+
+    QCOMPARE(result.outcome, SubmissionOutcome::Completed);
+    QCOMPARE(result.orderNumber, u"B2B-1-0001"_qs);
+    QCOMPARE(erp.dialogs.messages(), QStringList{kCompleted});
+
+    const QList<QVariantMap> headers = erp.rows(u"SELECT * FROM SIPARIS"_qs);
+    QCOMPARE(headers.size(), 1);
+    const QVariantMap &header = headers.first();
+    QCOMPARE(header[u"FISNO"_qs].toString(), u"B2B-1-0001"_qs);
+    QCOMPARE(header[u"TIP"_qs].toInt(), 20);
+    QCOMPARE(header[u"CARIID"_qs].toInt(), 1);
+    QCOMPARE(header[u"CARIADI"_qs].toString(), u"ÖZGÜR OTO"_qs);
+    QCOMPARE(header[u"STOKTOPLAM"_qs].toDouble(), 450.0);
+    QCOMPARE(header[u"KALEMISKTOPLAM"_qs].toDouble(), 59.0);
+    QCOMPARE(header[u"KALEMKDVTOPLAM"_qs].toDouble(), 70.0);
+    QCOMPARE(header[u"ARATOPLAM"_qs].toDouble(), 391.0);
+    QCOMPARE(header[u"FISKDVTUTARI"_qs].toDouble(), 70.0);
+    QCOMPARE(header[u"GENELTOPLAM"_qs].toDouble(), 461.0);
+    QCOMPARE(header[u"GENELTOPLAM_RAPOR"_qs].toDouble(), 461.0);
+    QCOMPARE(header[u"ADRES1"_qs].toString(), u"ATATÜRK CAD. 1"_qs);
+    QCOMPARE(header[u"ADRES2"_qs].toString(), u"KAT 2"_qs);
+    QCOMPARE(header[u"ULKE"_qs].toString(), u"TÜRKİYE"_qs);
+    QCOMPARE(header[u"SEHIR"_qs].toString(), u"İSTANBUL"_qs);
+    QCOMPARE(header[u"ILCE"_qs].toString(), u"KADIKÖY"_qs);
+    QCOMPARE(header[u"POSTAKODU"_qs].toString(), u"34710"_qs);
+    QCOMPARE(header[u"VERGINO"_qs].toString(), u"1234567890"_qs);
+    QCOMPARE(header[u"VERGIDAIRESI"_qs].toString(), u"KADIKÖY VD"_qs);
+    QCOMPARE(header[u"OZELGRUP2"_qs].toInt(), OrdersFixture::kCargo);
+    QCOMPARE(header[u"OZELALAN1"_qs].toString(), u"B2B"_qs);
+    QCOMPARE(header[u"ODURUMU"_qs].toInt(), 0);
+    QCOMPARE(header[u"NOTLAR"_qs].toString(), u"İlk satır\r\nİkinci satır\r\n"_qs);
+
+    const QList<QVariantMap> lines = erp.rows(u"SELECT * FROM SIP_HAR ORDER BY SIRANO"_qs);
+    QCOMPARE(lines.size(), 3);
+    QHash<int, QVariantMap> byProduct;
+    for (int i = 0; i < lines.size(); ++i) {
+        QCOMPARE(lines[i][u"SIRANO"_qs].toInt(), i + 1);
+        QCOMPARE(lines[i][u"FISID"_qs], header[u"ID"_qs]);
+        byProduct.insert(lines[i][u"KARTID"_qs].toInt(), lines[i]);
+    }
+    // FB-100: net 100, 10 % then 5 %; base unit 3 × 1.
+    QCOMPARE(byProduct[10][u"MIKTAR"_qs].toDouble(), 2.0);
+    QCOMPARE(byProduct[10][u"FIYAT"_qs].toDouble(), 100.0);
+    QCOMPARE(byProduct[10][u"TUTAR"_qs].toDouble(), 200.0);
+    QCOMPARE(byProduct[10][u"ISKONTO1TUTAR"_qs].toDouble(), 20.0);
+    QCOMPARE(byProduct[10][u"ISKONTO2TUTAR"_qs].toDouble(), 9.0);
+    QCOMPARE(byProduct[10][u"KDVMATRAHI"_qs].toDouble(), 171.0);
+    QCOMPARE(byProduct[10][u"KDVTUTARI"_qs].toDouble(), 40.0);
+    QCOMPARE(byProduct[10][u"BIRIMID"_qs].toInt(), 3);
+    // YF-200: net 50, 20 %; base unit factor 2.5.
+    QCOMPARE(byProduct[11][u"ISKONTO1"_qs].toDouble(), 20.0);
+    QCOMPARE(byProduct[11][u"KDVMATRAHI"_qs].toDouble(), 120.0);
+    QCOMPARE(byProduct[11][u"BIRIM2KATSAYI"_qs].toDouble(), 2.5);
+    // KT-300: no VAT, so its base is the whole net amount.
+    QCOMPARE(byProduct[12][u"KDVMATRAHI"_qs].toDouble(), 100.0);
+    QCOMPARE(byProduct[12][u"KDVTUTARI"_qs].toDouble(), 0.0);
+
+    // The ordered lines left the basket; the unmarked one stayed.
+    const QList<QVariantMap> basket = erp.rows(u"SELECT ID, ONAY FROM AKS_BASKET"_qs);
+    QCOMPARE(basket.size(), 1);
+    QCOMPARE(basket.first()[u"ID"_qs].toInt(), unmarked);
+    QCOMPARE(basket.first()[u"ONAY"_qs].toInt(), 0);
+    // The screen's basket is open again, without the filter.
+    QVERIFY(erp.dm->BasketGet.isOpen());
+    QCOMPARE(erp.dm->BasketGet.recordCount(), 1);
+}
+
+void TestOrderSubmission::wireOfThreeLineOrder()
+{
+    if (currentBackend() != kSqlServerBackend)
+        QSKIP("The wire is the SQL Server backend's.");
+    OrdersFixture erp(currentBackend());
+    erp.addThreeLines();
+    const int before = erp.simulator()->requestCount();
+    OrderSubmission(*erp.dm).submit(cargoOrder(u"Not"_qs));
+    const QList<LoggedCall> calls = loggedCalls(erp.requests(), before);
+
+    const QDate today = QDate::currentDate();
+    const QString todayText = today.toString(Qt::ISODate);
+
+    // The lock on the customer's numbers comes first, then the number.
+    QVERIFY(!calls.isEmpty());
+    QCOMPARE(calls.first().procedure, u"sp_getapplock"_qs);
+    QCOMPARE(calls.first().parameter(u"@Resource"_qs)[u"value"].toString(), u"B2B-FISNO-1"_qs);
+    QCOMPARE(calls.first().parameter(u"@LockOwner"_qs)[u"value"].toString(), u"Transaction"_qs);
+    const QList<LoggedCall> number = statementsOf(
+        calls, u"SELECT FISNO FROM SIPARIS WHERE ID=(SELECT MAX(ID) FROM SIPARIS WHERE FISNO "
+               "LIKE @PARAM)"_qs);
+    QCOMPARE(number.size(), 1);
+    QCOMPARE(number.first().parameter(u"@PARAM"_qs)[u"value"].toString(), u"B2B-1-%"_qs);
+    QCOMPARE(statementsOf(calls, u"SELECT ADRES1,ADRES2,(SELECT IZAH FROM GRUP WHERE "
+                                 "GRUP.ID=ADRES.ULKEID) AS ULKE,(SELECT IZAH FROM GRUP WHERE "
+                                 "GRUP.ID=ADRES.SEHIRID) AS "
+                                 "SEHIR,ILCE,POSTAKODU,VERGINO,VERGIDAIRESI FROM ADRES WHERE "
+                                 "ADRES.BOLUMID=11200 AND ADRES.KARTID=@PARAM"_qs)
+                 .size(),
+             1);
+
+    // Every marked line saved again.
+    QCOMPARE(callsOf(calls, u"AKS_BASKET_INSERT"_qs).size(), 3);
+
+    // The header: every parameter in declaration order, with its type and value.
+    const QList<LoggedCall> headers = callsOf(calls, u"MB_SIPARIS_INSERT_MT_B2B"_qs);
+    QCOMPARE(headers.size(), 1);
+    const LoggedCall &header = headers.first();
+    QStringList declared;
+    for (const sql::Parameter &p : erp.dm->SiparisMaster.params().items())
+        declared.append(p.spec.name);
+    QCOMPARE(header.names(), declared);
+    const auto expectHeader = [&](const QString &name, const QString &type,
+                                  const QJsonValue &value) {
+        const QJsonObject p = header.parameter(name);
+        QCOMPARE(p[u"type"].toString(), type);
+        QCOMPARE(p[u"value"], value);
+    };
+    expectHeader(u"@TIP"_qs, u"smallint"_qs, u"20"_qs);
+    expectHeader(u"@FISNO"_qs, u"varchar(15)"_qs, u"B2B-1-0001"_qs);
+    expectHeader(u"@CARIID"_qs, u"int"_qs, u"1"_qs);
+    expectHeader(u"@OTPLANID"_qs, u"int"_qs, u"-1"_qs);
+    expectHeader(u"@STOKTOPLAM"_qs, u"decimal(18,4)"_qs, u"450.0000"_qs);
+    expectHeader(u"@KALEMISKTOPLAM"_qs, u"decimal(18,4)"_qs, u"59.0000"_qs);
+    expectHeader(u"@KALEMKDVTOPLAM"_qs, u"decimal(18,4)"_qs, u"70.0000"_qs);
+    expectHeader(u"@ISKORAN1"_qs, u"decimal(5,2)"_qs, u"0.00"_qs);
+    expectHeader(u"@ARATOPLAM"_qs, u"decimal(18,4)"_qs, u"391.0000"_qs);
+    expectHeader(u"@GENELTOPLAM"_qs, u"decimal(18,4)"_qs, u"461.0000"_qs);
+    expectHeader(u"@KUR_RAPOR"_qs, u"decimal(10,6)"_qs, u"1.000000"_qs);
+    expectHeader(u"@OZELGRUP2"_qs, u"int"_qs, QString::number(OrdersFixture::kCargo));
+    expectHeader(u"@OZELALAN1"_qs, u"varchar(40)"_qs, u"B2B"_qs);
+    for (const QString &unassigned :
+         {u"@OZELALAN2"_qs, u"@OZELALAN3"_qs, u"@OZELALAN4"_qs, u"@OZELALAN5"_qs})
+        expectHeader(unassigned, u"varchar(40)"_qs, QJsonValue::Null);
+    expectHeader(u"@RETURNID"_qs, u"int"_qs, QJsonValue::Null);
+    QVERIFY(header.parameter(u"@RETURNID"_qs)[u"output"].toBool());
+    QVERIFY2(
+        header.parameter(u"@FISTAR"_qs)[u"value"].toString().startsWith(todayText + u" 00:00:00"),
+        qPrintable(header.parameter(u"@FISTAR"_qs)[u"value"].toString()));
+    QVERIFY2(header.parameter(u"@FISSAAT"_qs)[u"value"].toString().startsWith(u"1899-12-30 "),
+             qPrintable(header.parameter(u"@FISSAAT"_qs)[u"value"].toString()));
+    QCOMPARE(header.parameter(u"@FISSAAT"_qs)[u"type"].toString(), u"datetime"_qs);
+
+    const QList<LoggedCall> notes =
+        statementsOf(calls, u"UPDATE SIPARIS SET ODURUMU=0,NOTLAR=@P WHERE FISNO=@FN"_qs);
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(notes.first().parameter(u"@P"_qs)[u"value"].toString(), u"Not\r\n"_qs);
+    QCOMPARE(statementsOf(calls, u"SELECT BIRIMID,KATSAYI FROM STK_BIRIM WHERE "
+                                 "STK_BIRIM.STOKID=@STKID AND STK_BIRIM.SIRANO=0"_qs)
+                 .size(),
+             3);
+
+    // The lines: numbered 1, 2, 3 under the header's new ID.
+    const int headerId = erp.scalar(u"SELECT ID FROM SIPARIS"_qs).toInt();
+    const QList<LoggedCall> lines = callsOf(calls, u"MB_SIPARIS_INSUPD_DT"_qs);
+    QCOMPARE(lines.size(), 3);
+    QStringList lineParameters;
+    for (const sql::Parameter &p : erp.dm->SiparisDetail.params().items()) {
+        if (p.spec.direction != sql::ParamDirection::ReturnValue)
+            lineParameters.append(p.spec.name);
+    }
+    const QString tomorrow = today.addDays(1).toString(Qt::ISODate) + u" 00:00:00";
+    for (int i = 0; i < lines.size(); ++i) {
+        const LoggedCall &line = lines[i];
+        QCOMPARE(line.names(), lineParameters);
+        QCOMPARE(line.parameter(u"@SIRANO"_qs)[u"value"].toString(), QString::number(i + 1));
+        QCOMPARE(line.parameter(u"@SIRANO"_qs)[u"type"].toString(), u"smallint"_qs);
+        QCOMPARE(line.parameter(u"@SIPFISID"_qs)[u"value"].toString(), QString::number(headerId));
+        QCOMPARE(line.parameter(u"@KARTTIPI"_qs)[u"value"].toString(), u"S"_qs);
+        QCOMPARE(line.parameter(u"@KARTTIPI"_qs)[u"type"].toString(), u"varchar(1)"_qs);
+        QCOMPARE(line.parameter(u"@MIKTAR"_qs)[u"type"].toString(), u"decimal(18,3)"_qs);
+        QCOMPARE(line.parameter(u"@FIYAT"_qs)[u"type"].toString(), u"decimal(18,6)"_qs);
+        QCOMPARE(line.parameter(u"@KUR_YEREL"_qs)[u"value"].toString(), u"1.000000"_qs);
+        QVERIFY(line.parameter(u"@PLAN_TESLIM_TAR"_qs)[u"value"].toString().startsWith(tomorrow));
+        for (const QString &unassigned : {u"@OZELALAN1"_qs, u"@OZELALAN2"_qs, u"@ACIKLAMA"_qs})
+            QCOMPARE(line.parameter(unassigned)[u"value"], QJsonValue(QJsonValue::Null));
+    }
+    const LoggedCall *first = nullptr;
+    for (const LoggedCall &line : lines) {
+        if (line.parameter(u"@KARTID"_qs)[u"value"].toString() == u"10")
+            first = &line;
+    }
+    QVERIFY(first);
+    QCOMPARE(first->parameter(u"@MIKTAR"_qs)[u"value"].toString(), u"2.000"_qs);
+    QCOMPARE(first->parameter(u"@FIYAT"_qs)[u"value"].toString(), u"100.000000"_qs);
+    QCOMPARE(first->parameter(u"@TUTAR"_qs)[u"value"].toString(), u"200.0000"_qs);
+    QCOMPARE(first->parameter(u"@KDVORANI"_qs)[u"value"].toString(), u"20.00"_qs);
+    QCOMPARE(first->parameter(u"@KDVMATRAHI"_qs)[u"value"].toString(), u"171.0000"_qs);
+    QCOMPARE(first->parameter(u"@ISKONTO2TUTAR"_qs)[u"value"].toString(), u"9.0000"_qs);
+    QCOMPARE(first->parameter(u"@BIRIM1KATSAYI"_qs)[u"value"].toString(), u"1.000"_qs);
+
+    // The basket delete names the ordered lines.
+    QCOMPARE(statementsOf(calls, u"DELETE FROM AKS_BASKET WHERE CARIID=@CARIID AND ONAY=1 AND "
+                                 "ID=@ID"_qs)
+                 .size(),
+             3);
+}
+
+void TestOrderSubmission::roundTripsDoNotGrowWithLines()
+{
+    if (currentBackend() != kSqlServerBackend)
+        QSKIP("Round trips are counted on the wire.");
+    QList<int> requests;
+    for (int lines : {1, 30}) {
+        OrdersFixture erp(currentBackend());
+        for (int i = 0; i < lines; ++i)
+            erp.addLine(10 + i % 4, 1 + i, 10);
+        const int before = erp.simulator()->requestCount();
+        OrderSubmission(*erp.dm).submit(cargoOrder());
+        QCOMPARE(erp.count(u"SIP_HAR"_qs), lines);
+        requests.append(erp.simulator()->requestCount() - before);
+    }
+    QCOMPARE(requests[1], requests[0]);
+    QVERIFY2(requests[0] <= 7, qPrintable(QString::number(requests[0])));
+}
+
+void TestOrderSubmission::edgeCases_data()
+{
+    QTest::addColumn<QString>("previousNumber");
+    QTest::addColumn<QString>("expectedNumber");
+    QTest::addColumn<bool>("address");
+    QTest::addColumn<bool>("discountGroup");
+    QTest::addColumn<QList<int>>("marked");
+    QTest::addColumn<QList<int>>("unmarked");
+
+    const QList<int> one{10};
+    QTest::newRow("first order") << QString() << u"B2B-1-0001"_qs << true << true << one
+                                 << QList<int>{};
+    QTest::newRow("0041 -> 0042") << u"B2B-1-0041"_qs << u"B2B-1-0042"_qs << true << true << one
+                                  << QList<int>{};
+    QTest::newRow("0999 -> 1000") << u"B2B-1-0999"_qs << u"B2B-1-1000"_qs << true << true << one
+                                  << QList<int>{};
+    QTest::newRow("9999 -> 10000")
+        << u"B2B-1-9999"_qs << u"B2B-1-10000"_qs << true << true << one << QList<int>{};
+    QTest::newRow("10000 -> 10001")
+        << u"B2B-1-10000"_qs << u"B2B-1-10001"_qs << true << true << one << QList<int>{};
+    QTest::newRow("VAT-0 line") << QString() << u"B2B-1-0001"_qs << true << true << QList<int>{12}
+                                << QList<int>{};
+    QTest::newRow("no base unit") << QString() << u"B2B-1-0001"_qs << true << true << QList<int>{13}
+                                  << QList<int>{};
+    QTest::newRow("no address row")
+        << QString() << u"B2B-1-0001"_qs << false << true << one << QList<int>{};
+    QTest::newRow("empty OZELGRUP5")
+        << QString() << u"B2B-1-0001"_qs << true << false << QList<int>{10, 11} << QList<int>{};
+    QTest::newRow("part of the basket marked")
+        << QString() << u"B2B-1-0001"_qs << true << true << QList<int>{10} << QList<int>{11, 12};
+}
+
+void TestOrderSubmission::edgeCases()
+{
+    QFETCH(QString, previousNumber);
+    QFETCH(QString, expectedNumber);
+    QFETCH(bool, address);
+    QFETCH(bool, discountGroup);
+    QFETCH(QList<int>, marked);
+    QFETCH(QList<int>, unmarked);
+
+    OrdersFixture erp(currentBackend());
+    if (!previousNumber.isEmpty())
+        erp.exec(u"INSERT INTO SIPARIS (TIP, FISNO, CARIID) VALUES (20, '%1', 1)"_qs.arg(
+            previousNumber));
+    if (!address)
+        erp.exec(u"DELETE FROM ADRES"_qs);
+    if (!discountGroup) {
+        erp.exec(u"UPDATE CARI SET OZELGRUP5 = NULL WHERE ID = 1"_qs);
+        erp.openCustomer(u"120.01"_qs);
+    }
+    for (int product : marked)
+        erp.addLine(product, 2, 120);
+    for (int product : unmarked)
+        erp.addLine(product, 1, 60, 0);
+
+    const orders::SubmissionResult result = OrderSubmission(*erp.dm).submit(cargoOrder());
+    QCOMPARE(result.orderNumber, expectedNumber);
+
+    const QList<QVariantMap> headers =
+        erp.rows(u"SELECT * FROM SIPARIS WHERE FISNO='%1'"_qs.arg(expectedNumber));
+    QCOMPARE(headers.size(), 1);
+    const QVariantMap &header = headers.first();
+    const QStringList addressFields{u"ADRES1"_qs,  u"ADRES2"_qs,      u"ULKE"_qs,
+                                    u"SEHIR"_qs,   u"ILCE"_qs,        u"POSTAKODU"_qs,
+                                    u"VERGINO"_qs, u"VERGIDAIRESI"_qs};
+    for (const QString &field : addressFields)
+        QCOMPARE(header[field].toString().isEmpty(), !address);
+
+    const QList<QVariantMap> lines =
+        erp.rows(u"SELECT * FROM SIP_HAR WHERE FISID=%1"_qs.arg(header[u"ID"_qs].toInt()));
+    QCOMPARE(lines.size(), marked.size());
+    double vat = 0;
+    for (const QVariantMap &line : lines) {
+        const int product = line[u"KARTID"_qs].toInt();
+        QVERIFY(marked.contains(product));
+        vat += line[u"KDVTUTARI"_qs].toDouble();
+        if (product == 12) {
+            QCOMPARE(line[u"KDVORANI"_qs].toDouble(), 0.0);
+            QCOMPARE(line[u"KDVTUTARI"_qs].toDouble(), 0.0);
+            QCOMPARE(line[u"KDVMATRAHI"_qs].toDouble(), line[u"TUTAR"_qs].toDouble());
+        }
+        if (product == 13) {
+            QCOMPARE(line[u"BIRIMID"_qs].toInt(), 0);
+            QCOMPARE(line[u"BIRIM1KATSAYI"_qs].toDouble(), 0.0);
+            QCOMPARE(line[u"BIRIM2KATSAYI"_qs].toDouble(), 0.0);
+            QCOMPARE(line[u"BIRIM3KATSAYI"_qs].toDouble(), 0.0);
+        }
+        if (!discountGroup) {
+            QCOMPARE(line[u"ISKONTO1"_qs].toDouble(), 0.0);
+            QCOMPARE(line[u"ISKONTO2"_qs].toDouble(), 0.0);
+            QCOMPARE(line[u"ISKONTO1TUTAR"_qs].toDouble(), 0.0);
+            QCOMPARE(line[u"ISKONTO2TUTAR"_qs].toDouble(), 0.0);
+        } else if (product == 10) {
+            QCOMPARE(line[u"ISKONTO1"_qs].toDouble(), 10.0);
+            QCOMPARE(line[u"ISKONTO2"_qs].toDouble(), 5.0);
+        }
+    }
+    QCOMPARE(header[u"KALEMKDVTOPLAM"_qs].toDouble(), vat);
+
+    // Only the unmarked lines are left, still unmarked.
+    QCOMPARE(erp.count(u"AKS_BASKET"_qs), unmarked.size());
+    QCOMPARE(erp.count(u"AKS_BASKET"_qs, u"ONAY=0"_qs), unmarked.size());
+}
+
+void TestOrderSubmission::nextNumber_data()
+{
+    QTest::addColumn<qint64>("customer");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("expected"); // empty: refused
+
+    QTest::newRow("first") << qint64(1234) << QString() << u"B2B-1234-0001"_qs;
+    QTest::newRow("next") << qint64(1234) << u"B2B-1234-0041"_qs << u"B2B-1234-0042"_qs;
+    QTest::newRow("customer 1 is not customer 12")
+        << qint64(1) << u"B2B-1-0007"_qs << u"B2B-1-0008"_qs;
+    QTest::newRow("six-digit customer fits")
+        << qint64(123456) << u"B2B-123456-0041"_qs << u"B2B-123456-0042"_qs;
+    QTest::newRow("six-digit customer after 9999")
+        << qint64(123456) << u"B2B-123456-9999"_qs << QString();
+    QTest::newRow("seven-digit customer") << qint64(1234567) << QString() << QString();
+    QTest::newRow("suffix no number") << qint64(1234) << u"B2B-1234-00A1"_qs << QString();
+    QTest::newRow("suffix empty") << qint64(1234) << u"B2B-1234-"_qs << QString();
+}
+
+void TestOrderSubmission::nextNumber()
+{
+    if (currentBackend() == kSqlServerBackend)
+        QSKIP("No database work: runs on the embedded row only.");
+    QFETCH(qint64, customer);
+    QFETCH(QString, last);
+    QFETCH(QString, expected);
+    if (expected.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, orders::OrderNumber::next(customer, last));
+        return;
+    }
+    QCOMPARE(orders::OrderNumber::next(customer, last), expected);
+}
+
+void TestOrderSubmission::tooLongNumberIsRefusedBeforeWriting()
+{
+    OrdersFixture erp(currentBackend());
+    erp.exec(u"INSERT INTO CARI (ID, KOD, ADI) VALUES (123456, '120.99', 'UZUN NUMARA')"_qs);
+    erp.exec(u"INSERT INTO SIPARIS (TIP, FISNO, CARIID) VALUES (20, 'B2B-123456-9999', 123456)"_qs);
+    erp.exec(u"INSERT INTO AKS_BASKET (STOKID, CARIID, MIKTAR, FIYAT, TUTAR, ONAY) VALUES "
+             "(10, 123456, 1, 12, 12, 1)"_qs);
+    erp.openCustomer(u"120.99"_qs);
+
+    try {
+        OrderSubmission(*erp.dm).submit(cargoOrder());
+        QFAIL("A number longer than 15 characters was accepted.");
+    } catch (const sql::DatabaseError &error) {
+        QVERIFY2(error.message().contains(u"B2B-123456-10000"), qPrintable(error.message()));
+    }
+    QCOMPARE(erp.count(u"SIPARIS"_qs), 1);
+    QCOMPARE(erp.count(u"AKS_BASKET"_qs, u"CARIID=123456"_qs), 1);
+}
+
+void TestOrderSubmission::nothingMarked_data()
+{
+    QTest::addColumn<bool>("unmarkedLine");
+    QTest::newRow("empty basket") << false;
+    QTest::newRow("no line marked") << true;
+}
+
+void TestOrderSubmission::nothingMarked()
+{
+    QFETCH(bool, unmarkedLine);
+    OrdersFixture erp(currentBackend());
+    if (unmarkedLine)
+        erp.addLine(10, 1, 12, 0);
+
+    const orders::SubmissionResult result = OrderSubmission(*erp.dm).submit(cargoOrder());
+    QCOMPARE(result.outcome, SubmissionOutcome::NothingMarked);
+    QCOMPARE(erp.dialogs.messages(), QStringList{kNothingMarked});
+    QCOMPARE(erp.count(u"SIPARIS"_qs), 0);
+    QVERIFY(erp.dm->BasketGet.isOpen());
+    QCOMPARE(erp.dm->BasketGet.recordCount(), unmarkedLine ? 1 : 0);
+    QCOMPARE(erp.count(u"AKS_BASKET"_qs), unmarkedLine ? 1 : 0);
+}
+
+void TestOrderSubmission::orderHoldsWhatTheDatabaseHolds()
+{
+    OrdersFixture erp(currentBackend());
+    const int deleted = erp.addLine(10, 2, 120);
+    const int changed = erp.addLine(11, 3, 60);
+    data::openBasket(*erp.dm, data::BasketDiscountGroup::OzelGrup5);
+    QCOMPARE(erp.dm->BasketGet.recordCount(), 2);
+    // Another user slot of the account changes the basket under the screen.
+    erp.exec(u"DELETE FROM AKS_BASKET WHERE ID=%1"_qs.arg(deleted));
+    erp.exec(u"UPDATE AKS_BASKET SET MIKTAR=7 WHERE ID=%1"_qs.arg(changed));
+
+    OrderSubmission(*erp.dm).submit(cargoOrder());
+
+    const QList<QVariantMap> lines = erp.rows(u"SELECT KARTID, MIKTAR FROM SIP_HAR"_qs);
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first()[u"KARTID"_qs].toInt(), 11);
+    QCOMPARE(lines.first()[u"MIKTAR"_qs].toDouble(), 7.0);
+}
+
+void TestOrderSubmission::longNoteIsStoredWhole()
+{
+    OrdersFixture erp(currentBackend());
+    erp.addLine(10, 1, 12);
+    QString note;
+    for (int i = 0; note.size() < 10000; ++i)
+        note += u"Satır %1 ğüşıöç ĞÜŞİÖÇ\n"_qs.arg(i);
+    // Beyond Windows-1254 too: the note column holds Unicode text.
+    note = u"€ ∑ 中文 😀 "_qs + note;
+    note.truncate(10000);
+    const QString stored = OrderSubmission::noteText(note);
+
+    OrderSubmission(*erp.dm).submit({OrdersFixture::kStore, stored});
+    QCOMPARE(erp.scalar(u"SELECT NOTLAR FROM SIPARIS"_qs).toString(), stored);
+    QCOMPARE(erp.scalar(u"SELECT OZELGRUP2 FROM SIPARIS"_qs).toInt(), OrdersFixture::kStore);
+}
+
+void TestOrderSubmission::faults_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("refused") << int(FaultyBackend::Fault::Fail);
+    QTest::newRow("connection lost before the answer") << int(FaultyBackend::Fault::Drop);
+    QTest::newRow("answer lost after the work") << int(FaultyBackend::Fault::LoseAnswer);
+}
+
+// Every request of a submission in turn fails. Afterwards the ERP holds the
+// whole order or nothing new, and pressing the button again never makes a
+// second order of the same lines.
+void TestOrderSubmission::faults()
+{
+    QFETCH(int, fault);
+    const QString backend = currentBackend();
+    const auto kind = FaultyBackend::Fault(fault);
+    if (backend == kSqlServerBackend && kind == FaultyBackend::Fault::LoseAnswer)
+        QSKIP("The simulator drops a request before running it.");
+
+    // The requests a clean submission makes.
+    int requests = 0;
+    {
+        OrdersFixture erp(backend);
+        erp.addThreeLines();
+        if (backend == kSqlServerBackend) {
+            const int before = erp.simulator()->requestCount();
+            OrderSubmission(*erp.dm).submit(cargoOrder());
+            requests = erp.simulator()->requestCount() - before;
+        } else {
+            FaultyBackend *counter = nullptr;
+            data::TDM dm([&](const sql::ConnectionProfile &p, const sql::BackendOptions &o) {
+                auto backendOf = std::make_unique<FaultyBackend>(data::createBackend(p, o), 0,
+                                                                 FaultyBackend::Fault::Fail);
+                counter = backendOf.get();
+                return backendOf;
+            });
+            dm.ByteData.setProfile(erp.profile());
+            dm.ByteData.open();
+            dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
+            dm.Cari.setParam(u"CODE", u"120.01"_qs);
+            dm.Cari.open();
+            const int before = counter->requests();
+            OrderSubmission(dm).submit(cargoOrder());
+            requests = counter->requests() - before;
+        }
+    }
+    QVERIFY(requests >= 5);
+
+    for (int at = 1; at <= requests; ++at) {
+        const QByteArray step = "request " + QByteArray::number(at);
+        OrdersFixture erp(backend);
+        erp.addThreeLines();
+        const ErpState before = erpState(erp);
+
+        std::unique_ptr<data::TDM> own;
+        data::TDM *dm = erp.dm.get();
+        if (backend == kSqlServerBackend) {
+            erpsim::FaultPlan plan;
+            const int number = erp.simulator()->requestCount() + at;
+            if (kind == FaultyBackend::Fault::Fail)
+                plan.failures.insert(
+                    number, erpsim::ServerMessage(50000, 1, 16, u"Enjekte edilen hata"_qs));
+            else
+                plan.drops.insert(number);
+            erp.simulator()->addFaults(plan);
+        } else {
+            // Counted from the customer's row on: the submission's own come after it.
+            own = std::make_unique<data::TDM>(
+                [&, at](const sql::ConnectionProfile &p, const sql::BackendOptions &o) {
+                    return std::make_unique<FaultyBackend>(data::createBackend(p, o), at + 1, kind);
+                });
+            own->ByteData.setProfile(erp.profile());
+            own->ByteData.setReconnectPolicy({2, std::chrono::milliseconds(1)});
+            own->ByteData.open();
+            own->Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
+            own->Cari.setParam(u"CODE", u"120.01"_qs);
+            own->Cari.open();
+            dm = own.get();
+        }
+
+        bool threw = false;
+        SubmissionOutcome outcome = SubmissionOutcome::Completed;
+        try {
+            outcome = OrderSubmission(*dm).submit(cargoOrder(u"Not"_qs)).outcome;
+        } catch (const sql::DatabaseError &) {
+            threw = true;
+        }
+        const ErpState after = erpState(erp);
+        const bool whole = after.orders == 1 && after.orderLines == 3 && after.basketLines == 0
+                           && after.note == u"Not\r\n";
+        const bool nothing = after.orders == before.orders && after.orderLines == 0
+                             && after.basketLines == before.basketLines;
+        QVERIFY2(whole || nothing, step.constData());
+        if (nothing)
+            QVERIFY2(threw || outcome != SubmissionOutcome::Completed, step.constData());
+
+        // The dealer presses the button again.
+        erp.dialogs.clear();
+        try {
+            OrderSubmission(*dm).submit(cargoOrder(u"Not"_qs));
+        } catch (const sql::DatabaseError &error) {
+            QFAIL(qPrintable(step + ": " + error.message()));
+        }
+        QVERIFY2(erp.count(u"SIPARIS"_qs) == 1, step.constData());
+        QVERIFY2(erp.count(u"SIP_HAR"_qs) == 3, step.constData());
+        QVERIFY2(erp.count(u"AKS_BASKET"_qs) == 0, step.constData());
+    }
+}
+
+namespace {
+
+// Messages of two submissions running at once, from two threads.
+class LockedDialogService final : public dialogs::DialogService {
+public:
+    void message(const QString &, const QString &text, dialogs::MessageIcon) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_messages.append(text);
+    }
+    bool ask(const QString &, const QString &, dialogs::MessageIcon) override { return false; }
+    std::optional<QString> input(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> openFile(const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> saveFile(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    QStringList messages()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_messages;
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_messages;
+};
+
+} // namespace
+
+// Two user slots of one account press "Sipariş Gönder" at the same moment.
+// The lock makes one wait for the other: the first orders the marked lines,
+// and since the basket is the account's, the second finds them ordered
+// instead of ordering them twice. Its next order gets the next number.
+void TestOrderSubmission::simultaneousSubmissionsOfOneCustomer()
+{
+    if (currentBackend() != kSqlServerBackend)
+        QSKIP("Two sessions race over the wire.");
+    OrdersFixture erp(currentBackend());
+    erp.addThreeLines();
+    LockedDialogService messages;
+    dialogs::ScopedDialogService scope(messages);
+
+    QList<SubmissionOutcome> outcomes(2, SubmissionOutcome::NotSaved);
+    QStringList errors;
+    std::mutex errorsMutex;
+    const auto client = [&](int slot) {
+        data::TDM dm(&data::createBackend);
+        dm.ByteData.setProfile(erp.profile());
+        try {
+            dm.ByteData.open();
+            dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
+            dm.Cari.setParam(u"CODE", u"120.01"_qs);
+            dm.Cari.open();
+            outcomes[slot] = OrderSubmission(dm).submit(cargoOrder()).outcome;
+        } catch (const sql::DatabaseError &error) {
+            std::lock_guard lock(errorsMutex);
+            errors.append(error.message());
+        }
+    };
+    std::thread first(client, 0);
+    std::thread second(client, 1);
+    first.join();
+    second.join();
+
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QCOMPARE(outcomes.count(SubmissionOutcome::Completed), 1);
+    QCOMPARE(outcomes.count(SubmissionOutcome::NothingMarked), 1);
+    QCOMPARE(erp.count(u"SIPARIS"_qs), 1);
+    QCOMPARE(erp.count(u"SIP_HAR"_qs), 3);
+
+    erp.addLine(13, 1, 10);
+    const orders::SubmissionResult next = OrderSubmission(*erp.dm).submit(cargoOrder());
+    QCOMPARE(next.orderNumber, u"B2B-1-0002"_qs);
+    QCOMPARE(erp.count(u"SIPARIS"_qs, u"FISNO='B2B-1-0001'"_qs), 1);
+}
+
+QTEST_GUILESS_MAIN(TestOrderSubmission)
+#include "tst_ordersubmission.moc"
