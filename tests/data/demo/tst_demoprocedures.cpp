@@ -740,11 +740,12 @@ void TestDemoProcedures::statement_data()
     QTest::addColumn<QStringList>("rows"); // HAR_ID|HAR_FIS_TIPI|HAR_BAKIYE_YEREL|KUMULATIF
     QTest::newRow("year from its first day: carry-over entry first, running balance")
         << QDate(2026, 1, 1) << QDate(2026, 3, 31) << "TL"
-        << QStringList{"-2|Cari Devir|1000|1000", "2|Yurt İçi Satış Faturası|500|1500",
-                       "3|Nakit Tahsilat|-300|1200", "4|Yurt İçi Satış Faturası|200|1400"};
-    QTest::newRow("later start: carried-forward row outside the running balance")
+        << QStringList{"-2|Cari Devir|1000|1000", "-1| Nakli Yekün|1400|1000",
+                       "2|Yurt İçi Satış Faturası|500|1500", "3|Nakit Tahsilat|-300|1200",
+                       "4|Yurt İçi Satış Faturası|200|1400"};
+    QTest::newRow("later start: carried-forward row up to the end, outside the running balance")
         << QDate(2026, 3, 1) << QDate(2026, 3, 31) << "TL"
-        << QStringList{"-1| Nakli Yekün|1200|0", "4|Yurt İçi Satış Faturası|200|200"};
+        << QStringList{"-1| Nakli Yekün|1400|0", "4|Yurt İçi Satış Faturası|200|200"};
     QTest::newRow("other currency code")
         << QDate(2026, 1, 1) << QDate(2026, 3, 31) << "TL2" << QStringList{};
 }
