@@ -540,8 +540,7 @@ void writeOrders(Context &c, const DealerRow &dealer)
         "UPDATE SIPARIS SET FATURAID = COALESCE((SELECT MIN(F.ID) FROM FATURA F "
         "WHERE F.CARIID = ?1 AND F.TIP = 20 AND F.IPTAL = 0 AND F.FISTAR >= SIPARIS.FISTAR), "
         "(SELECT MAX(F.ID) FROM FATURA F WHERE F.CARIID = ?1 AND F.TIP = 20 AND F.IPTAL = 0), "
-        "-1) "
-        "WHERE ID = ?2");
+        "-1) WHERE ID = ?2");
 
     const int closed = dealer.dealer->openOrders > 0 ? 4 : 0;
     const int total = closed + dealer.dealer->openOrders;

@@ -218,7 +218,8 @@ sql::ExecResult statement(sqlite::NativeSession &session, sql::ParameterList &pa
     sql::ParameterList bound;
     for (const sql::ParamSpec &spec : statementParameters())
         bound.bind(sql::ParameterList::bareName(spec.name), storedArgument(args, spec));
-    sql::ExecResult result = session.exec(statementSql(), bound);
+    static const QString text = statementSql();
+    sql::ExecResult result = session.exec(text, bound);
     result.rowsAffected = -1;
     return result;
 }
