@@ -314,6 +314,7 @@ private Q_SLOTS:
     void admission_data();
     void admission();
     void admitsExactlyTheListedKinds();
+    void carryOverEntriesShareTheirKey();
 
     void demoInvoiceLines();
     void demoCarryOverDate();
@@ -535,6 +536,24 @@ void TestDemoStatement::admitsExactlyTheListedKinds()
     }
     QCOMPARE(listed.size(), 71);
     QCOMPARE(returned, listed);
+}
+
+// Two carry-over entries both sort first under -2, and each one's running
+// balance already holds both.
+void TestDemoStatement::carryOverEntriesShareTheirKey()
+{
+    m_erp->exec(u"INSERT INTO CARI_HAR (ID, BOLUMID, OWNERID, FISTIPI, CARIID, EVRAKNO, TARIH, "
+                "ISLEMTIPI, DOVIZID, TUTAR, TUTAR_YEREL, TUTAR_RAPOR, SUBEID) VALUES (20, 13100, "
+                "20, 10, 1, 'DV-20', '2026-01-01 00:00:00.000', 0, 1, 250, 250, 8, 3)"_s);
+    openStatement(*m_statement, {QDate(2026, 1, 1), QDate(2026, 1, 31)});
+    QStringList rows = statementRows(*m_statement);
+    QCOMPARE(rows.size(), 4);
+    // The two entries share their key, so their order between them is open.
+    std::sort(rows.begin(), rows.begin() + 2);
+    QCOMPARE(rows, (QStringList{u"-2|Cari Devir|DV-1|2026-01-01|1000|1250"_s,
+                                u"-2|Cari Devir|DV-20|2026-01-01|250|1250"_s,
+                                u"-1| Nakli Yekün| Nakli Yekün|2026-01-01|1750|1250"_s,
+                                u"3|Yurt İçi Satış Faturası|SF-3|2026-01-15|500|1750"_s}));
 }
 
 // "Detaylar" on a domestic sales invoice of the demo dealer: the lines
