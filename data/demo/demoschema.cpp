@@ -16,12 +16,15 @@
 // Only the columns that the client or the demo procedures use exist; the
 // ERP's many others are left out. Where the ERP has a view over tables of its
 // own, so does the demo (CARI_HAR is the account movement table behind
-// VW_CARI_HAREKET, BANKA the bank cards behind VW_BANKA_KART).
+// VW_CARI_HAREKET, BANKA the bank cards behind VW_BANKA_KART). VW_CARI_KART
+// is built from the card's column list in democustomercard.cpp, which the
+// account statement shares.
 
 #include "demoschema.h"
 
 #include "data/sql/databaseerror.h"
 #include "data/sqlite/procedurecatalog.h"
+#include "democustomercard.h"
 
 #include <sqlite3.h>
 
@@ -294,7 +297,8 @@ CREATE TABLE CARI_AYLIK (
 );
 CREATE UNIQUE INDEX UX_CARI_AYLIK ON CARI_AYLIK(KARTID, YIL, AY, DOVIZID, SUBEID);
 
--- Invoice headers. TIP 20 = domestic sales invoice, 21 = sales return.
+-- Invoice headers. TIP 20 = domestic sales invoice, 21 = sales return; IPTAL 1 =
+-- cancelled, kept without an account movement.
 CREATE TABLE FATURA (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
     TIP SMALLINT NOT NULL,
@@ -504,11 +508,6 @@ CREATE TABLE BANKA (
 )sql";
 
 constexpr const char *kErpViews = R"sql(
-CREATE VIEW VW_CARI_KART AS
-SELECT C.ID AS ID, C.KOD AS KODU, C.ADI AS ADI, C.OZELGRUP1 AS OZELGRUP1,
-       C.OZELGRUP5 AS OZELGRUP5, C.SUBEID AS SUBEID
-FROM CARI C;
-
 CREATE VIEW VW_CARI_HAREKET AS
 SELECT H.ID AS HAR_ID,
        H.BOLUMID AS HAR_OWN_BOLUM_ID,
@@ -750,6 +749,7 @@ void createDemoSchema(sqlite::NativeSession &session)
 {
     runScript(session, kErpTables);
     runScript(session, kErpViews);
+    runScript(session, customerCardViewSql().toUtf8().constData());
     runScript(session, kClientTables);
     addSearchKeys(session);
 }

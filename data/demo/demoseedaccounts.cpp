@@ -245,6 +245,7 @@ public:
                  "VALUES (?, ?, ?, 'S', ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 0, 0, 0, ?, ?)")
         , m_total(context.db, "UPDATE FATURA SET STOKTOPLAM = ?, KALEMISKTOPLAM = ?, "
                               "ARATOPLAM = ?, FISKDVTUTARI = ?, GENELTOPLAM = ? WHERE ID = ?")
+        , m_cancel(context.db, "UPDATE FATURA SET IPTAL = 1 WHERE ID = ?")
     {}
 
     struct Written {
@@ -286,11 +287,14 @@ public:
         return {id, number, total};
     }
 
+    void cancel(qint64 id) { m_cancel.run(id); }
+
 private:
     Context &m_context;
     Statement m_header;
     Statement m_line;
     Statement m_total;
+    Statement m_cancel;
     QHash<QPair<bool, int>, int> m_sequences;
 };
 
@@ -478,6 +482,15 @@ void writeMovements(Context &c, const QList<DealerRow> &dealers)
         invoicedLastMonth = invoiced;
     }
     ledger.writeTotals();
+
+    // A sales invoice of the demo dealer cut by mistake yesterday and
+    // cancelled: the ERP keeps it, marked IPTAL, without an account movement,
+    // so neither the statement nor the year's invoice total may count it.
+    if (!dealers.isEmpty() && !c.products.isEmpty()) {
+        const auto cancelled =
+            invoices.write(dealers.front(), c.today.addDays(-1), {{&c.products.front(), 1}}, false);
+        invoices.cancel(cancelled.id);
+    }
 }
 
 // Orders sent through the client: the older ones are invoiced by now, the
@@ -523,10 +536,11 @@ void writeOrders(Context &c, const DealerRow &dealer)
                    "?16, 0, -1, -1, ?17, 1, -1, -1, -1)");
     // An invoiced order points at the dealer's first invoice from its day on.
     Statement markInvoiced(
-        c.db, "UPDATE SIPARIS SET FATURAID = COALESCE((SELECT MIN(F.ID) FROM FATURA F "
-              "WHERE F.CARIID = ?1 AND F.TIP = 20 AND F.FISTAR >= SIPARIS.FISTAR), "
-              "(SELECT MAX(F.ID) FROM FATURA F WHERE F.CARIID = ?1 AND F.TIP = 20), -1) "
-              "WHERE ID = ?2");
+        c.db,
+        "UPDATE SIPARIS SET FATURAID = COALESCE((SELECT MIN(F.ID) FROM FATURA F "
+        "WHERE F.CARIID = ?1 AND F.TIP = 20 AND F.IPTAL = 0 AND F.FISTAR >= SIPARIS.FISTAR), "
+        "(SELECT MAX(F.ID) FROM FATURA F WHERE F.CARIID = ?1 AND F.TIP = 20 AND F.IPTAL = 0), "
+        "-1) WHERE ID = ?2");
 
     const int closed = dealer.dealer->openOrders > 0 ? 4 : 0;
     const int total = closed + dealer.dealer->openOrders;

@@ -4,18 +4,20 @@
 // Rows come from VW_CARI_HAREKET joined to VW_CARI_KART. A movement counts
 // when it belongs to the customer named by code and title, to branch 1, 2 or
 // 3, and to one of the statement's document kinds (section and type pairs).
-// Two parts are united:
-// - the carried-forward row (HAR_ID -1, " Nakli Yekün") per currency code,
-//   dated @T1, summing the counted movements dated before @T1: the balance
-//   brought into the period, which is what a dealer reads that row as;
+// Two parts are united without duplicates:
+// - the carried-forward row (HAR_ID -1, " Nakli Yekün") per currency code and
+//   customer, dated @T1, summing the counted movements dated before @T2, as
+//   the ERP's own procedure does (the client fills @T2 with the period's end);
 // - the period's movements (@TT1 <= date <= @TT2), an ERP carry-over entry
 //   ("Cari Devir") keyed -2 so that it sorts first.
+// Both parts leave every column they do not name NULL, the card's among them.
 // KUMULATIF of a row of currency @DK2 is the sum of HAR_BAKIYE_YEREL over the
-// rows of currency @DK1 up to its key, the carried-forward row excepted; the
-// rows come ordered by key.
+// rows of currency @DK1 up to its key, the carried-forward row excepted; only
+// rows of currency @DK2 come back, ordered by key.
 
 #include "data/sql/databaseerror.h"
 #include "data/sqlite/procedurecatalog.h"
+#include "democustomercard.h"
 #include "demoprocedure.h"
 #include "demorecord.h"
 
@@ -40,9 +42,9 @@ constexpr const char *kDocumentKinds =
     "12600010,12600011,12600020,12600021,12600030,12600031,12600040,12600041,12600042,"
     "12600043,12600050,12600051";
 
-// The result columns in order, each with its declared type; `period` is what
-// a period row carries (a column of the view H or the card K), NULL where
-// the row leaves it empty.
+// The result columns after KUMULATIF in order, each with its declared type;
+// `period` is what a period row carries (a column of the view H or the card
+// K), NULL where the row leaves it empty.
 struct StatementColumn {
     const char *name;
     const char *type;
@@ -51,7 +53,8 @@ struct StatementColumn {
 
 constexpr const char *kAmount = "DECIMAL_REAL(38,4)";
 
-const QList<StatementColumn> &statementColumns()
+// The movement's columns, then the card's key, code and title.
+const QList<StatementColumn> &movementAndCardKeyColumns()
 {
     static const QList<StatementColumn> columns{
         {"HAR_ID", "INT", "CASE WHEN H.HAR_FIS_TIPI = 'Cari Devir' THEN -2 ELSE H.HAR_ID END"},
@@ -96,15 +99,31 @@ const QList<StatementColumn> &statementColumns()
         {"ID", "INT", "K.ID"},
         {"KODU", "NVARCHAR(25)", "K.KODU"},
         {"ADI", "NVARCHAR(100)", "K.ADI"},
-        {"HAR_SUBEID", "INT", "H.HAR_SUBEID"},
-        {"HAR_GENELGRUP1", "INT", nullptr},
-        {"HAR_GENELGRUP2", "INT", nullptr},
-        {"HAR_GENELGRUP3", "INT", nullptr},
-        {"HAR_GENELGRUP4", "INT", nullptr},
-        {"HAR_GENELGRUP5", "INT", nullptr},
-        {"NOTLAR", "NTEXT", nullptr},
     };
     return columns;
+}
+
+// Behind the card's key, code and title come the card's other columns,
+// which both parts leave empty, and the movement's branch, general groups
+// and note.
+const QList<StatementColumn> &statementColumns()
+{
+    static const QList<StatementColumn> all = [] {
+        QList<StatementColumn> list = movementAndCardKeyColumns();
+        for (const CustomerCardColumn &card : customerCardColumns())
+            list.append({card.name, card.type, nullptr});
+        list.append({
+            {"HAR_SUBEID", "INT", "H.HAR_SUBEID"},
+            {"HAR_GENELGRUP1", "INT", nullptr},
+            {"HAR_GENELGRUP2", "INT", nullptr},
+            {"HAR_GENELGRUP3", "INT", nullptr},
+            {"HAR_GENELGRUP4", "INT", nullptr},
+            {"HAR_GENELGRUP5", "INT", nullptr},
+            {"NOTLAR", "NTEXT", nullptr},
+        });
+        return list;
+    }();
+    return all;
 }
 
 // What the carried-forward row carries in a column: its fixed texts, key and
@@ -152,7 +171,7 @@ QString statementSql()
     return QStringLiteral(
                "WITH ROWSET AS ("
                "SELECT %1 FROM VW_CARI_HAREKET H LEFT JOIN VW_CARI_KART K ON K.ID = H.HAR_CARI_ID "
-               "WHERE K.KODU = :CK1 AND K.ADI = :CA1 AND %4 AND H.HAR_ISLEM_TARIHI < :T1 "
+               "WHERE K.KODU = :CK1 AND K.ADI = :CA1 AND %4 AND H.HAR_ISLEM_TARIHI < :T2 "
                "GROUP BY H.HAR_DOVIZ_KODU, H.HAR_CARI_ID "
                "UNION "
                "SELECT %2 FROM VW_CARI_HAREKET H LEFT JOIN VW_CARI_KART K ON K.ID = H.HAR_CARI_ID "
@@ -184,7 +203,7 @@ const QList<sql::ParamSpec> &statementParameters()
 sql::ExecResult statement(sqlite::NativeSession &session, sql::ParameterList &params)
 {
     const Arguments args(params);
-    for (const char *name : {"@T1", "@TT1", "@TT2"}) {
+    for (const char *name : {"@T1", "@T2", "@TT1", "@TT2"}) {
         if (args.isNull(QString::fromLatin1(name)))
             throw sql::DatabaseError(
                 QStringLiteral("Ekstre için tarih aralığı belirtilmedi (%1 boş).")
@@ -197,11 +216,10 @@ sql::ExecResult statement(sqlite::NativeSession &session, sql::ParameterList &pa
                     .arg(QLatin1StringView(name)));
     }
     sql::ParameterList bound;
-    for (const sql::ParamSpec &spec : statementParameters()) {
-        if (spec.name != u"@T2")
-            bound.bind(sql::ParameterList::bareName(spec.name), storedArgument(args, spec));
-    }
-    sql::ExecResult result = session.exec(statementSql(), bound);
+    for (const sql::ParamSpec &spec : statementParameters())
+        bound.bind(sql::ParameterList::bareName(spec.name), storedArgument(args, spec));
+    static const QString text = statementSql();
+    sql::ExecResult result = session.exec(text, bound);
     result.rowsAffected = -1;
     return result;
 }

@@ -145,6 +145,8 @@ private Q_SLOTS:
     void statement_data();
     void statement();
     void statementColumns();
+    void statementRefusesMissingInput_data();
+    void statementRefusesMissingInput();
 
     void discountedAmount_data();
     void discountedAmount();
@@ -740,11 +742,12 @@ void TestDemoProcedures::statement_data()
     QTest::addColumn<QStringList>("rows"); // HAR_ID|HAR_FIS_TIPI|HAR_BAKIYE_YEREL|KUMULATIF
     QTest::newRow("year from its first day: carry-over entry first, running balance")
         << QDate(2026, 1, 1) << QDate(2026, 3, 31) << "TL"
-        << QStringList{"-2|Cari Devir|1000|1000", "2|Yurt İçi Satış Faturası|500|1500",
-                       "3|Nakit Tahsilat|-300|1200", "4|Yurt İçi Satış Faturası|200|1400"};
-    QTest::newRow("later start: carried-forward row outside the running balance")
+        << QStringList{"-2|Cari Devir|1000|1000", "-1| Nakli Yekün|1400|1000",
+                       "2|Yurt İçi Satış Faturası|500|1500", "3|Nakit Tahsilat|-300|1200",
+                       "4|Yurt İçi Satış Faturası|200|1400"};
+    QTest::newRow("later start: carried-forward row up to the end, outside the running balance")
         << QDate(2026, 3, 1) << QDate(2026, 3, 31) << "TL"
-        << QStringList{"-1| Nakli Yekün|1200|0", "4|Yurt İçi Satış Faturası|200|200"};
+        << QStringList{"-1| Nakli Yekün|1400|0", "4|Yurt İçi Satış Faturası|200|200"};
     QTest::newRow("other currency code")
         << QDate(2026, 1, 1) << QDate(2026, 3, 31) << "TL2" << QStringList{};
 }
@@ -821,6 +824,33 @@ void TestDemoProcedures::statementColumns()
     QCOMPARE(cell(set, 0, "HAR_EVRAK_NO").toString(), QStringLiteral(" Nakli Yekün"));
     QCOMPARE(cell(set, 1, "HAR_ISLEM_TIPI").toString(), QStringLiteral("B"));
     QCOMPARE(cell(set, 1, "KODU").toString(), QStringLiteral("C001"));
+}
+
+void TestDemoProcedures::statementRefusesMissingInput_data()
+{
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QString>("message");
+    for (const char *date : {"@T1", "@T2", "@TT1", "@TT2"})
+        QTest::newRow(date) << date
+                            << QStringLiteral("tarih aralığı belirtilmedi (%1 boş)").arg(date);
+    for (const char *code : {"@CK1", "@CK2"})
+        QTest::newRow(code) << code
+                            << QStringLiteral("cari hesap kodu belirtilmedi (%1 boş)").arg(code);
+}
+
+// A period or customer left out would quietly give an empty or partial
+// statement; the demo says what is missing instead.
+void TestDemoProcedures::statementRefusesMissingInput()
+{
+    QFETCH(QString, missing);
+    QFETCH(QString, message);
+    const QDateTime start(QDate(2026, 1, 1), QTime(0, 0));
+    QVariantMap values{{"@T1", start},         {"@T2", start},   {"@CK1", "C001"},
+                       {"@CA1", "YILDIZ OTO"}, {"@CK2", "C001"}, {"@CA2", "YILDIZ OTO"},
+                       {"@DK1", "TL"},         {"@TT1", start},  {"@TT2", start},
+                       {"@DK2", "TL"}};
+    values[missing] = QVariant();
+    expectRefusal(QStringLiteral("IHC_EKSTRE"), values, message);
 }
 
 void TestDemoProcedures::discountedAmount_data()
