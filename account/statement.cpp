@@ -47,6 +47,15 @@ report::FieldReader snapshot(const data::Dataset &dataset, int row)
     return [values](QStringView field) { return values.value(field.toString()); };
 }
 
+// A row of a result set as a record read by column name.
+report::FieldReader resultRecord(const sql::ResultSet &result, const QVariantList &row)
+{
+    QVariantMap values;
+    for (qsizetype column = 0; column < result.columns.size(); ++column)
+        values.insert(result.columns[column].name.toUpper(), row.value(column));
+    return [values](QStringView field) { return values.value(field.toString().toUpper()); };
+}
+
 } // namespace
 
 QString Statement::currencyCode(bool gMarkerShown)
@@ -179,13 +188,29 @@ bool Statement::openLinesOf(int row)
 QList<StatementRow> Statement::reportRows(StatementLayout layout)
 {
     QList<StatementRow> rows;
+    QList<sql::Call> lineQueries;
+    QList<qsizetype> invoiceRows; // the printed rows the queries are for, in order
     for (const int row : shownRows()) {
-        StatementRow printed{snapshot(m_rows, row), {}};
-        if (layout == StatementLayout::Detailed && openLinesOf(row)) {
-            for (int line = 0; line < m_lines.recordCount(); ++line)
-                printed.invoiceLines.append(snapshot(m_lines, line));
-        }
-        rows.append(printed);
+        rows.append({snapshot(m_rows, row), {}});
+        if (layout != StatementLayout::Detailed
+            || !isDomesticInvoice(m_rows.value(row, u"HAR_FIS_TIPI").toString()))
+            continue;
+        sql::ParameterList params;
+        params.bind(u"HAR_OWN_BOLUM_ID", m_rows.value(row, u"HAR_OWN_BOLUM_ID").toInt());
+        params.bind(u"HAR_OWNER_ID", m_rows.value(row, u"HAR_OWNER_ID").toInt());
+        lineQueries.append(sql::Call::statement(invoiceLinesStatement(), params));
+        invoiceRows.append(rows.size() - 1);
+    }
+    if (lineQueries.isEmpty())
+        return rows;
+    // Every invoice's lines in one request, however many invoices there are.
+    const QList<sql::ExecResult> answers = m_dm.ByteData.executeBatch(lineQueries);
+    for (qsizetype query = 0; query < answers.size(); ++query) {
+        if (answers[query].resultSets.isEmpty())
+            continue;
+        const sql::ResultSet &lines = answers[query].resultSets.constFirst();
+        for (const QVariantList &line : lines.rows)
+            rows[invoiceRows[query]].invoiceLines.append(resultRecord(lines, line));
     }
     return rows;
 }

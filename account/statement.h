@@ -50,7 +50,7 @@ public:
     bool openLinesOf(int row);
 
     // The shown rows as the reports print them; for the detailed layout
-    // each row carries its document's lines, read in one request.
+    // each domestic invoice carries its lines, all read in one request.
     QList<StatementRow> reportRows(StatementLayout layout);
 
     // "Dosyanız <file> yoluna kaydedildi"

@@ -160,6 +160,31 @@ private Q_SLOTS:
         QVERIFY(!statement.openLinesOf(shown[2])); // Nakit Tahsilat
     }
 
+    void detailedReportReadsEveryInvoicesLinesInOneRequest()
+    {
+        addMovements(*m_erp, true);
+        m_erp->exec(u"INSERT INTO CARI_HAR (BOLUMID, OWNERID, FISTIPI, CARIID, EVRAKNO, TARIH, "
+                    "ISLEMTIPI, DOVIZID, TUTAR, TUTAR_YEREL, TUTAR_RAPOR, IZAH, SUBEID) VALUES "
+                    "(12700, 52, 20, 1, 'F-52', '2026-04-01 00:00:00.000', 0, 1, 1234.5, 1234.5, "
+                    "0, 'İkinci', 1)"_qs);
+        m_erp->exec(u"INSERT INTO STK_FIS_HAR (FATFISID, SIRANO, KARTTIPI, KARTID, CARIID, MIKTAR, "
+                    "FIYAT, TUTAR, KDVTUTARI, ISKONTOTUTARI, SATIRTOPLAMI) VALUES "
+                    "(52, 1, 'S', 10, 1, 1, 1234.5, 1234.5, 0, 0, 1234.5)"_qs);
+        m_erp->openCustomer(u"120.01"_qs);
+        Statement statement(*m_erp->dm);
+        statement.query(QDate(2026, 1, 1), QDate(2026, 12, 31), false);
+        const qsizetype before = m_erp->requests().size();
+        const QList<account::StatementRow> rows = statement.reportRows(StatementLayout::Detailed);
+        QList<qsizetype> lines;
+        for (const account::StatementRow &row : rows)
+            lines.append(row.invoiceLines.size());
+        QCOMPARE(lines, (QList<qsizetype>{0, 2, 0, 1})); // carry-over, two invoices, receipt
+        QCOMPARE(rows[3].invoiceLines[0](u"URUNADI").toString(), u"FREN BALATASI ÖN"_qs);
+        if (testing::currentBackend() == testing::kSqlServerBackend)
+            QCOMPARE(m_erp->requests().size() - before, 1);
+        QVERIFY(statement.reportRows(StatementLayout::Summary)[1].invoiceLines.isEmpty());
+    }
+
     void exportsToTheChosenFileAndRemembersIt()
     {
         addMovements(*m_erp, true);
