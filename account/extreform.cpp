@@ -185,12 +185,14 @@ QString TExtreForm::statusText() const
 
 void TExtreForm::runQuery()
 {
-    const QString status =
+    const std::optional<QString> status =
         m_statement.query(m_start->date(), m_end->date(), !m_gMarker->isHidden());
+    if (!status)
+        return;
     m_grid->setRowFilter([this](int row) { return m_statement.isShown(row); });
     m_grid->bestFitColumns();
     repaint();
-    m_status->setText(status);
+    m_status->setText(*status);
 }
 
 void TExtreForm::toggleGMarker()

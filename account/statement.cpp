@@ -18,6 +18,11 @@ namespace {
 
 const QString kDomesticInvoice = QStringLiteral("Yurt İçi Satış Faturası");
 const QString kCarriedForward = QStringLiteral(" Nakli Yekün");
+const QString kBadRange = QStringLiteral(
+    "Başlangıç tarihi bitiş tarihinden sonra olamaz. Lütfen tarih aralığını düzeltiniz.");
+const QString kNothingToExport =
+    QStringLiteral("Henüz aktarılacak bir ekstre yok. Lütfen önce \"Sorgula\" ile ekstrenizi "
+                   "getiriniz.");
 
 // A dropped connection is opened again and checked this often before the
 // statement gives up with the database's message, rather than retrying for
@@ -115,8 +120,13 @@ void Statement::probeConnection()
     }
 }
 
-QString Statement::query(QDate start, QDate end, bool gMarkerShown)
+std::optional<QString> Statement::query(QDate start, QDate end, bool gMarkerShown)
 {
+    if (!start.isValid() || !end.isValid() || start > end) {
+        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), kBadRange,
+                                   dialogs::MessageIcon::Warning);
+        return std::nullopt;
+    }
     probeConnection();
     m_lines.close();
     m_rows.close();
@@ -218,6 +228,10 @@ QList<StatementRow> Statement::reportRows(StatementLayout layout)
 std::optional<QString> Statement::exportStatement(StatementLayout layout, FileKind kind,
                                                   const std::function<void(bool busy)> &writing)
 {
+    if (!m_rows.isOpen()) {
+        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), kNothingToExport);
+        return std::nullopt;
+    }
     const bool pdf = kind == FileKind::Pdf;
     QString &lastName = pdf ? m_lastPdfName : m_lastWorkbookName;
     const std::optional<QString> chosen = dialogs::dialogs().saveFile(

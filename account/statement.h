@@ -34,9 +34,10 @@ public:
 
     // "Sorgula": checks the connection, reads the statement of the range in
     // the currency the G marker asks for, reads the carry-over date and the
-    // year's invoice total. Returns the status bar's text. Throws
+    // year's invoice total. Returns the status bar's text. A range that ends
+    // before it starts is refused with a message and reads nothing. Throws
     // DatabaseError; a failing step leaves the later ones undone.
-    QString query(QDate start, QDate end, bool gMarkerShown);
+    std::optional<QString> query(QDate start, QDate end, bool gMarkerShown);
 
     // Whether the statement row is shown: every row when the range starts
     // after the ERP's carry-over date, else every row but the carried-forward
@@ -58,9 +59,10 @@ public:
 
     // A PDF or Excel entry of the "PDF"/"Excel" menus: asks for the file
     // (offering the name last chosen in that dialog), writes the layout,
-    // says so. Nothing when the dialog is cancelled; a file that cannot be
-    // written is reported with its reason instead. `writing` runs around
-    // the writing itself (the screen's progress window).
+    // says so. Nothing when the dialog is cancelled, nor before the first
+    // "Sorgula" (the dealer is told so); a file that cannot be written is
+    // reported with its reason instead. `writing` runs around the writing
+    // itself (the screen's progress window).
     enum class FileKind { Pdf, Workbook };
     std::optional<QString> exportStatement(StatementLayout layout, FileKind kind,
                                            const std::function<void(bool busy)> &writing = {});

@@ -25,15 +25,20 @@ using account::StatementLayout;
 
 namespace {
 
-// Customer 1: a carry-over entry on the carry-over date, an invoice of last
+// Customer 1 (with the firm's carry-over date on 1 January, or none): a
+// carry-over entry on that date, an invoice of last
 // year, an invoice in March with two lines and a cash receipt; invoices of
 // types 20 and 22 and a cancelled one for the year's total.
-void addMovements(testing::ErpFixture &erp, bool withFirm)
+enum class Firm { CarryOverOnNewYear, WithoutCarryOverDate, Missing };
+
+void addMovements(testing::ErpFixture &erp, Firm firm = Firm::CarryOverOnNewYear)
 {
     erp.exec(u"INSERT INTO DOVIZ (ID, SEMBOL) VALUES (1, 'TL')"_qs);
-    if (withFirm)
+    if (firm == Firm::CarryOverOnNewYear)
         erp.exec(
             u"INSERT INTO FIRMA (KOD, DEVIRTARIHI) VALUES ('01', '2026-01-01 00:00:00.000')"_qs);
+    else if (firm == Firm::WithoutCarryOverDate)
+        erp.exec(u"INSERT INTO FIRMA (KOD, DEVIRTARIHI) VALUES ('01', NULL)"_qs);
     erp.exec(
         u"INSERT INTO CARI_HAR (ID, BOLUMID, OWNERID, FISTIPI, CARIID, EVRAKNO, TARIH, "
         "ISLEMTIPI, DOVIZID, TUTAR, TUTAR_YEREL, TUTAR_RAPOR, IZAH, SUBEID) VALUES "
@@ -68,6 +73,8 @@ QStringList shownTypes(Statement &statement)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Firm)
+
 class tst_Statement : public QObject {
     Q_OBJECT
 
@@ -91,26 +98,32 @@ private Q_SLOTS:
 
     void carriedForwardRowAgainstTheCarryOverDate_data()
     {
-        QTest::addColumn<bool>("withFirm");
+        QTest::addColumn<Firm>("firm");
         QTest::addColumn<QDate>("start");
         QTest::addColumn<QStringList>("types");
         const QString invoice = u"Yurt İçi Satış Faturası"_qs;
         QTest::newRow("start on the carry-over date")
-            << true << QDate(2026, 1, 1)
+            << Firm::CarryOverOnNewYear << QDate(2026, 1, 1)
             << QStringList{u"Cari Devir"_qs, invoice, u"Nakit Tahsilat"_qs};
         QTest::newRow("start after it")
-            << true << QDate(2026, 3, 1)
+            << Firm::CarryOverOnNewYear << QDate(2026, 3, 1)
             << QStringList{u" Nakli Yekün"_qs, invoice, u"Nakit Tahsilat"_qs};
-        QTest::newRow("no firm row")
-            << false << QDate(2026, 1, 1)
-            << QStringList{u"Cari Devir"_qs, u" Nakli Yekün"_qs, invoice, u"Nakit Tahsilat"_qs};
+        QTest::newRow("start before it")
+            << Firm::CarryOverOnNewYear << QDate(2025, 12, 1)
+            << QStringList{u"Cari Devir"_qs, u"Yurt İçi Satış Faturası"_qs, invoice,
+                           u"Nakit Tahsilat"_qs};
+        const QStringList everyRow{u"Cari Devir"_qs, u" Nakli Yekün"_qs, invoice,
+                                   u"Nakit Tahsilat"_qs};
+        QTest::newRow("no firm row") << Firm::Missing << QDate(2026, 1, 1) << everyRow;
+        QTest::newRow("no carry-over date")
+            << Firm::WithoutCarryOverDate << QDate(2026, 1, 1) << everyRow;
     }
     void carriedForwardRowAgainstTheCarryOverDate()
     {
-        QFETCH(bool, withFirm);
+        QFETCH(Firm, firm);
         QFETCH(QDate, start);
         QFETCH(QStringList, types);
-        addMovements(*m_erp, withFirm);
+        addMovements(*m_erp, firm);
         m_erp->openCustomer(u"120.01"_qs);
         Statement statement(*m_erp->dm);
         statement.query(start, QDate(2026, 12, 31), false);
@@ -119,7 +132,7 @@ private Q_SLOTS:
 
     void currencyFollowsTheGMarker()
     {
-        addMovements(*m_erp, true);
+        addMovements(*m_erp);
         m_erp->openCustomer(u"120.01"_qs);
         Statement statement(*m_erp->dm);
         for (const bool marker : {true, false}) {
@@ -128,26 +141,34 @@ private Q_SLOTS:
             QCOMPARE(statement.rows().param(u"@DK1").toString(), code);
             QCOMPARE(statement.rows().param(u"@DK2").toString(), code);
         }
+        for (const QString &name : {u"@T1"_qs, u"@TT1"_qs})
+            QCOMPARE(statement.rows().param(name).toDateTime(),
+                     QDateTime(QDate(2026, 1, 1), QTime()));
+        for (const QString &name : {u"@T2"_qs, u"@TT2"_qs})
+            QCOMPARE(statement.rows().param(name).toDateTime(),
+                     QDateTime(QDate(2026, 12, 31), QTime()));
         QCOMPARE(statement.rows().param(u"@CK1").toString(), u"120.01"_qs);
+        QCOMPARE(statement.rows().param(u"@CK2").toString(), u"120.01"_qs);
+        QCOMPARE(statement.rows().param(u"@CA1").toString(), u"ÖZGÜR OTO"_qs);
         QCOMPARE(statement.rows().param(u"@CA2").toString(), u"ÖZGÜR OTO"_qs);
     }
 
     void yearsInvoiceTotal()
     {
-        addMovements(*m_erp, true);
+        addMovements(*m_erp);
         m_erp->openCustomer(u"120.01"_qs);
         Statement statement(*m_erp->dm);
         QCOMPARE(statement.query(QDate(2026, 1, 1), QDate(2026, 12, 31), false),
-                 u"Yıl içindeki toplam fatura tutarı : 3634,50"_qs);
+                 std::optional<QString>(u"Yıl içindeki toplam fatura tutarı : 3634,50"_qs));
         m_erp->openCustomer(u"120.02"_qs);
         m_erp->exec(u"DELETE FROM FATURA WHERE CARIID = 2"_qs);
         QCOMPARE(statement.query(QDate(2026, 1, 1), QDate(2026, 12, 31), false),
-                 u"Yıl içindeki toplam fatura tutarı : 00,00"_qs);
+                 std::optional<QString>(u"Yıl içindeki toplam fatura tutarı : 00,00"_qs));
     }
 
     void onlyADomesticInvoiceOpensItsLines()
     {
-        addMovements(*m_erp, true);
+        addMovements(*m_erp);
         m_erp->openCustomer(u"120.01"_qs);
         Statement statement(*m_erp->dm);
         statement.query(QDate(2026, 1, 1), QDate(2026, 12, 31), false);
@@ -162,7 +183,7 @@ private Q_SLOTS:
 
     void detailedReportReadsEveryInvoicesLinesInOneRequest()
     {
-        addMovements(*m_erp, true);
+        addMovements(*m_erp);
         m_erp->exec(u"INSERT INTO CARI_HAR (BOLUMID, OWNERID, FISTIPI, CARIID, EVRAKNO, TARIH, "
                     "ISLEMTIPI, DOVIZID, TUTAR, TUTAR_YEREL, TUTAR_RAPOR, IZAH, SUBEID) VALUES "
                     "(12700, 52, 20, 1, 'F-52', '2026-04-01 00:00:00.000', 0, 1, 1234.5, 1234.5, "
@@ -187,7 +208,7 @@ private Q_SLOTS:
 
     void exportsToTheChosenFileAndRemembersIt()
     {
-        addMovements(*m_erp, true);
+        addMovements(*m_erp);
         m_erp->openCustomer(u"120.01"_qs);
         Statement statement(*m_erp->dm);
         statement.query(QDate(2026, 1, 1), QDate(2026, 12, 31), false);
@@ -222,6 +243,25 @@ private Q_SLOTS:
         QVERIFY(m_dialogs->messages().isEmpty());
     }
 
+    void badRangeOrNothingQueriedIsRefused()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        addMovements(*m_erp);
+        m_erp->openCustomer(u"120.01"_qs);
+        Statement statement(*m_erp->dm);
+        QCOMPARE(statement.exportStatement(StatementLayout::Summary, Statement::FileKind::Pdf),
+                 std::nullopt);
+        QCOMPARE(m_dialogs->messages(),
+                 QStringList{u"Henüz aktarılacak bir ekstre yok. Lütfen önce \"Sorgula\" ile "
+                             "ekstrenizi getiriniz."_qs});
+        m_dialogs->clear();
+        QCOMPARE(statement.query(QDate(2026, 3, 1), QDate(2026, 2, 1), false), std::nullopt);
+        QCOMPARE(m_dialogs->messages(),
+                 QStringList{u"Başlangıç tarihi bitiş tarihinden sonra olamaz. Lütfen tarih "
+                             "aralığını düzeltiniz."_qs});
+        QVERIFY(!statement.rows().isOpen());
+    }
+
     void invoiceTotalPattern_data()
     {
         QTest::addColumn<double>("total");
@@ -241,7 +281,7 @@ private Q_SLOTS:
     void screen()
     {
         B2B_EMBEDDED_BACKEND_ONLY();
-        addMovements(*m_erp, true);
+        addMovements(*m_erp);
         m_erp->openCustomer(u"120.01"_qs);
         QWidget host;
         host.resize(1024, 605);

@@ -163,6 +163,28 @@ private Q_SLOTS:
         QCOMPARE(names.count(u"otherRow"_qs), 2);
     }
 
+    void longStatementRunsOverPages()
+    {
+        QList<StatementRow> rows;
+        for (int number = 1; number <= 2000; ++number)
+            rows.append(row(number % 3 ? u"Tahsilat Makbuzu"_qs : u"Yurt İçi Satış Faturası"_qs,
+                            u"E-%1"_qs.arg(number), QDate(2026, 1, 1).addDays(number % 365),
+                            u"Satır %1"_qs.arg(number), 10, 0, 10.0 * number));
+        const report::ReportDocument document =
+            account::buildStatementReport(StatementLayout::Summary, rows, kPrinted);
+        QVERIFY(document.pages.size() >= 40); // 2,000 rows of 6 mm on 190 mm pages
+        const QStringList names = bandNames(document);
+        QCOMPARE(names.count(u"row"_qs), 2000);
+        QCOMPARE(names.count(u"headings"_qs), 1); // once, above the first row
+        QCOMPARE(names.constLast(), u"summary"_qs);
+        const QString path = m_dir.filePath(u"uzun.pdf"_qs);
+        report::writePdf(document, path);
+        const QString text = pdfText(path);
+        QCOMPARE(text.count(u'\f'), int(document.pages.size()));
+        QVERIFY(text.contains(u"İşlem Sayısı : 2000"_qs));
+        QVERIFY(text.contains(u"20.000,00"_qs)); // the debit total
+    }
+
     void workbookKeepsAmountsAsNumbers()
     {
         const QString path = m_dir.filePath(u"ekstre.xlsx"_qs);
@@ -174,6 +196,18 @@ private Q_SLOTS:
         const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
         QVERIFY(sheet.contains(u"<v>1234.5</v>"_qs));
         QVERIFY(sheet.contains(u"<v>2165.5</v>"_qs));
+
+        // The detailed layout keeps its fills.
+        const QString detailed = m_dir.filePath(u"detayli.xlsx"_qs);
+        report::writeXlsx(
+            account::buildStatementReport(StatementLayout::Detailed, statement(), kPrinted),
+            detailed);
+        QProcess styles;
+        styles.start(u"unzip"_qs, {u"-p"_qs, detailed, u"xl/styles.xml"_qs});
+        QVERIFY(styles.waitForFinished(30000));
+        const QString fills = QString::fromUtf8(styles.readAllStandardOutput());
+        QVERIFY(fills.contains(u"FFFA8072"_qs)); // RGB 250, 128, 114
+        QVERIFY(fills.contains(u"FFFFE4C4"_qs)); // RGB 255, 228, 196
     }
 
 private:
