@@ -152,6 +152,7 @@ void TExtreForm::setUpGrid()
     GridColumn details{.caption = QStringLiteral("Detaylar"), .width = 168};
     details.kind = widgets::ColumnKind::Button;
     details.buttonText = QStringLiteral("Detaylar");
+    details.buttonIcon = QIcon(QStringLiteral(":/pictures/report.png"));
     details.handCursor = true;
     details.customizable = false;
     m_grid->setColumns(

@@ -41,6 +41,8 @@ struct GridColumn {
     // Picture columns: the picture for each value's text; other values show none.
     QHash<QString, QIcon> pictures{};
     QString buttonText{};
+    // Button columns: the picture beside the caption, if any.
+    QIcon buttonIcon{};
     // The pointing hand while the mouse rests over the column's cells.
     bool handCursor = false;
     SummaryKind summary = SummaryKind::None;

@@ -19,6 +19,8 @@ namespace {
 // The expander box of a grid with a second level, in pixels.
 constexpr int kExpanderSide = 11;
 constexpr int kExpanderMargin = 3;
+// The picture of a button column's buttons.
+constexpr QSize kButtonIconSize(16, 16);
 // The drop-down box of a multi-line cell.
 constexpr int kMultiLineEditorLines = 6;
 constexpr int kMultiLineEditorMinWidth = 320;
@@ -139,6 +141,8 @@ void GridDelegate::paintCell(QPainter *painter, const QStyleOptionViewItem &opti
         QStyleOptionButton button;
         button.rect = option.rect.adjusted(1, 1, -1, -1);
         button.text = column.buttonText;
+        button.icon = column.buttonIcon;
+        button.iconSize = kButtonIconSize;
         button.fontMetrics = option.fontMetrics;
         button.palette = option.palette;
         button.state = QStyle::State_Enabled
@@ -182,7 +186,12 @@ QSize GridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelInd
         QStyleOptionButton button;
         button.fontMetrics = option.fontMetrics;
         button.text = column.buttonText;
-        const QSize text = option.fontMetrics.size(Qt::TextShowMnemonic, column.buttonText);
+        button.icon = column.buttonIcon;
+        button.iconSize = kButtonIconSize;
+        QSize text = option.fontMetrics.size(Qt::TextShowMnemonic, column.buttonText);
+        if (!column.buttonIcon.isNull())
+            text = QSize(text.width() + kButtonIconSize.width() + 4,
+                         std::max(text.height(), kButtonIconSize.height()));
         return style->sizeFromContents(QStyle::CT_PushButton, &button, text, widget);
     }
     case ColumnKind::CheckBox:

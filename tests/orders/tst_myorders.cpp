@@ -295,6 +295,17 @@ private Q_SLOTS:
         orders->setCurrentSourceRow(0);
         QCOMPARE(orders->expandedSourceRow(), -1);
 
+        // The buttons run the exports through the save dialogs.
+        const QString chosen = m_files.filePath(u"dugme"_qs);
+        m_dialogs->answerSaveFile(chosen);
+        form->reportButtons()[1]->click();
+        m_dialogs->answerSaveFile(chosen);
+        form->reportButtons()[2]->click();
+        QVERIFY(QFile::exists(chosen + u".pdf"_qs));
+        QVERIFY(QFile::exists(chosen + u".xlsx"_qs));
+        QCOMPARE(m_dialogs->messages().size(), 2);
+        QCOMPARE(m_erp->dm->GetSiparis.fieldByName(u"FISNO").toString(), u"B2B-1-0001"_qs);
+
         std::unique_ptr<QMenu> menu(form->createLineMenu(nullptr));
         QCOMPARE(menu->actions().size(), 1);
         QCOMPARE(menu->actions().constFirst()->text(), u"Açıklama-Not Ekleyin"_qs);
