@@ -592,8 +592,6 @@ void TestOrderSubmission::faults()
     QFETCH(int, fault);
     const QString backend = currentBackend();
     const auto kind = FaultyBackend::Fault(fault);
-    if (backend == kSqlServerBackend && kind == FaultyBackend::Fault::LoseAnswer)
-        QSKIP("The simulator drops a request before running it.");
 
     // The requests a clean submission makes.
     int requests = 0;
@@ -638,6 +636,8 @@ void TestOrderSubmission::faults()
             if (kind == FaultyBackend::Fault::Fail)
                 plan.failures.insert(
                     number, erpsim::ServerMessage(50000, 1, 16, u"Enjekte edilen hata"_qs));
+            else if (kind == FaultyBackend::Fault::LoseAnswer)
+                plan.lostAnswers.insert(number);
             else
                 plan.drops.insert(number);
             erp.simulator()->addFaults(plan);

@@ -45,7 +45,10 @@ int main(int argc, char *argv[])
         u"N:MSGNO:TEXT"_qs);
     const QCommandLineOption drop(u"drop-at"_qs,
                                   u"Close the connection at request N (repeatable)."_qs, u"N"_qs);
-    parser.addOptions({port, database, user, password, latency, log, fail, drop});
+    const QCommandLineOption loseAnswer(
+        u"lose-answer-at"_qs,
+        u"Run request N, then close the connection without its answer (repeatable)."_qs, u"N"_qs);
+    parser.addOptions({port, database, user, password, latency, log, fail, drop, loseAnswer});
     parser.process(app);
 
     auto usageError = [&](const QString &message) {
@@ -79,6 +82,12 @@ int main(int argc, char *argv[])
         if (!ok || request < 1)
             return usageError(u"--drop-at takes a request number, not "_qs + option);
         config.faults.drops.insert(request);
+    }
+    for (const QString &option : parser.values(loseAnswer)) {
+        const int request = option.toInt(&ok);
+        if (!ok || request < 1)
+            return usageError(u"--lose-answer-at takes a request number, not "_qs + option);
+        config.faults.lostAnswers.insert(request);
     }
 
     Server server(config);

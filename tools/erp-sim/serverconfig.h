@@ -14,6 +14,7 @@ namespace b2b::erpsim {
 struct FaultPlan {
     QMap<int, ServerMessage> failures; // answer this request with the error
     QSet<int> drops;                   // close the connection on this request
+    QSet<int> lostAnswers;             // run this request, then close without the answer
 
     // "N:MSGNO:TEXT" (the text may hold ':'); nullopt when malformed.
     static std::optional<std::pair<int, ServerMessage>> parseFailure(const QString &option);

@@ -185,6 +185,7 @@ void ServerContext::addFaults(const FaultPlan &faults)
 {
     std::lock_guard lock(m_faultsMutex);
     config.faults.drops.unite(faults.drops);
+    config.faults.lostAnswers.unite(faults.lostAnswers);
     config.faults.failures.insert(faults.failures);
 }
 
@@ -192,6 +193,12 @@ bool ServerContext::dropsRequest(int number) const
 {
     std::lock_guard lock(m_faultsMutex);
     return config.faults.drops.contains(number);
+}
+
+bool ServerContext::losesAnswer(int number) const
+{
+    std::lock_guard lock(m_faultsMutex);
+    return config.faults.lostAnswers.contains(number);
 }
 
 std::optional<ServerMessage> ServerContext::failureFor(int number) const
@@ -275,6 +282,12 @@ Session::Reply Session::handle(const Message &message)
         return failedRequest(message, entry, QString::fromUtf8(error.what()), 0);
     } catch (...) {
         return failedRequest(message, entry, QStringLiteral("unknown exception"), 0);
+    }
+    if (m_context.losesAnswer(number)) {
+        // The work is done (a commit is committed); the client never hears so.
+        entry.insert(u"fault"_qs, u"lost answer"_qs);
+        m_context.log.write(entry);
+        return Reply{{}, false, true};
     }
     m_context.log.write(entry);
     return reply;

@@ -45,6 +45,7 @@ struct ServerContext {
     // a test can aim at the requests of one action after a connection is up.
     void addFaults(const FaultPlan &faults);
     bool dropsRequest(int number) const;
+    bool losesAnswer(int number) const;
     std::optional<ServerMessage> failureFor(int number) const;
 
 private:
