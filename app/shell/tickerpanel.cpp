@@ -12,6 +12,11 @@ constexpr int kSpacing = 5; // space kept before the entry and around it
 
 } // namespace
 
+QVariant SelfContainedDocument::loadResource(int, const QUrl &)
+{
+    return {};
+}
+
 TickerPanel::TickerPanel(QWidget *parent)
     : QWidget(parent)
 {
