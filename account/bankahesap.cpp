@@ -19,14 +19,22 @@ namespace {
 constexpr QSize kClientSize(802, 157);
 constexpr int kMargin = 3;
 
+// The columns share the window's width in these proportions, sized for
+// their contents: an IBAN of 32 characters shows whole.
 QList<widgets::GridColumn> accountColumns()
 {
     return {
-        {.field = QStringLiteral("BANKA_ADI"), .caption = QStringLiteral("Banka Adı")},
-        {.field = QStringLiteral("HESAP_NO"), .caption = QStringLiteral("Hesap No / Iban")},
-        {.field = QStringLiteral("DOVIZ_KODU"), .caption = QStringLiteral("Hesap Döviz Tipi")},
-        {.field = QStringLiteral("SUBE_KODU"), .caption = QStringLiteral("Şube Kodu")},
-        {.field = QStringLiteral("SUBE_ADI"), .caption = QStringLiteral("Şube Adı")},
+        {.field = QStringLiteral("BANKA_ADI"),
+         .caption = QStringLiteral("Banka Adı"),
+         .width = 170},
+        {.field = QStringLiteral("HESAP_NO"),
+         .caption = QStringLiteral("Hesap No / Iban"),
+         .width = 250},
+        {.field = QStringLiteral("DOVIZ_KODU"),
+         .caption = QStringLiteral("Hesap Döviz Tipi"),
+         .width = 115},
+        {.field = QStringLiteral("SUBE_KODU"), .caption = QStringLiteral("Şube Kodu"), .width = 80},
+        {.field = QStringLiteral("SUBE_ADI"), .caption = QStringLiteral("Şube Adı"), .width = 155},
     };
 }
 
@@ -71,7 +79,6 @@ void TBankaHesap::reload()
     } catch (const sql::DatabaseError &error) {
         dialogs::reportError(error.message());
     }
-    m_grid->bestFitColumns();
 }
 
 void TBankaHesap::openMenuAt(const QPoint &position)

@@ -69,8 +69,9 @@ QFrame *AdsColumn::createPanel(const Ad &ad, int position, int top)
     auto *picture = new QLabel(panel);
     picture->setObjectName(kPictureNamePrefix + QString::number(ad.productId));
     picture->setGeometry(0, 0, kPanelWidth, kPictureHeight);
-    picture->setScaledContents(true);
-    picture->setPixmap(QPixmap::fromImage(ad.picture));
+    // Stretched once here rather than at every paint of the scroll.
+    picture->setPixmap(QPixmap::fromImage(ad.picture.scaled(
+        kPanelWidth, kPictureHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     picture->setFocusPolicy(Qt::NoFocus);
     picture->setCursor(Qt::PointingHandCursor);
     picture->setProperty(kProductProperty, ad.productId);

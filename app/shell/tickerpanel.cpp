@@ -34,6 +34,7 @@ void TickerPanel::setHtml(const QString &html)
     m_html = html;
     m_document.setHtml(html);
     m_document.setTextWidth(-1); // one line, as wide as the entry needs
+    m_rendered = QPixmap();
     m_offset = width();
     update();
 }
@@ -56,17 +57,27 @@ QSize TickerPanel::sizeHint() const
 void TickerPanel::step()
 {
     m_offset -= kStepPixels;
-    if (m_offset + m_document.idealWidth() + 2 * kSpacing < 0)
+    if (m_offset + m_document.size().width() < 0)
         m_offset = width();
-    update();
+    // The entry runs on out of sight, but nobody paints what cannot be seen.
+    if (isVisible() && !window()->isMinimized())
+        update();
 }
 
 void TickerPanel::paintEvent(QPaintEvent *)
 {
+    // Laid out and drawn once per text; each step only moves the picture.
+    if (m_rendered.isNull()) {
+        const qreal ratio = devicePixelRatioF();
+        m_rendered = QPixmap((m_document.size() * ratio).toSize().expandedTo({1, 1}));
+        m_rendered.setDevicePixelRatio(ratio);
+        m_rendered.fill(Qt::transparent);
+        QPainter picture(&m_rendered);
+        m_document.drawContents(&picture);
+    }
     QPainter painter(this);
     const qreal top = (height() - m_document.size().height()) / 2;
-    painter.translate(m_offset, top);
-    m_document.drawContents(&painter);
+    painter.drawPixmap(QPointF(m_offset, top), m_rendered);
 }
 
 void TickerPanel::resizeEvent(QResizeEvent *event)

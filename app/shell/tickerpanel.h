@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
@@ -45,6 +46,7 @@ private:
 
     QString m_html;
     SelfContainedDocument m_document;
+    QPixmap m_rendered; // the entry drawn once; empty until the next paint
     QTimer m_timer;
     qreal m_offset = 0; // left edge of the entry, from the panel's left edge
 };
