@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 namespace b2b::account {
@@ -111,7 +112,10 @@ QPushButton *TOneriSikayet::addButton(QLayout *layout, const QString &caption,
                                       const QString &pictureName)
 {
     auto *button = new QPushButton(picture(pictureName), caption, this);
-    button->setFixedSize(kButtonSize);
+    // The designed width, unless the font in use (a stand-in for the design
+    // font) needs more for the caption to show whole.
+    button->setFixedSize(std::max(kButtonSize.width(), button->sizeHint().width()),
+                         kButtonSize.height());
     button->setAccessibleName(caption);
     button->setAutoDefault(false);
     layout->addWidget(button);

@@ -1,5 +1,6 @@
 #include "app/shell/tickerpanel.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace b2b::shell {
@@ -78,6 +79,16 @@ void TickerPanel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const qreal top = (height() - m_document.size().height()) / 2;
     painter.drawPixmap(QPointF(m_offset, top), m_rendered);
+}
+
+void TickerPanel::changeEvent(QEvent *event)
+{
+    // A new theme draws the text in its own colours.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange
+        || event->type() == QEvent::FontChange) {
+        m_rendered = QPixmap();
+    }
+    QWidget::changeEvent(event);
 }
 
 void TickerPanel::resizeEvent(QResizeEvent *event)

@@ -79,8 +79,11 @@ private Q_SLOTS:
         QStringList buttons;
         for (QPushButton *button :
              {m_list->newButton(), m_list->answerButton(), m_list->refreshButton()}) {
-            QCOMPARE(button->size(), QSize(110, 29));
+            QCOMPARE(button->height(), 29);
+            QVERIFY(button->width() >= 110);
             QVERIFY(!button->icon().isNull());
+            // The caption is read whole, not cut by its picture.
+            QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
             buttons.append(button->text());
         }
         QCOMPARE(buttons, QStringList({u"Yeni İleti"_qs, u"Cevap Görüntüle"_qs, u"Yenile"_qs}));
