@@ -19,17 +19,19 @@ public:
         , m_ads(context.mainWindow.adsColumn(),
                 AdSource(context.dm, context.mainWindow.folders().pictureCacheDir()),
                 context.timers.adsScrollTimer(), std::move(openProduct), this)
-        , m_banner(context.dm.ByteData)
+        // Owned by the main window, so that it stays in front of it once
+        // the login shows the main window after the banner.
+        , m_banner(new TFBanner(context.dm.ByteData, &context.mainWindow))
     {
         connect(&context.timers, &timers::MainWindowTimers::adsRebuildDue, &m_ads,
                 &AdsColumn::rebuild);
     }
 
-    void showBanner() override { m_banner.showBanner(); }
+    void showBanner() override { m_banner->showBanner(); }
 
 private:
     AdsColumn m_ads;
-    TFBanner m_banner;
+    TFBanner *m_banner;
 };
 
 } // namespace
