@@ -1,11 +1,16 @@
 #include "account/accountfeature.h"
+#include "app/appearance/appearancefeature.h"
+#include "app/appearance/themes.h"
 #include "app/codec/sixbit.h"
 #include "app/connection/connectionstep.h"
 #include "app/dialogs/dialogservice.h"
+#include "app/dialogs/errorreport.h"
 #include "app/locale/turkishformat.h"
 #include "app/login/loginform.h"
 #include "app/login/passwordvault.h"
+#include "app/promotions/promotionsfeature.h"
 #include "app/registration/terminalkayit.h"
+#include "app/settings/inifile.h"
 #include "app/settings/installationsettings.h"
 #include "app/settings/programfolders.h"
 #include "app/shell/b2bapplication.h"
@@ -14,6 +19,7 @@
 #include "app/timers/mainwindowtimers.h"
 #include "app/version.h"
 #include "catalogue/cataloguefeature.h"
+#include "catalogue/productwindows.h"
 #include "data/backendfactory.h"
 #include "data/datamodule.h"
 #include "orders/ordersfeature.h"
@@ -81,6 +87,7 @@ int main(int argc, char *argv[])
     b2b::widgets::WidgetDialogService dialogService;
     b2b::dialogs::setDialogService(&dialogService);
     loadSettings();
+    b2b::appearance::Themes::apply(b2b::appearance::kDesignTheme);
 
     // The windows and the data module, in the order their creation handlers
     // expect: the main window first, before the data module exists.
@@ -102,11 +109,14 @@ int main(int argc, char *argv[])
     const std::unique_ptr<b2b::login::KeyStore> keyStore = b2b::login::userKeyStore();
     b2b::login::PasswordVault vault(*keyStore);
     std::unique_ptr<b2b::registration::TTerminalKayit> registrationDialog;
+    b2b::promotions::Promotions *promotions = nullptr;
 
     b2b::login::TLoginForm::Links links;
     links.connection = b2b::connection::ConnectionStep::installationEnvironment(
         b2b::settings::installationSettings(), mainWindow.folders());
     links.endProgram = endProgram;
+    links.applyTheme = &b2b::appearance::Themes::apply;
+    links.showBanner = [&promotions] { promotions->showBanner(); };
     links.requestBasketCounterRefresh = [&timers] { timers.requestBasketCounterRefresh(); };
     links.openRegistration = [&registrationDialog](const b2b::login::RegistrationRequest &request) {
         registrationDialog->setCustomerCode(request.code);
@@ -124,10 +134,24 @@ int main(int argc, char *argv[])
         .timers = timers,
         .userSlot = [&login] { return login.currentUserSlot(); },
         .backendFactory = &b2b::data::createBackend,
+        .passwordStored =
+            [&mainWindow, &vault](const QString &code, const QString &password) {
+                try {
+                    b2b::login::LoginIni(mainWindow.folders().loginIniPath())
+                        .replaceRememberedPassword(code, password, vault);
+                } catch (const b2b::settings::IniFileError &error) {
+                    b2b::dialogs::reportError(error.message());
+                }
+            },
     };
     b2b::catalogue::ProductWindows &productWindows = b2b::catalogue::registerCatalogue(features);
     b2b::orders::registerOrders(features, productWindows);
-    b2b::account::registerAccount(features);
+    promotions = &b2b::promotions::registerPromotions(features, [&productWindows, &dm] {
+        productWindows.openProductViewer(b2b::catalogue::OpeningMode::Reklam, dm.reklamurun);
+    });
+    b2b::account::AccountWindows &accountWindows = b2b::account::registerAccount(features);
+    b2b::appearance::registerAppearance(features,
+                                        [&accountWindows] { accountWindows.showPasswordChange(); });
     registrationDialog = std::make_unique<b2b::registration::TTerminalKayit>(dm);
 
     // The main window stays hidden until the login shows it; the login

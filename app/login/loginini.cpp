@@ -78,4 +78,19 @@ void LoginIni::writeLogin(const QString &code, int slotIndex, bool remember,
     ini.save(m_path);
 }
 
+void LoginIni::replaceRememberedPassword(const QString &code, const QString &password,
+                                         PasswordVault &vault) const
+{
+    if (!exists())
+        return;
+    settings::IniFile ini = settings::IniFile::load(m_path);
+    if (ini.text(kCodeSection, kCodeKey) != code || ini.text(kUserSection, kRememberKey) != u"1"
+        || ini.text(kUserSection, kPasswordKey).isEmpty()) {
+        return;
+    }
+    // Without a key the old password is dropped rather than kept stale.
+    ini.setValue(kUserSection, kPasswordKey, vault.protect(password).value_or(QString()));
+    ini.save(m_path);
+}
+
 } // namespace b2b::login

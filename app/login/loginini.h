@@ -41,6 +41,13 @@ public:
     void writeLogin(const QString &code, int slotIndex, bool remember, const QString &password,
                     PasswordVault &vault) const;
 
+    // After a password change: when the file remembers a password for
+    // `code`, the new one takes its place (in its protected form), so that the
+    // next start does not fill in a password that no longer works. Nothing
+    // changes otherwise. Throws settings::IniFileError.
+    void replaceRememberedPassword(const QString &code, const QString &password,
+                                   PasswordVault &vault) const;
+
 private:
     QString m_path;
 };

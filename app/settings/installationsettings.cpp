@@ -182,6 +182,17 @@ InstallationSettings InstallationSettings::defaults(const QString &userDataDir)
         sql::ConnectionProfile::embeddedScheme() + settings.demoDatabasePath;
     settings.codecAlphabet = codec::SixBitCodec::defaultAlphabet();
     settings.updaterFile = defaultUpdaterFile();
+    // The demo supplier's, so that an installation without them still shows
+    // a complete box.
+    settings.aboutLines = {
+        QStringLiteral("VELORA OTO YEDEK PARÇA SAN. VE TİC. A.Ş."),
+        QStringLiteral("Merkez Şube"),
+        QStringLiteral("Ostim OSB Mah. 1234. Cad. No: 5"),
+        QStringLiteral("06374 Yenimahalle / ANKARA"),
+        QStringLiteral("Tel : 0 (312) 555 01 00"),
+        QStringLiteral("Faks : 0 (312) 555 01 01"),
+        QStringLiteral("Ostim V.D. 123 456 7890"),
+    };
     return settings;
 }
 
@@ -238,6 +249,8 @@ LoadedSettings loadInstallationSettings(const QString &filePath, const QString &
     reader.readSeconds(QStringLiteral("Timeouts/LoginSeconds"), s.timeouts.loginSeconds);
     reader.readSeconds(QStringLiteral("Timeouts/QuerySeconds"), s.timeouts.querySeconds);
     reader.readText(QStringLiteral("Updater/File"), s.updaterFile);
+    for (qsizetype line = 0; line < s.aboutLines.size(); ++line)
+        reader.readText(QStringLiteral("About/Line%1").arg(line + 1), s.aboutLines[line]);
     if (s.updaterFile.trimmed().isEmpty()) {
         reader.problem(QStringLiteral("[Updater] File: boş olamaz; \"%1\" kullanılıyor.")
                            .arg(defaultUpdaterFile()));

@@ -33,6 +33,9 @@ struct InstallationSettings {
     QString codecAlphabet;
     Timeouts timeouts;
     QString updaterFile; // relative to the program folder unless absolute
+    // The about box's seven lines on the supplier: branch, postal address,
+    // telephone, tax office and number.
+    QStringList aboutLines;
 
     // The values that apply when the file says nothing. `userDataDir` holds
     // the embedded demo database of the default fallback profile.

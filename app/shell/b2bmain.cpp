@@ -272,6 +272,13 @@ void TB2BMain::openModal(ModalScreen screen)
     std::unique_ptr<QDialog> &dialog = m_modal[screen];
     if (!dialog)
         dialog = m_screens.create(screen, this);
+    // Asked again while it is open (the reply alert over the feedback list):
+    // it is brought forward rather than run a second time inside itself.
+    if (dialog->isVisible()) {
+        dialog->raise();
+        dialog->activateWindow();
+        return;
+    }
     dialog->exec();
 }
 

@@ -30,6 +30,9 @@ struct FeatureContext {
     // Builds a backend for a connection of a screen's own, such as the ad
     // strip's background job.
     data::Connection::BackendFactory backendFactory;
+    // Told a customer's new login password once it is stored, so that a
+    // password the login remembers for that customer does not go stale.
+    std::function<void(const QString &code, const QString &password)> passwordStored;
 };
 
 } // namespace b2b::shell

@@ -1,5 +1,6 @@
 #include "app/shell/tickerpanel.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace b2b::shell {
@@ -11,6 +12,11 @@ constexpr int kStepMilliseconds = 30;
 constexpr int kSpacing = 5; // space kept before the entry and around it
 
 } // namespace
+
+QVariant SelfContainedDocument::loadResource(int, const QUrl &)
+{
+    return {};
+}
 
 TickerPanel::TickerPanel(QWidget *parent)
     : QWidget(parent)
@@ -29,6 +35,7 @@ void TickerPanel::setHtml(const QString &html)
     m_html = html;
     m_document.setHtml(html);
     m_document.setTextWidth(-1); // one line, as wide as the entry needs
+    m_rendered = QPixmap();
     m_offset = width();
     update();
 }
@@ -51,17 +58,37 @@ QSize TickerPanel::sizeHint() const
 void TickerPanel::step()
 {
     m_offset -= kStepPixels;
-    if (m_offset + m_document.idealWidth() + 2 * kSpacing < 0)
+    if (m_offset + m_document.size().width() < 0)
         m_offset = width();
-    update();
+    // The entry runs on out of sight, but nobody paints what cannot be seen.
+    if (isVisible() && !window()->isMinimized())
+        update();
 }
 
 void TickerPanel::paintEvent(QPaintEvent *)
 {
+    // Laid out and drawn once per text; each step only moves the picture.
+    if (m_rendered.isNull()) {
+        const qreal ratio = devicePixelRatioF();
+        m_rendered = QPixmap((m_document.size() * ratio).toSize().expandedTo({1, 1}));
+        m_rendered.setDevicePixelRatio(ratio);
+        m_rendered.fill(Qt::transparent);
+        QPainter picture(&m_rendered);
+        m_document.drawContents(&picture);
+    }
     QPainter painter(this);
     const qreal top = (height() - m_document.size().height()) / 2;
-    painter.translate(m_offset, top);
-    m_document.drawContents(&painter);
+    painter.drawPixmap(QPointF(m_offset, top), m_rendered);
+}
+
+void TickerPanel::changeEvent(QEvent *event)
+{
+    // A new theme draws the text in its own colours.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange
+        || event->type() == QEvent::FontChange) {
+        m_rendered = QPixmap();
+    }
+    QWidget::changeEvent(event);
 }
 
 void TickerPanel::resizeEvent(QResizeEvent *event)

@@ -1,10 +1,24 @@
 #pragma once
 
+#include <QPixmap>
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 
 namespace b2b::shell {
+
+// A text document that never fetches anything the text names: the ticker's
+// HTML comes from the database, and a picture or style sheet in it must not
+// make the program read files or reach out to the network. Such references
+// show as nothing.
+class SelfContainedDocument : public QTextDocument {
+    Q_OBJECT
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
+};
 
 // The news line at the top of the main window: one HTML-styled entry that
 // runs from right to left, starting again from the right edge once it has
@@ -26,12 +40,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void step();
 
     QString m_html;
-    QTextDocument m_document;
+    SelfContainedDocument m_document;
+    QPixmap m_rendered; // the entry drawn once; empty until the next paint
     QTimer m_timer;
     qreal m_offset = 0; // left edge of the entry, from the panel's left edge
 };

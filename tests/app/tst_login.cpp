@@ -432,6 +432,47 @@ private Q_SLOTS:
         QTEST(stored->password, "password");
     }
 
+    // After a password change: only a password remembered for that very
+    // customer follows the new one.
+    void changedPasswordReplacesTheRememberedOne_data()
+    {
+        QTest::addColumn<QString>("rememberedCode");
+        QTest::addColumn<bool>("remember");
+        QTest::addColumn<QString>("passwordAfter");
+        QTest::newRow("same customer") << u"120.01"_qs << true << u"yeni şifre"_qs;
+        QTest::newRow("another customer") << u"120.02"_qs << true << u"şifre"_qs;
+        QTest::newRow("not remembered") << u"120.01"_qs << false << QString();
+    }
+
+    void changedPasswordReplacesTheRememberedOne()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        QFETCH(QString, rememberedCode);
+        QFETCH(bool, remember);
+        m_ini->writeLogin(rememberedCode, 2, remember, u"şifre"_qs, *m_vault);
+        const QByteArray before = fileBytes(m_ini->path());
+
+        m_ini->replaceRememberedPassword(u"120.01"_qs, u"yeni şifre"_qs, *m_vault);
+
+        const std::optional<login::StoredEntries> stored = m_ini->read(*m_vault);
+        QVERIFY(stored);
+        QTEST(stored->password, "passwordAfter");
+        QCOMPARE(stored->code, rememberedCode);
+        QCOMPARE(stored->slotIndex, 2);
+        QCOMPARE(stored->remember, remember);
+        // Sealed as before, never in clear.
+        QVERIFY(!fileBytes(m_ini->path()).contains("yeni"));
+        if (stored->password == u"şifre"_qs || !remember)
+            QCOMPARE(fileBytes(m_ini->path()), before);
+    }
+
+    void changedPasswordWithoutLoginIni()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        m_ini->replaceRememberedPassword(u"120.01"_qs, u"yeni şifre"_qs, *m_vault);
+        QVERIFY(!m_ini->exists());
+    }
+
     void registrationEntry_data()
     {
         QTest::addColumn<QString>("code");

@@ -1,0 +1,27 @@
+#include "account/bankaccounts.h"
+
+namespace b2b::account {
+
+BankAccounts::BankAccounts(data::Connection &connection)
+    : m_accounts(connection, QStringLiteral("BankaHesap"))
+{
+    m_accounts.setSql(QStringLiteral("select * FROM VW_BANKA_KART"));
+}
+
+void BankAccounts::reload()
+{
+    m_accounts.close();
+    m_accounts.open();
+}
+
+QString BankAccounts::accountNumber() const
+{
+    return m_accounts.fieldByName(u"HESAP_NO").toString();
+}
+
+QString BankAccounts::branchCode() const
+{
+    return m_accounts.fieldByName(u"SUBE_KODU").toString();
+}
+
+} // namespace b2b::account

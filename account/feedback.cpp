@@ -1,0 +1,98 @@
+#include "account/feedback.h"
+
+#include "app/dialogs/errorreport.h"
+#include "data/datamodule.h"
+#include "data/sql/databaseerror.h"
+
+namespace b2b::account {
+
+Feedback::Feedback(data::TDM &dm, QObject *parent)
+    : QObject(parent)
+    , m_dm(dm)
+    , m_messages(dm.ByteData, QStringLiteral("OneriSikayet"))
+    , m_insert(dm.ByteData, QStringLiteral("OneriSikayetYaz"))
+{
+    m_messages.setSql(
+        QStringLiteral("SELECT * FROM B2B_ONERI_SIKAYET WHERE CARIID=:ID AND USERNAME=:NM"));
+    // Typed here so that the answered mark reads as a truth value over
+    // either backend, whatever type its driver gives a bit.
+    m_messages.setFieldList(data::parseFieldList(
+        u"ID identity; CARIID int; USERNAME text(50); TARIHSAAT datetime; BASLIK text(200); "
+        u"KONU text(500); CEVAP text(500); ISNEW bool"));
+    m_insert.setSql(QStringLiteral(
+        "INSERT INTO B2B_ONERI_SIKAYET (CARIID, USERNAME, TARIHSAAT, BASLIK, KONU, ISNEW) "
+        "VALUES (:ID, :NM, :TARIHSAAT, :BASLIK, :KONU, 0)"));
+    m_refresh.setInterval(kRefreshInterval);
+    connect(&m_refresh, &QTimer::timeout, this, [this] {
+        // A tick has no caller to report to; the failure is shown here and
+        // the timer stays off until the list is shown again or "Yenile"
+        // succeeds.
+        try {
+            reload();
+        } catch (const sql::DatabaseError &error) {
+            dialogs::reportError(error.message());
+        }
+    });
+}
+
+void Feedback::listShown()
+{
+    read();
+    m_refresh.start();
+}
+
+void Feedback::reload()
+{
+    m_refresh.stop();
+    read();
+    m_refresh.start();
+}
+
+void Feedback::listClosed()
+{
+    m_refresh.stop();
+}
+
+void Feedback::pauseRefresh()
+{
+    m_refresh.stop();
+}
+
+void Feedback::resumeRefresh()
+{
+    m_refresh.start();
+}
+
+std::optional<QString> Feedback::problemOf(const QString &subject, const QString &text)
+{
+    if (subject.size() < kMinimumSubject)
+        return QStringLiteral("Lütfen konu başlığı belirleyiniz.");
+    if (text.size() < kMinimumText)
+        return QStringLiteral("Mesajınız en az 20 karakterden oluşmalıdır.");
+    if (subject.size() > kMaximumSubject)
+        return QStringLiteral("Konu başlığı en fazla 200 karakter olabilir.");
+    if (text.size() > kMaximumText)
+        return QStringLiteral("Mesajınız en fazla 500 karakter olabilir.");
+    return std::nullopt;
+}
+
+void Feedback::send(const QString &subject, const QString &text, const QDateTime &written)
+{
+    m_insert.setParam(u"ID", m_dm.Cari.fieldByName(u"ID"));
+    m_insert.setParam(u"NM", m_dm.Cari.fieldByName(u"ADI"));
+    m_insert.setParam(u"TARIHSAAT", written);
+    m_insert.setParam(u"BASLIK", subject);
+    m_insert.setParam(u"KONU", text);
+    m_insert.execSql();
+    read();
+}
+
+void Feedback::read()
+{
+    m_messages.close();
+    m_messages.setParam(u"ID", m_dm.Cari.fieldByName(u"ID").toInt());
+    m_messages.setParam(u"NM", m_dm.Cari.fieldByName(u"ADI").toString());
+    m_messages.open();
+}
+
+} // namespace b2b::account

@@ -1,0 +1,76 @@
+#include "account/passwordchange.h"
+
+#include "app/dialogs/dialogservice.h"
+#include "app/dialogs/errorreport.h"
+#include "data/datamodule.h"
+#include "data/sql/databaseerror.h"
+
+#include <QGuiApplication>
+
+namespace b2b::account {
+
+namespace {
+
+constexpr int kMinimumLength = 4;
+
+void inform(const QString &text)
+{
+    dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), text);
+}
+
+} // namespace
+
+PasswordChange::Outcome PasswordChange::confirm(const QString &current, const QString &newPassword,
+                                                const QString &repeated)
+{
+    // The length comes first so that a dealer is not asked to confirm a
+    // password that would be refused anyway.
+    if (newPassword.size() < kMinimumLength) {
+        inform(QStringLiteral("Lütfen en az 4 karakter içeren bir şifre belirleyiniz"));
+        return Outcome::TooShort;
+    }
+    if (!dialogs::dialogs().ask(
+            QStringLiteral("Onayınız Gerekli"),
+            QStringLiteral("Şifre Değiştirme Talebi İşleme Alınıyor. Onaylıyor Musunuz?"),
+            dialogs::MessageIcon::Question)) {
+        return Outcome::NotConfirmed;
+    }
+    // Exactly as the login compares: letter case and blanks count.
+    if (current != m_dm.Cari.fieldByName(u"OZELALAN1").toString()) {
+        inform(QStringLiteral("Mevcut şifrenizi yanlış girdiniz. Lütfen tekrar deneyiniz."));
+        return Outcome::WrongCurrent;
+    }
+    if (newPassword != repeated) {
+        inform(QStringLiteral("Yeni şifreleriniz birbiriyle uyuşmuyor. Lütfen tekrar yazınız."));
+        return Outcome::Mismatch;
+    }
+    try {
+        store(newPassword);
+    } catch (const sql::DatabaseError &error) {
+        dialogs::reportError(error.message());
+        return Outcome::Failed;
+    }
+    inform(QStringLiteral("Şifreniz Başarıyla Değiştirildi."));
+    return Outcome::Changed;
+}
+
+void PasswordChange::store(const QString &newPassword)
+{
+    const QString code = m_dm.Cari.fieldByName(u"KOD").toString();
+    data::Query &update = m_dm.UserLogin;
+    update.close();
+    update.setSql(QStringLiteral("UPDATE CARI SET OZELALAN1=:PASS WHERE ID=:ID"));
+    update.setParam(u"PASS", newPassword);
+    update.setParam(u"ID", m_dm.Cari.fieldByName(u"ID"));
+    update.execSql();
+    // The password is stored from here on, even if the reopen below fails,
+    // so whoever remembers it hears now.
+    if (m_stored)
+        m_stored(code, newPassword);
+    // The customer's row is read again so that the rest of the run compares
+    // against the password now stored.
+    m_dm.Cari.close();
+    m_dm.Cari.open();
+}
+
+} // namespace b2b::account

@@ -1,0 +1,137 @@
+#include "app/promotions/adscolumn.h"
+
+#include "app/dialogs/errorreport.h"
+#include "data/sql/databaseerror.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace b2b::promotions {
+
+namespace {
+
+constexpr int kPanelWidth = 150;
+constexpr int kPanelLeft = 24;
+constexpr int kPictureHeight = 125;
+constexpr int kTextPointSize = 7;
+const QString kPictureNamePrefix = QStringLiteral("stok");
+const char *const kProductProperty = "productId";
+
+} // namespace
+
+AdsColumn::AdsColumn(QWidget *column, AdSource source, QTimer &scrollTimer,
+                     std::function<void()> openProduct, QObject *parent)
+    : QObject(parent)
+    , m_column(column)
+    , m_source(std::move(source))
+    , m_scrollTimer(scrollTimer)
+    , m_openProduct(std::move(openProduct))
+{
+    // Out of sight the panels stay where they are; the first tick in sight
+    // puts them where the chain has got to.
+    connect(&m_scrollTimer, &QTimer::timeout, this, &AdsColumn::scroll);
+}
+
+void AdsColumn::rebuild()
+{
+    qDeleteAll(m_panels);
+    m_panels.clear();
+    m_chain.clear();
+
+    AdSet set;
+    try {
+        set = m_source.read();
+    } catch (const sql::DatabaseError &error) {
+        dialogs::reportError(error.message());
+        return;
+    }
+    m_chain.reset(int(set.ads.size()), m_column->height());
+    for (qsizetype i = 0; i < set.ads.size(); ++i)
+        m_panels.append(createPanel(set.ads[i], int(i) + 1, m_chain.tops()[i]));
+    if (set.failure) {
+        // The panels made so far stay and take part in the chain.
+        m_chain.reset(int(m_panels.size()), m_column->height());
+        dialogs::reportError(*set.failure);
+        return;
+    }
+    m_scrollTimer.start();
+}
+
+QFrame *AdsColumn::createPanel(const Ad &ad, int position, int top)
+{
+    auto *panel = new QFrame(m_column);
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setGeometry(kPanelLeft, top, kPanelWidth, AdChain::kPanelHeight);
+
+    auto *picture = new QLabel(panel);
+    picture->setObjectName(kPictureNamePrefix + QString::number(ad.productId));
+    picture->setGeometry(0, 0, kPanelWidth, kPictureHeight);
+    // Stretched once here rather than at every paint of the scroll.
+    picture->setPixmap(QPixmap::fromImage(ad.picture.scaled(
+        kPanelWidth, kPictureHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    picture->setFocusPolicy(Qt::NoFocus);
+    picture->setCursor(Qt::PointingHandCursor);
+    picture->setProperty(kProductProperty, ad.productId);
+    picture->setAccessibleName(ad.detail);
+    picture->installEventFilter(this);
+
+    auto *text = new QLabel(ad.detail, panel);
+    text->setObjectName(QStringLiteral("label") + QString::number(position));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    QFont font = text->font();
+    font.setPointSize(kTextPointSize);
+    text->setFont(font);
+    text->setGeometry(0, kPictureHeight, kPanelWidth, AdChain::kPanelHeight - kPictureHeight);
+    panel->show();
+    return panel;
+}
+
+void AdsColumn::scroll()
+{
+    m_chain.step();
+    if (canBeSeen())
+        placePanels();
+}
+
+bool AdsColumn::canBeSeen() const
+{
+    const QWidget *window = m_column->window();
+    return m_column->isVisible() && !window->isMinimized() && !m_column->visibleRegion().isEmpty();
+}
+
+void AdsColumn::placePanels()
+{
+    const QList<int> &tops = m_chain.tops();
+    for (qsizetype k = 0; k < m_panels.size() && k < tops.size(); ++k)
+        m_panels[k]->move(kPanelLeft, tops[k]);
+}
+
+bool AdsColumn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const QVariant product = watched->property(kProductProperty);
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (product.isValid() && mouse->button() == Qt::LeftButton) {
+            openAd(product.toInt());
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AdsColumn::openAd(int productId)
+{
+    try {
+        if (m_source.loadProduct(productId))
+            m_openProduct();
+    } catch (const sql::DatabaseError &error) {
+        dialogs::reportError(error.message());
+    }
+}
+
+} // namespace b2b::promotions

@@ -1,0 +1,231 @@
+// Suggestions and complaints on both backends: the length rules, which rows
+// are the dealer's, what a new message writes, the list's refresh timer, and
+// that reading an answer never lowers the main window's count.
+
+#include "account/feedback.h"
+#include "app/dialogs/dialogservice.h"
+#include "app/timers/replywatcher.h"
+#include "data/sql/databaseerror.h"
+#include "tests/app/erpfixture.h"
+
+#include <QTest>
+
+using namespace b2b;
+using account::Feedback;
+
+namespace {
+
+// Two messages of the dealer (one answered), one written under its former
+// title and one of another customer.
+struct Setup {
+    explicit Setup(const QString &backend)
+        : db(backend)
+        , scope(dialogs)
+    {
+        db.openCustomer(QStringLiteral("120.01"));
+        db.exec(u"INSERT INTO B2B_ONERI_SIKAYET (CARIID, USERNAME, TARIHSAAT, BASLIK, KONU, "
+                "CEVAP, ISNEW) VALUES "
+                "(1, 'ÖZGÜR OTO', '2024-05-02 10:00:00', 'Teslimat', 'Geç geldi', "
+                "'Özür dileriz', 1), "
+                "(1, 'ÖZGÜR OTO', '2024-05-03 11:00:00', 'Fiyat', 'Pahalı', NULL, 0), "
+                "(1, 'ESKİ ÜNVAN', '2023-01-01 09:00:00', 'Eski', 'Eski ileti', 'Cevap', 1), "
+                "(2, 'BAŞKA OTO', '2024-05-04 12:00:00', 'Başka', 'Başkasının', NULL, 0)"_qs);
+    }
+    testing::ErpFixture db;
+    dialogs::ScriptedDialogService dialogs;
+    dialogs::ScopedDialogService scope;
+};
+
+QStringList columnTexts(data::Query &messages, QStringView field)
+{
+    QStringList result;
+    for (int row = 0; row < messages.recordCount(); ++row)
+        result.append(messages.value(row, field).toString());
+    result.sort();
+    return result;
+}
+
+void tick(const QTimer &timer)
+{
+    QMetaObject::invokeMethod(const_cast<QTimer *>(&timer), "timeout", Qt::DirectConnection);
+}
+
+} // namespace
+
+class tst_Feedback : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase_data() { testing::addBackendRows(); }
+
+    void init()
+    {
+        m_setup = std::make_unique<Setup>(testing::currentBackend());
+        m_feedback = std::make_unique<Feedback>(*m_setup->db.dm);
+    }
+
+    void cleanup()
+    {
+        m_feedback.reset();
+        m_setup.reset();
+    }
+
+    void lengthRules_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("problem");
+
+        const QString text20 = QString(20, u'm');
+        const QString noSubject = QStringLiteral("Lütfen konu başlığı belirleyiniz.");
+        const QString shortText = QStringLiteral("Mesajınız en az 20 karakterden oluşmalıdır.");
+        QTest::newRow("subject of 4") << u"Konu"_qs << text20 << noSubject;
+        QTest::newRow("subject of 5, text of 20") << u"Konu."_qs << text20 << QString();
+        QTest::newRow("text of 19") << u"Konu."_qs << QString(19, u'm') << shortText;
+        QTest::newRow("line breaks count")
+            << u"Konu."_qs << u"satır bir\nsatır iki"_qs << shortText;
+        QTest::newRow("line break makes the twentieth")
+            << u"Konu."_qs << (QString(19, u'm') + u'\n') << QString();
+        QTest::newRow("subject first when both are short") << u"K"_qs << u"kısa"_qs << noSubject;
+        QTest::newRow("subject of 200") << QString(200, u'ş') << text20 << QString();
+        QTest::newRow("subject of 201")
+            << QString(201, u'ş') << text20 << u"Konu başlığı en fazla 200 karakter olabilir."_qs;
+        QTest::newRow("text of 500") << u"Konu."_qs << QString(500, u'ğ') << QString();
+        QTest::newRow("text of 501")
+            << u"Konu."_qs << QString(501, u'ğ') << u"Mesajınız en fazla 500 karakter olabilir."_qs;
+    }
+
+    void lengthRules()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        QFETCH(QString, subject);
+        QFETCH(QString, text);
+        QTEST(Feedback::problemOf(subject, text).value_or(QString()), "problem");
+    }
+
+    void listsOnlyTheDealersRowsUnderItsTitle()
+    {
+        Setup &s = *m_setup;
+        Feedback &feedback = *m_feedback;
+        feedback.listShown();
+        QCOMPARE(columnTexts(feedback.dataset(), u"BASLIK"),
+                 QStringList({u"Fiyat"_qs, u"Teslimat"_qs}));
+
+        // A new title in the ERP: the messages written under the old one go.
+        s.db.exec(u"UPDATE CARI SET ADI='YENİ ÜNVAN' WHERE ID=1"_qs);
+        s.db.openCustomer(QStringLiteral("120.01"));
+        feedback.reload();
+        QVERIFY(feedback.dataset().isEmpty());
+        QCOMPARE(timers::ReplyWatcher(*s.db.dm).countAnswers(), 0);
+    }
+
+    void sendWritesOneUnansweredRowAndListsIt()
+    {
+        Setup &s = *m_setup;
+        Feedback &feedback = *m_feedback;
+        feedback.listShown();
+        const QDateTime written(QDate(2024, 6, 7), QTime(8, 9, 10));
+        const QString text = u"Satır bir;\n'); DROP TABLE CARI; --"_qs;
+
+        feedback.send(u"Öneri: katalog"_qs, text, written);
+
+        const QVariant id =
+            s.db.scalar(u"SELECT ID FROM B2B_ONERI_SIKAYET WHERE BASLIK='Öneri: katalog'"_qs);
+        QVERIFY(id.isValid());
+        sql::ParameterList key;
+        key.bind(u"ID", id);
+        QCOMPARE(
+            s.db.scalar(u"SELECT CARIID || '|' || USERNAME || '|' || KONU || '|' || ISNEW "
+                        "|| '|' || IFNULL(CEVAP, 'NULL') FROM B2B_ONERI_SIKAYET WHERE ID=:ID"_qs,
+                        key)
+                .toString(),
+            u"1|ÖZGÜR OTO|"_qs + text + u"|0|NULL"_qs);
+        const QDateTime stored =
+            s.db.scalar(u"SELECT TARIHSAAT FROM B2B_ONERI_SIKAYET WHERE ID=:ID"_qs, key)
+                .toDateTime();
+        QCOMPARE(stored, written);
+
+        // The list shows the new row with its key, unanswered.
+        data::Query &messages = feedback.dataset();
+        QCOMPARE(columnTexts(messages, u"BASLIK"),
+                 QStringList({u"Fiyat"_qs, u"Teslimat"_qs, u"Öneri: katalog"_qs}));
+        bool found = false;
+        for (int row = 0; row < messages.recordCount(); ++row) {
+            if (messages.value(row, u"ID") == id) {
+                found = true;
+                QCOMPARE(messages.value(row, u"ISNEW").toString(), u"false"_qs);
+                QVERIFY(messages.value(row, u"CEVAP").isNull());
+            }
+        }
+        QVERIFY(found);
+    }
+
+    void refreshTimerFollowsTheList()
+    {
+        Setup &s = *m_setup;
+        Feedback &feedback = *m_feedback;
+        QCOMPARE(feedback.refreshTimer().interval(), 60000);
+        QVERIFY(!feedback.refreshTimer().isActive());
+
+        feedback.listShown();
+        QVERIFY(feedback.refreshTimer().isActive());
+        feedback.pauseRefresh();
+        QVERIFY(!feedback.refreshTimer().isActive());
+        feedback.resumeRefresh();
+        QVERIFY(feedback.refreshTimer().isActive());
+
+        // An answer written while the list is open shows at the next tick.
+        s.db.exec(u"UPDATE B2B_ONERI_SIKAYET SET CEVAP='Düzelttik', ISNEW=1 "
+                  "WHERE BASLIK='Fiyat'"_qs);
+        tick(feedback.refreshTimer());
+        QVERIFY(feedback.refreshTimer().isActive());
+        QCOMPARE(columnTexts(feedback.dataset(), u"CEVAP"),
+                 QStringList({u"Düzelttik"_qs, u"Özür dileriz"_qs}));
+
+        feedback.listClosed();
+        QVERIFY(!feedback.refreshTimer().isActive());
+        QVERIFY(s.dialogs.requests().isEmpty());
+    }
+
+    void failingReloadLeavesTheTimerOff()
+    {
+        Setup &s = *m_setup;
+        Feedback &feedback = *m_feedback;
+        feedback.listShown();
+        s.db.exec(u"DROP TABLE B2B_ONERI_SIKAYET"_qs);
+
+        // A tick: shown as the general error, the timer stays off.
+        tick(feedback.refreshTimer());
+        QCOMPARE(s.dialogs.requests().size(), 1);
+        QCOMPARE(s.dialogs.requests().first().title, u"Hata"_qs);
+        QVERIFY(!feedback.refreshTimer().isActive());
+
+        // "Yenile" failing too: the caller hears, the timer is still off.
+        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, feedback.reload());
+        QVERIFY(!feedback.refreshTimer().isActive());
+    }
+
+    void writingAndReloadingKeepTheCount()
+    {
+        Setup &s = *m_setup;
+        timers::ReplyWatcher watcher(*s.db.dm);
+        watcher.start();
+        QCOMPARE(watcher.knownCount(), 1);
+        Feedback &feedback = *m_feedback;
+        feedback.listShown();
+        feedback.send(u"Yeni konu"_qs, QString(25, u'x'), QDateTime::currentDateTime());
+        feedback.reload();
+        QCOMPARE(
+            s.db.scalar(u"SELECT ISNEW FROM B2B_ONERI_SIKAYET WHERE BASLIK='Teslimat'"_qs).toInt(),
+            1);
+        QVERIFY(!watcher.poll());
+        QCOMPARE(watcher.countAnswers(), 1);
+    }
+
+private:
+    std::unique_ptr<Setup> m_setup;
+    std::unique_ptr<Feedback> m_feedback;
+};
+
+QTEST_MAIN(tst_Feedback)
+#include "tst_feedback.moc"

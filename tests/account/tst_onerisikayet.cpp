@@ -1,0 +1,277 @@
+// The feedback list and the message dialog: the window, both dialog modes,
+// writing a message, a refused message kept as typed, reading an answer
+// (which changes nothing), an empty list, and the reply alert opening the
+// list from the main window.
+
+#include "account/accountfeature.h"
+#include "account/onerisikayet.h"
+#include "account/soyaz.h"
+#include "app/dialogs/dialogservice.h"
+#include "app/shell/b2bmain.h"
+#include "app/shell/feature.h"
+#include "app/timers/mainwindowtimers.h"
+#include "platform/capslock.h"
+#include "tests/app/erpfixture.h"
+#include "widgets/datagrid.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace b2b;
+using account::TOneriSikayet;
+using account::TSO_Yaz;
+
+namespace {
+
+class NoCapsLock final : public platform::CapsLock {
+public:
+    std::optional<bool> isOn() const override { return std::nullopt; }
+    bool setOn(bool) override { return false; }
+};
+
+// Runs `step` once the next modal dialog is up, from inside its loop.
+void whenModal(std::function<void(QWidget *)> step)
+{
+    QTimer::singleShot(0, qApp, [step = std::move(step)] {
+        QWidget *modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        step(modal);
+    });
+}
+
+} // namespace
+
+class tst_OneriSikayet : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase_data() { testing::addBackendRows(); }
+
+    void init()
+    {
+        m_db = std::make_unique<testing::ErpFixture>(testing::currentBackend());
+        m_db->openCustomer(QStringLiteral("120.01"));
+        m_dialogs = std::make_unique<dialogs::ScriptedDialogService>();
+        m_scope = std::make_unique<dialogs::ScopedDialogService>(*m_dialogs);
+        m_list = std::make_unique<TOneriSikayet>(*m_db->dm);
+    }
+
+    void cleanup()
+    {
+        m_list.reset();
+        m_scope.reset();
+        m_dialogs.reset();
+        m_db.reset();
+    }
+
+    void windowAndColumns()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        QCOMPARE(m_list->windowTitle(), u"Öneri ve Şikayet"_qs);
+        QCOMPARE(m_list->size(), QSize(944, 376));
+        QCOMPARE(m_list->minimumSize(), m_list->maximumSize());
+        QVERIFY(!(m_list->windowFlags() & Qt::WindowMinMaxButtonsHint));
+        QStringList buttons;
+        for (QPushButton *button :
+             {m_list->newButton(), m_list->answerButton(), m_list->refreshButton()}) {
+            QCOMPARE(button->height(), 29);
+            QVERIFY(button->width() >= 110);
+            QVERIFY(!button->icon().isNull());
+            // The caption is read whole, not cut by its picture.
+            QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
+            buttons.append(button->text());
+        }
+        QCOMPARE(buttons, QStringList({u"Yeni İleti"_qs, u"Cevap Görüntüle"_qs, u"Yenile"_qs}));
+
+        const widgets::DataGrid *grid = m_list->grid();
+        QStringList shown;
+        for (int column = 0; column < grid->columnCount(); ++column)
+            shown.append(
+                u"%1 %2"_qs.arg(grid->columnTitle(column)).arg(grid->columns()[column].width));
+        QCOMPARE(shown, QStringList({u"Tarih 0"_qs, u"Konu Başlığı 250"_qs, u"Konu İçeriği 250"_qs,
+                                     u"Yetkilinin Cevabı 250"_qs, u"Durum 52"_qs}));
+        QVERIFY(grid->isFooterVisible());
+    }
+
+    void dialogModes()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        TSO_Yaz *dialog = m_list->messageDialog();
+        QCOMPARE(dialog->windowTitle(), u"Şikayet - Öneri"_qs);
+        QVERIFY(
+            !(dialog->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
+        QCOMPARE(dialog->messageGroup()->title(), u"İletiniz"_qs);
+        QCOMPARE(dialog->answerGroup()->title(), u"Yetkilinin Cevabı"_qs);
+        QCOMPARE(dialog->confirmButton()->text(), u"Onayla"_qs);
+        QCOMPARE(dialog->cancelButton()->text(), u"Vazgeç"_qs);
+
+        dialog->prepareRead(u"Başlık"_qs, u"İleti"_qs, u"Cevap"_qs);
+        QCOMPARE(dialog->size(), QSize(830, 373));
+        QVERIFY(!dialog->subjectBox()->isEnabled());
+        QVERIFY(dialog->textBox()->isReadOnly());
+        QVERIFY(dialog->answerBox()->isReadOnly());
+        QCOMPARE(dialog->answerBox()->toPlainText(), u"Cevap"_qs);
+
+        dialog->prepareWrite();
+        QCOMPARE(dialog->size(), QSize(410, 373));
+        QVERIFY(dialog->subjectBox()->isEnabled());
+        QVERIFY(!dialog->textBox()->isReadOnly());
+        QVERIFY(dialog->subject().isEmpty());
+        QVERIFY(dialog->text().isEmpty());
+        // Kept, out of sight.
+        QCOMPARE(dialog->answerBox()->toPlainText(), u"Cevap"_qs);
+        QVERIFY(dialog->answerGroup()->geometry().left() >= dialog->width());
+    }
+
+    void writingAMessage()
+    {
+        m_list->show();
+        QCOMPARE(m_list->grid()->rowCount(), 0);
+        QVERIFY(m_list->feedback().refreshTimer().isActive());
+
+        bool timerStoppedWhileOpen = false;
+        whenModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<TSO_Yaz *>(modal);
+            QVERIFY(dialog);
+            timerStoppedWhileOpen = !m_list->feedback().refreshTimer().isActive();
+            dialog->subjectBox()->setText(u"Kısa"_qs);
+            dialog->textBox()->setPlainText(u"Siparişim eksik geldi."_qs);
+            dialog->confirmButton()->click();
+            // Refused: still open with the texts as typed.
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialog->subject(), u"Kısa"_qs);
+            dialog->subjectBox()->setText(u"Eksik ürün"_qs);
+            dialog->confirmButton()->click();
+        });
+        m_list->newButton()->click();
+
+        QVERIFY(timerStoppedWhileOpen);
+        QCOMPARE(m_dialogs->messages(), QStringList{u"Lütfen konu başlığı belirleyiniz."_qs});
+        QCOMPARE(m_list->grid()->rowCount(), 1);
+        QCOMPARE(m_list->grid()->value(0, u"BASLIK").toString(), u"Eksik ürün"_qs);
+        QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM B2B_ONERI_SIKAYET WHERE CARIID=1 AND "
+                              "KONU='Siparişim eksik geldi.' AND ISNEW=0"_qs)
+                     .toInt(),
+                 1);
+        QVERIFY(m_list->feedback().refreshTimer().isActive());
+    }
+
+    void cancelledMessageWritesNothing()
+    {
+        m_list->show();
+        whenModal([](QWidget *modal) {
+            auto *dialog = qobject_cast<TSO_Yaz *>(modal);
+            dialog->subjectBox()->setText(u"Eksik ürün"_qs);
+            dialog->textBox()->setPlainText(QString(30, u'x'));
+            dialog->cancelButton()->click();
+        });
+        m_list->newButton()->click();
+        QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM B2B_ONERI_SIKAYET"_qs).toInt(), 0);
+        QVERIFY(m_list->feedback().refreshTimer().isActive());
+    }
+
+    void readingAnUnansweredMessage()
+    {
+        m_db->exec(u"INSERT INTO B2B_ONERI_SIKAYET (CARIID, USERNAME, TARIHSAAT, BASLIK, KONU, "
+                   "CEVAP, ISNEW) VALUES (1, 'ÖZGÜR OTO', '2024-05-03 11:00:00', 'Fiyat', "
+                   "'Pahalı', NULL, 0)"_qs);
+        m_list->show();
+        QCOMPARE(m_list->grid()->value(0, u"ISNEW").toString(), u"false"_qs);
+
+        m_list->messageDialog()->answerBox()->setPlainText(u"önceki cevap"_qs);
+        QString answer = u"not read"_qs;
+        whenModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<TSO_Yaz *>(modal);
+            QCOMPARE(dialog->width(), 830);
+            QCOMPARE(dialog->subject(), u"Fiyat"_qs);
+            QCOMPARE(dialog->text(), u"Pahalı"_qs);
+            answer = dialog->answerBox()->toPlainText();
+            dialog->confirmButton()->click();
+        });
+        m_list->answerButton()->click();
+        QCOMPARE(answer, QString());
+        QCOMPARE(m_list->messageDialog()->result(), int(QDialog::Rejected));
+        QVERIFY(m_dialogs->requests().isEmpty());
+    }
+
+    void readingAnAnswerChangesNothing()
+    {
+        m_db->exec(u"INSERT INTO B2B_ONERI_SIKAYET (CARIID, USERNAME, TARIHSAAT, BASLIK, KONU, "
+                   "CEVAP, ISNEW) VALUES (1, 'ÖZGÜR OTO', '2024-05-02 10:00:00', 'Teslimat', "
+                   "'Geç geldi', 'Özür dileriz', 1)"_qs);
+        m_list->show();
+        QString answer;
+        whenModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<TSO_Yaz *>(modal);
+            answer = dialog->answerBox()->toPlainText();
+            dialog->cancelButton()->click();
+        });
+        m_list->answerButton()->click();
+        QCOMPARE(answer, u"Özür dileriz"_qs);
+        QCOMPARE(m_db->scalar(u"SELECT ISNEW FROM B2B_ONERI_SIKAYET"_qs).toInt(), 1);
+    }
+
+    void answerOnAnEmptyListDoesNothing()
+    {
+        m_list->show();
+        bool opened = false;
+        QTimer::singleShot(0, qApp, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget();
+                qobject_cast<TSO_Yaz *>(modal)) {
+                opened = true;
+                modal->close();
+            }
+        });
+        m_list->answerButton()->click();
+        QTest::qWait(10);
+        QVERIFY(!opened);
+    }
+
+    void closingTheListStopsTheTimer()
+    {
+        m_list->show();
+        QVERIFY(m_list->feedback().refreshTimer().isActive());
+        m_list->reject();
+        QVERIFY(!m_list->feedback().refreshTimer().isActive());
+    }
+
+    void replyAlertOpensTheList()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        QTemporaryDir dir;
+        NoCapsLock caps;
+        shell::TB2BMain window(settings::ProgramFolders(dir.path(), dir.filePath(u"user"_qs)),
+                               caps);
+        timers::MainWindowTimers timers(*m_db->dm, window);
+        account::registerAccount({.mainWindow = window,
+                                  .dm = *m_db->dm,
+                                  .timers = timers,
+                                  .userSlot = {},
+                                  .backendFactory = {},
+                                  .passwordStored = {}});
+
+        QString opened;
+        whenModal([&](QWidget *modal) {
+            opened = modal->windowTitle();
+            // A second click while the list is open brings it forward only.
+            Q_EMIT timers.replyAlertClicked();
+            static_cast<QDialog *>(modal)->reject();
+        });
+        Q_EMIT timers.replyAlertClicked();
+        QCOMPARE(opened, u"Öneri ve Şikayet"_qs);
+    }
+
+private:
+    std::unique_ptr<testing::ErpFixture> m_db;
+    std::unique_ptr<dialogs::ScriptedDialogService> m_dialogs;
+    std::unique_ptr<dialogs::ScopedDialogService> m_scope;
+    std::unique_ptr<TOneriSikayet> m_list;
+};
+
+QTEST_MAIN(tst_OneriSikayet)
+#include "tst_onerisikayet.moc"

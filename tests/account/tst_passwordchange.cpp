@@ -1,0 +1,221 @@
+// The password change on both backends: the order of its checks, what is
+// stored and what the rest of the run then compares against; the dialog's
+// keys, boxes and outcome.
+
+#include "account/passwordchange.h"
+#include "account/sifredegistir.h"
+#include "app/dialogs/dialogservice.h"
+#include "tests/app/erpfixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace b2b;
+using account::PasswordChange;
+using Outcome = account::PasswordChange::Outcome;
+
+Q_DECLARE_METATYPE(Outcome)
+
+namespace {
+
+const QString kStored = QStringLiteral("şifre");
+const QString kTooShort = QStringLiteral("Lütfen en az 4 karakter içeren bir şifre belirleyiniz");
+const QString kWrongCurrent =
+    QStringLiteral("Mevcut şifrenizi yanlış girdiniz. Lütfen tekrar deneyiniz.");
+const QString kMismatch =
+    QStringLiteral("Yeni şifreleriniz birbiriyle uyuşmuyor. Lütfen tekrar yazınız.");
+const QString kChanged = QStringLiteral("Şifreniz Başarıyla Değiştirildi.");
+const QString kQuestion =
+    QStringLiteral("Şifre Değiştirme Talebi İşleme Alınıyor. Onaylıyor Musunuz?");
+
+} // namespace
+
+class tst_PasswordChange : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase_data() { testing::addBackendRows(); }
+
+    void init()
+    {
+        m_db = std::make_unique<testing::ErpFixture>(testing::currentBackend());
+        m_db->openCustomer(QStringLiteral("120.01"));
+        m_dialogs = std::make_unique<dialogs::ScriptedDialogService>();
+        m_scope = std::make_unique<dialogs::ScopedDialogService>(*m_dialogs);
+        m_storedHook.clear();
+    }
+
+    void cleanup()
+    {
+        m_scope.reset();
+        m_dialogs.reset();
+        m_db.reset();
+    }
+
+    // Each row: the three boxes, the answer to the question (if one is
+    // asked), what the dealer is told and what is stored afterwards.
+    void checksInOrder_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("newPassword");
+        QTest::addColumn<QString>("repeated");
+        QTest::addColumn<int>("answer"); // -1: no question expected, 0 No, 1 Yes
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("storedAfter");
+
+        const QString ok = QStringLiteral("yeni1");
+        QTest::newRow("3 characters: refused before any question")
+            << u"yanlış"_qs << u"abc"_qs << u"xyz"_qs << -1 << Outcome::TooShort
+            << QStringList{kTooShort} << kStored;
+        QTest::newRow("4 characters pass the length rule")
+            << kStored << u"abcd"_qs << u"abcd"_qs << 1 << Outcome::Changed << QStringList{kChanged}
+            << u"abcd"_qs;
+        QTest::newRow("No: nothing stored, no message")
+            << kStored << ok << ok << 0 << Outcome::NotConfirmed << QStringList{} << kStored;
+        QTest::newRow("wrong current password: only after Yes")
+            << u"yanlış"_qs << ok << u"farklı"_qs << 1 << Outcome::WrongCurrent
+            << QStringList{kWrongCurrent} << kStored;
+        QTest::newRow("current differs in letter case only")
+            << u"Şifre"_qs << ok << ok << 1 << Outcome::WrongCurrent << QStringList{kWrongCurrent}
+            << kStored;
+        QTest::newRow("new passwords differ")
+            << kStored << ok << u"yeni2"_qs << 1 << Outcome::Mismatch << QStringList{kMismatch}
+            << kStored;
+        QTest::newRow("stored exactly as typed")
+            << kStored << u" Ğ'; --%ü "_qs << u" Ğ'; --%ü "_qs << 1 << Outcome::Changed
+            << QStringList{kChanged} << u" Ğ'; --%ü "_qs;
+    }
+
+    void checksInOrder()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, newPassword);
+        QFETCH(QString, repeated);
+        QFETCH(int, answer);
+        QFETCH(QString, storedAfter);
+        if (answer >= 0)
+            m_dialogs->answerQuestion(answer == 1);
+
+        PasswordChange change(*m_db->dm, recordStored());
+        QTEST(change.confirm(current, newPassword, repeated), "outcome");
+
+        QTEST(m_dialogs->messages(), "messages");
+        QVERIFY(m_dialogs->allAnswersUsed());
+        const bool asked = std::ranges::any_of(m_dialogs->requests(), [](const auto &request) {
+            return request.kind == dialogs::ScriptedDialogService::Kind::Question;
+        });
+        QCOMPARE(asked, answer >= 0);
+        if (asked) {
+            const auto question = m_dialogs->requests().first();
+            QCOMPARE(question.title, u"Onayınız Gerekli"_qs);
+            QCOMPARE(question.text, kQuestion);
+        }
+        QCOMPARE(m_db->scalar(u"SELECT OZELALAN1 FROM CARI WHERE ID=1"_qs).toString(), storedAfter);
+        // The other customer is never touched.
+        QCOMPARE(m_db->scalar(u"SELECT OZELALAN1 FROM CARI WHERE ID=2"_qs).toString(), u"başka"_qs);
+        // The run compares against what is stored from now on.
+        QCOMPARE(m_db->dm->Cari.fieldByName(u"OZELALAN1").toString(), storedAfter);
+        QCOMPARE(m_storedHook,
+                 storedAfter == kStored ? QStringList{} : QStringList{u"120.01 "_qs + storedAfter});
+    }
+
+    void failingUpdateShowsTheErrorAndNoSuccess()
+    {
+        m_db->exec(u"CREATE TRIGGER NO_CHANGE BEFORE UPDATE ON CARI "
+                   "BEGIN SELECT RAISE(ABORT, 'değiştirilemez'); END"_qs);
+        m_dialogs->answerQuestion(true);
+
+        PasswordChange change(*m_db->dm, recordStored());
+        QCOMPARE(change.confirm(kStored, u"yeni1"_qs, u"yeni1"_qs), Outcome::Failed);
+
+        QCOMPARE(m_dialogs->requests().size(), 2);
+        QCOMPARE(m_dialogs->requests().last().title, u"Hata"_qs);
+        QVERIFY(m_dialogs->requests().last().text.contains(u"değiştirilemez"_qs));
+        QVERIFY(!m_dialogs->messages().contains(kChanged));
+        QVERIFY(m_storedHook.isEmpty());
+        QCOMPARE(m_db->dm->Cari.fieldByName(u"OZELALAN1").toString(), kStored);
+    }
+
+    void dialogEnterMovesAndBoxesEmpty()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        account::TSifreDegistir dialog(*m_db->dm, recordStored());
+        QCOMPARE(dialog.windowTitle(), u"Şifre Değiştir"_qs);
+        QCOMPARE(dialog.size(), QSize(238, 119));
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        QVERIFY(
+            !(dialog.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
+        for (QLineEdit *box : {dialog.currentBox(), dialog.newBox(), dialog.repeatBox()})
+            QCOMPARE(box->echoMode(), QLineEdit::Password);
+        QCOMPARE(dialog.currentBox()->accessibleName(), u"Mevcut Şifreniz :"_qs);
+        QCOMPARE(dialog.newBox()->accessibleName(), u"Yeni Şifre :"_qs);
+        QCOMPARE(dialog.repeatBox()->accessibleName(), u"Yeni Şifre (Tekrar) :"_qs);
+        QCOMPARE(dialog.confirmButton()->text(), u"Onayla"_qs);
+        QCOMPARE(dialog.cancelButton()->text(), u"İptal"_qs);
+
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.currentBox()->setFocus();
+        // Typed keys are Latin-1 only; the stored password has a Turkish letter.
+        dialog.currentBox()->setText(kStored);
+        QTest::keyClick(dialog.currentBox(), Qt::Key_Return);
+        QVERIFY(dialog.newBox()->hasFocus());
+        QTest::keyClicks(dialog.newBox(), u"yeni1"_qs);
+        QTest::keyClick(dialog.newBox(), Qt::Key_Enter);
+        QVERIFY(dialog.repeatBox()->hasFocus());
+        QTest::keyClicks(dialog.repeatBox(), u"yeni1"_qs);
+        QTest::keyClick(dialog.repeatBox(), Qt::Key_Return);
+        // Focus on "Onayla", nothing pressed yet.
+        QVERIFY(dialog.confirmButton()->hasFocus());
+        QVERIFY(m_dialogs->requests().isEmpty());
+        QVERIFY(dialog.isVisible());
+
+        m_dialogs->answerQuestion(true);
+        dialog.confirmButton()->click();
+        QCOMPARE(m_dialogs->messages(), QStringList{kChanged});
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        for (QLineEdit *box : {dialog.currentBox(), dialog.newBox(), dialog.repeatBox()})
+            QVERIFY(box->text().isEmpty());
+        QCOMPARE(m_db->scalar(u"SELECT OZELALAN1 FROM CARI WHERE ID=1"_qs).toString(), u"yeni1"_qs);
+    }
+
+    void refusedAttemptStaysOpenWithEmptyBoxes()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        account::TSifreDegistir dialog(*m_db->dm, recordStored());
+        dialog.show();
+        dialog.currentBox()->setText(kStored);
+        dialog.newBox()->setText(u"abc"_qs);
+        dialog.repeatBox()->setText(u"abc"_qs);
+        dialog.confirmButton()->click();
+        QCOMPARE(m_dialogs->messages(), QStringList{kTooShort});
+        QVERIFY(dialog.isVisible());
+        for (QLineEdit *box : {dialog.currentBox(), dialog.newBox(), dialog.repeatBox()})
+            QVERIFY(box->text().isEmpty());
+
+        dialog.newBox()->setText(u"abcd"_qs);
+        dialog.cancelButton()->click();
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(dialog.newBox()->text().isEmpty());
+        QCOMPARE(m_dialogs->requests().size(), 1);
+    }
+
+private:
+    PasswordChange::StoredHook recordStored()
+    {
+        return [this](const QString &code, const QString &password) {
+            m_storedHook.append(code + u' ' + password);
+        };
+    }
+
+    std::unique_ptr<testing::ErpFixture> m_db;
+    std::unique_ptr<dialogs::ScriptedDialogService> m_dialogs;
+    std::unique_ptr<dialogs::ScopedDialogService> m_scope;
+    QStringList m_storedHook;
+};
+
+QTEST_MAIN(tst_PasswordChange)
+#include "tst_passwordchange.moc"

@@ -1,0 +1,341 @@
+// The promotions: the ads column's scroll chain, the ads with their picture
+// cache on both backends, the column's panels and clicks, the banner's size
+// rule and window, and the ticker's text that fetches nothing.
+
+#include "app/dialogs/dialogservice.h"
+#include "app/promotions/adchain.h"
+#include "app/promotions/adscolumn.h"
+#include "app/promotions/adsource.h"
+#include "app/promotions/banner.h"
+#include "app/promotions/fbanner.h"
+#include "app/shell/tickerpanel.h"
+#include "tests/catalogue/cataloguefixture.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace b2b;
+using promotions::AdChain;
+
+namespace {
+
+QByteArray pictureBytes(const QColor &colour, QSize size = {40, 30})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class tst_Promotions : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase_data() { testing::addBackendRows(); }
+
+    void init()
+    {
+        m_db = std::make_unique<testing::CatalogueFixture>(testing::currentBackend());
+        m_db->openCustomer(QStringLiteral("120.01"));
+        m_cache = std::make_unique<QTemporaryDir>();
+        m_dialogs = std::make_unique<dialogs::ScriptedDialogService>();
+        m_scope = std::make_unique<dialogs::ScopedDialogService>(*m_dialogs);
+    }
+
+    void cleanup()
+    {
+        m_scope.reset();
+        m_dialogs.reset();
+        m_cache.reset();
+        m_db.reset();
+    }
+
+    // The chain laid out for `count` ads at the top of a column of height 0
+    // (tops 270, 540, ...), then `ticks` ticks.
+    void chainStep_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<QList<int>>("tops");
+        QTest::newRow("one pixel up") << 2 << 1 << QList<int>{269, 539};
+        // 270 - 418 = -148: 270 lower.
+        QTest::newRow("single ad at -148 goes to 122") << 1 << 418 << QList<int>{122};
+        // The first panel goes under the last one, which has not moved yet
+        // (393 + 270).
+        QTest::newRow("first under the unmoved last") << 3 << 418 << QList<int>{663, 122, 392};
+        // A later panel goes under its predecessor, which has already moved
+        // in this tick (393 + 270).
+        QTest::newRow("later under the moved predecessor")
+            << 3 << 418 + 270 << QList<int>{393, 663, 122};
+        QTest::newRow("no ads") << 0 << 5 << QList<int>{};
+    }
+
+    void chainStep()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        QFETCH(int, count);
+        QFETCH(int, ticks);
+        AdChain chain;
+        chain.reset(count, 0);
+        for (int tick = 0; tick < ticks; ++tick)
+            chain.step();
+        QTEST(chain.tops(), "tops");
+    }
+
+    void chainStartsBelowTheColumn()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        AdChain chain;
+        chain.reset(3, 500);
+        QCOMPARE(chain.tops(), QList<int>({770, 1040, 1310}));
+        // The first panel reaches the column's bottom edge after 270 ticks.
+        for (int tick = 0; tick < 270; ++tick)
+            chain.step();
+        QCOMPARE(chain.tops().first(), 500);
+    }
+
+    void bannerSizeRule_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("larger than the screen")
+            << QSize(3000, 2000) << QSize(1920, 1080) << QSize(1920, 480);
+        QTest::newRow("fits: own size") << QSize(800, 600) << QSize(1920, 1080) << QSize(800, 600);
+        QTest::newRow("half rounds down to even")
+            << QSize(15, 60) << QSize(15, 100) << QSize(2, 60);
+        QTest::newRow("half rounds up to even") << QSize(21, 84) << QSize(21, 100) << QSize(4, 84);
+    }
+
+    void bannerSizeRule()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        QFETCH(QSize, picture);
+        QFETCH(QSize, screen);
+        QTEST(promotions::bannerSize(picture, screen), "window");
+    }
+
+    void adsAreCachedOncePerProduct()
+    {
+        addAd(10, pictureBytes(Qt::red), u"Fren balatasında %20 indirim"_qs);
+        addAd(10, pictureBytes(Qt::blue), u"Aynı ürün, ikinci reklam"_qs);
+        promotions::AdSource source(*m_db->dm, m_cache->path());
+
+        const promotions::AdSet set = source.read();
+
+        QVERIFY(!set.failure);
+        QCOMPARE(set.ads.size(), 2);
+        QCOMPARE(QDir(m_cache->path()).entryList(QDir::Files), QStringList{u"10.jpg"_qs});
+        // Both show the picture written first; the second never replaced it.
+        for (const promotions::Ad &ad : set.ads)
+            QCOMPARE(ad.picture.pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(set.ads[1].detail, u"Aynı ürün, ikinci reklam"_qs);
+
+        // A changed picture in the database does not reach a cached file.
+        m_db->exec(u"DELETE FROM AKS_PARAMETRE"_qs);
+        addAd(10, pictureBytes(Qt::green), u"Yeni resim"_qs);
+        QCOMPARE(source.read().ads.first().picture.pixelColor(0, 0), QColor(Qt::red));
+    }
+
+    void onlyAdsWithoutStartAndFinish()
+    {
+        addAd(10, pictureBytes(Qt::red), u"Süresiz"_qs);
+        m_db->exec(u"INSERT INTO AKS_PARAMETRE (STOKID, DETAIL, START, PIC) "
+                   "VALUES (11, 'Süreli', '2024-01-01 00:00:00', NULL)"_qs);
+        promotions::AdSource source(*m_db->dm, m_cache->path());
+        const promotions::AdSet set = source.read();
+        QCOMPARE(set.ads.size(), 1);
+        QCOMPARE(set.ads.first().detail, u"Süresiz"_qs);
+    }
+
+    void unloadablePictureStopsTheRebuildThere()
+    {
+        addAd(10, pictureBytes(Qt::red), u"Bir"_qs);
+        addAd(11, QByteArray("resim değil"), u"İki"_qs);
+        addAd(12, pictureBytes(Qt::blue), u"Üç"_qs);
+        QTimer scroll;
+        promotions::AdsColumn column(newColumn(), {*m_db->dm, m_cache->path()}, scroll, [] {});
+
+        column.rebuild();
+
+        QCOMPARE(column.panels().size(), 1);
+        QVERIFY(!scroll.isActive());
+        QCOMPARE(m_dialogs->requests().size(), 1);
+        QCOMPARE(m_dialogs->requests().first().title, u"Hata"_qs);
+        QVERIFY(m_dialogs->requests().first().text.contains(u"11.jpg"_qs));
+    }
+
+    void rebuildsLeaveOneSetOfPanels()
+    {
+        addAd(10, pictureBytes(Qt::red), u"Fren balatasında indirim"_qs);
+        addAd(11, pictureBytes(Qt::blue), u"Yağ filtresi"_qs);
+        QTimer scroll;
+        QWidget *host = newColumn();
+        promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, scroll, [] {});
+
+        for (int rebuild = 0; rebuild < 3; ++rebuild)
+            column.rebuild();
+
+        QCOMPARE(host->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly).size(), 2);
+        QVERIFY(scroll.isActive());
+        const QList<QFrame *> panels = column.panels();
+        QCOMPARE(panels.first()->geometry(), QRect(24, host->height() + 270, 150, 270));
+        QVERIFY(host->findChild<QLabel *>(u"stok10"_qs));
+        QVERIFY(host->findChild<QLabel *>(u"stok11"_qs));
+        QCOMPARE(host->findChild<QLabel *>(u"label2"_qs)->text(), u"Yağ filtresi"_qs);
+        QVERIFY(host->findChild<QLabel *>(u"label2"_qs)->wordWrap());
+        QCOMPARE(host->findChild<QLabel *>(u"label1"_qs)->font().pointSize(), 7);
+    }
+
+    void panelsMoveOnlyWhileSeen()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        addAd(10, pictureBytes(Qt::red), u"Bir"_qs);
+        QTimer scroll;
+        QWidget window;
+        window.resize(185, 400);
+        auto *host = new QWidget(&window);
+        host->setGeometry(0, 0, 185, 400);
+        promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, scroll, [] {});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        column.rebuild();
+        const int start = column.panels().first()->y();
+
+        column.scroll();
+        QCOMPARE(column.panels().first()->y(), start - 1);
+
+        // A screen over the whole column: the chain goes on, the panel stays.
+        auto *screen = new QWidget(&window);
+        screen->setAutoFillBackground(true);
+        screen->setGeometry(window.rect());
+        screen->show();
+        screen->raise();
+        column.scroll();
+        column.scroll();
+        QCOMPARE(column.chain().tops().first(), start - 3);
+        QCOMPARE(column.panels().first()->y(), start - 1);
+
+        // Back in sight, it is where the chain has got to.
+        screen->hide();
+        column.scroll();
+        QCOMPARE(column.panels().first()->y(), start - 4);
+    }
+
+    void adClickOpensTheProduct_data()
+    {
+        QTest::addColumn<int>("product");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("catalogue product") << 10 << 1;
+        QTest::newRow("product the catalogue does not return") << 999 << 0;
+    }
+
+    void adClickOpensTheProduct()
+    {
+        QFETCH(int, product);
+        addAd(product, pictureBytes(Qt::red), u"Reklam"_qs);
+        QTimer scroll;
+        QWidget *host = newColumn();
+        int opened = 0;
+        promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, scroll,
+                                     [&opened] { ++opened; });
+        column.rebuild();
+        host->show();
+
+        QLabel *picture = host->findChild<QLabel *>(u"stok"_qs + QString::number(product));
+        QVERIFY(picture);
+        QTest::mouseClick(picture, Qt::LeftButton);
+        QTEST(opened, "opened");
+        if (opened)
+            QCOMPARE(m_db->dm->reklamurun.fieldByName(u"ID").toInt(), product);
+        QCOMPARE(m_dialogs->messages(), QStringList());
+    }
+
+    void bannerWindow()
+    {
+        // Smaller than any screen the tests run on: it keeps its own size.
+        m_db->exec(u"INSERT INTO IHC_BANNER (BANNER) VALUES (:B)"_qs,
+                   bytesParam(pictureBytes(Qt::darkCyan, {400, 300})));
+        promotions::TFBanner banner(m_db->dm->ByteData);
+        QVERIFY(banner.windowFlags() & Qt::FramelessWindowHint);
+        banner.showBanner();
+        QVERIFY(banner.isVisible());
+        QCOMPARE(banner.size(), QSize(400, 300));
+        QCOMPARE(banner.picture()->geometry(), banner.rect());
+        QCOMPARE(banner.closeButton()->size(), QSize(75, 57));
+        QCOMPARE(banner.closeButton()->geometry().topRight(), banner.rect().topRight());
+        // The size rule holds on every resize too.
+        banner.resize(700, 500);
+        QCOMPARE(banner.size(), QSize(400, 300));
+        QCOMPARE(banner.closeButton()->geometry().topRight(), banner.rect().topRight());
+        banner.closeButton()->click();
+        QVERIFY(!banner.isVisible());
+    }
+
+    void tickerFetchesNothing()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        const QString path = m_cache->filePath(u"yerel.png"_qs);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pictureBytes(Qt::red));
+        file.close();
+        const QString html = u"<b>Kampanya</b> <img src=\"file://%1\">"_qs.arg(path);
+        const QUrl url = QUrl::fromLocalFile(path);
+
+        // An ordinary document would read the file the text names...
+        QTextDocument ordinary;
+        ordinary.setHtml(html);
+        QVERIFY(!ordinary.resource(QTextDocument::ImageResource, url).isNull());
+        // ...the ticker's does not.
+        shell::SelfContainedDocument ticker;
+        ticker.setHtml(html);
+        QVERIFY(ticker.resource(QTextDocument::ImageResource, url).isNull());
+        QVERIFY(ticker.toPlainText().startsWith(u"Kampanya"_qs));
+    }
+
+private:
+    static sql::ParameterList bytesParam(const QByteArray &bytes)
+    {
+        sql::ParameterList params;
+        params.bind(u"B", bytes);
+        return params;
+    }
+
+    void addAd(int product, const QByteArray &picture, const QString &detail)
+    {
+        sql::ParameterList params;
+        params.bind(u"S", product);
+        params.bind(u"P", picture);
+        params.bind(u"D", detail);
+        m_db->exec(u"INSERT INTO AKS_PARAMETRE (ISSTOK, STOKID, DETAIL, PIC) "
+                   "VALUES (1, :S, :D, :P)"_qs,
+                   params);
+    }
+
+    QWidget *newColumn()
+    {
+        m_column = std::make_unique<QWidget>();
+        m_column->resize(185, 500);
+        return m_column.get();
+    }
+
+    std::unique_ptr<testing::CatalogueFixture> m_db;
+    std::unique_ptr<QTemporaryDir> m_cache;
+    std::unique_ptr<dialogs::ScriptedDialogService> m_dialogs;
+    std::unique_ptr<dialogs::ScopedDialogService> m_scope;
+    std::unique_ptr<QWidget> m_column;
+};
+
+QTEST_MAIN(tst_Promotions)
+#include "tst_promotions.moc"
