@@ -279,6 +279,14 @@ void TBasketForm::setBusy(bool busy)
     repaint();
 }
 
+void TBasketForm::showProgress(int done, int total)
+{
+    // Between the requests the screen paints itself again, so the dealer
+    // sees the order going out step by step rather than a frozen window.
+    m_send->setText(QStringLiteral("Gönderiliyor… (%1/%2)").arg(done).arg(total));
+    repaint();
+}
+
 void TBasketForm::sendOrder()
 {
     // A press while one runs (or a queued second click) orders nothing.
@@ -290,7 +298,8 @@ void TBasketForm::sendOrder()
     bool completed = false;
     reportingFailure([&] {
         const OrderRequest request{deliveryGroupId(),
-                                   OrderSubmission::noteText(m_note->toPlainText())};
+                                   OrderSubmission::noteText(m_note->toPlainText()),
+                                   [this](int done, int total) { showProgress(done, total); }};
         completed = OrderSubmission(m_dm).submit(request).outcome == SubmissionOutcome::Completed;
     });
     // After a failure the basket is shown as the database holds it.

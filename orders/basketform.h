@@ -78,6 +78,7 @@ private:
     void refreshBasketCounter();
     void showRowMenu(const QPoint &viewportPos);
     void setBusy(bool busy);
+    void showProgress(int done, int total);
 
     data::TDM &m_dm;
     catalogue::ProductWindows &m_windows;

@@ -15,6 +15,16 @@ namespace b2b::orders {
 
 namespace {
 
+// The requests of a submission whose progress the screen shows: the reads,
+// the header, the lines; the commit ends it.
+constexpr int kProgressSteps = 4;
+
+void reportProgress(const OrderRequest &request, int done)
+{
+    if (request.progress)
+        request.progress(done, kProgressSteps);
+}
+
 using sql::Call;
 using sql::ParameterList;
 
@@ -303,6 +313,7 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
                       {{u"CID", customerId}, {u"CGI", m_dm.Cari.fieldByName(u"OZELGRUP5")}}),
         };
         const QList<sql::ExecResult> read = connection.executeBatch(reads);
+        reportProgress(request, 1);
         if (read[0].returnStatus.value_or(-1) < 0)
             throw sql::DatabaseError(QStringLiteral(
                 "Bu cari hesap için şu anda başka bir sipariş gönderiliyor. Lütfen biraz sonra "
@@ -339,6 +350,7 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
         for (int row = 0; row < lines.rows.size(); ++row)
             header.append(statement(kUnitQuery, {{u"STKID", field(lines, row, u"STOKID")}}));
         const QList<sql::ExecResult> written = connection.executeBatch(header);
+        reportProgress(request, 2);
         const QVariant headerId = header[headerCallIndex].params.value(u"@RETURNID");
         if (!headerId.isValid() || headerId.isNull())
             throw sql::DatabaseError(
@@ -356,6 +368,7 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
                 kBasketDelete, {{u"CARIID", customerId}, {u"ID", field(lines, row, u"ID")}}));
         }
         connection.executeBatch(orderLines);
+        reportProgress(request, 3);
 
         try {
             transaction.commit();

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace b2b::data {
 class TDM;
@@ -14,6 +15,10 @@ namespace b2b::orders {
 struct OrderRequest {
     QVariant deliveryGroupId; // GRUP ID (TIP 1201) of the chosen delivery method
     QString note;             // as noteText() writes the note box
+    // Told after each request of the submission whose answer arrived, with
+    // the requests done and the requests a submission takes, so the screen
+    // can show how far it is.
+    std::function<void(int done, int total)> progress{};
 };
 
 enum class SubmissionOutcome {

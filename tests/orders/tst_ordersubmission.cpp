@@ -352,7 +352,16 @@ void TestOrderSubmission::roundTripsDoNotGrowWithLines()
         for (int i = 0; i < lines; ++i)
             erp.addLine(10 + i % 4, 1 + i, 10);
         const int before = erp.simulator()->requestCount();
-        OrderSubmission(*erp.dm).submit(cargoOrder());
+        OrderRequest order = cargoOrder();
+        // The screen hears after every request, so it can paint its progress.
+        QList<int> steps;
+        order.progress = [&steps, &erp, before](int done, int total) {
+            QCOMPARE(total, 4);
+            QCOMPARE(erp.simulator()->requestCount() - before, done + 1); // the begin, then each
+            steps.append(done);
+        };
+        OrderSubmission(*erp.dm).submit(order);
+        QCOMPARE(steps, (QList<int>{1, 2, 3}));
         QCOMPARE(erp.count(u"SIP_HAR"_qs), lines);
         requests.append(erp.simulator()->requestCount() - before);
     }
