@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
@@ -107,8 +108,25 @@ bool AdsColumn::canBeSeen() const
 void AdsColumn::placePanels()
 {
     const QList<int> &tops = m_chain.tops();
-    for (qsizetype k = 0; k < m_panels.size() && k < tops.size(); ++k)
-        m_panels[k]->move(kPanelLeft, tops[k]);
+    const qsizetype count = std::min(m_panels.size(), tops.size());
+    // Most ticks move every panel by the same step (all but the one that
+    // wraps round to the bottom): the column's pixels are then shifted as
+    // they are and only the uncovered line is painted. Whatever is not in
+    // its place after that is moved on its own.
+    QHash<int, int> panelsBy;
+    for (qsizetype k = 0; k < count; ++k)
+        ++panelsBy[tops[k] - m_panels[k]->y()];
+    int step = 0;
+    for (auto it = panelsBy.cbegin(); it != panelsBy.cend(); ++it) {
+        if (it.value() > panelsBy.value(step))
+            step = it.key();
+    }
+    if (step != 0)
+        m_column->scroll(0, step);
+    for (qsizetype k = 0; k < count; ++k) {
+        if (m_panels[k]->pos() != QPoint(kPanelLeft, tops[k]))
+            m_panels[k]->move(kPanelLeft, tops[k]);
+    }
 }
 
 bool AdsColumn::eventFilter(QObject *watched, QEvent *event)
