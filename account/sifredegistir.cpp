@@ -1,6 +1,7 @@
 #include "account/sifredegistir.h"
 
 #include "widgets/designfont.h"
+#include "widgets/enterkey.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,14 +17,6 @@ namespace b2b::account {
 namespace {
 
 constexpr QSize kClientSize(238, 119);
-
-bool isEnter(const QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent *>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 } // namespace
 
@@ -85,7 +78,7 @@ QLineEdit *TSifreDegistir::addPasswordRow(QGridLayout *layout, const QString &la
 
 bool TSifreDegistir::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isEnter(event)) {
+    if (widgets::isEnterKey(event)) {
         if (watched == m_current) {
             m_new->setFocus();
             return true;

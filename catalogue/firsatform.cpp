@@ -171,13 +171,7 @@ void TFirsatForm::openViewer(int sourceRow)
 
 void TFirsatForm::showRowMenu(const QPoint &viewportPos)
 {
-    const QModelIndex cell = m_grid->view()->indexAt(viewportPos);
-    if (!cell.isValid())
-        return;
-    m_grid->setCurrentSourceRow(m_grid->sourceRow(cell.row()));
-    QMenu *menu = createRowMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(m_grid->view()->viewport()->mapToGlobal(viewportPos));
+    m_grid->popUpRowMenu(viewportPos, [this] { return createRowMenu(); });
 }
 
 } // namespace b2b::catalogue

@@ -37,19 +37,6 @@ constexpr int kAdStripWidth = 433;
 // Hidden again after every search, even when the dealer had shown them.
 constexpr int kHiddenAfterSearch[] = {5, 8, 10, 11, 12, 13};
 
-// Runs a database step of the screen; a failure, or a text the database
-// cannot hold, is reported and the screen stays usable.
-template <typename Step> void reportingFailure(Step &&step)
-{
-    try {
-        step();
-    } catch (const sql::DatabaseError &error) {
-        dialogs::reportError(error.message());
-    } catch (const codec::CodecError &error) {
-        dialogs::reportError(error.message());
-    }
-}
-
 // The criteria labels end in a colon; padded to the longest caption and set
 // flush right, their colons line up.
 QLabel *criteriaLabel(const QString &caption, QWidget *parent)
@@ -323,12 +310,13 @@ void TSearchForm::hideEvent(QHideEvent *event)
 
 void TSearchForm::runWordSearch()
 {
-    reportingFailure([this] { showSearchResult(m_search.wordSearch(m_searchBox->text())); });
+    dialogs::reportingFailure(
+        [this] { showSearchResult(m_search.wordSearch(m_searchBox->text())); });
 }
 
 void TSearchForm::runCriteriaSearch()
 {
-    reportingFailure([this] { showSearchResult(m_search.criteriaSearch(criteria())); });
+    dialogs::reportingFailure([this] { showSearchResult(m_search.criteriaSearch(criteria())); });
 }
 
 SearchCriteria TSearchForm::criteria() const
@@ -375,7 +363,7 @@ void TSearchForm::rebuildPickers()
         picker->clear();
         picker->addItem(QString());
     }
-    reportingFailure([this] { m_brand->addItems(m_search.brands()); });
+    dialogs::reportingFailure([this] { m_brand->addItems(m_search.brands()); });
 }
 
 void TSearchForm::brandChanged(int index)
@@ -390,7 +378,7 @@ void TSearchForm::brandChanged(int index)
     if (index <= 0)
         return;
     const QString brand = m_brand->itemText(index);
-    reportingFailure([&] {
+    dialogs::reportingFailure([&] {
         fillPicker(m_model, m_search.models(brand),
                    QStringLiteral("Araç modelleri listeleniyor..."),
                    brand + u" Modelleri listeleniyor.");
@@ -404,7 +392,7 @@ void TSearchForm::modelChanged(int index)
     if (index <= 0)
         return;
     const QString model = m_model->itemText(index);
-    reportingFailure([&] {
+    dialogs::reportingFailure([&] {
         fillPicker(m_group, m_search.groups(model), QStringLiteral("Ürün grupları listeleniyor..."),
                    model + u" ürün grupları listeleniyor.");
     });
@@ -499,7 +487,7 @@ void TSearchForm::clearScreen()
 
 void TSearchForm::openAdvertisedProduct()
 {
-    reportingFailure([this] {
+    dialogs::reportingFailure([this] {
         if (const std::optional<int> adId = m_adStrip.openAdvertisedProduct())
             m_windows.openAdvertisedProduct(*adId);
     });

@@ -43,19 +43,6 @@ constexpr int kOrderGroupHeight = 141;
 constexpr int kDeliveryWidth = 185;
 constexpr int kRowHeight = 50;
 
-// Runs a database step of the screen; a failure is reported and the
-// screen stays usable.
-template <typename Step> void reportingFailure(Step &&step)
-{
-    try {
-        step();
-    } catch (const sql::DatabaseError &error) {
-        dialogs::reportError(error.message());
-    } catch (const codec::CodecError &error) {
-        dialogs::reportError(error.message());
-    }
-}
-
 QList<widgets::GridColumn> basketColumns()
 {
     using widgets::ColumnKind;
@@ -113,7 +100,7 @@ TBasketForm::TBasketForm(data::TDM &dm, catalogue::ProductWindows &windows, Link
     m_grid->setAccessibleName(QStringLiteral("Sepetim"));
     m_grid->setEditHandler([this](int row, const QString &field, const QVariant &value) {
         bool posted = false;
-        reportingFailure([&] { posted = m_actions.editLine(row, field, value); });
+        dialogs::reportingFailure([&] { posted = m_actions.editLine(row, field, value); });
         return posted;
     });
     connect(m_grid->view(), &widgets::GridView::enterPressed, this, &TBasketForm::recalculate);
@@ -174,7 +161,7 @@ QGroupBox *TBasketForm::createOrderGroup()
 void TBasketForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    reportingFailure([this] {
+    dialogs::reportingFailure([this] {
         m_actions.show();
         fillDeliveryMethods();
     });
@@ -222,28 +209,22 @@ QMenu *TBasketForm::createRowMenu()
 
 void TBasketForm::showRowMenu(const QPoint &viewportPos)
 {
-    const QModelIndex cell = m_grid->view()->indexAt(viewportPos);
-    if (!cell.isValid())
-        return;
-    m_grid->setCurrentSourceRow(m_grid->sourceRow(cell.row()));
-    QMenu *menu = createRowMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(m_grid->view()->viewport()->mapToGlobal(viewportPos));
+    m_grid->popUpRowMenu(viewportPos, [this] { return createRowMenu(); });
 }
 
 void TBasketForm::markLine()
 {
-    reportingFailure([this] { m_actions.mark(); });
+    dialogs::reportingFailure([this] { m_actions.mark(); });
 }
 
 void TBasketForm::unmarkLine()
 {
-    reportingFailure([this] { m_actions.unmark(); });
+    dialogs::reportingFailure([this] { m_actions.unmark(); });
 }
 
 void TBasketForm::deleteLine()
 {
-    reportingFailure([this] { m_actions.deleteLine(); });
+    dialogs::reportingFailure([this] { m_actions.deleteLine(); });
 }
 
 void TBasketForm::openHistory()
@@ -255,7 +236,7 @@ void TBasketForm::openHistory()
 
 void TBasketForm::recalculate()
 {
-    reportingFailure([this] { m_actions.recalculate(); });
+    dialogs::reportingFailure([this] { m_actions.recalculate(); });
 }
 
 void TBasketForm::refreshBasketCounter()
@@ -296,7 +277,7 @@ void TBasketForm::sendOrder()
     m_send->setFocus();
     setBusy(true);
     bool completed = false;
-    reportingFailure([&] {
+    dialogs::reportingFailure([&] {
         const OrderRequest request{deliveryGroupId(),
                                    OrderSubmission::noteText(m_note->toPlainText()),
                                    [this](int done, int total) { showProgress(done, total); }};
@@ -304,7 +285,7 @@ void TBasketForm::sendOrder()
     });
     // After a failure the basket is shown as the database holds it.
     if (!m_dm.BasketGet.isOpen())
-        reportingFailure([this] { m_actions.reload(); });
+        dialogs::reportingFailure([this] { m_actions.reload(); });
     setBusy(false);
     if (completed && m_links.requestBasketCounterRefresh)
         m_links.requestBasketCounterRefresh();

@@ -211,6 +211,17 @@ void DataGrid::setRowFilter(std::function<bool(int sourceRow)> accepts)
     m_proxy->setRowFilter(std::move(accepts));
 }
 
+void DataGrid::popUpRowMenu(const QPoint &viewportPos, const std::function<QMenu *()> &createMenu)
+{
+    const QModelIndex cell = m_view->indexAt(viewportPos);
+    if (!cell.isValid())
+        return;
+    setCurrentSourceRow(sourceRow(cell.row()));
+    QMenu *menu = createMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_view->viewport()->mapToGlobal(viewportPos));
+}
+
 // --- second level ---------------------------------------------------------
 
 void DataGrid::setDetailGrid(DataGrid *detail, int height)

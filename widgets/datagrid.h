@@ -98,6 +98,9 @@ public:
     // screen and the first thousand rows tell).
     void bestFitColumns();
     void setRowColorizer(RowColorizer colorizer);
+    // A right click on a cell: makes its row current and pops up the menu
+    // `createMenu` makes (deleted when closed); nothing off the rows.
+    void popUpRowMenu(const QPoint &viewportPos, const std::function<QMenu *()> &createMenu);
     // Takes the edits of editable columns instead of the model's setData.
     void setEditHandler(EditHandler handler);
 

@@ -1,6 +1,7 @@
 #include "widgets/gridview.h"
 
 #include "app/locale/cellvalues.h"
+#include "widgets/enterkey.h"
 #include "widgets/gridcolumnmodel.h"
 
 #include <QApplication>
@@ -60,18 +61,6 @@ void GridView::keyboardSearch(const QString &search)
         m_searchText.clear();
 }
 
-namespace {
-
-bool isEnter(const QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent *>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-} // namespace
-
 void GridView::moveOn()
 {
     const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
@@ -91,7 +80,7 @@ bool GridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
 
 bool GridView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_enterMovesOn && isEnter(event) && watched->isWidgetType()) {
+    if (m_enterMovesOn && isEnterKey(event) && watched->isWidgetType()) {
         auto *editor = static_cast<QWidget *>(watched);
         if (indexWidget(currentIndex()) == editor) {
             commitData(editor);
@@ -106,7 +95,7 @@ bool GridView::eventFilter(QObject *watched, QEvent *event)
 
 void GridView::keyPressEvent(QKeyEvent *event)
 {
-    if (m_enterMovesOn && isEnter(event) && state() != EditingState) {
+    if (m_enterMovesOn && isEnterKey(event) && state() != EditingState) {
         m_searchText.clear();
         moveOn();
         Q_EMIT enterPressed();
