@@ -190,7 +190,6 @@ void TExtreForm::runQuery()
         m_statement.query(m_start->date(), m_end->date(), !m_gMarker->isHidden());
     if (!status)
         return;
-    m_grid->setRowFilter([this](int row) { return m_statement.isShown(row); });
     m_grid->bestFitColumns();
     repaint();
     m_status->setText(*status);

@@ -4,10 +4,7 @@
 #include "app/locale/displayformat.h"
 #include "data/datamodule.h"
 #include "data/fielddef.h"
-#include "data/sql/databaseerror.h"
 #include "report/exporterror.h"
-#include "report/pdfexporter.h"
-#include "report/xlsxexporter.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,11 +21,6 @@ const QString kNothingToExport =
     QStringLiteral("Henüz aktarılacak bir ekstre yok. Lütfen önce \"Sorgula\" ile ekstrenizi "
                    "getiriniz.");
 
-// A dropped connection is opened again and checked this often before the
-// statement gives up with the database's message, rather than retrying for
-// ever with the window frozen.
-constexpr int kProbeAttempts = 3;
-
 QList<sql::ParamSpec> statementParameters()
 {
     return data::parseParamList(u"@T1 datetime; @T2 datetime; @CK1 text(500); @CA1 text(500); "
@@ -44,21 +36,12 @@ QString invoiceLinesStatement()
                           "S.HAR_BOLUM_ID=:HAR_OWN_BOLUM_ID AND S.HAR_FATURA_ID=:HAR_OWNER_ID");
 }
 
-report::FieldReader snapshot(const data::Dataset &dataset, int row)
-{
-    QVariantMap values;
-    for (int column = 0; column < dataset.fields().size(); ++column)
-        values.insert(dataset.fields()[column].name, dataset.value(row, column));
-    return [values](QStringView field) { return values.value(field.toString()); };
-}
-
-// A row of a result set as a record read by column name.
-report::FieldReader resultRecord(const sql::ResultSet &result, const QVariantList &row)
+QVariantMap resultRecord(const sql::ResultSet &result, const QVariantList &row)
 {
     QVariantMap values;
     for (qsizetype column = 0; column < result.columns.size(); ++column)
-        values.insert(result.columns[column].name.toUpper(), row.value(column));
-    return [values](QStringView field) { return values.value(field.toString().toUpper()); };
+        values.insert(result.columns[column].name, row.value(column));
+    return values;
 }
 
 } // namespace
@@ -104,20 +87,15 @@ Statement::Statement(data::TDM &dm)
 
 void Statement::probeConnection()
 {
+    // A lost session is opened again by the connection itself, with its
+    // bounded attempts, and this read is then run once more; what still
+    // fails is the database's own message.
     data::Query &probe = m_dm.bkontrol;
-    for (int attempt = 1;; ++attempt) {
-        try {
-            if (!m_dm.ByteData.isOpen())
-                m_dm.ByteData.open();
-            probe.close();
-            probe.setSql(QStringLiteral("SELECT 1"));
-            probe.open();
-            return;
-        } catch (const sql::DatabaseError &) {
-            if (attempt == kProbeAttempts)
-                throw;
-        }
-    }
+    if (!m_dm.ByteData.isOpen())
+        m_dm.ByteData.open();
+    probe.close();
+    probe.setSql(QStringLiteral("SELECT 1"));
+    probe.open();
 }
 
 std::optional<QString> Statement::query(QDate start, QDate end, bool gMarkerShown)
@@ -145,9 +123,10 @@ std::optional<QString> Statement::query(QDate start, QDate end, bool gMarkerShow
     m_rows.setParam(u"@CA2", name);
     m_rows.setParam(u"@DK1", currency);
     m_rows.setParam(u"@DK2", currency);
+    // Known before the rows arrive, so the grid filters them as they come.
     m_start = start;
-    m_rows.open();
     readCarryOverDate();
+    m_rows.open();
 
     m_invoiceTotal.close();
     m_invoiceTotal.setSql(
@@ -201,7 +180,7 @@ QList<StatementRow> Statement::reportRows(StatementLayout layout)
     QList<sql::Call> lineQueries;
     QList<qsizetype> invoiceRows; // the printed rows the queries are for, in order
     for (const int row : shownRows()) {
-        rows.append({snapshot(m_rows, row), {}});
+        rows.append({report::recordReader(m_rows.record(row)), {}});
         if (layout != StatementLayout::Detailed
             || !isDomesticInvoice(m_rows.value(row, u"HAR_FIS_TIPI").toString()))
             continue;
@@ -220,7 +199,8 @@ QList<StatementRow> Statement::reportRows(StatementLayout layout)
             continue;
         const sql::ResultSet &lines = answers[query].resultSets.constFirst();
         for (const QVariantList &line : lines.rows)
-            rows[invoiceRows[query]].invoiceLines.append(resultRecord(lines, line));
+            rows[invoiceRows[query]].invoiceLines.append(
+                report::recordReader(resultRecord(lines, line)));
     }
     return rows;
 }
@@ -232,7 +212,7 @@ std::optional<QString> Statement::exportStatement(StatementLayout layout, FileKi
         dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), kNothingToExport);
         return std::nullopt;
     }
-    const bool pdf = kind == FileKind::Pdf;
+    const bool pdf = kind == report::ReportFile::Pdf;
     QString &lastName = pdf ? m_lastPdfName : m_lastWorkbookName;
     const std::optional<QString> chosen = dialogs::dialogs().saveFile(
         pdf ? QStringLiteral("PDF") : QStringLiteral("Excel"),
@@ -241,32 +221,25 @@ std::optional<QString> Statement::exportStatement(StatementLayout layout, FileKi
     if (!chosen || chosen->isEmpty())
         return std::nullopt;
     lastName = *chosen;
-    // The dialog's default extension, added to a name typed without it.
-    QString fileName = *chosen;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += pdf ? QStringLiteral(".pdf") : QStringLiteral(".xlsx");
-    else if (!pdf && fileName.endsWith(u".xls", Qt::CaseInsensitive))
-        fileName += u'x';
-    fileName = QFileInfo(fileName).absoluteFilePath();
+    const QString fileName = QFileInfo(report::reportFileName(*chosen, kind)).absoluteFilePath();
 
     const report::ReportDocument document =
         buildStatementReport(layout, reportRows(layout), QDateTime::currentDateTime());
+    std::optional<QString> failure;
     if (writing)
         writing(true);
     try {
-        if (pdf)
-            report::writePdf(document, fileName);
-        else
-            report::writeXlsx(document, fileName);
+        report::writeReportFile(document, fileName, kind);
     } catch (const report::ExportError &error) {
-        if (writing)
-            writing(false);
-        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), error.message(),
-                                   dialogs::MessageIcon::Error);
-        return std::nullopt;
+        failure = error.message();
     }
     if (writing)
         writing(false);
+    if (failure) {
+        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), *failure,
+                                   dialogs::MessageIcon::Error);
+        return std::nullopt;
+    }
     dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), savedMessage(fileName));
     return fileName;
 }

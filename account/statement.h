@@ -2,6 +2,7 @@
 
 #include "account/statementreport.h"
 #include "data/dataset.h"
+#include "report/reportfile.h"
 
 #include <QDate>
 #include <optional>
@@ -63,7 +64,7 @@ public:
     // "Sorgula" (the dealer is told so); a file that cannot be written is
     // reported with its reason instead. `writing` runs around the writing
     // itself (the screen's progress window).
-    enum class FileKind { Pdf, Workbook };
+    using FileKind = report::ReportFile;
     std::optional<QString> exportStatement(StatementLayout layout, FileKind kind,
                                            const std::function<void(bool busy)> &writing = {});
 

@@ -21,27 +21,22 @@ size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
-report::FieldReader record(QVariantMap values)
-{
-    return
-        [values = std::move(values)](QStringView field) { return values.value(field.toString()); };
-}
-
 QList<orders::ReportedOrder> bigOrder(int lines)
 {
     orders::ReportedOrder order;
-    order.header = record({{QStringLiteral("FISNO"), QStringLiteral("B2B-1-0042")},
-                           {QStringLiteral("FISTAR"), QDateTime(QDate(2026, 12, 14), QTime())},
-                           {QStringLiteral("KALEMISKTOPLAM"), 12.5},
-                           {QStringLiteral("ARATOPLAM"), 123456.5},
-                           {QStringLiteral("FISKDVTUTARI"), 24691.3},
-                           {QStringLiteral("GENELTOPLAM"), 148147.8}});
+    order.header =
+        report::recordReader({{QStringLiteral("FISNO"), QStringLiteral("B2B-1-0042")},
+                              {QStringLiteral("FISTAR"), QDateTime(QDate(2026, 12, 14), QTime())},
+                              {QStringLiteral("KALEMISKTOPLAM"), 12.5},
+                              {QStringLiteral("ARATOPLAM"), 123456.5},
+                              {QStringLiteral("FISKDVTUTARI"), 24691.3},
+                              {QStringLiteral("GENELTOPLAM"), 148147.8}});
     for (int line = 0; line < lines; ++line)
-        order.lines.append(
-            record({{QStringLiteral("STOKADI"), QStringLiteral("FREN BALATASI ÖN %1").arg(line)},
-                    {QStringLiteral("MIKTAR"), line % 7 + 1},
-                    {QStringLiteral("FIYAT"), 100.25 + line},
-                    {QStringLiteral("TUTAR"), (100.25 + line) * (line % 7 + 1)}}));
+        order.lines.append(report::recordReader(
+            {{QStringLiteral("STOKADI"), QStringLiteral("FREN BALATASI ÖN %1").arg(line)},
+             {QStringLiteral("MIKTAR"), line % 7 + 1},
+             {QStringLiteral("FIYAT"), 100.25 + line},
+             {QStringLiteral("TUTAR"), (100.25 + line) * (line % 7 + 1)}}));
     return {order};
 }
 

@@ -189,6 +189,14 @@ QVariant Dataset::value(int row, QStringView name) const
     return value(row, column);
 }
 
+QVariantMap Dataset::record(int row) const
+{
+    QVariantMap values;
+    for (int column = 0; column < m_fields.size(); ++column)
+        values.insert(m_fields[column].name, value(row, column));
+    return values;
+}
+
 QVariant Dataset::fieldByName(QStringView name) const
 {
     if (!m_open && m_fieldList.isEmpty())

@@ -65,6 +65,8 @@ public:
     QVariant fieldByName(QStringView name) const;
     QVariant value(int row, int column) const;
     QVariant value(int row, QStringView name) const;
+    // The row's values by field name.
+    QVariantMap record(int row) const;
 
     // --- computed and edited values ---------------------------------------
     void setCalcFieldsHandler(CalcFieldsHandler handler) { m_calcFields = std::move(handler); }

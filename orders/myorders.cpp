@@ -2,9 +2,9 @@
 
 #include "app/dialogs/dialogservice.h"
 #include "data/datamodule.h"
+#include "orders/ordersubmission.h"
 #include "report/exporterror.h"
-#include "report/pdfexporter.h"
-#include "report/xlsxexporter.h"
+#include "report/reportfile.h"
 
 #include <QGuiApplication>
 
@@ -12,37 +12,11 @@ namespace b2b::orders {
 
 namespace {
 
-// A row of a dataset as a record of its own, so the report keeps what it
-// read whatever the dataset does next.
-report::FieldReader snapshot(const data::Dataset &dataset, int row)
-{
-    QVariantMap values;
-    for (int column = 0; column < dataset.fields().size(); ++column)
-        values.insert(dataset.fields()[column].name, dataset.value(row, column));
-    return [values](QStringView field) { return values.value(field.toString()); };
-}
-
 void writeNote(data::Dataset &dataset, int row, QStringView field, const QVariant &text)
 {
     dataset.setRecNo(row);
     dataset.setFieldValue(field, text);
     dataset.post();
-}
-
-// A memo's text as it is stored: every line followed by CR LF, nothing for
-// an empty box.
-QString linesWithCrLf(const QString &boxText)
-{
-    if (boxText.isEmpty())
-        return {};
-    QString text = boxText;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text.split(u'\n').join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-}
-
-bool endsWith(const QString &name, QStringView extension)
-{
-    return name.endsWith(extension, Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -97,7 +71,8 @@ MyOrders::CommentResult MyOrders::saveLineComment(const QString &boxText)
         const int focused = m_dm.GetSiparisDt.recNo();
         general.close();
         general.setSql(QStringLiteral("UPDATE SIP_HAR SET ACIKLAMA=:AC WHERE ID=:ID"));
-        general.setParam(u"AC", linesWithCrLf(boxText));
+        // The comment is stored as the order note is: each line ended by CR LF.
+        general.setParam(u"AC", OrderSubmission::noteText(boxText));
         general.setParam(u"ID", lineId);
         general.execSql();
         m_dm.GetSiparisDt.close();
@@ -117,30 +92,16 @@ QList<ReportedOrder> MyOrders::focusedOrder() const
     if (!orders.isOpen() || orders.isEmpty())
         return {};
     ReportedOrder order;
-    order.header = snapshot(orders, orders.recNo());
+    order.header = report::recordReader(orders.record(orders.recNo()));
     const data::Query &lines = m_dm.GetSiparisDt;
     for (int row = 0; lines.isOpen() && row < lines.recordCount(); ++row)
-        order.lines.append(snapshot(lines, row));
+        order.lines.append(report::recordReader(lines.record(row)));
     return {order};
 }
 
 report::ReportDocument MyOrders::orderReport() const
 {
     return buildOrderReport(focusedOrder(), QDateTime::currentDateTime());
-}
-
-QString MyOrders::pdfFileName(const QString &chosen)
-{
-    return endsWith(chosen, u".pdf") ? chosen : chosen + QStringLiteral(".pdf");
-}
-
-QString MyOrders::workbookFileName(const QString &chosen)
-{
-    if (endsWith(chosen, u".xlsx"))
-        return chosen;
-    if (endsWith(chosen, u".xls"))
-        return chosen + u'x';
-    return chosen + QStringLiteral(".xlsx");
 }
 
 QString MyOrders::savedMessage(const QString &fileName)
@@ -151,24 +112,24 @@ QString MyOrders::savedMessage(const QString &fileName)
 std::optional<QString> MyOrders::exportPdf()
 {
     return exportReport(QStringLiteral("PDF Aktar"), QStringLiteral("Acrobat Dosyası (*.pdf)"),
-                        &pdfFileName, &report::writePdf);
+                        report::ReportFile::Pdf);
 }
 
 std::optional<QString> MyOrders::exportWorkbook()
 {
     return exportReport(QStringLiteral("Excel Aktar"), QStringLiteral("Excel Dosyaları (*.xlsx)"),
-                        &workbookFileName, &report::writeXlsx);
+                        report::ReportFile::Workbook);
 }
 
 std::optional<QString> MyOrders::exportReport(const QString &caption, const QString &filter,
-                                              FileNamer fileNameOf, Writer write)
+                                              report::ReportFile kind)
 {
     const std::optional<QString> chosen = dialogs::dialogs().saveFile(caption, filter);
     if (!chosen || chosen->isEmpty())
         return std::nullopt;
-    const QString fileName = fileNameOf(*chosen);
+    const QString fileName = report::reportFileName(*chosen, kind);
     try {
-        write(orderReport(), fileName);
+        report::writeReportFile(orderReport(), fileName, kind);
     } catch (const report::ExportError &error) {
         dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), error.message(),
                                    dialogs::MessageIcon::Error);

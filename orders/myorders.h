@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orders/orderreport.h"
+#include "report/reportfile.h"
 
 #include <QString>
 #include <QVariant>
@@ -47,10 +48,6 @@ public:
     // The report of the focused order, as of now.
     report::ReportDocument orderReport() const;
 
-    // The file names the exports write: ".pdf" added unless the chosen
-    // name ends in it; ".xlsx" added, or a chosen ".xls" turned into it.
-    static QString pdfFileName(const QString &chosen);
-    static QString workbookFileName(const QString &chosen);
     // "Raporunuz <file> yoluna kaydetti."
     static QString savedMessage(const QString &fileName);
 
@@ -62,10 +59,8 @@ public:
     std::optional<QString> exportWorkbook();
 
 private:
-    using FileNamer = QString (*)(const QString &chosen);
-    using Writer = void (*)(const report::ReportDocument &, const QString &path);
     std::optional<QString> exportReport(const QString &caption, const QString &filter,
-                                        FileNamer fileNameOf, Writer write);
+                                        report::ReportFile kind);
 
     data::TDM &m_dm;
 };

@@ -14,6 +14,13 @@ public:
         , m_message(message)
     {}
 
+    // "Rapor "<path>" dosyasına yazılamadı: <reason>"
+    static ExportError writing(const QString &path, const QString &reason)
+    {
+        return ExportError(
+            QStringLiteral("Rapor \"%1\" dosyasına yazılamadı: %2").arg(path, reason));
+    }
+
     QString message() const { return m_message; }
 
 private:

@@ -13,28 +13,23 @@ namespace {
 // Fine enough that positions in tenths of millimetres keep their place.
 constexpr int kPdfResolution = 1200;
 
-ExportError writeFailure(const QString &path, const QString &reason)
-{
-    return ExportError(QStringLiteral("Rapor \"%1\" dosyasına yazılamadı: %2").arg(path, reason));
-}
-
 } // namespace
 
 void writePdf(const ReportDocument &document, const QString &path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw writeFailure(path, file.errorString());
+        throw ExportError::writing(path, file.errorString());
     {
         QPdfWriter writer(&file);
         writer.setResolution(kPdfResolution);
         writer.setTitle(document.title);
         writer.setCreator(QStringLiteral("B2B"));
         if (!PainterRenderer(document).render(writer))
-            throw writeFailure(path, QStringLiteral("PDF oluşturulamadı"));
+            throw ExportError::writing(path, QStringLiteral("PDF oluşturulamadı"));
     }
     if (!file.commit())
-        throw writeFailure(path, file.errorString());
+        throw ExportError::writing(path, file.errorString());
 }
 
 } // namespace b2b::report

@@ -35,6 +35,12 @@ double footerHeight(const ReportLayout &layout)
 
 } // namespace
 
+FieldReader recordReader(QVariantMap values)
+{
+    return
+        [values = std::move(values)](QStringView field) { return values.value(field.toString()); };
+}
+
 QString formatValue(const QVariant &value, ValueFormat format)
 {
     return patternOf(format).format(value);

@@ -11,6 +11,10 @@ namespace b2b::report {
 // QVariant for NULL or a field the record does not have.
 using FieldReader = std::function<QVariant(QStringView field)>;
 
+// A record held by value: the report keeps what it read, whatever the
+// dataset it came from does next.
+FieldReader recordReader(QVariantMap values);
+
 // Fills a report's bands with records and lays them out on pages, in the
 // order they are added: the page header at the top of every page (below the
 // title on the first), the page footer at the bottom of every page, and a

@@ -19,11 +19,6 @@ constexpr double kScreenPixelsPerMm = 96.0 / 25.4;
 constexpr uint8_t kPaperA4 = 9;
 constexpr double kMmPerInch = 25.4;
 
-ExportError writeFailure(const QString &path, const QString &reason)
-{
-    return ExportError(QStringLiteral("Rapor \"%1\" dosyasına yazılamadı: %2").arg(path, reason));
-}
-
 // Left edges are compared in tenths of a millimetre, so that 63 and 63.0001
 // land in one column.
 int edgeKey(double mm)
@@ -255,21 +250,21 @@ void writeXlsx(const ReportDocument &document, const QString &path)
     // chosen file in one step, so a failure never leaves half a file there.
     QTemporaryDir scratch;
     if (!scratch.isValid())
-        throw writeFailure(path, scratch.errorString());
+        throw ExportError::writing(path, scratch.errorString());
     const QString workbookPath = scratch.filePath(QStringLiteral("rapor.xlsx"));
     lxw_workbook *workbook = workbook_new(QFile::encodeName(workbookPath).constData());
     if (!workbook)
-        throw writeFailure(path, QStringLiteral("çalışma kitabı oluşturulamadı"));
+        throw ExportError::writing(path, QStringLiteral("çalışma kitabı oluşturulamadı"));
     SheetWriter(workbook, document).write();
     if (const lxw_error error = workbook_close(workbook); error != LXW_NO_ERROR)
-        throw writeFailure(path, QString::fromUtf8(lxw_strerror(error)));
+        throw ExportError::writing(path, QString::fromUtf8(lxw_strerror(error)));
 
     QFile made(workbookPath);
     if (!made.open(QIODevice::ReadOnly))
-        throw writeFailure(path, made.errorString());
+        throw ExportError::writing(path, made.errorString());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(made.readAll()) < 0 || !file.commit())
-        throw writeFailure(path, file.errorString());
+        throw ExportError::writing(path, file.errorString());
 }
 
 } // namespace b2b::report

@@ -21,21 +21,16 @@ namespace {
 
 const QDateTime kPrinted(QDate(2026, 12, 15), QTime(9, 0));
 
-report::FieldReader record(const QVariantMap &values)
-{
-    return [values](QStringView field) { return values.value(field.toString()); };
-}
-
 StatementRow row(const QString &type, const QString &number, QDate date, const QString &text,
                  double debit, double credit, double balance)
 {
-    return {record({{u"HAR_FIS_TIPI"_qs, type},
-                    {u"HAR_EVRAK_NO"_qs, number},
-                    {u"HAR_ISLEM_TARIHI"_qs, QDateTime(date, QTime())},
-                    {u"HAR_IZAH"_qs, text},
-                    {u"HAR_TUTAR_BORC_YEREL"_qs, debit},
-                    {u"HAR_TUTAR_ALACAK_YEREL"_qs, credit},
-                    {u"KUMULATIF"_qs, balance}}),
+    return {report::recordReader({{u"HAR_FIS_TIPI"_qs, type},
+                                  {u"HAR_EVRAK_NO"_qs, number},
+                                  {u"HAR_ISLEM_TARIHI"_qs, QDateTime(date, QTime())},
+                                  {u"HAR_IZAH"_qs, text},
+                                  {u"HAR_TUTAR_BORC_YEREL"_qs, debit},
+                                  {u"HAR_TUTAR_ALACAK_YEREL"_qs, credit},
+                                  {u"KUMULATIF"_qs, balance}}),
             {}};
 }
 
@@ -50,22 +45,22 @@ QList<StatementRow> statement()
         row(u"Yurt İçi Satış Faturası"_qs, u"F-101"_qs, QDate(2026, 2, 9), u"Boş fatura"_qs, 0, 0,
             3400),
         row(u"Tahsilat Makbuzu"_qs, u"T-7"_qs, QDate(2026, 3, 1), u"Nakit"_qs, 0, 1234.5, 2165.5)};
-    rows[1].invoiceLines = {record({{u"URUNKOD"_qs, u"FB-100"_qs},
-                                    {u"URUNADI"_qs, u"FREN BALATASI ÖN"_qs},
-                                    {u"HAR_MIKTAR"_qs, 2},
-                                    {u"HAR_FIYAT"_qs, 500.0},
-                                    {u"HAR_TUTAR"_qs, 1000.0},
-                                    {u"HAR_KDV_TUTARI"_qs, 200.0},
-                                    {u"HAR_ISKONTOLAR_TOPLAMI"_qs, 0.0},
-                                    {u"SATIR_GENEL_TOPLAM"_qs, 1200.0}}),
-                            record({{u"URUNKOD"_qs, u"YF-200"_qs},
-                                    {u"URUNADI"_qs, u"YAĞ FİLTRESİ"_qs},
-                                    {u"HAR_MIKTAR"_qs, 4},
-                                    {u"HAR_FIYAT"_qs, 250.0},
-                                    {u"HAR_TUTAR"_qs, 1000.0},
-                                    {u"HAR_KDV_TUTARI"_qs, 200.0},
-                                    {u"HAR_ISKONTOLAR_TOPLAMI"_qs, 10.0},
-                                    {u"SATIR_GENEL_TOPLAM"_qs, 1190.0}})};
+    rows[1].invoiceLines = {report::recordReader({{u"URUNKOD"_qs, u"FB-100"_qs},
+                                                  {u"URUNADI"_qs, u"FREN BALATASI ÖN"_qs},
+                                                  {u"HAR_MIKTAR"_qs, 2},
+                                                  {u"HAR_FIYAT"_qs, 500.0},
+                                                  {u"HAR_TUTAR"_qs, 1000.0},
+                                                  {u"HAR_KDV_TUTARI"_qs, 200.0},
+                                                  {u"HAR_ISKONTOLAR_TOPLAMI"_qs, 0.0},
+                                                  {u"SATIR_GENEL_TOPLAM"_qs, 1200.0}}),
+                            report::recordReader({{u"URUNKOD"_qs, u"YF-200"_qs},
+                                                  {u"URUNADI"_qs, u"YAĞ FİLTRESİ"_qs},
+                                                  {u"HAR_MIKTAR"_qs, 4},
+                                                  {u"HAR_FIYAT"_qs, 250.0},
+                                                  {u"HAR_TUTAR"_qs, 1000.0},
+                                                  {u"HAR_KDV_TUTARI"_qs, 200.0},
+                                                  {u"HAR_ISKONTOLAR_TOPLAMI"_qs, 10.0},
+                                                  {u"SATIR_GENEL_TOPLAM"_qs, 1190.0}})};
     return rows;
 }
 

@@ -195,8 +195,8 @@ private Q_SLOTS:
         QFETCH(QString, chosen);
         QFETCH(QString, pdf);
         QFETCH(QString, workbook);
-        QCOMPARE(MyOrders::pdfFileName(chosen), pdf);
-        QCOMPARE(MyOrders::workbookFileName(chosen), workbook);
+        QCOMPARE(report::reportFileName(chosen, report::ReportFile::Pdf), pdf);
+        QCOMPARE(report::reportFileName(chosen, report::ReportFile::Workbook), workbook);
     }
 
     void reportIsOfTheFocusedOrderAndTheGridStaysOnIt()

@@ -24,26 +24,21 @@ namespace {
 
 const QDateTime kPrinted(QDate(2026, 12, 15), QTime(14, 30, 5));
 
-report::FieldReader record(const QVariantMap &values)
-{
-    return [values](QStringView field) { return values.value(field.toString()); };
-}
-
 ReportedOrder fixedOrder(int lineCount = 3)
 {
     ReportedOrder order;
-    order.header = record({{u"FISNO"_qs, u"B2B-1-0042"_qs},
-                           {u"FISTAR"_qs, QDateTime(QDate(2026, 12, 14), QTime())},
-                           {u"KALEMISKTOPLAM"_qs, 12.5},
-                           {u"ARATOPLAM"_qs, 1234.5},
-                           {u"FISKDVTUTARI"_qs, 246.9},
-                           {u"GENELTOPLAM"_qs, 1481.4}});
+    order.header = report::recordReader({{u"FISNO"_qs, u"B2B-1-0042"_qs},
+                                         {u"FISTAR"_qs, QDateTime(QDate(2026, 12, 14), QTime())},
+                                         {u"KALEMISKTOPLAM"_qs, 12.5},
+                                         {u"ARATOPLAM"_qs, 1234.5},
+                                         {u"FISKDVTUTARI"_qs, 246.9},
+                                         {u"GENELTOPLAM"_qs, 1481.4}});
     const QStringList names{u"FREN BALATASI ÖN"_qs, u"YAĞ FİLTRESİ"_qs, u"AMORTİSÖR"_qs};
     for (int line = 0; line < lineCount; ++line) {
-        order.lines.append(record({{u"STOKADI"_qs, names[line % names.size()]},
-                                   {u"MIKTAR"_qs, line + 1},
-                                   {u"FIYAT"_qs, 100.25 * (line + 1)},
-                                   {u"TUTAR"_qs, 100.25 * (line + 1) * (line + 1)}}));
+        order.lines.append(report::recordReader({{u"STOKADI"_qs, names[line % names.size()]},
+                                                 {u"MIKTAR"_qs, line + 1},
+                                                 {u"FIYAT"_qs, 100.25 * (line + 1)},
+                                                 {u"TUTAR"_qs, 100.25 * (line + 1) * (line + 1)}}));
     }
     return order;
 }
