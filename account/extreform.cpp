@@ -45,7 +45,6 @@ TExtreForm::TExtreForm(data::TDM &dm, QWidget *parent)
 {
     registerPictures();
     setWindowFlags(Qt::Widget); // no border: it fills the content host
-    setAutoFillBackground(true);
     setFont(widgets::designFont(QStringLiteral("Tahoma"), 8));
 
     auto *options = new QGroupBox(QStringLiteral("Seçenekler"), this);

@@ -52,7 +52,6 @@ TMyOrdersForm::TMyOrdersForm(data::TDM &dm, QWidget *parent)
 {
     registerPictures();
     setWindowFlags(Qt::Widget); // no border: it fills the content host
-    setAutoFillBackground(true);
     setFont(widgets::designFont(QStringLiteral("Tahoma"), 8));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -119,14 +118,18 @@ void TMyOrdersForm::setUpOrdersGrid()
     notes.width = 250;
     notes.editable = true;
     notes.multiLineEditor = true;
+    // The order's time is stored on the zero date: only the time means anything.
+    GridColumn time = column(QStringLiteral("FISSAAT"), QStringLiteral("Fiş Saati :"));
+    time.displayFormat = QStringLiteral("hh:nn:ss");
+    GridColumn discount =
+        column(QStringLiteral("KALEMISKTOPLAM"), QStringLiteral("İskonto Toplamı :"));
+    discount.width = 125;
     GridColumn total = column(QStringLiteral("GENELTOPLAM"), QStringLiteral("Genel Toplam :"));
     total.summary = SummaryKind::Sum;
     total.summaryFormat = kMoneyTotal;
     m_orders->setColumns(
         {column(QStringLiteral("FISNO"), QStringLiteral("Fiş No :")),
-         column(QStringLiteral("FISTAR"), QStringLiteral("Fiş Tarihi :")),
-         column(QStringLiteral("FISSAAT"), QStringLiteral("Fiş Saati :")),
-         column(QStringLiteral("KALEMISKTOPLAM"), QStringLiteral("İskonto Toplamı :")),
+         column(QStringLiteral("FISTAR"), QStringLiteral("Fiş Tarihi :")), time, discount,
          column(QStringLiteral("ARATOPLAM"), QStringLiteral("Ara Toplam :")),
          column(QStringLiteral("FISKDVTUTARI"), QStringLiteral("Kdv Tutarı :")), total, notes});
     m_orders->setColumnsFitWidth(true);

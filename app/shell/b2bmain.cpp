@@ -253,6 +253,9 @@ void TB2BMain::embed(QWidget *screen)
 {
     if (screen->parentWidget() != m_host)
         screen->setParent(m_host);
+    // Screens are stacked in the host: neither the background picture nor
+    // a screen underneath may show through one.
+    screen->setAutoFillBackground(true);
     screen->setGeometry(m_host->rect());
     screen->show();
     screen->raise();

@@ -184,6 +184,8 @@ private Q_SLOTS:
         QPointer<QWidget> first = m_window->embeddedScreen(screen);
         QVERIFY(first && first->isVisible());
         QCOMPARE(first->geometry(), m_window->contentHost()->rect());
+        // Opaque, so no screen underneath shows through it.
+        QVERIFY(first->autoFillBackground());
 
         QTest::mouseClick(button, Qt::LeftButton);
         flushDeletes();
