@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 #include <QTimer>
 
 namespace b2b::promotions {
@@ -20,6 +22,51 @@ constexpr int kPictureHeight = 125;
 constexpr int kTextPointSize = 7;
 const QString kPictureNamePrefix = QStringLiteral("stok");
 const char *const kProductProperty = "productId";
+
+// An ad's word-wrapped text, laid out and drawn once: the scroll paints a
+// line of it on most ticks, and laying the text out anew each time would
+// cost more than the rest of the tick together.
+class AdText : public QLabel {
+public:
+    AdText(const QString &text, QWidget *parent)
+        : QLabel(text, parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const qreal ratio = devicePixelRatioF();
+        if (m_drawn.isNull() || m_drawn.deviceIndependentSize() != QSizeF(size())
+            || m_drawn.devicePixelRatio() != ratio || m_drawnText != text()) {
+            m_drawn = QPixmap(size() * ratio);
+            m_drawn.setDevicePixelRatio(ratio);
+            m_drawn.fill(Qt::transparent);
+            QPainter painter(&m_drawn);
+            style()->drawItemText(&painter, contentsRect(), int(alignment()) | Qt::TextWordWrap,
+                                  palette(), isEnabled(), text(), foregroundRole());
+            m_drawnText = text();
+        }
+        QPainter(this).drawPixmap(0, 0, m_drawn);
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        // A new font, theme or colour draws the text differently.
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange
+            || event->type() == QEvent::StyleChange || event->type() == QEvent::EnabledChange) {
+            m_drawn = QPixmap();
+        }
+        QLabel::changeEvent(event);
+    }
+
+private:
+    QPixmap m_drawn;
+    QString m_drawnText;
+};
 
 } // namespace
 
@@ -34,6 +81,10 @@ AdsColumn::AdsColumn(QWidget *column, AdSource source, QTimer &scrollTimer,
     // Out of sight the panels stay where they are; the first tick in sight
     // puts them where the chain has got to.
     connect(&m_scrollTimer, &QTimer::timeout, this, &AdsColumn::scroll);
+    // Only a column that paints its own background can have its pixels
+    // shifted by a tick; a see-through one is painted whole, with the panels
+    // and the host beneath, on every tick.
+    m_column->setAutoFillBackground(true);
 }
 
 void AdsColumn::rebuild()
@@ -79,11 +130,8 @@ QFrame *AdsColumn::createPanel(const Ad &ad, int position, int top)
     picture->setAccessibleName(ad.detail);
     picture->installEventFilter(this);
 
-    auto *text = new QLabel(ad.detail, panel);
+    auto *text = new AdText(ad.detail, panel);
     text->setObjectName(QStringLiteral("label") + QString::number(position));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     QFont font = text->font();
     font.setPointSize(kTextPointSize);
     text->setFont(font);
@@ -95,7 +143,7 @@ QFrame *AdsColumn::createPanel(const Ad &ad, int position, int top)
 void AdsColumn::scroll()
 {
     m_chain.step();
-    if (canBeSeen())
+    if (!m_panels.isEmpty() && canBeSeen())
         placePanels();
 }
 

@@ -7,8 +7,7 @@ namespace b2b::shell {
 
 namespace {
 
-constexpr int kStepPixels = 2;
-constexpr int kStepMilliseconds = 30;
+constexpr int kStepMilliseconds = 20;
 constexpr int kSpacing = 5; // space kept before the entry and around it
 
 } // namespace
@@ -26,6 +25,9 @@ TickerPanel::TickerPanel(QWidget *parent)
     setFont(font);
     m_document.setDefaultFont(font);
     m_document.setDocumentMargin(kSpacing);
+    // Painted whole by itself (its background included), so that a step can
+    // shift the pixels already shown and paint only the strip it uncovers.
+    setAutoFillBackground(true);
     m_timer.setInterval(kStepMilliseconds);
     connect(&m_timer, &QTimer::timeout, this, &TickerPanel::step);
 }
@@ -42,12 +44,36 @@ void TickerPanel::setHtml(const QString &html)
 
 void TickerPanel::start()
 {
-    m_timer.start();
+    m_running = true;
+    followBeat();
 }
 
 void TickerPanel::stop()
 {
-    m_timer.stop();
+    m_running = false;
+    followBeat();
+}
+
+void TickerPanel::stepWith(QTimer &beat)
+{
+    m_beat = &beat;
+    m_timer.setInterval(beat.interval());
+    connect(&beat, &QTimer::timeout, this, [this] {
+        if (m_running)
+            step();
+    });
+    m_beatRunning = beat.bindableActive().addNotifier([this] { followBeat(); });
+    followBeat();
+}
+
+void TickerPanel::followBeat()
+{
+    // Never both: two clocks would mean two paints where one does.
+    const bool ownTimer = m_running && !(m_beat && m_beat->isActive());
+    if (!ownTimer)
+        m_timer.stop();
+    else if (!m_timer.isActive())
+        m_timer.start();
 }
 
 QSize TickerPanel::sizeHint() const
@@ -57,12 +83,16 @@ QSize TickerPanel::sizeHint() const
 
 void TickerPanel::step()
 {
-    m_offset -= kStepPixels;
+    if (m_html.isEmpty())
+        return;
+    --m_offset;
     if (m_offset + m_document.size().width() < 0)
         m_offset = width();
     // The entry runs on out of sight, but nobody paints what cannot be seen.
+    // In sight, the pixels shown move along and only the uncovered column
+    // at the right edge is painted.
     if (isVisible() && !window()->isMinimized())
-        update();
+        scroll(-1, 0);
 }
 
 void TickerPanel::paintEvent(QPaintEvent *)

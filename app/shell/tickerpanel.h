@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPointer>
+#include <QPropertyNotifier>
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
@@ -21,8 +23,8 @@ protected:
 };
 
 // The news line at the top of the main window: one HTML-styled entry that
-// runs from right to left, starting again from the right edge once it has
-// left the panel.
+// runs from right to left, one pixel per step, starting again from the
+// right edge once it has left the panel.
 class TickerPanel : public QWidget {
     Q_OBJECT
 public:
@@ -31,9 +33,14 @@ public:
     void setHtml(const QString &html);
     QString html() const { return m_html; }
 
-    bool isRunning() const { return m_timer.isActive(); }
+    bool isRunning() const { return m_running; }
     void start();
     void stop();
+
+    // Steps on the ticks of `beat` while that runs, and on a timer of its
+    // own at the beat's interval while it does not. Moving on the beat of
+    // the window's other movement lets one paint serve both.
+    void stepWith(QTimer &beat);
 
     QSize sizeHint() const override;
 
@@ -44,12 +51,16 @@ protected:
 
 private:
     void step();
+    void followBeat();
 
     QString m_html;
     SelfContainedDocument m_document;
     QPixmap m_rendered; // the entry drawn once; empty until the next paint
+    bool m_running = false;
     QTimer m_timer;
-    qreal m_offset = 0; // left edge of the entry, from the panel's left edge
+    QPointer<QTimer> m_beat;
+    QPropertyNotifier m_beatRunning;
+    int m_offset = 0; // left edge of the entry, from the panel's left edge
 };
 
 } // namespace b2b::shell

@@ -31,6 +31,9 @@ MainWindowTimers::MainWindowTimers(data::TDM &dm, shell::TB2BMain &window, QObje
     connect(&m_basketCounter, &QTimer::timeout, this, &MainWindowTimers::refreshBasketCounter);
 
     m_adsScroll.setInterval(kAdsScrollStep);
+    // The ticker moves on the ads' beat, so that the window is painted once
+    // per beat for both rather than twice.
+    window.ticker()->stepWith(m_adsScroll);
 
     m_adsRebuild.setInterval(kFirstAdsRebuild);
     connect(&m_adsRebuild, &QTimer::timeout, this, &MainWindowTimers::rebuildAds);
