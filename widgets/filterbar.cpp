@@ -16,7 +16,9 @@ FilterBar::FilterBar(QWidget *parent)
 {
     m_clear->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     m_clear->setAutoRaise(true);
+    // A picture without a caption: the hint is also its name.
     m_clear->setToolTip(QString(GridTexts::clearAll()).remove(u'&'));
+    m_clear->setAccessibleName(m_clear->toolTip());
     m_text->setTextFormat(Qt::PlainText);
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *layout = new QHBoxLayout(this);

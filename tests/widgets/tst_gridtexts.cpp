@@ -1,0 +1,289 @@
+// The data grid's own texts, read where the dealer meets them: the empty
+// grid, the filter drop-down, the custom filter dialog, the customisation
+// menu and dialog, and the filter bar under the grid. Every text is stated
+// here as the dealer sees it, so that a changed word, letter or space fails.
+
+#include "widgets/customfilterdialog.h"
+#include "widgets/customizationdialog.h"
+#include "widgets/datagrid.h"
+#include "widgets/filterbar.h"
+#include "widgets/filterpopup.h"
+#include "widgets/gridview.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QToolButton>
+
+using namespace b2b::widgets;
+
+namespace {
+
+enum class Place {
+    EmptyGrid,
+    FilterDropDown,
+    CustomFilterDialog,
+    CustomFilterDialogRefusing, // after Tamam with letters for a price
+    CustomFilterDialogBetween,  // a condition with two values
+    CustomisationMenu,
+    CustomisationDialog,
+    FilterBar, // the filter in force as `filter` says, and the clear button
+};
+
+enum class Filter { None, Value, Blanks, NonBlanks, Between, TwoConditionsWithOr, TwoColumns };
+
+enum Column { Brand, Price };
+
+// A grid of two products: a brand (one of them blank) and a price.
+struct Grid {
+    QStandardItemModel model;
+    DataGrid grid;
+
+    explicit Grid(bool withRows = true)
+    {
+        model.setHorizontalHeaderLabels({u"MARKA"_qs, u"FIYATI"_qs});
+        if (withRows) {
+            addRow(u"BOSCH"_qs, 10.5);
+            addRow(QVariant(), 20.25);
+        }
+        grid.setSourceModel(&model);
+        GridColumn brand{.field = u"MARKA"_qs, .caption = u"Marka"_qs, .width = 80};
+        GridColumn price{.field = u"FIYATI"_qs, .caption = u"Fiyat"_qs, .width = 80};
+        grid.setColumns({brand, price});
+        grid.resize(400, 300);
+    }
+
+    void addRow(const QVariant &brand, double price)
+    {
+        QList<QStandardItem *> items;
+        for (const QVariant &value : {brand, QVariant(price)}) {
+            auto *item = new QStandardItem;
+            if (value.isValid())
+                item->setData(value, Qt::EditRole);
+            items.append(item);
+        }
+        model.appendRow(items);
+    }
+
+    // The one on screen: closed ones wait for deletion until the event loop runs.
+    template <typename Window> Window *shown() const
+    {
+        for (Window *window : grid.findChildren<Window *>()) {
+            if (window->isVisible())
+                return window;
+        }
+        return nullptr;
+    }
+
+    void apply(Filter filter)
+    {
+        using Op = FilterOperator;
+        switch (filter) {
+        case Filter::None:
+            break;
+        case Filter::Value:
+            grid.setColumnFilter(Brand, ColumnFilter::byValue(u"BOSCH"_qs, u"BOSCH"_qs));
+            break;
+        case Filter::Blanks:
+            grid.setColumnFilter(Brand, ColumnFilter::blanks());
+            break;
+        case Filter::NonBlanks:
+            grid.setColumnFilter(Brand, ColumnFilter::nonBlanks());
+            break;
+        case Filter::Between:
+            grid.setColumnFilter(
+                Price, ColumnFilter::custom(FilterCondition(Op::Between, u"5"_qs, u"15"_qs)));
+            break;
+        case Filter::TwoConditionsWithOr:
+            grid.setColumnFilter(Price, ColumnFilter::custom(FilterCondition(Op::Less, u"5"_qs),
+                                                             FilterCondition(Op::Greater, u"15"_qs),
+                                                             true));
+            break;
+        case Filter::TwoColumns:
+            grid.setColumnFilter(Brand, ColumnFilter::nonBlanks());
+            grid.setColumnFilter(
+                Price, ColumnFilter::custom(FilterCondition(Op::GreaterOrEqual, u"10"_qs)));
+            break;
+        }
+    }
+};
+
+// What a window shows of its own: title, the labels in sight, button
+// captions and the names given to buttons, the entries of drop-down boxes
+// and lists.
+QStringList textsOf(QWidget *window)
+{
+    QStringList texts{window->windowTitle()};
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(window))
+            texts.append(label->text());
+    }
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        texts << button->text() << button->accessibleName();
+    for (QComboBox *box : window->findChildren<QComboBox *>()) {
+        for (int i = 0; i < box->count(); ++i)
+            texts.append(box->itemText(i));
+    }
+    for (QListView *list : window->findChildren<QListView *>()) {
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            texts.append(list->model()->index(row, 0).data().toString());
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+QStringList textsOf(const QMenu &menu)
+{
+    QStringList texts;
+    for (QAction *action : menu.actions()) {
+        texts.append(action->text());
+        if (action->menu())
+            texts += textsOf(*action->menu());
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+QStringList textsShown(Grid &g, Place place)
+{
+    switch (place) {
+    case Place::EmptyGrid:
+        return g.grid.rowCount() == 0 ? QStringList{g.grid.view()->emptyText()} : QStringList{};
+    case Place::FilterDropDown:
+        g.grid.showFilterPopup(Brand);
+        return textsOf(g.shown<FilterPopup>());
+    case Place::CustomFilterDialog:
+        g.grid.showCustomFilterDialog(Brand);
+        return textsOf(g.shown<CustomFilterDialog>());
+    case Place::CustomFilterDialogRefusing: {
+        g.grid.showCustomFilterDialog(Price);
+        auto *dialog = g.shown<CustomFilterDialog>();
+        dialog->valueEdit(0)->setText(u"abc"_qs);
+        dialog->okButton()->click();
+        return textsOf(dialog);
+    }
+    case Place::CustomFilterDialogBetween: {
+        g.grid.showCustomFilterDialog(Price);
+        auto *dialog = g.shown<CustomFilterDialog>();
+        QComboBox *op = dialog->operatorBox(0);
+        op->setCurrentIndex(op->findData(int(FilterOperator::Between)));
+        return textsOf(dialog);
+    }
+    case Place::CustomisationMenu: {
+        std::unique_ptr<QMenu> menu(g.grid.createCustomizationMenu(nullptr));
+        return textsOf(*menu);
+    }
+    case Place::CustomisationDialog:
+        g.grid.showCustomizationDialog();
+        return textsOf(g.shown<CustomizationDialog>());
+    case Place::FilterBar:
+        return g.grid.filterBar()->isHidden() ? QStringList{} : textsOf(g.grid.filterBar());
+    }
+    return {};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Place)
+Q_DECLARE_METATYPE(Filter)
+
+class tst_GridTexts : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void textShown_data()
+    {
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<Filter>("filter");
+        QTest::addColumn<QString>("text");
+
+        const auto row = [](const char *name, Place place, const QString &text,
+                            Filter filter = Filter::None) {
+            QTest::newRow(name) << place << filter << text;
+        };
+
+        row("grid without rows", Place::EmptyGrid, u"<Gösterilecek kayıt yok>"_qs);
+
+        row("drop-down: all", Place::FilterDropDown, u"Hepsi"_qs);
+        row("drop-down: custom", Place::FilterDropDown, u"Özel..."_qs);
+        row("drop-down: blanks", Place::FilterDropDown, u"(Boş olanlar)"_qs);
+        row("drop-down: non-blanks", Place::FilterDropDown, u"(Boş olmayanlar)"_qs);
+
+        row("custom filter: title", Place::CustomFilterDialog, u"Özel filtre"_qs);
+        row("custom filter: heading", Place::CustomFilterDialog, u"Satırları goster"_qs);
+        row("custom filter: join and", Place::CustomFilterDialog, u"VE"_qs);
+        row("custom filter: join or", Place::CustomFilterDialog, u"VEYA"_qs);
+        row("custom filter: one character", Place::CustomFilterDialog,
+            u"Kullan _ tek karakteri temsil etmek için"_qs);
+        row("custom filter: any characters", Place::CustomFilterDialog,
+            u"Kullan % peş peşe karakterleri temsil etmek için"_qs);
+        row("custom filter: ok", Place::CustomFilterDialog, u"Tamam"_qs);
+        row("custom filter: cancel", Place::CustomFilterDialog, u"İptal"_qs);
+        row("custom filter: invalid value", Place::CustomFilterDialogRefusing,
+            u"Geçersiz değer"_qs);
+        const std::pair<const char *, QString> operators[] = {
+            {"operator: equal", u"eşit"_qs},
+            {"operator: not equal", u"eşit değil"_qs},
+            {"operator: less", u"küçük"_qs},
+            {"operator: less or equal", u"küçük veya eşit"_qs},
+            {"operator: greater", u"büyük"_qs},
+            {"operator: greater or equal", u"büyük veya eşit"_qs},
+            {"operator: like", u"içerir"_qs},
+            {"operator: not like", u"içermez"_qs},
+            {"operator: between", u"arasında"_qs},
+            {"operator: not between", u"arasında değil"_qs},
+            {"operator: blank", u"boşluk"_qs},
+            {"operator: not blank", u"boşluk değil"_qs},
+            {"operator: begins with", u"ile başlayan"_qs},
+            {"operator: does not begin with", u"ile başlamayan"_qs},
+            {"operator: ends with", u"ile biten"_qs},
+            {"operator: does not end with", u"ile bitmeyen"_qs},
+            {"operator: contains", u"içeren"_qs},
+            {"operator: does not contain", u"içermeyen"_qs},
+        };
+        for (const auto &[name, text] : operators)
+            row(name, Place::CustomFilterDialog, text);
+        row("custom filter: between joins values", Place::CustomFilterDialogBetween, u"ve"_qs);
+
+        row("customisation menu: columns", Place::CustomisationMenu, u"Sütunlar"_qs);
+        row("customisation menu: customise", Place::CustomisationMenu, u"Özelleştir"_qs);
+        row("customisation dialog: title", Place::CustomisationDialog, u"Özelleştirme"_qs);
+        row("customisation dialog: columns", Place::CustomisationDialog, u"Sütunlar"_qs);
+        row("customisation dialog: ok", Place::CustomisationDialog, u"Tamam"_qs);
+
+        row("filter bar: value", Place::FilterBar, u"[Marka] eşit 'BOSCH'"_qs, Filter::Value);
+        row("filter bar: blanks", Place::FilterBar, u"[Marka] boşluk"_qs, Filter::Blanks);
+        row("filter bar: non-blanks", Place::FilterBar, u"[Marka] boşluk değil"_qs,
+            Filter::NonBlanks);
+        row("filter bar: between", Place::FilterBar, u"[Fiyat] arasında '5' ve '15'"_qs,
+            Filter::Between);
+        row("filter bar: conditions joined by or", Place::FilterBar,
+            u"[Fiyat] küçük '5' VEYA [Fiyat] büyük '15'"_qs, Filter::TwoConditionsWithOr);
+        row("filter bar: columns joined", Place::FilterBar,
+            u"[Marka] boşluk değil VE [Fiyat] büyük veya eşit '10'"_qs, Filter::TwoColumns);
+        row("filter bar: clear button", Place::FilterBar, u"Hepsini temizle"_qs, Filter::Value);
+    }
+
+    void textShown()
+    {
+        QFETCH(Place, place);
+        QFETCH(Filter, filter);
+        QFETCH(QString, text);
+        Grid g(place != Place::EmptyGrid);
+        g.apply(filter);
+
+        const QStringList shown = textsShown(g, place);
+
+        QVERIFY2(shown.contains(text), qPrintable(shown.join(u" | ")));
+    }
+};
+
+QTEST_MAIN(tst_GridTexts)
+#include "tst_gridtexts.moc"
