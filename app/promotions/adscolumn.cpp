@@ -46,6 +46,7 @@ protected:
             m_drawn.setDevicePixelRatio(ratio);
             m_drawn.fill(Qt::transparent);
             QPainter painter(&m_drawn);
+            painter.setFont(font());
             style()->drawItemText(&painter, contentsRect(), int(alignment()) | Qt::TextWordWrap,
                                   palette(), isEnabled(), text(), foregroundRole());
             m_drawnText = text();

@@ -32,6 +32,8 @@ public:
 
     void setHtml(const QString &html);
     QString html() const { return m_html; }
+    // Where the entry's left edge is, from the panel's left edge.
+    int entryLeft() const { return m_offset; }
 
     bool isRunning() const { return m_running; }
     void start();

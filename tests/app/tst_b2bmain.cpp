@@ -4,6 +4,7 @@
 #include "app/shell/contenthost.h"
 #include "app/shell/tickerpanel.h"
 #include "platform/capslock.h"
+#include "tests/app/paintrecorder.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -116,6 +117,56 @@ private Q_SLOTS:
                  m_window->contentHost()->contentsRect().right());
         m_window->setStatusPanel(0, QStringLiteral("CARİ KODU : 120.01"));
         QCOMPARE(m_window->statusPanel(0), QStringLiteral("CARİ KODU : 120.01"));
+    }
+
+    // The ticker moves one pixel per tick of the beat it shares while that
+    // runs, on its own clock while it does not, and never on both.
+    void tickerStepsOnTheBeatWhileItRuns()
+    {
+        shell::TickerPanel *ticker = m_window->ticker();
+        ticker->setHtml(QStringLiteral("<b>Kampanya</b> başladı"));
+        QTimer beat;
+        beat.setInterval(20);
+        ticker->stepWith(beat);
+        QVERIFY(ticker->isRunning());
+
+        // No beat yet: it runs by itself.
+        int left = ticker->entryLeft();
+        QTRY_VERIFY(ticker->entryLeft() < left);
+
+        beat.start();
+        QSignalSpy beats(&beat, &QTimer::timeout);
+        left = ticker->entryLeft();
+        QTRY_VERIFY(beats.count() >= 10);
+        QCOMPARE(left - ticker->entryLeft(), beats.count());
+
+        // In sight, a step paints only the column of pixels it uncovers.
+        ticker->stop();
+        QTest::qWait(50); // whatever was due is painted
+        testing::PaintRecorder paints(ticker);
+        beats.clear();
+        ticker->start();
+        QTRY_VERIFY(!paints.painted().isEmpty());
+        const int steps = int(beats.count());
+        ticker->stop();
+        QTest::qWait(50);
+        QCOMPARE(paints.painted().boundingRect(),
+                 QRect(ticker->width() - steps, 0, steps, ticker->height()));
+        ticker->start();
+
+        // The beat stops: its own clock takes over again.
+        beat.stop();
+        left = ticker->entryLeft();
+        QTRY_VERIFY(ticker->entryLeft() < left);
+
+        // Stopped, it stays put whatever the beat does.
+        ticker->stop();
+        beat.start();
+        left = ticker->entryLeft();
+        beats.clear();
+        QTRY_VERIFY(beats.count() >= 5);
+        QCOMPARE(ticker->entryLeft(), left);
+        QVERIFY(!ticker->isRunning());
     }
 
     void exitAsksAndEndsOnYes_data()

@@ -9,6 +9,7 @@
 #include "app/promotions/banner.h"
 #include "app/promotions/fbanner.h"
 #include "app/shell/tickerpanel.h"
+#include "tests/app/paintrecorder.h"
 #include "tests/catalogue/cataloguefixture.h"
 
 #include <QBuffer>
@@ -230,6 +231,64 @@ private Q_SLOTS:
         screen->hide();
         column.scroll();
         QCOMPARE(column.panels().first()->y(), start - 4);
+    }
+
+    // A tick in sight shifts the pixels shown and paints only the line it
+    // uncovers at the bottom, not the whole column with its panels.
+    void aTickPaintsOnlyTheUncoveredLine()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        addAd(10, pictureBytes(Qt::red), u"Fren balatasında indirim"_qs);
+        QTimer scroll;
+        QWidget window;
+        window.resize(185, 400);
+        auto *host = new QWidget(&window);
+        host->setGeometry(0, 0, 185, 400);
+        promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, scroll, [] {});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        column.rebuild();
+        scroll.stop(); // the case drives the ticks
+        // The panel comes up from below until it fills the column's bottom.
+        for (int tick = 0; tick < 300; ++tick)
+            column.scroll();
+        QTest::qWait(20);
+
+        testing::PaintRecorder paints(host);
+        column.scroll();
+        QTRY_VERIFY(!paints.painted().isEmpty());
+        QTest::qWait(20);
+        QCOMPARE(paints.painted().boundingRect(), QRect(0, host->height() - 1, host->width(), 1));
+        QCOMPARE(column.panels().first()->y(), host->height() + 270 - 301);
+    }
+
+    // The ad text draws itself once and then shows that picture: it must
+    // look exactly like a word-wrapped label with the same text.
+    void adTextLooksLikeALabel()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        addAd(10, pictureBytes(Qt::red),
+              u"Kış bakım kampanyası: filtre ürünlerinde %10 ek indirim, stoklarla sınırlı"_qs);
+        QTimer scroll;
+        QWidget *host = newColumn();
+        promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, scroll, [] {});
+        column.rebuild();
+        auto *text = host->findChild<QLabel *>(u"label1"_qs);
+        QVERIFY(text);
+
+        QLabel label(text->text(), text->parentWidget());
+        label.setWordWrap(true);
+        label.setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        label.setFont(text->font());
+        label.setGeometry(text->geometry());
+
+        QCOMPARE(text->grab().toImage(), label.grab().toImage());
+        // Drawn anew for another font.
+        QFont larger = text->font();
+        larger.setPointSize(9);
+        text->setFont(larger);
+        label.setFont(larger);
+        QCOMPARE(text->grab().toImage(), label.grab().toImage());
     }
 
     void adClickOpensTheProduct_data()
