@@ -8,8 +8,9 @@
 // The figure is the program's own processor time (all its threads, from
 // getrusage) over the wall time, in per cent of one core. It means
 // something only on a real display connection, so run it under X (for
-// example Xvfb and QT_QPA_PLATFORM=xcb); B2B_IDLE_SECONDS sets the length
-// of each run (20 s by default).
+// example Xvfb and QT_QPA_PLATFORM=xcb), on cores nothing else is busy
+// with: other work there inflates the figure. B2B_IDLE_SECONDS sets the
+// length of each run (20 s by default).
 
 #include "app/promotions/adscolumn.h"
 #include "app/settings/programfolders.h"
@@ -79,11 +80,6 @@ void measureIdle(benchmark::State &state)
     state.counters["cpu_percent"] = 100.0 * processor / elapsed;
 }
 
-void settle(int milliseconds)
-{
-    QTest::qWait(milliseconds);
-}
-
 // A demo ERP whose ads column has `adCount` ads, made once per count from
 // one seed.
 QString databaseWithAds(int adCount)
@@ -123,7 +119,7 @@ void bareTimer(benchmark::State &state)
     QTimer tick;
     tick.setInterval(kAdsScrollMilliseconds);
     tick.start();
-    settle(kWarmUpMilliseconds);
+    QTest::qWait(kWarmUpMilliseconds);
     for (auto _ : state)
         measureIdle(state);
 }
@@ -178,7 +174,7 @@ void idleMainWindow(benchmark::State &state)
         state.SkipWithError("the ads and the ticker never got going");
         return;
     }
-    settle(kWarmUpMilliseconds);
+    QTest::qWait(kWarmUpMilliseconds);
     for (auto _ : state)
         measureIdle(state);
     state.counters["column_height"] = window.adsColumn()->height();

@@ -56,6 +56,8 @@ void TickerPanel::stop()
 
 void TickerPanel::stepWith(QTimer &beat)
 {
+    if (m_beat)
+        disconnect(m_beat, nullptr, this, nullptr);
     m_beat = &beat;
     m_timer.setInterval(beat.interval());
     connect(&beat, &QTimer::timeout, this, [this] {
