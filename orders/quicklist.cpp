@@ -351,13 +351,14 @@ struct QuantityReading {
 
 // A quantity the Turkish way: points between thousands ("1.000"), a
 // decimal comma, an optional sign. A point that does not group thousands
-// ("1.5") is a decimal point, as a number pasted from elsewhere writes it.
+// ("1.5", "0.500") is a decimal point, as a number pasted from elsewhere
+// writes it.
 // Only whole numbers up to the viewer's limit order anything; a fraction of
 // zeros ("2,00") is a whole number written by a spreadsheet.
 QuantityReading readQuantity(QStringView text)
 {
     static const QRegularExpression grouped(
-        QStringLiteral("^([0-9]{1,3}(?:\\.[0-9]{3})+)(?:,([0-9]+))?$"));
+        QStringLiteral("^([1-9][0-9]{0,2}(?:\\.[0-9]{3})+)(?:,([0-9]+))?$"));
     static const QRegularExpression plain(QStringLiteral("^([0-9]+)(?:,([0-9]+))?$"));
     static const QRegularExpression decimalPoint(QStringLiteral("^([0-9]+)\\.([0-9]+)$"));
 

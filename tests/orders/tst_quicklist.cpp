@@ -145,6 +145,8 @@ void TestQuickList::readsLines_data()
     QTest::newRow("thousands and fraction")
         << u"ABC;1.000,5"_qs << QStringList{u"1: ABC ! "_qs + kWholeNumber};
     QTest::newRow("decimal point") << u"ABC;1.5"_qs << QStringList{u"1: ABC ! "_qs + kWholeNumber};
+    QTest::newRow("decimal point before three digits")
+        << u"ABC;0.500"_qs << QStringList{u"1: ABC ! "_qs + kWholeNumber};
     QTest::newRow("fraction below one")
         << u"ABC;0,5"_qs << QStringList{u"1: ABC ! "_qs + kWholeNumber};
     QTest::newRow("plus sign") << u"ABC;+3"_qs << QStringList{u"1: ABC × 3"_qs};
@@ -243,7 +245,7 @@ void TestQuickList::refusesLongLines_data()
 
     const QString code(10000, u'X');
     QTest::newRow("one word") << code << QStringList{kLongCode};
-    QTest::newRow("words") << QString(QString(u"AB "_qs).repeated(3333) + u"C"_qs)
+    QTest::newRow("words") << QString(u"AB "_qs.repeated(3333) + u"C"_qs)
                            << QStringList{kLongCode, kLongCode};
     QTest::newRow("code and long quantity")
         << QString(u"ABC;"_qs + QString(10000, u'9')) << QStringList{kAboveLimit};
