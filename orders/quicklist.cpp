@@ -499,15 +499,23 @@ QuickList readQuickList(QStringView text)
     return list;
 }
 
-QuickList readQuickListFile(const QByteArray &bytes)
+DecodedListFile decodeQuickListFile(const QByteArray &bytes)
 {
     if (bytes.size() > kQuickListFileLimit)
-        return refused(
-            QString::fromUtf16(kFileTooLargeMessage).arg(kQuickListFileLimit / (1024 * 1024)));
+        return {{},
+                QString::fromUtf16(kFileTooLargeMessage).arg(kQuickListFileLimit / (1024 * 1024))};
     const std::optional<QString> text = decodeListFile(bytes);
     if (!text || looksBinary(*text))
-        return refused(QString::fromUtf16(kNotTextFileMessage));
-    return readQuickList(*text);
+        return {{}, QString::fromUtf16(kNotTextFileMessage)};
+    return {*text, {}};
+}
+
+QuickList readQuickListFile(const QByteArray &bytes)
+{
+    const DecodedListFile decoded = decodeQuickListFile(bytes);
+    if (!decoded.refusal.isEmpty())
+        return refused(decoded.refusal);
+    return readQuickList(decoded.text);
 }
 
 } // namespace b2b::orders

@@ -40,8 +40,15 @@ inline constexpr qsizetype kQuickListFileLimit = 4 * 1024 * 1024;
 // lines ("#", "//") and a heading line at the top are passed over.
 QuickList readQuickList(QStringView text);
 
-// The contents of a list file: UTF-8 (with or without BOM), UTF-16 with BOM
-// or Windows-1254, then read as pasted text. Binary files are refused.
+// The text of a list file: UTF-8 (with or without BOM), UTF-16 with BOM or
+// Windows-1254. A file over the size limit and a binary file are refused.
+struct DecodedListFile {
+    QString text;
+    QString refusal; // set when the file is refused (then text is empty)
+};
+DecodedListFile decodeQuickListFile(const QByteArray &bytes);
+
+// The contents of a list file, decoded and then read as pasted text.
 QuickList readQuickListFile(const QByteArray &bytes);
 
 } // namespace b2b::orders
