@@ -62,10 +62,17 @@ public:
     }
 };
 
+// The widest the preview's text columns grow to their contents, so that the
+// state and its message stay in sight.
+constexpr int kWidestWritten = 160;
+constexpr int kWidestName = 240;
+
 QPushButton *button(const QString &caption, QWidget *parent)
 {
     auto *pushButton = new QPushButton(caption, parent);
     pushButton->setAccessibleName(caption);
+    // Enter belongs to the list box, where it starts a new line.
+    pushButton->setAutoDefault(false);
     return pushButton;
 }
 
@@ -78,7 +85,7 @@ TQuickOrderForm::TQuickOrderForm(data::TDM &dm, BasketChanged basketChanged, QWi
     , m_order(dm)
 {
     setWindowTitle(QStringLiteral("Hızlı Sipariş"));
-    resize(980, 640);
+    resize(1000, 640);
     auto *layout = new QVBoxLayout(this);
 
     const QString prompt = QStringLiteral(
@@ -112,7 +119,6 @@ TQuickOrderForm::TQuickOrderForm(data::TDM &dm, BasketChanged basketChanged, QWi
     m_preview->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_preview->verticalHeader()->hide();
     m_preview->horizontalHeader()->setStretchLastSection(true);
-    m_preview->setWordWrap(false);
     layout->addWidget(m_preview, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -132,6 +138,7 @@ TQuickOrderForm::TQuickOrderForm(data::TDM &dm, BasketChanged basketChanged, QWi
     connect(m_add, &QPushButton::clicked, this, &TQuickOrderForm::addToBasket);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &TQuickOrderForm::showCounts);
+    m_list->setFocus();
 }
 
 TQuickOrderForm::~TQuickOrderForm() = default;
@@ -181,6 +188,12 @@ void TQuickOrderForm::refreshAfterRead()
 {
     m_model->reload();
     m_preview->resizeColumnsToContents();
+    for (const auto &[column, widest] : {std::pair{QuickOrderModel::Written, kWidestWritten},
+                                         std::pair{QuickOrderModel::Name, kWidestName}}) {
+        if (m_preview->columnWidth(column) > widest)
+            m_preview->setColumnWidth(column, widest);
+    }
+    m_preview->resizeRowsToContents();
     showCounts();
 }
 
@@ -214,7 +227,7 @@ void TQuickOrderForm::showCounts()
         m_summary->clear();
         return;
     }
-    m_summary->setText(QStringLiteral("%1 satır okundu: %2 satır eklenmeye hazır, %3 satır "
+    m_summary->setText(QStringLiteral("Listede %1 satır var: %2 satır eklenmeye hazır, %3 satır "
                                       "düzeltme bekliyor.")
                            .arg(m_order.lines().size())
                            .arg(found)

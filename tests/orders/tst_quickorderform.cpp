@@ -82,7 +82,7 @@ void TestQuickOrderForm::pasteReadPickAdd()
     QCOMPARE(model.index(3, QuickOrderModel::Message).data().toString(),
              u"Miktar okunamadı: \"abc\"."_qs);
     QCOMPARE(form.summary()->text(),
-             u"5 satır okundu: 2 satır eklenmeye hazır, 3 satır düzeltme bekliyor."_qs);
+             u"Listede 5 satır var: 2 satır eklenmeye hazır, 3 satır düzeltme bekliyor."_qs);
     QVERIFY(add->isEnabled());
 
     // The ambiguous code's drop-down offers both products; the choice is taken at once.
