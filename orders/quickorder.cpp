@@ -66,16 +66,6 @@ QVariant field(const sql::ResultSet &set, int row, QStringView name)
     return column < 0 ? QVariant() : set.rows.at(row).value(column);
 }
 
-// The list's lines of a product in the basket write: one basket line for
-// all of them, with their quantities added up.
-struct ProductWrite {
-    qint64 productId = 0;
-    double quantity = 0;
-    QList<qsizetype> lines;
-    std::optional<QVariant> inBasket; // the basket line's quantity when there is one
-    qsizetype call = -1;              // the write's call in the batch
-};
-
 } // namespace
 
 const QuickProduct *QuickOrder::product(qint64 id) const
@@ -261,9 +251,45 @@ bool QuickOrder::pick(qsizetype line, qint64 productId)
     return true;
 }
 
+// The list's lines of a product in the basket write: one basket line for
+// all of them, with their quantities added up.
+struct QuickOrder::ProductWrite {
+    qint64 productId = 0;
+    double quantity = 0;
+    QList<qsizetype> lines;
+    std::optional<QVariant> inBasket; // the basket line's quantity when there is one
+    bool leftOut = false;
+    qsizetype call = -1; // the write's call in the batch
+};
+
 QuickAddSummary QuickOrder::addToBasket()
 {
-    // The found lines by product, each checked as the viewer checks an add.
+    QList<ProductWrite> writes = productWrites();
+    QuickAddSummary summary;
+    if (!writes.isEmpty()) {
+        readBasketQuantities(writes);
+        leaveOutUnfitting(writes);
+        confirmIncreases(writes);
+        QList<sql::Call> calls = basketCalls(writes);
+        if (!calls.isEmpty()) {
+            QList<sql::ExecResult> results;
+            {
+                data::TransactionGuard transaction(m_dm.ByteData);
+                results = m_dm.ByteData.executeBatch(calls);
+                transaction.commit();
+            }
+            summary = takeAdded(writes, results);
+            data::openBasket(m_dm, data::BasketDiscountGroup::OzelGrup1);
+        }
+    }
+    summary.left = static_cast<int>(m_lines.size());
+    return summary;
+}
+
+// The found lines by product; a product without a price is refused here, as
+// the viewer refuses it.
+QList<QuickOrder::ProductWrite> QuickOrder::productWrites()
+{
     QList<ProductWrite> writes;
     QHash<qint64, qsizetype> writeOf;
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
@@ -277,136 +303,145 @@ QuickAddSummary QuickOrder::addToBasket()
         }
         if (!writeOf.contains(line.productId)) {
             writeOf.insert(line.productId, writes.size());
-            writes.append({line.productId, 0, {}, std::nullopt, -1});
+            writes.append({.productId = line.productId});
         }
         ProductWrite &write = writes[writeOf.value(line.productId)];
         write.quantity += line.quantity;
         write.lines.append(i);
     }
+    return writes;
+}
 
-    auto leaveOut = [this](const ProductWrite &write, const QString &message) {
-        for (const qsizetype i : write.lines) {
-            m_lines[i].state = QuickLineState::NotAdded;
-            m_lines[i].message = message;
-        }
-    };
-
-    QuickAddSummary summary;
-    if (!writes.isEmpty()) {
-        const QVariant customerId = m_dm.Cari.fieldByName(u"ID");
-        sql::ParameterList basketParams;
-        basketParams.bind(u"CARIID", customerId);
-        const sql::ExecResult basket = m_dm.ByteData.execute(
-            QStringLiteral("SELECT STOKID, MIKTAR FROM AKS_BASKET WHERE CARIID=:CARIID"),
-            basketParams);
-        if (!basket.resultSets.isEmpty()) {
-            const sql::ResultSet &rows = basket.resultSets.constFirst();
-            for (int row = 0; row < rows.rows.size(); ++row) {
-                const auto write = writeOf.constFind(field(rows, row, u"STOKID").toLongLong());
-                if (write != writeOf.cend())
-                    writes[*write].inBasket = field(rows, row, u"MIKTAR");
-            }
-        }
-
-        // Quantities that no basket line can hold are left out before the
-        // question, so that the dealer is not asked about them.
-        qsizetype existing = 0;
+void QuickOrder::readBasketQuantities(QList<ProductWrite> &writes)
+{
+    sql::ParameterList params;
+    params.bind(u"CARIID", m_dm.Cari.fieldByName(u"ID"));
+    const sql::ExecResult basket = m_dm.ByteData.execute(
+        QStringLiteral("SELECT STOKID, MIKTAR FROM AKS_BASKET WHERE CARIID=:CARIID"), params);
+    if (basket.resultSets.isEmpty())
+        return;
+    const sql::ResultSet &rows = basket.resultSets.constFirst();
+    for (int row = 0; row < rows.rows.size(); ++row) {
+        const qint64 productId = field(rows, row, u"STOKID").toLongLong();
         for (ProductWrite &write : writes) {
-            const double price =
-                catalogue::roundPrice(m_products.value(write.productId).price.toDouble());
-            const double total =
-                write.quantity + (write.inBasket ? write.inBasket->toDouble() : 0.0);
-            if (!catalogue::fitsBasketLine(total, price)) {
-                leaveOut(write, QString::fromUtf16(catalogue::kInvalidQuantityMessage));
-                write.lines.clear();
-            } else if (write.inBasket) {
-                ++existing;
-            }
-        }
-        if (existing > 0) {
-            const QString question =
-                existing == 1
-                    ? QStringLiteral("Aynı ürün sepette mevcut. Miktarı arttırılsın mı?")
-                    : QStringLiteral("Listedeki %1 ürün sepette mevcut. Miktarları arttırılsın mı?")
-                          .arg(existing);
-            if (!dialogs::dialogs().ask(QStringLiteral("Onay"), question,
-                                        dialogs::MessageIcon::Question)) {
-                for (ProductWrite &write : writes) {
-                    if (write.inBasket && !write.lines.isEmpty()) {
-                        leaveOut(write, kNotIncreasedMessage);
-                        write.lines.clear();
-                    }
-                }
-            }
-        }
-
-        const catalogue::PriceSource prices =
-            catalogue::priceSource(catalogue::OpeningMode::Search);
-        const data::Query &customer = m_dm.Cari;
-        const QDateTime now = QDateTime::currentDateTime();
-        QList<sql::Call> calls;
-        for (ProductWrite &write : writes) {
-            if (write.lines.isEmpty())
-                continue;
-            const QuickProduct &product = m_products[write.productId];
-            const double price = product.price.toDouble();
-            write.call = calls.size();
-            if (write.inBasket) {
-                sql::ParameterList params;
-                catalogue::bindLineIncrease(params, customerId, write.productId, *write.inBasket,
-                                            write.inBasket->toDouble() + write.quantity, price);
-                params.bind(u"SAAT", now);
-                calls.append(sql::Call::statement(catalogue::kLineIncreaseStatement, params));
-                continue;
-            }
-            sql::ParameterList params = m_dm.BasketInsert.params();
-            catalogue::setNewLineParams(
-                params, {.customerId = customerId,
-                         .productId = write.productId,
-                         .quantity = write.quantity,
-                         .unitPrice = price,
-                         .vatRate = product.vatRate,
-                         .discount1 = prices.customerDiscounts ? customer.fieldByName(u"ISKONTO")
-                                                               : QVariant(0),
-                         .discount2 = prices.customerDiscounts ? customer.fieldByName(u"ISKONTO2")
-                                                               : QVariant(0)});
-            // One moment for the whole list, as one add.
-            params.set(u"@saat", now);
-            calls.append(sql::Call::procedure(m_dm.BasketInsert.procedureName(), params));
-        }
-
-        if (!calls.isEmpty()) {
-            QList<sql::ExecResult> results;
-            {
-                data::TransactionGuard transaction(m_dm.ByteData);
-                results = m_dm.ByteData.executeBatch(calls);
-                transaction.commit();
-            }
-            QSet<qsizetype> added;
-            for (const ProductWrite &write : std::as_const(writes)) {
-                if (write.call < 0)
-                    continue;
-                if (write.inBasket && results.at(write.call).rowsAffected <= 0) {
-                    leaveOut(write, kChangedMeanwhileMessage);
-                    continue;
-                }
-                for (const qsizetype i : write.lines)
-                    added.insert(i);
-                summary.added += static_cast<int>(write.lines.size());
-                if (write.inBasket)
-                    summary.increased += static_cast<int>(write.lines.size());
-            }
-            QList<QuickOrderLine> left;
-            for (qsizetype i = 0; i < m_lines.size(); ++i) {
-                if (!added.contains(i))
-                    left.append(m_lines.at(i));
-            }
-            m_lines = left;
-            data::openBasket(m_dm, data::BasketDiscountGroup::OzelGrup1);
+            if (write.productId == productId)
+                write.inBasket = field(rows, row, u"MIKTAR");
         }
     }
-    summary.left = static_cast<int>(m_lines.size());
+}
+
+// Quantities that no basket line can hold are left out before the question,
+// so that the dealer is not asked about them.
+void QuickOrder::leaveOutUnfitting(QList<ProductWrite> &writes)
+{
+    for (ProductWrite &write : writes) {
+        const double price =
+            catalogue::roundPrice(m_products.value(write.productId).price.toDouble());
+        const double total = write.quantity + (write.inBasket ? write.inBasket->toDouble() : 0.0);
+        if (!catalogue::fitsBasketLine(total, price))
+            leaveOut(write, QString::fromUtf16(catalogue::kInvalidQuantityMessage));
+    }
+}
+
+// The viewer's question, asked once for every product already in the basket.
+void QuickOrder::confirmIncreases(QList<ProductWrite> &writes)
+{
+    const auto existing = std::count_if(writes.cbegin(), writes.cend(), [](const ProductWrite &w) {
+        return w.inBasket && !w.leftOut;
+    });
+    if (existing == 0)
+        return;
+    const QString question =
+        existing == 1
+            ? QStringLiteral("Aynı ürün sepette mevcut. Miktarı arttırılsın mı?")
+            : QStringLiteral("Listedeki %1 ürün sepette mevcut. Miktarları arttırılsın mı?")
+                  .arg(existing);
+    if (dialogs::dialogs().ask(QStringLiteral("Onay"), question, dialogs::MessageIcon::Question))
+        return;
+    for (ProductWrite &write : writes) {
+        if (write.inBasket && !write.leftOut)
+            leaveOut(write, kNotIncreasedMessage);
+    }
+}
+
+// A new line through the basket procedure at the search's prices (the
+// customer's discounted price and discounts); an increase by the update
+// that holds only while the line is as it was read. One moment for the
+// whole list, as one add.
+QList<sql::Call> QuickOrder::basketCalls(QList<ProductWrite> &writes) const
+{
+    const catalogue::PriceSource prices = catalogue::priceSource(catalogue::OpeningMode::Search);
+    const data::Query &customer = m_dm.Cari;
+    const QVariant customerId = customer.fieldByName(u"ID");
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<sql::Call> calls;
+    for (ProductWrite &write : writes) {
+        if (write.leftOut)
+            continue;
+        const QuickProduct product = m_products.value(write.productId);
+        const double price = product.price.toDouble();
+        write.call = calls.size();
+        if (write.inBasket) {
+            sql::ParameterList params;
+            catalogue::bindLineIncrease(params, customerId, write.productId, *write.inBasket,
+                                        write.inBasket->toDouble() + write.quantity, price);
+            params.bind(u"SAAT", now);
+            calls.append(sql::Call::statement(catalogue::kLineIncreaseStatement, params));
+            continue;
+        }
+        sql::ParameterList params = m_dm.BasketInsert.params();
+        catalogue::setNewLineParams(
+            params,
+            {.customerId = customerId,
+             .productId = write.productId,
+             .quantity = write.quantity,
+             .unitPrice = price,
+             .vatRate = product.vatRate,
+             .discount1 = prices.customerDiscounts ? customer.fieldByName(u"ISKONTO") : QVariant(0),
+             .discount2 =
+                 prices.customerDiscounts ? customer.fieldByName(u"ISKONTO2") : QVariant(0)});
+        params.set(u"@saat", now);
+        calls.append(sql::Call::procedure(m_dm.BasketInsert.procedureName(), params));
+    }
+    return calls;
+}
+
+// The lines written leave the list; an increase that found its line changed
+// by another client of the customer stays, to be read and added again.
+QuickAddSummary QuickOrder::takeAdded(QList<ProductWrite> &writes,
+                                      const QList<sql::ExecResult> &results)
+{
+    QuickAddSummary summary;
+    QSet<qsizetype> added;
+    for (ProductWrite &write : writes) {
+        if (write.call < 0)
+            continue;
+        if (write.inBasket && results.at(write.call).rowsAffected <= 0) {
+            leaveOut(write, kChangedMeanwhileMessage);
+            continue;
+        }
+        for (const qsizetype i : std::as_const(write.lines))
+            added.insert(i);
+        summary.added += static_cast<int>(write.lines.size());
+        if (write.inBasket)
+            summary.increased += static_cast<int>(write.lines.size());
+    }
+    QList<QuickOrderLine> left;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (!added.contains(i))
+            left.append(m_lines.at(i));
+    }
+    m_lines = left;
     return summary;
+}
+
+void QuickOrder::leaveOut(ProductWrite &write, const QString &message)
+{
+    write.leftOut = true;
+    for (const qsizetype i : std::as_const(write.lines)) {
+        m_lines[i].state = QuickLineState::NotAdded;
+        m_lines[i].message = message;
+    }
 }
 
 QString QuickOrder::summaryText(const QuickAddSummary &summary)

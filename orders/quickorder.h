@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/sql/backend.h"
 #include "orders/quicklist.h"
 
 #include <QHash>
@@ -95,6 +96,15 @@ public:
     QString remainingText() const;
 
 private:
+    struct ProductWrite;
+    QList<ProductWrite> productWrites();
+    void readBasketQuantities(QList<ProductWrite> &writes);
+    void leaveOutUnfitting(QList<ProductWrite> &writes);
+    void confirmIncreases(QList<ProductWrite> &writes);
+    QList<sql::Call> basketCalls(QList<ProductWrite> &writes) const;
+    QuickAddSummary takeAdded(QList<ProductWrite> &writes, const QList<sql::ExecResult> &results);
+    void leaveOut(ProductWrite &write, const QString &message);
+
     using Matches = QHash<QString, QList<qint64>>; // code key -> product IDs
     Matches matchCodes(const QStringList &keys);
     void readProducts(const QList<qint64> &ids);
