@@ -40,7 +40,7 @@ QString matchableKey(const LineReading &reading)
     return sql::partCodeKey(reading.code);
 }
 
-// SELECT ID, KOD, <key of each code column> FROM STOK WHERE one of the keys
+// SELECT ID, <the key of each code column> FROM STOK WHERE one of the keys
 // is among :K1 ... :Kn. Only the markers are built here; every value is a
 // bound parameter.
 QString matchStatement(qsizetype keyCount)
