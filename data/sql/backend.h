@@ -56,9 +56,10 @@ public:
     // Runs the calls in order in as few requests as possible: one request per
     // chunk, a chunk holding as many whole calls as fit in
     // kBatchParameterLimit values (a value that several calls send is bound
-    // once; a single call with more is a chunk of its own). Returns one ExecResult per call, in
-    // call order. Stops at the first failing call by throwing DatabaseError; the calls before it
-    // have run, so inside a transaction the caller rolls back.
+    // once; a single call with more is a chunk of its own). Returns one
+    // ExecResult per call, in call order. Stops at the first failing call by
+    // throwing DatabaseError; the calls before it have run, so inside a
+    // transaction the caller rolls back.
     virtual QList<ExecResult> executeBatch(QList<Call> &calls) = 0;
 
     // One transaction at a time; beginning a second one is refused. The

@@ -72,7 +72,7 @@ ProcedureStatement procedureStatement(QStringView procedure, const sql::Paramete
     for (const sql::Parameter &parameter : params.items()) {
         if (parameter.spec.direction == sql::ParamDirection::ReturnValue)
             continue;
-        // Outside a batch the variables are named as the procedure's parameters.
+        // sp_executesql's variables are named as the procedure's parameters.
         const QString name = variableName({}, parameter.spec.name);
         const bool output = parameter.spec.direction == sql::ParamDirection::InputOutput;
         sql::Parameter sent = parameter;

@@ -466,8 +466,8 @@ void Session::runStatement(Response &out, const BatchStatement &statement,
         return;
     }
     case StatementKind::Declare:
-        // Sends no answer of its own, as on SQL Server.
-        // The index holds every declared variable of the list being run.
+        // Sends no answer of its own, as on SQL Server. The index holds
+        // every declared variable of the list being run.
         for (const ParameterDeclaration &declaration : statement.declarations) {
             if (m_variableIndex.contains(variableKey(declaration.name))) {
                 throw sql::DatabaseError(
