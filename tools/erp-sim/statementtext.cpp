@@ -1,10 +1,10 @@
 #include "statementtext.h"
 
 #include "bytes.h"
-#include "data/sql/databaseerror.h"
 #include "data/sqlite/sqltokenizer.h"
 
 #include <QSet>
+#include <optional>
 
 namespace b2b::erpsim {
 
@@ -85,23 +85,15 @@ ParameterDeclaration readDeclaration(const QString &entry)
     return declaration;
 }
 
-QList<ParameterDeclaration> variableDeclarations(const QList<SqlToken> &tokens)
+// The variables of a DECLARE; nullopt for one that the simulator does not
+// run itself (one that gives a value, or does not read as variables).
+std::optional<QList<ParameterDeclaration>> variableDeclarations(const QList<SqlToken> &tokens)
 {
     QList<ParameterDeclaration> declarations;
     for (const QString &entry : declarationEntries(sqlite::joinTokens(tokens))) {
         const QString trimmed = entry.simplified();
-        if (trimmed.contains(u'=')) {
-            throw sql::DatabaseError(
-                QStringLiteral("The simulator does not run a DECLARE with a value: \"%1\".")
-                    .arg(trimmed));
-        }
-        if (trimmed.isEmpty())
-            continue;
-        if (!trimmed.startsWith(u'@') && !trimmed.startsWith(u':')) {
-            throw sql::DatabaseError(
-                QStringLiteral("Incorrect syntax near '%1'.").arg(trimmed.section(u' ', 0, 0)),
-                102);
-        }
+        if (trimmed.contains(u'=') || !(trimmed.startsWith(u'@') || trimmed.startsWith(u':')))
+            return std::nullopt;
         declarations.append(readDeclaration(trimmed));
     }
     return declarations;
@@ -121,9 +113,11 @@ BatchStatement classify(const QList<SqlToken> &tokens)
     const SqlToken *third = words.size() > 2 ? &tokens[words[2]] : nullptr;
     if (isExecWord(*first))
         statement.kind = StatementKind::Exec;
-    else if (first->isWord(QLatin1StringView("DECLARE"))) {
+    else if (const auto declarations = first->isWord(QLatin1StringView("DECLARE"))
+                                           ? variableDeclarations(tokens.mid(words[0] + 1))
+                                           : std::nullopt) {
         statement.kind = StatementKind::Declare;
-        statement.declarations = variableDeclarations(tokens.mid(words[0] + 1));
+        statement.declarations = *declarations;
     } else if (first->isWord(QLatin1StringView("SET")) && second && second->kind == Kind::Parameter
                && third && third->isSymbol(u'=')) {
         statement.kind = StatementKind::Assignment;

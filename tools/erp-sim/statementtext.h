@@ -38,8 +38,8 @@ struct BatchStatement {
 // Splits a batch at the ';' between statements (not inside literals,
 // comments or quoted names, and not the ";1" group suffix of a procedure
 // name) and tells each statement's kind. Empty statements are dropped. A
-// DECLARE that gives a variable its first value is refused
-// (DatabaseError): the client never sends one.
+// DECLARE that gives a value (which the client never sends) is left a Query,
+// for the embedded database to refuse.
 QList<BatchStatement> splitBatch(QStringView batch);
 
 // Turns the "@NAME" variables of a statement that are among `declared`

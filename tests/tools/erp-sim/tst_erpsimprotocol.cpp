@@ -412,7 +412,7 @@ private Q_SLOTS:
         QCOMPARE(statements[6].declarations[0].name, u"@R"_qs);
         QCOMPARE(statements[6].declarations[1].type, u"decimal(18, 6)"_qs);
         // The client never gives a variable its value in the DECLARE.
-        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, splitBatch(u"DECLARE :R int = 1"_qs));
+        QCOMPARE(splitBatch(u"DECLARE :R int = 1"_qs).constFirst().kind, StatementKind::Query);
 
         const QList<ParameterDeclaration> declared =
             parseParameterDeclarations(u"@A int, @B decimal(18, 6), @C nvarchar(20) OUTPUT"_qs);
@@ -472,6 +472,7 @@ private Q_SLOTS:
         QTest::newRow("declared, set and read")
             << u"DECLARE @R int, @N int; SET @R = @P0 * 2; SELECT @R AS R, @N AS N"_qs << 1 << 0;
         QTest::newRow("declared twice") << u"DECLARE @P0 int"_qs << 1 << 134;
+        QTest::newRow("declared with a value") << u"DECLARE @R int = 1"_qs << 1 << 50000;
         QTest::newRow("read before the DECLARE")
             << u"SELECT @R AS R; DECLARE @R int"_qs << 1 << 137;
         QTest::newRow("at the parameter limit") << u"SELECT 1 AS X"_qs << 2098 << 0;
