@@ -256,8 +256,8 @@ bool QuickOrder::pick(qsizetype line, qint64 productId)
 struct QuickOrder::ProductWrite {
     qint64 productId = 0;
     double quantity = 0;
-    QList<qsizetype> lines;
-    std::optional<QVariant> inBasket; // the basket line's quantity when there is one
+    QList<qsizetype> lines{};
+    std::optional<QVariant> inBasket{}; // the basket line's quantity when there is one
     bool leftOut = false;
     qsizetype call = -1; // the write's call in the batch
 };
@@ -303,7 +303,7 @@ QList<QuickOrder::ProductWrite> QuickOrder::productWrites()
         }
         if (!writeOf.contains(line.productId)) {
             writeOf.insert(line.productId, writes.size());
-            writes.append({.productId = line.productId});
+            writes.append(ProductWrite{.productId = line.productId});
         }
         ProductWrite &write = writes[writeOf.value(line.productId)];
         write.quantity += line.quantity;
