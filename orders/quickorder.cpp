@@ -238,6 +238,12 @@ void QuickOrder::loadOrder(const QList<ReorderLine> &lines)
     }
 }
 
+void QuickOrder::clear()
+{
+    m_lines.clear();
+    m_products.clear();
+}
+
 bool QuickOrder::pick(qsizetype line, qint64 productId)
 {
     if (line < 0 || line >= m_lines.size())

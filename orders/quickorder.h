@@ -81,6 +81,9 @@ public:
     // Replaces the lines with an earlier order's, priced today.
     void loadOrder(const QList<ReorderLine> &lines);
 
+    // Forgets the lines and the products read.
+    void clear();
+
     const QList<QuickOrderLine> &lines() const { return m_lines; }
     const QuickProduct *product(qint64 id) const;
     // The dealer's choice for an ambiguous line; false when `productId` is

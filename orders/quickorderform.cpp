@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -232,6 +233,15 @@ void TQuickOrderForm::showCounts()
                            .arg(m_order.lines().size())
                            .arg(found)
                            .arg(open));
+}
+
+void TQuickOrderForm::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    m_order.clear();
+    refreshAfterRead();
 }
 
 void TQuickOrderForm::addToBasket()

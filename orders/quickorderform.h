@@ -22,7 +22,10 @@ class QuickOrderModel;
 // reads it into the preview, picks the product of a code that several
 // products share, and adds the found lines to the basket. The lines not
 // added go back into the list box with their states shown, to be corrected
-// and read again. The reading, matching and adding are QuickOrder's.
+// and read again. The window is kept between openings with the list box as
+// it was left; the preview is emptied when it closes, so that prices and
+// stock states read one day are never added the next. The reading,
+// matching and adding are QuickOrder's.
 class TQuickOrderForm : public QDialog {
     Q_OBJECT
 
@@ -48,6 +51,9 @@ public:
     QuickOrderModel *model() const { return m_model; }
     QLabel *summary() const { return m_summary; }
     QuickOrder &order() { return m_order; }
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void loadList(const QuickList &list);

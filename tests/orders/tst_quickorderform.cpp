@@ -110,6 +110,13 @@ void TestQuickOrderForm::pasteReadPickAdd()
     QCOMPARE(form.listEdit()->toPlainText(), u"XX-999\nYF-200;abc"_qs);
     QCOMPARE(model.rowCount(), 2);
     QVERIFY(!add->isEnabled());
+
+    // Closed and opened again: the list is kept, the preview is read anew.
+    form.hide();
+    form.show();
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(form.listEdit()->toPlainText(), u"XX-999\nYF-200;abc"_qs);
+    QVERIFY(form.summary()->text().isEmpty());
 }
 
 void TestQuickOrderForm::listFileOpened()
