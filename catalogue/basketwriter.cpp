@@ -35,24 +35,23 @@ struct LineWrite {
     int approval = 0;
 };
 
-// The basket procedure with the values of `line` and nothing else: an
-// update carries only these, and NULL leaves the line's other columns as
-// they are, never as an earlier call for another product left them.
-data::StoredProc &prepareLineWrite(data::TDM &dm, const LineWrite &line)
+// The basket procedure's parameters with the values of `line` and nothing
+// else: an update carries only these, and NULL leaves the line's other
+// columns as they are, never as an earlier call for another product left
+// them.
+void setLineWrite(sql::ParameterList &params, const LineWrite &line)
 {
-    data::StoredProc &call = dm.BasketInsert;
-    call.params().clearValues();
-    call.setParam(u"@INSUPD", line.insUpd);
-    call.setParam(u"@cariid", line.customerId);
-    call.setParam(u"@stokid", line.productId);
-    call.setParam(u"@tarih", today());
-    call.setParam(u"@saat", QDateTime::currentDateTime());
-    call.setParam(u"@miktar", line.quantity);
-    call.setParam(u"@fiyat", line.unitPrice);
-    call.setParam(u"@tutar", line.amount);
-    call.setParam(u"@onay", line.approval);
-    call.setParam(u"@beklet", 0);
-    return call;
+    params.clearValues();
+    params.set(u"@INSUPD", line.insUpd);
+    params.set(u"@cariid", line.customerId);
+    params.set(u"@stokid", line.productId);
+    params.set(u"@tarih", today());
+    params.set(u"@saat", QDateTime::currentDateTime());
+    params.set(u"@miktar", line.quantity);
+    params.set(u"@fiyat", line.unitPrice);
+    params.set(u"@tutar", line.amount);
+    params.set(u"@onay", line.approval);
+    params.set(u"@beklet", 0);
 }
 
 bool askToIncrease(double inBasket, bool changedMeanwhile)
@@ -66,6 +65,51 @@ bool askToIncrease(double inBasket, bool changedMeanwhile)
 }
 
 } // namespace
+
+void setNewLineParams(sql::ParameterList &params, const NewBasketLine &line)
+{
+    setLineWrite(params, {.insUpd = 1,
+                          .customerId = line.customerId,
+                          .productId = line.productId,
+                          .quantity = line.quantity,
+                          .unitPrice = line.unitPrice,
+                          .amount = line.quantity * roundPrice(line.unitPrice),
+                          .approval = 1});
+    params.set(u"@KDVDURUM", false);
+    params.set(u"@ISKONTO1", line.discount1);
+    params.set(u"@ISKONTO2", line.discount2);
+    params.set(u"@ISKONTO3", 0);
+    params.set(u"@ISKONTO4", 0);
+    params.set(u"@ISKONTO5", 0);
+    params.set(u"@KAMPANYAFIYAT", line.unitPrice);
+    params.set(u"@ISKONTOLUFIYAT", line.unitPrice);
+    params.set(u"@KDVORAN", line.vatRate);
+}
+
+// Two clients of one customer may increase the same line at once, each with
+// its question open: written as "what was read plus what was typed", the
+// later write would wipe out the earlier one. So the new quantity is only
+// written while the line still holds the quantity the dealer was asked
+// about, in one statement, whatever the other client does in between; the
+// values are those the basket procedure stores on an update.
+const QString kLineIncreaseStatement = QStringLiteral(
+    "UPDATE AKS_BASKET SET MIKTAR=:MIKTAR, FIYAT=:FIYAT, TUTAR=:TUTAR, ONAY=:ONAY, "
+    "TARIH=:TARIH, SAAT=:SAAT WHERE STOKID=:STOKID AND CARIID=:CARIID AND MIKTAR=:ASKED");
+
+void bindLineIncrease(sql::ParameterList &params, const QVariant &customerId,
+                      const QVariant &productId, const QVariant &askedQuantity, double newQuantity,
+                      double unitPrice)
+{
+    params.bind(u"MIKTAR", newQuantity);
+    params.bind(u"FIYAT", unitPrice);
+    params.bind(u"TUTAR", roundPrice(unitPrice) * newQuantity);
+    params.bind(u"ONAY", 1);
+    params.bind(u"TARIH", today());
+    params.bind(u"SAAT", QDateTime::currentDateTime());
+    params.bind(u"STOKID", productId);
+    params.bind(u"CARIID", customerId);
+    params.bind(u"ASKED", askedQuantity);
+}
 
 PriceSource priceSource(OpeningMode mode)
 {
@@ -134,14 +178,14 @@ bool BasketWriter::changeQuantity()
             showMessage(QString::fromUtf16(kInvalidQuantityMessage));
     }
 
-    prepareLineWrite(m_dm, {.insUpd = 0,
-                            .customerId = line.fieldByName(u"CARIID"),
-                            .productId = line.fieldByName(u"STOKID"),
-                            .quantity = *quantity,
-                            .unitPrice = price,
-                            .amount = *quantity * price,
-                            .approval = 0})
-        .execProc();
+    setLineWrite(m_dm.BasketInsert.params(), {.insUpd = 0,
+                                              .customerId = line.fieldByName(u"CARIID"),
+                                              .productId = line.fieldByName(u"STOKID"),
+                                              .quantity = *quantity,
+                                              .unitPrice = price,
+                                              .amount = *quantity * price,
+                                              .approval = 0});
+    m_dm.BasketInsert.execProc();
     showMessage(QStringLiteral("Sepet Güncellendi."));
     // The number of lines is unchanged: the counter needs no refresh.
     reloadBasket();
@@ -210,29 +254,13 @@ std::optional<QVariant> BasketWriter::existingQuantity(const QVariant &productId
     return check.fieldByName(u"MIKTAR");
 }
 
-// Two clients of one customer may increase the same line at once, each with
-// its question open: written as "what was read plus what was typed", the
-// later write would wipe out the earlier one. So the new quantity is only
-// written while the line still holds the quantity the dealer was asked
-// about, in one statement, whatever the other client does in between; the
-// values are those the basket procedure stores on an update.
 bool BasketWriter::increaseLine(const QVariant &productId, const QVariant &askedQuantity,
                                 double newQuantity, double unitPrice)
 {
     data::Query &update = m_dm.General;
-    update.close();
-    update.setSql(QStringLiteral(
-        "UPDATE AKS_BASKET SET MIKTAR=:MIKTAR, FIYAT=:FIYAT, TUTAR=:TUTAR, ONAY=:ONAY, "
-        "TARIH=:TARIH, SAAT=:SAAT WHERE STOKID=:STOKID AND CARIID=:CARIID AND MIKTAR=:ASKED"));
-    update.setParam(u"MIKTAR", newQuantity);
-    update.setParam(u"FIYAT", unitPrice);
-    update.setParam(u"TUTAR", roundPrice(unitPrice) * newQuantity);
-    update.setParam(u"ONAY", 1);
-    update.setParam(u"TARIH", today());
-    update.setParam(u"SAAT", QDateTime::currentDateTime());
-    update.setParam(u"STOKID", productId);
-    update.setParam(u"CARIID", m_dm.Cari.fieldByName(u"ID"));
-    update.setParam(u"ASKED", askedQuantity);
+    update.setSql(kLineIncreaseStatement);
+    bindLineIncrease(update.params(), m_dm.Cari.fieldByName(u"ID"), productId, askedQuantity,
+                     newQuantity, unitPrice);
     return update.execSql() > 0;
 }
 
@@ -240,23 +268,16 @@ void BasketWriter::insertLine(const PriceSource &prices, const data::Dataset &so
                               double quantity, double unitPrice)
 {
     const data::Query &customer = m_dm.Cari;
-    data::StoredProc &insert = prepareLineWrite(m_dm, {.insUpd = 1,
-                                                       .customerId = customer.fieldByName(u"ID"),
-                                                       .productId = source.fieldByName(u"ID"),
-                                                       .quantity = quantity,
-                                                       .unitPrice = unitPrice,
-                                                       .amount = quantity * roundPrice(unitPrice),
-                                                       .approval = 1});
-    insert.setParam(u"@KDVDURUM", false);
-    insert.setParam(u"@ISKONTO1", prices.customerDiscounts ? customer.fieldByName(u"ISKONTO") : 0);
-    insert.setParam(u"@ISKONTO2", prices.customerDiscounts ? customer.fieldByName(u"ISKONTO2") : 0);
-    insert.setParam(u"@ISKONTO3", 0);
-    insert.setParam(u"@ISKONTO4", 0);
-    insert.setParam(u"@ISKONTO5", 0);
-    insert.setParam(u"@KAMPANYAFIYAT", unitPrice);
-    insert.setParam(u"@ISKONTOLUFIYAT", unitPrice);
-    insert.setParam(u"@KDVORAN", source.fieldByName(u"ORAN"));
-    insert.execProc();
+    setNewLineParams(
+        m_dm.BasketInsert.params(),
+        {.customerId = customer.fieldByName(u"ID"),
+         .productId = source.fieldByName(u"ID"),
+         .quantity = quantity,
+         .unitPrice = unitPrice,
+         .vatRate = source.fieldByName(u"ORAN"),
+         .discount1 = prices.customerDiscounts ? customer.fieldByName(u"ISKONTO") : 0,
+         .discount2 = prices.customerDiscounts ? customer.fieldByName(u"ISKONTO2") : 0});
+    m_dm.BasketInsert.execProc();
 }
 
 void BasketWriter::reloadBasket()

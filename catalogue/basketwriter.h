@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/openingmode.h"
+#include "data/sql/parameter.h"
 
 #include <QString>
 #include <QVariant>
@@ -24,6 +25,30 @@ struct PriceSource {
 // discounts; "FIRSAT" adds the campaign price in lira without discounts.
 // "SEPET" is no source of a basket add (std::invalid_argument).
 PriceSource priceSource(OpeningMode mode);
+
+// A new basket line at the prices of a basket add.
+struct NewBasketLine {
+    QVariant customerId;
+    QVariant productId;
+    double quantity = 0;
+    double unitPrice = 0;
+    QVariant vatRate;   // the product's ORAN
+    QVariant discount1; // the customer's ISKONTO, or 0
+    QVariant discount2; // the customer's ISKONTO2, or 0
+};
+
+// Sets the parameters of AKS_BASKET_INSERT (a copy of TDM::BasketInsert's)
+// for a new line, and nothing else.
+void setNewLineParams(sql::ParameterList &params, const NewBasketLine &line);
+
+// The update that increases the customer's line of a product to
+// `newQuantity`, and holds only while the line still has `askedQuantity`,
+// the quantity the dealer was asked about: it changes no row when another
+// client of the customer wrote the line in between.
+extern const QString kLineIncreaseStatement;
+void bindLineIncrease(sql::ParameterList &params, const QVariant &customerId,
+                      const QVariant &productId, const QVariant &askedQuantity, double newQuantity,
+                      double unitPrice);
 
 enum class AddOutcome {
     Added,     // a new basket line

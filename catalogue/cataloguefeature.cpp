@@ -44,6 +44,9 @@ ProductWindows &registerCatalogue(const shell::FeatureContext &context)
             links.basket = &mainWindow.basket();
             links.requestBasketCounterRefresh = [&timers] { timers.requestBasketCounterRefresh(); };
             links.adBackendFactory = factory;
+            links.openQuickOrder = [&mainWindow] {
+                mainWindow.openModal(shell::ModalScreen::QuickOrder);
+            };
             return new TSearchForm(dm, windows, std::move(links), host);
         });
     mainWindow.screens().registerScreen(

@@ -185,8 +185,9 @@ QGroupBox *TSearchForm::createSearchGroup()
     // The basket counter finds the button by this name.
     m_basket->setObjectName(QStringLiteral("basketButton"));
     m_basket->setMinimumHeight(44);
+    m_quickOrder = twoLineButton(QStringLiteral("Hızlı  Sipariş"), group);
     m_clear = twoLineButton(QStringLiteral("Ekranı  Temizle"), group);
-    for (QPushButton *button : {m_wordSearch, m_details, m_basket, m_clear})
+    for (QPushButton *button : {m_wordSearch, m_details, m_basket, m_quickOrder, m_clear})
         row->addWidget(button);
     return group;
 }
@@ -238,6 +239,10 @@ void TSearchForm::connectActions()
     connect(m_details, &QPushButton::clicked, this, &TSearchForm::openDetails);
     connect(m_basket, &QPushButton::clicked, this, &TSearchForm::showBasketPanel);
     connect(m_clear, &QPushButton::clicked, this, &TSearchForm::clearScreen);
+    connect(m_quickOrder, &QPushButton::clicked, this, [this] {
+        if (m_links.openQuickOrder)
+            m_links.openQuickOrder();
+    });
     connect(m_brand, &QComboBox::currentIndexChanged, this, &TSearchForm::brandChanged);
     connect(m_model, &QComboBox::currentIndexChanged, this, &TSearchForm::modelChanged);
 

@@ -50,6 +50,8 @@ public:
         std::function<void()> requestBasketCounterRefresh;
         // Builds the backend of the ad strip's own connection.
         data::Connection::BackendFactory adBackendFactory;
+        // Opens "Hızlı Sipariş".
+        std::function<void()> openQuickOrder;
     };
 
     TSearchForm(data::TDM &dm, ProductWindows &windows, Links links, QWidget *parent = nullptr);
@@ -85,6 +87,7 @@ public:
     QPushButton *wordSearchButton() const { return m_wordSearch; }
     QPushButton *detailsButton() const { return m_details; }
     QPushButton *basketButton() const { return m_basket; }
+    QPushButton *quickOrderButton() const { return m_quickOrder; }
     QPushButton *clearButton() const { return m_clear; }
     widgets::DataGrid *resultGrid() const { return m_grid; }
     BasketPanel *basketPanel() const { return m_basketPanel; }
@@ -139,6 +142,7 @@ private:
     QPushButton *m_wordSearch = nullptr;
     QPushButton *m_details = nullptr;
     QPushButton *m_basket = nullptr;
+    QPushButton *m_quickOrder = nullptr;
     QPushButton *m_clear = nullptr;
     AdStripView *m_adView = nullptr;
     widgets::DataGrid *m_grid = nullptr;

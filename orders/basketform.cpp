@@ -138,6 +138,17 @@ QGroupBox *TBasketForm::createOrderGroup()
     m_send->setFont(bold);
     connect(m_send, &QToolButton::clicked, this, &TBasketForm::sendOrder);
 
+    m_quickOrder = new QToolButton(group);
+    m_quickOrder->setText(QStringLiteral("Hızlı Sipariş"));
+    m_quickOrder->setAccessibleName(m_quickOrder->text());
+    m_quickOrder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_quickOrder->setMinimumWidth(110);
+    connect(m_quickOrder, &QToolButton::clicked, this, [this] {
+        if (m_links.openQuickOrder)
+            m_links.openQuickOrder();
+        refreshBasketCounter();
+    });
+
     m_delivery = new QGroupBox(QStringLiteral("Teslimat Şekli"), group);
     m_delivery->setAccessibleName(m_delivery->title());
     m_delivery->setFixedWidth(kDeliveryWidth);
@@ -153,6 +164,7 @@ QGroupBox *TBasketForm::createOrderGroup()
 
     auto *layout = new QHBoxLayout(group);
     layout->addWidget(m_send);
+    layout->addWidget(m_quickOrder);
     layout->addWidget(m_delivery);
     layout->addWidget(noteGroup, 1);
     return group;

@@ -41,6 +41,8 @@ public:
         std::function<void(int lines)> setBasketLineCount;
         // Arms the main window's basket counter refresh.
         std::function<void()> requestBasketCounterRefresh;
+        // Opens "Hızlı Sipariş".
+        std::function<void()> openQuickOrder;
     };
 
     TBasketForm(data::TDM &dm, catalogue::ProductWindows &windows, Links links,
@@ -64,6 +66,7 @@ public:
 
     widgets::DataGrid *grid() const { return m_grid; }
     QToolButton *sendButton() const { return m_send; }
+    QToolButton *quickOrderButton() const { return m_quickOrder; }
     QGroupBox *deliveryGroup() const { return m_delivery; }
     QList<QRadioButton *> deliveryButtons() const;
     QPlainTextEdit *noteEdit() const { return m_note; }
@@ -88,6 +91,7 @@ private:
 
     widgets::DataGrid *m_grid;
     QToolButton *m_send = nullptr;
+    QToolButton *m_quickOrder = nullptr;
     QGroupBox *m_delivery = nullptr;
     QButtonGroup *m_deliveryChoice = nullptr;
     QPlainTextEdit *m_note = nullptr;

@@ -99,6 +99,24 @@ QList<ReportedOrder> MyOrders::focusedOrder() const
     return {order};
 }
 
+QString MyOrders::focusedOrderNumber() const
+{
+    const data::Query &orders = m_dm.GetSiparis;
+    return orders.isOpen() ? orders.fieldByName(u"FISNO").toString() : QString();
+}
+
+QList<ReorderLine> MyOrders::focusedOrderLines() const
+{
+    QList<ReorderLine> ordered;
+    const data::Query &lines = m_dm.GetSiparisDt;
+    for (int row = 0; lines.isOpen() && row < lines.recordCount(); ++row) {
+        ordered.append({lines.value(row, u"KARTID").toLongLong(),
+                        lines.value(row, u"STOKADI").toString(),
+                        lines.value(row, u"MIKTAR").toDouble()});
+    }
+    return ordered;
+}
+
 report::ReportDocument MyOrders::orderReport() const
 {
     return buildOrderReport(focusedOrder(), QDateTime::currentDateTime());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orders/orderreport.h"
+#include "orders/quickorder.h"
 #include "report/reportfile.h"
 
 #include <QString>
@@ -40,6 +41,11 @@ public:
     // line and re-reads the lines. Any failure, whatever its cause, is
     // Failed: the dealer gets one message for all of them.
     CommentResult saveLineComment(const QString &boxText);
+
+    // --- "Tekrar Sipariş Ver" ----------------------------------------------
+    // The focused order's number, and its lines as they are ordered again.
+    QString focusedOrderNumber() const;
+    QList<ReorderLine> focusedOrderLines() const;
 
     // --- the order report ---------------------------------------------------
     // The focused order with its lines as the report shows them; no order

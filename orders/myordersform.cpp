@@ -1,9 +1,11 @@
 #include "orders/myordersform.h"
 
+#include "app/dialogs/dialogservice.h"
 #include "app/dialogs/errorreport.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
 #include "orders/orderdetailform.h"
+#include "orders/quickorderform.h"
 #include "report/reportprinting.h"
 #include "resources/pictures.h"
 #include "widgets/datagrid.h"
@@ -45,10 +47,11 @@ widgets::DataGrid::EditHandler noteWriter(std::function<void(int, const QVariant
 
 } // namespace
 
-TMyOrdersForm::TMyOrdersForm(data::TDM &dm, QWidget *parent)
+TMyOrdersForm::TMyOrdersForm(data::TDM &dm, std::function<void()> basketChanged, QWidget *parent)
     : QWidget(parent)
     , m_actions(dm)
     , m_dm(dm)
+    , m_basketChanged(std::move(basketChanged))
 {
     registerPictures();
     setWindowFlags(Qt::Widget); // no border: it fills the content host
@@ -136,6 +139,42 @@ void TMyOrdersForm::setUpOrdersGrid()
     m_orders->setFooterVisible(true);
     m_orders->setEditHandler(
         noteWriter([this](int row, const QVariant &text) { m_actions.writeOrderNote(row, text); }));
+    m_orders->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_orders->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) {
+                QMenu *menu = createOrderMenu(this);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(m_orders->view()->viewport()->mapToGlobal(pos));
+            });
+}
+
+QMenu *TMyOrdersForm::createOrderMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->addAction(QStringLiteral("Tekrar Sipariş Ver"), this, &TMyOrdersForm::reorder);
+    return menu;
+}
+
+void TMyOrdersForm::reorder()
+{
+    QList<ReorderLine> lines;
+    dialogs::reportingFailure([&] {
+        if (!m_dm.GetSiparisDt.isOpen())
+            m_dm.GetSiparisDt.open();
+        lines = m_actions.focusedOrderLines();
+    });
+    if (lines.isEmpty())
+        return;
+    if (!dialogs::dialogs().ask(
+            QStringLiteral("Onay"),
+            QStringLiteral("%1 numaralı siparişin %2 kalemi bugünkü fiyatlarla sepete eklensin mi?")
+                .arg(m_actions.focusedOrderNumber())
+                .arg(lines.size()),
+            dialogs::MessageIcon::Question))
+        return;
+    TQuickOrderForm quickOrder(m_dm, m_basketChanged, window());
+    if (quickOrder.reorder(lines))
+        quickOrder.exec();
 }
 
 void TMyOrdersForm::setUpLinesGrid()

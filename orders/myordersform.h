@@ -3,6 +3,7 @@
 #include "orders/myorders.h"
 
 #include <QWidget>
+#include <functional>
 
 class QMenu;
 class QPushButton;
@@ -22,13 +23,21 @@ class TMyOrdersForm : public QWidget {
     Q_OBJECT
 
 public:
-    TMyOrdersForm(data::TDM &dm, QWidget *parent = nullptr);
+    // `basketChanged` tells the main window that a reorder changed the
+    // basket's line count.
+    TMyOrdersForm(data::TDM &dm, std::function<void()> basketChanged = {},
+                  QWidget *parent = nullptr);
 
     MyOrders &actions() { return m_actions; }
     widgets::DataGrid *ordersGrid() const { return m_orders; }
     widgets::DataGrid *linesGrid() const { return m_lines; }
     // "Rapor Görüntüle", "PDF Aktar", "Excel Aktar", "Yazdır", in order.
     QList<QPushButton *> reportButtons() const { return m_reportButtons; }
+
+    // The order's row menu ("Tekrar Sipariş Ver"); owned by `parent`.
+    QMenu *createOrderMenu(QWidget *parent);
+    // "Tekrar Sipariş Ver" on the focused order.
+    void reorder();
 
     // The line's row menu ("Açıklama-Not Ekleyin"); owned by `parent`.
     QMenu *createLineMenu(QWidget *parent);
@@ -46,6 +55,7 @@ private:
 
     MyOrders m_actions;
     data::TDM &m_dm;
+    std::function<void()> m_basketChanged;
     widgets::DataGrid *m_orders = nullptr;
     widgets::DataGrid *m_lines = nullptr;
     QList<QPushButton *> m_reportButtons;

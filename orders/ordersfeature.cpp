@@ -6,6 +6,7 @@
 #include "app/timers/mainwindowtimers.h"
 #include "orders/basketform.h"
 #include "orders/myordersform.h"
+#include "orders/quickorderform.h"
 
 namespace b2b::orders {
 
@@ -21,11 +22,21 @@ void registerOrders(const shell::FeatureContext &context, catalogue::ProductWind
                 mainWindow.basket().setLineCount(lines);
             };
             links.requestBasketCounterRefresh = [&timers] { timers.requestBasketCounterRefresh(); };
+            links.openQuickOrder = [&mainWindow] {
+                mainWindow.openModal(shell::ModalScreen::QuickOrder);
+            };
             return new TBasketForm(dm, windows, std::move(links), host);
         });
-    mainWindow.screens().registerScreen(shell::EmbeddedScreen::MyOrders, [&dm](QWidget *host) {
-        return new TMyOrdersForm(dm, host);
-    });
+    const auto basketChanged = [&timers] { timers.refreshBasketCounter(); };
+    mainWindow.screens().registerScreen(
+        shell::EmbeddedScreen::MyOrders,
+        [&dm, basketChanged](QWidget *host) { return new TMyOrdersForm(dm, basketChanged, host); });
+    // Made once and kept: the lines a quick order could not add are still
+    // there, to be corrected, when the dealer opens it again.
+    mainWindow.screens().registerScreen(
+        shell::ModalScreen::QuickOrder, [&dm, basketChanged](QWidget *parent) {
+            return std::make_unique<TQuickOrderForm>(dm, basketChanged, parent);
+        });
 }
 
 } // namespace b2b::orders

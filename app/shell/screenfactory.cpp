@@ -86,6 +86,8 @@ QString screenTitle(ModalScreen screen)
         return QStringLiteral("Hakkında");
     case ModalScreen::Theme:
         return QStringLiteral("Tema Seçimi");
+    case ModalScreen::QuickOrder:
+        return QStringLiteral("Hızlı Sipariş");
     }
     return {};
 }

@@ -13,7 +13,7 @@ namespace b2b::shell {
 // The working screens embedded into the main window's content host.
 enum class EmbeddedScreen { Search, Campaign, Basket, Statement, MyOrders };
 // The windows the button bar opens modally.
-enum class ModalScreen { BankAccounts, Feedback, About, Theme };
+enum class ModalScreen { BankAccounts, Feedback, About, Theme, QuickOrder };
 
 QString screenTitle(EmbeddedScreen screen);
 QString screenTitle(ModalScreen screen);

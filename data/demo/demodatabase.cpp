@@ -42,16 +42,18 @@ void build(const QString &buildPath, const SeedOptions &options)
 }
 
 // A demo file made before the products carried search keys gets them, so
-// that the searches work on it; its rows stay as they are. A file this step
+// that the searches work on it, and the part code indexes of the quick
+// order; its rows stay as they are. A file this step
 // cannot open or write (foreign, damaged, read-only) is left unchanged, for
 // the connection that opens it next to report.
-void addMissingSearchKeys(const QString &path)
+void bringUpToDate(const QString &path)
 {
     try {
         sqlite::SqliteBackend backend(path, demoCatalog());
         backend.open();
         if (lacksSearchKeys(backend))
             addSearchKeys(backend);
+        addPartCodeIndexes(backend);
     } catch (const sql::DatabaseError &) {
     }
 }
@@ -95,7 +97,7 @@ void createDemoDatabase(const QString &path, const SeedOptions &options, Existin
 bool ensureDemoDatabase(const QString &path)
 {
     if (QFileInfo::exists(path)) {
-        addMissingSearchKeys(path);
+        bringUpToDate(path);
         return false;
     }
     const QString folder = QFileInfo(path).absolutePath();

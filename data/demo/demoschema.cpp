@@ -23,6 +23,7 @@
 #include "demoschema.h"
 
 #include "data/sql/databaseerror.h"
+#include "data/sql/partcodekey.h"
 #include "data/sqlite/procedurecatalog.h"
 #include "democustomercard.h"
 
@@ -752,6 +753,7 @@ void createDemoSchema(sqlite::NativeSession &session)
     runScript(session, customerCardViewSql().toUtf8().constData());
     runScript(session, kClientTables);
     addSearchKeys(session);
+    addPartCodeIndexes(session);
 }
 
 bool lacksSearchKeys(sqlite::NativeSession &session)
@@ -774,6 +776,17 @@ void addSearchKeys(sqlite::NativeSession &session)
         throw;
     }
     runScript(session, "RELEASE ADD_SEARCH_KEYS");
+}
+
+void addPartCodeIndexes(sqlite::NativeSession &session)
+{
+    QStringList statements;
+    for (const QString &column : sql::partCodeColumns()) {
+        statements.append(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS IX_STOK_%1_ANAHTAR ON STOK(%2);")
+                .arg(column, sql::partCodeKeySql(column)));
+    }
+    runScript(session, statements.join(u'\n').toUtf8().constData());
 }
 
 } // namespace b2b::demo

@@ -50,4 +50,9 @@ bool lacksSearchKeys(sqlite::NativeSession &session);
 // fills them, all or nothing.
 void addSearchKeys(sqlite::NativeSession &session);
 
+// Indexes the part code keys (sql::partCodeKeySql) of the product's code
+// columns, so that a quick order finds its parts by key without reading
+// every product; creates only the indexes the database lacks.
+void addPartCodeIndexes(sqlite::NativeSession &session);
+
 } // namespace b2b::demo

@@ -22,10 +22,11 @@ struct Call {
     }
 };
 
-// The most parameters one request of a batch carries. SQL Server refuses a
-// request with more than 2,100; the rest is headroom for what the request
-// itself declares.
-inline constexpr int kBatchParameterLimit = 2000;
+// The most values one request of a batch binds. SQL Server refuses a
+// request with more than 2,100 parameters, and the request's own statement
+// text and declaration list (sp_executesql's @stmt and @params) are two of
+// them.
+inline constexpr int kBatchParameterLimit = 2100 - 2;
 
 // One database session. The two implementations (SQL Server over FreeTDS
 // db-lib, and the embedded demo ERP on SQLite) accept the same statement
@@ -54,10 +55,11 @@ public:
 
     // Runs the calls in order in as few requests as possible: one request per
     // chunk, a chunk holding as many whole calls as fit in
-    // kBatchParameterLimit parameters (a single call with more is a chunk of
-    // its own). Returns one ExecResult per call, in call order. Stops at the
-    // first failing call by throwing DatabaseError; the calls before it have
-    // run, so inside a transaction the caller rolls back.
+    // kBatchParameterLimit values (a value that several calls send is bound
+    // once; a single call with more is a chunk of its own). Returns one
+    // ExecResult per call, in call order. Stops at the first failing call by
+    // throwing DatabaseError; the calls before it have run, so inside a
+    // transaction the caller rolls back.
     virtual QList<ExecResult> executeBatch(QList<Call> &calls) = 0;
 
     // One transaction at a time; beginning a second one is refused. The

@@ -16,6 +16,13 @@ bool isTextType(sql::FieldType type)
            || type == sql::FieldType::LongText;
 }
 
+QString variableName(QStringView prefix, QStringView name)
+{
+    return QString(u'@' % prefix % sql::ParameterList::bareName(name));
+}
+
+} // namespace
+
 bool isEmptyTextArgument(const sql::Parameter &parameter)
 {
     return parameter.spec.direction != sql::ParamDirection::ReturnValue
@@ -23,21 +30,25 @@ bool isEmptyTextArgument(const sql::Parameter &parameter)
            && isTextType(statementParameterType(parameter).type);
 }
 
-QString variableName(QStringView prefix, QStringView name)
-{
-    return QString(u'@' % prefix % sql::ParameterList::bareName(name));
-}
-
-QString quotedProcedureName(QStringView procedure)
-{
-    return u'[' + procedure.toString().replace(u']', QStringLiteral("]]")) + u']';
-}
-
-} // namespace
-
 bool hasEmptyTextArgument(const sql::ParameterList &params)
 {
-    return std::any_of(params.items().cbegin(), params.items().cend(), isEmptyTextArgument);
+    return std::any_of(
+        params.items().cbegin(), params.items().cend(),
+        [](const sql::Parameter &parameter) { return isEmptyTextArgument(parameter); });
+}
+
+QString returnStatusVariable(const sql::ParameterList &params, QStringView variablePrefix)
+{
+    for (const sql::Parameter &parameter : params.items()) {
+        if (parameter.spec.direction == sql::ParamDirection::ReturnValue)
+            return variableName(variablePrefix, parameter.spec.name);
+    }
+    return variableName(variablePrefix, defaultReturnStatusName);
+}
+
+QString quotedIdentifier(QStringView name)
+{
+    return u'[' + name.toString().replace(u']', QStringLiteral("]]")) + u']';
 }
 
 QString emptyTextLiteral(const sql::Parameter &parameter)
@@ -47,15 +58,10 @@ QString emptyTextLiteral(const sql::Parameter &parameter)
                : QStringLiteral("N''");
 }
 
-ProcedureStatement procedureStatement(QStringView procedure, const sql::ParameterList &params,
-                                      QStringView variablePrefix)
+ProcedureStatement procedureStatement(QStringView procedure, const sql::ParameterList &params)
 {
     ProcedureStatement call;
-    call.returnStatusName = variableName(variablePrefix, defaultReturnStatusName);
-    for (const sql::Parameter &parameter : params.items()) {
-        if (parameter.spec.direction == sql::ParamDirection::ReturnValue)
-            call.returnStatusName = variableName(variablePrefix, parameter.spec.name);
-    }
+    call.returnStatusName = returnStatusVariable(params);
     call.parameters.append(
         sql::Parameter{sql::ParamSpec{call.returnStatusName, sql::TypeInfo::integer(),
                                       sql::ParamDirection::ReturnValue},
@@ -66,28 +72,27 @@ ProcedureStatement procedureStatement(QStringView procedure, const sql::Paramete
     for (const sql::Parameter &parameter : params.items()) {
         if (parameter.spec.direction == sql::ParamDirection::ReturnValue)
             continue;
+        // sp_executesql's variables are named as the procedure's parameters.
         const QString name = variableName({}, parameter.spec.name);
-        const QString variable = variableName(variablePrefix, parameter.spec.name);
         const bool output = parameter.spec.direction == sql::ParamDirection::InputOutput;
         sql::Parameter sent = parameter;
-        sent.spec.name = variable;
+        sent.spec.name = name;
         if (!isEmptyTextArgument(parameter)) {
             call.parameters.append(sent);
-            arguments.append(name % u'=' % variable
-                             % (output ? QStringLiteral(" OUTPUT") : QString()));
+            arguments.append(name % u'=' % name % (output ? QStringLiteral(" OUTPUT") : QString()));
         } else if (output) {
             sent.value = QVariant();
             call.parameters.append(sent);
-            presets.append(QStringLiteral("SET ") % variable % u'=' % emptyTextLiteral(parameter)
+            presets.append(QStringLiteral("SET ") % name % u'=' % emptyTextLiteral(parameter)
                            % u';');
-            arguments.append(name % u'=' % variable % QStringLiteral(" OUTPUT"));
+            arguments.append(name % u'=' % name % QStringLiteral(" OUTPUT"));
         } else {
             arguments.append(name % u'=' % emptyTextLiteral(parameter));
         }
     }
 
     QString exec = QStringLiteral("EXEC ") % call.returnStatusName % QStringLiteral(" = ")
-                   % quotedProcedureName(procedure);
+                   % quotedIdentifier(procedure);
     if (!arguments.isEmpty())
         exec += u' ' + arguments.join(QStringLiteral(", "));
     presets.append(exec);

@@ -11,6 +11,7 @@ namespace b2b::tds {
 // and every other value stays a typed parameter.
 
 // True when an input or input/output text parameter holds an empty string.
+bool isEmptyTextArgument(const sql::Parameter &parameter);
 bool hasEmptyTextArgument(const sql::ParameterList &params);
 
 // The call written for sp_executesql, e.g.
@@ -27,11 +28,15 @@ struct ProcedureStatement {
     QString returnStatusName;
 };
 
-// `variablePrefix` goes in front of every variable name ("@c3_SFIELD1"), so
-// that several calls can share one statement without their variables
-// meeting; the arguments keep the procedure's own names.
-ProcedureStatement procedureStatement(QStringView procedure, const sql::ParameterList &params,
-                                      QStringView variablePrefix = {});
+ProcedureStatement procedureStatement(QStringView procedure, const sql::ParameterList &params);
+
+// The variable that takes a call's return status: named after its declared
+// return value, else "@RETURN_VALUE", with `variablePrefix` in front
+// ("@o3_RETURN_VALUE").
+QString returnStatusVariable(const sql::ParameterList &params, QStringView variablePrefix = {});
+
+// A procedure or column name in brackets: "[stoksearchALL]".
+QString quotedIdentifier(QStringView name);
 
 // The constant that stands for an empty text of the parameter's type: ''
 // for single-byte text, which keeps the code page of a varchar, else N''.

@@ -237,18 +237,12 @@ QList<sql::ExecResult> TdsBackend::executeBatch(QList<sql::Call> &calls)
     results.reserve(calls.size());
     qsizetype first = 0;
     while (first < calls.size()) {
+        BatchWriter writer;
         qsizetype end = first;
-        qsizetype parameters = 0;
-        while (end < calls.size()) {
-            // The return status travels as a variable of its own.
-            const qsizetype count = calls[end].params.size() + 1;
-            if (end > first && parameters + count > sql::kBatchParameterLimit)
-                break;
-            parameters += count;
+        while (end < calls.size() && writer.append(calls[end]))
             ++end;
-        }
         QList<sql::Call> chunk = calls.mid(first, end - first);
-        runChunk(chunk, results);
+        runChunk(chunk, writer, results);
         for (qsizetype i = first; i < end; ++i)
             calls[i] = std::move(chunk[i - first]);
         first = end;
@@ -262,7 +256,8 @@ sql::ExecResult TdsBackend::runCall(sql::Call &call)
                                                    : execute(call.text, call.params);
 }
 
-void TdsBackend::runChunk(QList<sql::Call> &calls, QList<sql::ExecResult> &results)
+void TdsBackend::runChunk(QList<sql::Call> &calls, const BatchWriter &writer,
+                          QList<sql::ExecResult> &results)
 {
     if (calls.size() == 1) {
         results.append(runCall(calls.first()));
@@ -270,7 +265,7 @@ void TdsBackend::runChunk(QList<sql::Call> &calls, QList<sql::ExecResult> &resul
     }
     if (!m_connection)
         throw sql::DatabaseError(QStringLiteral("Veritabanı bağlantısı açık değil."));
-    const BatchStatement batch = batchStatement(calls);
+    const BatchStatement batch = writer.batch();
     QList<sql::ExecResult> chunkResults(calls.size());
     QList<RpcArgument> arguments;
     arguments.reserve(batch.parameters.size() + 2);
@@ -285,9 +280,9 @@ void TdsBackend::runChunk(QList<sql::Call> &calls, QList<sql::ExecResult> &resul
     qsizetype index = 0;
     sql::ExecResult *current = &chunkResults[0];
     readResultStream(current, [&](const sql::ResultSet &marker) {
-        // db-lib does not report the counts of a nested EXEC's statements.
-        if (current && current->resultSets.isEmpty() && current->rowsAffected < 0)
-            current->rowsAffected = marker.rows.value(0).value(1).toLongLong();
+        if (!current)
+            return;
+        readCallEnd(marker, calls[index], *current);
         ++index;
         current = index < chunkResults.size() ? &chunkResults[index] : nullptr;
     });
@@ -296,33 +291,6 @@ void TdsBackend::runChunk(QList<sql::Call> &calls, QList<sql::ExecResult> &resul
             QStringLiteral("Veritabanı toplu isteğin %1 komutundan %2 tanesini yanıtladı.")
                 .arg(calls.size())
                 .arg(index));
-    }
-
-    // Outputs come back under the call's variable names.
-    const int count = dbnumrets(m_connection);
-    for (int position = 1; position <= count; ++position) {
-        const std::optional<CallVariable> variable =
-            callVariable(QString::fromUtf8(dbretname(m_connection, position)));
-        if (!variable || variable->call >= calls.size())
-            continue;
-        const QVariant value =
-            libraryValue(m_connection, dbrettype(m_connection, position),
-                         dbretdata(m_connection, position), dbretlen(m_connection, position));
-        sql::ParameterList &params = calls[variable->call].params;
-        sql::ExecResult &result = chunkResults[variable->call];
-        if (sql::Parameter *parameter = params.find(variable->parameter);
-            parameter && parameter->spec.direction == sql::ParamDirection::InputOutput) {
-            parameter->value = value;
-            continue;
-        }
-        // Otherwise it is the return status variable of a procedure call.
-        if (calls[variable->call].kind != sql::Call::Kind::Procedure || !value.isValid())
-            continue;
-        result.returnStatus = value.toInt();
-        for (sql::Parameter &parameter : params.items()) {
-            if (parameter.spec.direction == sql::ParamDirection::ReturnValue)
-                parameter.value = value.toInt();
-        }
     }
     results.append(chunkResults);
 }

@@ -8,6 +8,8 @@
 
 namespace b2b::tds {
 
+class BatchWriter;
+
 // The session with the ERP's SQL Server over FreeTDS db-lib (TDS 7.4,
 // client charset UTF-8, no freetds.conf needed). Statements travel through
 // sp_executesql with typed parameters; procedures are called by RPC, or
@@ -54,7 +56,8 @@ private:
                          sql::ExecResult &result);
     void sendRpc(const QByteArray &procedure, QList<RpcArgument> &arguments);
     sql::ExecResult runCall(sql::Call &call);
-    void runChunk(QList<sql::Call> &calls, QList<sql::ExecResult> &results);
+    void runChunk(QList<sql::Call> &calls, const BatchWriter &writer,
+                  QList<sql::ExecResult> &results);
     void readResults(sql::ExecResult &result);
     // Reads the results of a request; `endOfCall` is handed the end marker
     // of each call of a batch (see batchstatement.h), else null.

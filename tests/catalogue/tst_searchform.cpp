@@ -56,6 +56,8 @@ private Q_SLOTS:
         links.basket = m_basketState.get();
         links.requestBasketCounterRefresh = [this] { ++m_counterRequests; };
         links.adBackendFactory = &data::createBackend;
+        m_quickOrderOpenings = 0;
+        links.openQuickOrder = [this] { ++m_quickOrderOpenings; };
         m_form = new TSearchForm(*m_db->dm, *m_windows, links, m_host.get());
         m_form->resize(m_host->size());
         data::openBasket(*m_db->dm, data::BasketDiscountGroup::OzelGrup1);
@@ -84,6 +86,9 @@ private Q_SLOTS:
         QVERIFY(m_form->searchBox()->hasFocus());
         QCOMPARE(m_form->detailsButton()->accessibleName(), u"Ürün  Detayları"_qs);
         QCOMPARE(m_form->clearButton()->accessibleName(), u"Ekranı  Temizle"_qs);
+        QCOMPARE(m_form->quickOrderButton()->accessibleName(), u"Hızlı  Sipariş"_qs);
+        m_form->quickOrderButton()->click();
+        QCOMPARE(m_quickOrderOpenings, 1);
     }
 
     // The screen's own "Sepetim" button shows the basket state while the
@@ -403,6 +408,7 @@ private:
     std::unique_ptr<catalogue::CatalogueWindows> m_windows;
     TSearchForm *m_form = nullptr;
     int m_counterRequests = 0;
+    int m_quickOrderOpenings = 0;
 };
 
 QTEST_MAIN(tst_SearchForm)

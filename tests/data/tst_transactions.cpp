@@ -207,17 +207,78 @@ private Q_SLOTS:
         QVERIFY(parameterNamed(procedure, u"@KDVORAN"_qs).value(u"value").isNull());
     }
 
-    void batchIsChunkedAtTwoThousandParameters()
+    // Outputs and return statuses come back to their own calls; on the
+    // wire the values that several calls send travel once, and outputs not
+    // at all.
+    void batchReturnsOutputsAndStatusesToTheirCalls()
     {
-        // Four calls of 700 parameters (701 with the return status): two fit a request.
+        data::Connection &connection = m_fixture->dm->ByteData;
+        const qsizetype before = m_fixture->requests().size();
+        QList<sql::Call> calls{insertBasketLine(kProduct, 1),
+                               applicationLock(u"B2B-FISNO-1"_qs, 1000), insertBasketLine(11, 1)};
+        QList<sql::ExecResult> results;
+        {
+            data::TransactionGuard transaction(connection);
+            results = connection.executeBatch(calls);
+            transaction.commit();
+        }
+        QCOMPARE(results[1].returnStatus, std::optional<int>(0));
+        for (const int call : {0, 2}) {
+            const int product = call == 0 ? kProduct : 11;
+            const QVariant lineId = calls[call].params.value(u"@RETURNSTKHARID");
+            QVERIFY(!lineId.isNull());
+            QCOMPARE(lineId.toLongLong(),
+                     m_fixture->scalar(u"SELECT ID FROM AKS_BASKET WHERE STOKID=%1"_qs.arg(product))
+                         .toLongLong());
+        }
+
+        if (testing::currentBackend() != kSqlServerBackend)
+            return;
+        QJsonObject batch;
+        for (const QJsonObject &request : requestsSince(*m_fixture, before)) {
+            if (request.value(u"calls").toArray().size() == 3)
+                batch = request;
+        }
+        QStringList bound;
+        for (const QJsonValue &parameter : batch.value(u"parameters").toArray())
+            bound.append(parameter.toObject().value(u"name").toString());
+        QVERIFY2(bound.contains(u"@c0_cariid"_qs), qPrintable(bound.join(u' ')));
+        QVERIFY(bound.contains(u"@c2_stokid"_qs));
+        QVERIFY(!bound.contains(u"@c2_cariid"_qs)); // the customer of line 0
+        QVERIFY(!bound.contains(u"@c0_RETURNSTKHARID"_qs, Qt::CaseInsensitive));
+        QVERIFY(!bound.contains(u"@o0_RETURNSTKHARID"_qs, Qt::CaseInsensitive));
+        // The log of the calls still shows what each call was handed.
+        const QJsonArray logged = batch.value(u"calls").toArray();
+        QCOMPARE(parameterNamed(logged[2].toObject(), u"@cariid"_qs).value(u"value").toString(),
+                 QString::number(ErpFixture::kCustomerId));
+        QCOMPARE(parameterNamed(logged[2].toObject(), u"@stokid"_qs).value(u"value").toString(),
+                 u"11"_qs);
+    }
+
+    // Calls of 700 values each: distinct values fill a request with two of
+    // them (three would pass the server's 2,100 parameters); values that
+    // every call repeats are bound once, so all four go together.
+    void batchIsChunkedAtTheParameterLimit_data()
+    {
+        QTest::addColumn<bool>("repeated");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("distinct values") << false << 2;
+        QTest::newRow("values repeated by every call") << true << 1;
+    }
+
+    void batchIsChunkedAtTheParameterLimit()
+    {
+        QFETCH(bool, repeated);
+        QFETCH(int, requests);
         constexpr int perCall = 700;
         QList<sql::Call> calls;
         for (int call = 0; call < 4; ++call) {
             QStringList terms;
             sql::ParameterList params;
+            const int first = repeated ? 0 : call * perCall;
             for (int i = 0; i < perCall; ++i) {
                 terms.append(u":P%1"_qs.arg(i));
-                params.bind(u"P%1"_qs.arg(i), call * perCall + i);
+                params.bind(u"P%1"_qs.arg(i), first + i);
             }
             calls.append(
                 sql::Call::statement(u"SELECT "_qs + terms.join(u'+') + u" AS S"_qs, params));
@@ -226,15 +287,15 @@ private Q_SLOTS:
         const QList<sql::ExecResult> results = m_fixture->dm->ByteData.executeBatch(calls);
         QCOMPARE(results.size(), 4);
         for (int call = 0; call < 4; ++call) {
-            const qint64 first = call * perCall;
+            const qint64 first = repeated ? 0 : call * perCall;
             QCOMPARE(firstValue(results[call]), perCall * first + perCall * (perCall - 1) / 2);
         }
         if (testing::currentBackend() != kSqlServerBackend)
             return;
         const QList<QJsonObject> sent = requestsSince(*m_fixture, before);
-        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.size(), requests);
         for (const QJsonObject &request : sent) {
-            QCOMPARE(request.value(u"calls").toArray().size(), 2);
+            QCOMPARE(request.value(u"calls").toArray().size(), 4 / requests);
             QVERIFY(request.value(u"parameters").toArray().size() <= sql::kBatchParameterLimit);
         }
     }

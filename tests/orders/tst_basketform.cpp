@@ -48,7 +48,7 @@ struct Screen {
     explicit Screen(OrdersFixture &erp)
         : form(*erp.dm, windows,
                {[this](int lines) { captions.append(shell::BasketState::caption(lines)); },
-                [this] { ++counterRequests; }})
+                [this] { ++counterRequests; }, [this] { ++quickOrderOpenings; }})
     {
         form.show();
     }
@@ -71,6 +71,7 @@ struct Screen {
     RecordingWindows windows;
     QStringList captions;
     int counterRequests = 0;
+    int quickOrderOpenings = 0;
     TBasketForm form;
 };
 
@@ -118,6 +119,11 @@ void TestBasketForm::layoutAndNames()
     QCOMPARE(grid->rowCount(), 3);
 
     QCOMPARE(screen.form.sendButton()->accessibleName(), u"Sipariş Gönder"_qs);
+    QCOMPARE(screen.form.quickOrderButton()->accessibleName(), u"Hızlı Sipariş"_qs);
+    screen.form.quickOrderButton()->click();
+    QCOMPARE(screen.quickOrderOpenings, 1);
+    // The basket is counted again when the quick order window closes.
+    QCOMPARE(screen.captions.constLast(), u"Sepetim(3)"_qs);
     QCOMPARE(screen.form.deliveryGroup()->accessibleName(), u"Teslimat Şekli"_qs);
     QCOMPARE(screen.form.deliveryGroup()->width(), 185);
     QCOMPARE(screen.form.noteEdit()->accessibleName(), u"Siparişinize Not Ekleyebilirsiniz"_qs);

@@ -259,7 +259,7 @@ private Q_SLOTS:
         B2B_EMBEDDED_BACKEND_ONLY();
         QWidget host;
         host.resize(1024, 605);
-        auto *form = new orders::TMyOrdersForm(*m_erp->dm, &host);
+        auto *form = new orders::TMyOrdersForm(*m_erp->dm, {}, &host);
         form->resize(host.size());
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
@@ -309,6 +309,33 @@ private Q_SLOTS:
         std::unique_ptr<QMenu> menu(form->createLineMenu(nullptr));
         QCOMPARE(menu->actions().size(), 1);
         QCOMPARE(menu->actions().constFirst()->text(), u"Açıklama-Not Ekleyin"_qs);
+    }
+
+    void reorderPutsTheOrdersLinesIntoTheBasketAtTodaysPrices()
+    {
+        m_erp->exec(
+            u"INSERT INTO GRUP (ID, TIP, KOD, IZAH) VALUES (1, 11, 'L', 'LİSTE FİYATI')"_qs);
+        m_erp->exec(u"INSERT INTO DOVIZ (ID, SEMBOL, ADI) VALUES (1, 'TL', 'TÜRK LİRASI')"_qs);
+        m_erp->exec(u"INSERT INTO STK_FIYAT (STOKID, TIP, ADIID, FIYAT, DOVIZID, KDVDAHIL, "
+                    "DEFFIYAT) VALUES (10, 'S', 1, 30, 1, 1, 1), (11, 'S', 1, 55, 1, 1, 1)"_qs);
+        int basketChanges = 0;
+        orders::TMyOrdersForm form(*m_erp->dm, [&basketChanges] { ++basketChanges; });
+        std::unique_ptr<QMenu> menu(form.createOrderMenu(nullptr));
+        QCOMPARE(menu->actions().constFirst()->text(), u"Tekrar Sipariş Ver"_qs);
+
+        m_dialogs->answerQuestion(true);
+        menu->actions().constFirst()->trigger();
+
+        QCOMPARE(m_dialogs->requests().constFirst().text,
+                 u"B2B-1-0001 numaralı siparişin 2 kalemi bugünkü fiyatlarla sepete eklensin "
+                 "mi?"_qs);
+        QCOMPARE(m_dialogs->messages(), QStringList{u"2 satır sepete eklendi."_qs});
+        QCOMPARE(basketChanges, 1);
+        QCOMPARE(m_erp
+                     ->scalar(u"SELECT group_concat(STOKID || 'x' || MIKTAR || '@' || FIYAT, ' ') "
+                              "FROM (SELECT * FROM AKS_BASKET ORDER BY STOKID)"_qs)
+                     .toString(),
+                 u"10x2.0@30.0 11x1.0@55.0"_qs);
     }
 
 private:

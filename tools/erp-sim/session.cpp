@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <algorithm>
+#include <utility>
 
 namespace b2b::erpsim {
 
@@ -30,6 +31,10 @@ constexpr int undeclaredVariable = 137;
 constexpr int parameterNotSupplied = 8178;
 constexpr int notAParameter = 8145;
 constexpr int incorrectStream = 8009;
+constexpr int tooManyParameters = 8003;
+constexpr int variableDeclaredTwice = 134;
+// SQL Server's limit on the parameters of one RPC.
+constexpr qsizetype maxRpcParameters = 2100;
 constexpr int userDefinedError = 50000;
 constexpr int informationalSeverity = 10;
 constexpr int loginSeverity = 14;
@@ -460,6 +465,22 @@ void Session::runStatement(Response &out, const BatchStatement &statement,
         out.done(kind, inTransaction);
         return;
     }
+    case StatementKind::Declare:
+        // Sends no answer of its own, as on SQL Server. The index holds
+        // every declared variable of the list being run.
+        for (const ParameterDeclaration &declaration : statement.declarations) {
+            if (m_variableIndex.contains(variableKey(declaration.name))) {
+                throw sql::DatabaseError(
+                    QStringLiteral("The variable name '%1' has already been declared. Variable "
+                                   "names must be unique within a query batch or stored "
+                                   "procedure.")
+                        .arg(declaration.name),
+                    variableDeclaredTwice);
+            }
+            bindVariable(variables, m_variableIndex, declaration.name, QVariant());
+            m_declaredTypes.insert(variableKey(declaration.name), declaration.type);
+        }
+        return;
     case StatementKind::Exec:
         runExec(out, statement, variables);
         return;
@@ -543,6 +564,15 @@ Session::Reply Session::handleRpc(const Message &message, QJsonObject &entry)
                                              .compare(u"sp_executesql", Qt::CaseInsensitive)
                                          == 0;
         try {
+            if (call.parameters.size() > maxRpcParameters) {
+                callEntry.insert(u"parameterCount"_qs, call.parameters.size());
+                throw sql::DatabaseError(
+                    QStringLiteral("The incoming request has too many parameters. The server "
+                                   "supports a maximum of %1 parameters. Reduce the number of "
+                                   "parameters and resend the request.")
+                        .arg(maxRpcParameters),
+                    tooManyParameters);
+            }
             if (isExecuteSql) {
                 executeSql(out, call, callEntry);
             } else if (call.procedureId != 0) {
@@ -609,6 +639,20 @@ void Session::runExec(Response &out, const BatchStatement &statement, sql::Param
     writeExecResult(out, result);
 }
 
+qsizetype Session::variablePosition(const sql::ParameterList &variables, const QString &name) const
+{
+    // A variable bound by a procedure's answer without a declaration is
+    // not in the index, which is why the list is searched then.
+    const QString key = variableKey(name);
+    const qsizetype position = m_variableIndex.value(key, -1);
+    if (position >= 0 && position < variables.size()
+        && variableKey(variables.items()[position].spec.name) == key)
+        return position;
+    if (const sql::Parameter *found = variables.find(name))
+        return found - variables.items().constData();
+    return -1;
+}
+
 // The variables that a call's arguments and return status name, found by
 // hash (a batch binds thousands); `positions` gets where each came from in
 // `variables`, -1 for one that is not there.
@@ -620,15 +664,7 @@ sql::ParameterList Session::callVariables(const sqlite::ProcedureCall &call,
     const auto take = [&](const QString &name) {
         if (name.isEmpty() || named.find(name))
             return;
-        qsizetype position = m_variableIndex.value(variableKey(name), -1);
-        if (position >= variables.size()
-            || (position >= 0
-                && variableKey(variables.items()[position].spec.name) != variableKey(name)))
-            position = -1;
-        if (position < 0) {
-            if (const sql::Parameter *found = variables.find(name))
-                position = found - variables.items().constData();
-        }
+        const qsizetype position = variablePosition(variables, name);
         if (position < 0)
             return;
         named.items().append(variables.items()[position]);
@@ -861,7 +897,15 @@ void Session::runNestedExecuteSql(Response &out, const sqlite::ProcedureCall &ca
     m_nestedCalls.append(logged);
 
     const QString text = boundStatementText(statement, declarationText, declarations, boundIndex);
-    runStatements(out, text, bound, true);
+    // Its statements see its own variables only.
+    const VariableIndex outer = std::exchange(m_variableIndex, boundIndex);
+    try {
+        runStatements(out, text, bound, true);
+    } catch (...) {
+        m_variableIndex = outer;
+        throw;
+    }
+    m_variableIndex = outer;
     out.tokens().returnStatus(0);
     out.done(DoneKind::DoneProc, m_transactionId != 0 ? donestatus::inTransaction : 0);
 }

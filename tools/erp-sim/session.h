@@ -89,6 +89,8 @@ private:
     void runStatement(Response &out, const BatchStatement &statement, sql::ParameterList &variables,
                       bool inProcedure);
     void runExec(Response &out, const BatchStatement &statement, sql::ParameterList &variables);
+    // Where the variable is in `variables`, -1 when it is not there.
+    qsizetype variablePosition(const sql::ParameterList &variables, const QString &name) const;
     sql::ParameterList callVariables(const sqlite::ProcedureCall &call,
                                      const sql::ParameterList &variables,
                                      QList<qsizetype> &positions) const;

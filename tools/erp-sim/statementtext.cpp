@@ -4,6 +4,7 @@
 #include "data/sqlite/sqltokenizer.h"
 
 #include <QSet>
+#include <optional>
 
 namespace b2b::erpsim {
 
@@ -42,9 +43,66 @@ bool isExecWord(const SqlToken &token)
     return token.isWord(QLatin1StringView("EXEC")) || token.isWord(QLatin1StringView("EXECUTE"));
 }
 
+// The entries of a declaration list, split at the commas outside
+// parentheses ("decimal(18, 6)" is one type).
+QStringList declarationEntries(QStringView declarations)
+{
+    QStringList entries;
+    int depth = 0;
+    QString current;
+    for (const QChar c : declarations) {
+        if (c == u'(')
+            ++depth;
+        else if (c == u')')
+            --depth;
+        if (c == u',' && depth == 0) {
+            entries.append(current);
+            current.clear();
+        } else {
+            current.append(c);
+        }
+    }
+    entries.append(current);
+    return entries;
+}
+
+// "@B nvarchar(20) OUTPUT", its name written with '@' or as a ':' marker.
+ParameterDeclaration readDeclaration(const QString &entry)
+{
+    ParameterDeclaration declaration;
+    const qsizetype space = entry.indexOf(u' ');
+    declaration.name = u'@' + entry.left(space).mid(1);
+    QString type = space < 0 ? QString() : entry.mid(space + 1);
+    for (const QLatin1StringView suffix :
+         {QLatin1StringView(" OUTPUT"), QLatin1StringView(" OUT")}) {
+        if (type.endsWith(suffix, Qt::CaseInsensitive)) {
+            type.chop(suffix.size());
+            declaration.output = true;
+            break;
+        }
+    }
+    declaration.type = type.trimmed();
+    return declaration;
+}
+
+// The variables of a DECLARE; nullopt for one that the simulator does not
+// run itself (one that gives a value, or does not read as variables).
+std::optional<QList<ParameterDeclaration>> variableDeclarations(const QList<SqlToken> &tokens)
+{
+    QList<ParameterDeclaration> declarations;
+    for (const QString &entry : declarationEntries(sqlite::joinTokens(tokens))) {
+        const QString trimmed = entry.simplified();
+        if (trimmed.contains(u'=') || !(trimmed.startsWith(u'@') || trimmed.startsWith(u':')))
+            return std::nullopt;
+        declarations.append(readDeclaration(trimmed));
+    }
+    return declarations;
+}
+
 BatchStatement classify(const QList<SqlToken> &tokens)
 {
-    BatchStatement statement{sqlite::joinTokens(tokens).trimmed(), StatementKind::Query, {}, {}};
+    BatchStatement statement{
+        sqlite::joinTokens(tokens).trimmed(), StatementKind::Query, {}, {}, {}};
     QList<qsizetype> words;
     for (qsizetype i = 0; i < tokens.size() && words.size() < 3; ++i) {
         if (tokens[i].isSignificant())
@@ -55,8 +113,13 @@ BatchStatement classify(const QList<SqlToken> &tokens)
     const SqlToken *third = words.size() > 2 ? &tokens[words[2]] : nullptr;
     if (isExecWord(*first))
         statement.kind = StatementKind::Exec;
-    else if (first->isWord(QLatin1StringView("SET")) && second && second->kind == Kind::Parameter
-             && third && third->isSymbol(u'=')) {
+    else if (const auto declarations = first->isWord(QLatin1StringView("DECLARE"))
+                                           ? variableDeclarations(tokens.mid(words[0] + 1))
+                                           : std::nullopt) {
+        statement.kind = StatementKind::Declare;
+        statement.declarations = *declarations;
+    } else if (first->isWord(QLatin1StringView("SET")) && second && second->kind == Kind::Parameter
+               && third && third->isSymbol(u'=')) {
         statement.kind = StatementKind::Assignment;
         statement.argument = second->text.mid(1);
         statement.expression = sqlite::joinTokens(tokens.mid(words[2] + 1)).trimmed();
@@ -112,20 +175,26 @@ QString toDataLayerMarkers(QStringView statement, const QStringList &declared,
     QList<SqlToken> tokens = sqlite::tokenizeSql(statement);
     // Within an EXEC (up to the ';' that ends it) "@name =" names the
     // procedure's parameter, except right after EXEC, where it is the
-    // variable that takes the return status.
+    // variable that takes the return status. Every variable of a DECLARE
+    // is declared from there on.
     bool inExec = false;
     bool afterExec = false;
+    bool inDeclare = false;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         SqlToken &token = tokens[i];
         if (!token.isSignificant())
             continue;
         const bool statusVariable = afterExec;
         afterExec = isExecWord(token);
-        if (afterExec)
+        if (afterExec) {
             inExec = true;
-        else if (token.isSymbol(u';')
-                 && !(i + 1 < tokens.size() && tokens[i + 1].kind == Kind::Number))
+        } else if (token.isWord(QLatin1StringView("DECLARE"))) {
+            inDeclare = true;
+        } else if (token.isSymbol(u';')
+                   && !(i + 1 < tokens.size() && tokens[i + 1].kind == Kind::Number)) {
             inExec = false;
+            inDeclare = false;
+        }
         if (token.kind != Kind::Word || !token.text.startsWith(u'@')
             || token.text.startsWith(u"@@"))
             continue;
@@ -133,6 +202,8 @@ QString toDataLayerMarkers(QStringView statement, const QStringList &declared,
         if (inExec && !statusVariable && after && after->isSymbol(u'='))
             continue; // the procedure's own parameter name
         const QString name = token.text.mid(1);
+        if (inDeclare)
+            declaredNames.insert(name.toCaseFolded());
         if (declaredNames.contains(name.toCaseFolded()))
             token.text = u':' + name;
         else if (undeclared && !undeclared->contains(token.text, Qt::CaseInsensitive))
@@ -144,44 +215,14 @@ QString toDataLayerMarkers(QStringView statement, const QStringList &declared,
 QList<ParameterDeclaration> parseParameterDeclarations(QStringView declarations)
 {
     QList<ParameterDeclaration> result;
-    QStringList entries;
-    int depth = 0;
-    QString current;
-    for (const QChar c : declarations) {
-        if (c == u'(')
-            ++depth;
-        else if (c == u')')
-            --depth;
-        if (c == u',' && depth == 0) {
-            entries.append(current);
-            current.clear();
-        } else {
-            current.append(c);
-        }
-    }
-    entries.append(current);
-
-    for (const QString &entry : std::as_const(entries)) {
+    for (const QString &entry : declarationEntries(declarations)) {
         const QString trimmed = entry.simplified();
         if (trimmed.isEmpty())
             continue;
         if (!trimmed.startsWith(u'@'))
             throw ProtocolError(
                 QStringLiteral("@params entry \"%1\" does not declare a variable").arg(trimmed));
-        ParameterDeclaration declaration;
-        const qsizetype space = trimmed.indexOf(u' ');
-        declaration.name = trimmed.left(space);
-        QString type = space < 0 ? QString() : trimmed.mid(space + 1);
-        for (const QLatin1StringView suffix :
-             {QLatin1StringView(" OUTPUT"), QLatin1StringView(" OUT")}) {
-            if (type.endsWith(suffix, Qt::CaseInsensitive)) {
-                type.chop(suffix.size());
-                declaration.output = true;
-                break;
-            }
-        }
-        declaration.type = type.trimmed();
-        result.append(declaration);
+        result.append(readDeclaration(trimmed));
     }
     return result;
 }

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QTest>
+#include <cmath>
 
 Q_DECLARE_METATYPE(b2b::sql::Parameter)
 
@@ -278,41 +279,173 @@ private Q_SLOTS:
     }
 
     // Several calls in one sp_executesql: each statement keeps its own text
-    // and declarations, each value travels as a variable of its call, and
-    // a marker after each call tells where its results end.
+    // and declarations, each value travels as a variable of the first call
+    // that sends it, a procedure's return status and outputs are variables
+    // of the batch, and a marker after each call tells where its results
+    // end and what its outputs became.
     void batchOfSeveralCalls()
     {
         sql::ParameterList statementParams;
         statementParams.bind(u"CID", 42);
         statementParams.bind(u"NOTE", empty);
-        const sql::ParameterList procedureParams =
-            listOf({returnValue(), argument("@SIRANO", sql::TypeInfo::smallInt(), 1),
-                    argument("@RETURNID", sql::TypeInfo::integer(), QVariant(),
-                             sql::ParamDirection::InputOutput)});
+        const sql::ParameterList procedureParams = listOf(
+            {returnValue(), argument("@SIRANO", sql::TypeInfo::smallInt(), 1),
+             argument("@CARIID", sql::TypeInfo::integer(), 42),
+             argument("@RETURNID", sql::TypeInfo::integer(), QVariant(),
+                      sql::ParamDirection::InputOutput),
+             argument("@FISNO", sql::TypeInfo::byteText(15), QStringLiteral("A-1"),
+                      sql::ParamDirection::InputOutput),
+             argument("@KOD", sql::TypeInfo::text(20), empty, sql::ParamDirection::InputOutput)});
         const QList<sql::Call> calls{
             sql::Call::statement(u"SELECT 'it''s' FROM T WHERE ID=:CID AND X=:NOTE"_qs,
                                  statementParams),
             sql::Call::procedure(u"MB_SIPARIS_INSUPD_DT"_qs, procedureParams),
         };
-        const tds::BatchStatement batch = tds::batchStatement(calls);
+        tds::BatchWriter writer;
+        for (const sql::Call &call : calls)
+            QVERIFY(writer.append(call));
+        const tds::BatchStatement batch = writer.batch();
         QCOMPARE(batch.statement,
                  u"SET XACT_ABORT ON;\n"
                  "EXEC sp_executesql N'SELECT ''it''''s'' FROM T WHERE ID=@CID AND X=@NOTE', "
                  "N'@CID int, @NOTE nvarchar(16)', @CID=@c0_CID, @NOTE=N'';\n"
                  "SELECT 0 AS [B2B_CALL_END], @@ROWCOUNT AS [B2B_CALL_ROWS];\n"
-                 "EXEC @c1_RETURN_VALUE = [MB_SIPARIS_INSUPD_DT] @SIRANO=@c1_SIRANO, "
-                 "@RETURNID=@c1_RETURNID OUTPUT;\n"
-                 "SELECT 1 AS [B2B_CALL_END], @@ROWCOUNT AS [B2B_CALL_ROWS];"_qs);
+                 "DECLARE @o1_RETURN_VALUE int, @o1_RETURNID int, @o1_FISNO varchar(15), "
+                 "@o1_KOD nvarchar(20);\n"
+                 "SET @o1_FISNO=@c1_FISNO;\n"
+                 "SET @o1_KOD=N'';\n"
+                 "EXEC @o1_RETURN_VALUE = [MB_SIPARIS_INSUPD_DT] @SIRANO=@c1_SIRANO, "
+                 "@CARIID=@c0_CID, @RETURNID=@o1_RETURNID OUTPUT, @FISNO=@o1_FISNO OUTPUT, "
+                 "@KOD=@o1_KOD OUTPUT;\n"
+                 "SELECT 1 AS [B2B_CALL_END], @@ROWCOUNT AS [B2B_CALL_ROWS], "
+                 "@o1_RETURN_VALUE AS [B2B_RETURN_STATUS], @o1_RETURNID AS [RETURNID], "
+                 "@o1_FISNO AS [FISNO], @o1_KOD AS [KOD];"_qs);
         QCOMPARE(tds::parameterDeclarations(batch.parameters),
-                 u"@c0_CID int, @c1_RETURN_VALUE int OUTPUT, @c1_SIRANO smallint, "
-                 "@c1_RETURNID int OUTPUT"_qs);
+                 u"@c0_CID int, @c1_SIRANO smallint, @c1_FISNO varchar(15)"_qs);
         QCOMPARE(batch.parameters.first().value, QVariant(42));
+        QCOMPARE(batch.parameters.last().value, QVariant(u"A-1"_qs));
+    }
 
-        const std::optional<tds::CallVariable> variable = tds::callVariable(u"@c1_RETURNID");
-        QVERIFY(variable);
-        QCOMPARE(variable->call, 1);
-        QCOMPARE(variable->parameter, u"@RETURNID"_qs);
-        QVERIFY(!tds::callVariable(u"@RETURNID"));
+    // An input reuses an earlier variable only when the server would get
+    // the very same typed value.
+    void equalInputsShareAVariable_data()
+    {
+        QTest::addColumn<sql::Parameter>("first");
+        QTest::addColumn<sql::Parameter>("second");
+        QTest::addColumn<bool>("shared");
+
+        const QDateTime noon(QDate(2024, 9, 17), QTime(12, 0));
+        const auto same = [](const char *name, const sql::Parameter &parameter) {
+            QTest::newRow(name) << parameter << parameter << true;
+        };
+        same("int", undeclared(u"A"_qs, 7));
+        same("text", undeclared(u"A"_qs, u"FREN"_qs));
+        same("double", undeclared(u"A"_qs, 0.1));
+        same("date and time", undeclared(u"A"_qs, noon));
+        same("NULL of one type", declared(u"A"_qs, sql::TypeInfo::integer(), QVariant()));
+        same("declared decimal", declared(u"A"_qs, sql::TypeInfo::decimal(18, 6), decimal("2.5")));
+        QTest::newRow("int and text of the same digits")
+            << undeclared(u"A"_qs, 5) << undeclared(u"A"_qs, u"5"_qs) << false;
+        QTest::newRow("int and bigint")
+            << undeclared(u"A"_qs, 5) << undeclared(u"A"_qs, qint64(5)) << false;
+        QTest::newRow("int and bit")
+            << undeclared(u"A"_qs, 1) << undeclared(u"A"_qs, true) << false;
+        QTest::newRow("doubles a bit apart")
+            << undeclared(u"A"_qs, 0.1) << undeclared(u"A"_qs, std::nextafter(0.1, 1.0)) << false;
+        QTest::newRow("text in another case")
+            << undeclared(u"A"_qs, u"fren"_qs) << undeclared(u"A"_qs, u"FREN"_qs) << false;
+        QTest::newRow("times half a second apart")
+            << undeclared(u"A"_qs, noon) << undeclared(u"A"_qs, noon.addMSecs(500)) << false;
+        QTest::newRow("decimals of another scale")
+            << undeclared(u"A"_qs, decimal("1.5")) << undeclared(u"A"_qs, decimal("1.50")) << false;
+        QTest::newRow("same value, declared lengths differ")
+            << declared(u"A"_qs, sql::TypeInfo::text(20), u"FREN"_qs)
+            << declared(u"A"_qs, sql::TypeInfo::text(40), u"FREN"_qs) << false;
+        QTest::newRow("NULL and empty text")
+            << declared(u"A"_qs, sql::TypeInfo::text(20), QVariant())
+            << declared(u"A"_qs, sql::TypeInfo::text(20), empty) << false;
+    }
+
+    void equalInputsShareAVariable()
+    {
+        QFETCH(sql::Parameter, first);
+        QFETCH(sql::Parameter, second);
+        QFETCH(bool, shared);
+
+        tds::BatchWriter writer;
+        QVERIFY(writer.append(sql::Call::statement(u"SELECT :A"_qs, listOf({first}))));
+        second.spec.name = u"B"_qs;
+        QVERIFY(writer.append(sql::Call::statement(u"SELECT :B"_qs, listOf({second}))));
+        const tds::BatchStatement batch = writer.batch();
+        QCOMPARE(batch.statement.contains(u"@B=@c0_A"_qs), shared);
+        // An empty text is a constant, never a variable.
+        const bool secondIsConstant = second.value == QVariant(empty);
+        QCOMPARE(batch.parameters.size(), shared || secondIsConstant ? 1 : 2);
+    }
+
+    // What a call's end marker reports reaches that call: the row count of
+    // a call without rows, the return status (also into a declared return
+    // value) and the outputs; inputs keep their values.
+    void endMarkerReturnsOutputs()
+    {
+        sql::Call call = sql::Call::procedure(
+            u"AKS_BASKET_INSERT"_qs,
+            listOf({returnValue(), argument("@stokid", sql::TypeInfo::integer(), 10),
+                    argument("@RETURNSTKHARID", sql::TypeInfo::integer(), QVariant(),
+                             sql::ParamDirection::InputOutput)}));
+        sql::ResultSet marker;
+        for (const QStringView name :
+             {tds::kCallEndColumn, tds::kCallRowsColumn, tds::kReturnStatusColumn,
+              QStringView(u"RETURNSTKHARID"), QStringView(u"stokid")})
+            marker.columns.append(sql::Column{name.toString(), sql::TypeInfo::integer()});
+        marker.rows.append({3, 1, -4, 77, 99});
+
+        sql::ExecResult result;
+        tds::readCallEnd(marker, call, result);
+        QCOMPARE(result.rowsAffected, 1);
+        QCOMPARE(result.returnStatus, std::optional<int>(-4));
+        QCOMPARE(call.params.value(u"@RETURN_VALUE"), QVariant(-4));
+        QCOMPARE(call.params.value(u"@RETURNSTKHARID"), QVariant(77));
+        QCOMPARE(call.params.value(u"@stokid"), QVariant(10));
+
+        // A call that returned rows keeps the count db-lib reported.
+        sql::ExecResult selected;
+        selected.resultSets.append(sql::ResultSet{});
+        tds::readCallEnd(marker, call, selected);
+        QCOMPARE(selected.rowsAffected, -1);
+    }
+
+    // A request takes calls while their new variables fit: a value an
+    // earlier call sent costs nothing, nor do return statuses and outputs
+    // without a value; the first call goes whatever its size.
+    void chunkCountsVariablesAfterSharing()
+    {
+        const auto line = [](int product) {
+            const auto price = sql::TypeInfo::decimal(18, 6);
+            return sql::Call::procedure(
+                u"AKS_BASKET_INSERT"_qs,
+                listOf({argument("@cariid", sql::TypeInfo::integer(), 1001),
+                        argument("@stokid", sql::TypeInfo::integer(), product),
+                        argument("@fiyat", price, decimal("12.5")),
+                        argument("@ISKONTOLUFIYAT", price, decimal("12.5")),
+                        argument("@RETURNSTKHARID", sql::TypeInfo::integer(), QVariant(),
+                                 sql::ParamDirection::InputOutput)}));
+        };
+        tds::BatchWriter writer(4);
+        QVERIFY(writer.append(line(10)));
+        QCOMPARE(writer.parameterCount(), 3);
+        QVERIFY(writer.append(line(11)));
+        QCOMPARE(writer.parameterCount(), 4);
+        QVERIFY(writer.append(line(10))); // every value already bound
+        QVERIFY(!writer.append(line(12)));
+        QCOMPARE(writer.callCount(), 3);
+        QCOMPARE(writer.parameterCount(), 4);
+
+        tds::BatchWriter small(2);
+        QVERIFY(small.append(line(10)));
+        QCOMPARE(small.parameterCount(), 3);
+        QVERIFY(!small.append(line(11)));
+        QCOMPARE(small.callCount(), 1);
     }
 };
 

@@ -373,6 +373,13 @@ private Q_SLOTS:
             << u"SET :code=''; EXEC stoksearch @SFIELD=:code OUTPUT"_qs << QStringList();
         QTest::newRow("undeclared variable")
             << u"SELECT @X, @ID"_qs << u"SELECT @X, :ID"_qs << QStringList{u"@X"_qs};
+        QTest::newRow("variable of a DECLARE")
+            << u"DECLARE @R int, @S nvarchar(20); EXEC @R = stoksearch @SFIELD=@S OUTPUT"_qs
+            << u"DECLARE :R int, :S nvarchar(20); EXEC :R = stoksearch @SFIELD=:S OUTPUT"_qs
+            << QStringList();
+        QTest::newRow("variable used before its DECLARE")
+            << u"SELECT @R; DECLARE @R int; SELECT @R"_qs
+            << u"SELECT @R; DECLARE :R int; SELECT :R"_qs << QStringList{u"@R"_qs};
     }
 
     void markersOfStatements()
@@ -389,8 +396,9 @@ private Q_SLOTS:
     {
         const QList<BatchStatement> statements =
             splitBatch(u"SET TEXTSIZE 2147483647; SELECT ';' AS X;EXEC dbo.stoksearch;1 1, 'a'; "
-                       "USE [ERP]; BEGIN TRAN; COMMIT TRANSACTION;;"_qs);
-        QCOMPARE(statements.size(), 6);
+                       "USE [ERP]; BEGIN TRAN; COMMIT TRANSACTION;; "
+                       "DECLARE :R int, :P decimal(18, 6)"_qs);
+        QCOMPARE(statements.size(), 7);
         QCOMPARE(statements[0].kind, StatementKind::SessionSetting);
         QCOMPARE(statements[1].text, u"SELECT ';' AS X"_qs);
         QCOMPARE(statements[2].kind, StatementKind::Exec);
@@ -399,6 +407,12 @@ private Q_SLOTS:
         QCOMPARE(statements[3].argument, u"ERP"_qs);
         QCOMPARE(statements[4].kind, StatementKind::BeginTransaction);
         QCOMPARE(statements[5].kind, StatementKind::Commit);
+        QCOMPARE(statements[6].kind, StatementKind::Declare);
+        QCOMPARE(statements[6].declarations.size(), 2);
+        QCOMPARE(statements[6].declarations[0].name, u"@R"_qs);
+        QCOMPARE(statements[6].declarations[1].type, u"decimal(18, 6)"_qs);
+        // The client never gives a variable its value in the DECLARE.
+        QCOMPARE(splitBatch(u"DECLARE :R int = 1"_qs).constFirst().kind, StatementKind::Query);
 
         const QList<ParameterDeclaration> declared =
             parseParameterDeclarations(u"@A int, @B decimal(18, 6), @C nvarchar(20) OUTPUT"_qs);
@@ -445,6 +459,55 @@ private Q_SLOTS:
         QVERIFY(at >= 0);
         QCOMPARE(at + expected.size() + 13, doubled.tokens.size()); // then DONEPROC
         QCOMPARE(readAnswer(doubled.tokens).lastDoneStatus, quint16(0));
+    }
+
+    // Variables of a DECLARE are NULL until set and usable after it, as on
+    // SQL Server, with its errors for what it refuses; an RPC takes at most
+    // 2,100 parameters (sp_executesql's two included).
+    void executeSqlDeclaresVariables_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("values");
+        QTest::addColumn<int>("error");
+        QTest::newRow("declared, set and read")
+            << u"DECLARE @R int, @N int; SET @R = @P0 * 2; SELECT @R AS R, @N AS N"_qs << 1 << 0;
+        QTest::newRow("declared twice") << u"DECLARE @P0 int"_qs << 1 << 134;
+        QTest::newRow("declared with a value") << u"DECLARE @R int = 1"_qs << 1 << 50000;
+        QTest::newRow("read before the DECLARE")
+            << u"SELECT @R AS R; DECLARE @R int"_qs << 1 << 137;
+        QTest::newRow("at the parameter limit") << u"SELECT 1 AS X"_qs << 2098 << 0;
+        QTest::newRow("over the parameter limit") << u"SELECT 1 AS X"_qs << 2099 << 8003;
+    }
+
+    void executeSqlDeclaresVariables()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, values);
+        QFETCH(int, error);
+        QTemporaryDir dir;
+        ServerContext context(demoServer(dir));
+        Session session(context, 1);
+        QVERIFY(!session.handle({PacketType::Login7, login7(u"bayi"_qs, u"doğru"_qs, u"ERP"_qs)})
+                     .close);
+
+        QStringList declarations;
+        QByteArray bound;
+        for (int i = 0; i < values; ++i) {
+            declarations.append(u"@P%1 int"_qs.arg(i));
+            bound += rpcParameter(u"@P%1"_qs.arg(i), intValue(21 + i));
+        }
+        const Session::Reply reply = session.handle(
+            {PacketType::Rpc, executeSql(statement, declarations.join(u", "), bound)});
+        QVERIFY(!reply.close);
+        const Answer answer = readAnswer(reply.tokens);
+        QCOMPARE(answer.errorNumber, error);
+        QCOMPARE(bool(answer.lastDoneStatus & 0x02), error != 0);
+        if (error == 0 && values == 1) {
+            // The row: R = 42 (an int of four bytes), N = NULL (a text of
+            // unknown type, whose NULL is eight 0xFF bytes).
+            const QByteArray row = QByteArray("\xD1\x04\x2A\0\0\0", 6) + QByteArray(8, '\xFF');
+            QVERIFY(reply.tokens.contains(row));
+        }
     }
 
     void sessionAnswersAndRefuses()

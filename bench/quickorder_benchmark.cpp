@@ -1,0 +1,189 @@
+// Times a quick order of 500 pasted lines through the ERP simulator (the
+// client's SQL Server backend, FreeTDS over loopback TCP) on the demo
+// database with 100,000 products: the list read into a filled preview
+// (matching and product rows) and the add to the basket, on a link without
+// delay and on one with 40 ms before every answer, with the requests each
+// step sends.
+
+#include "app/dialogs/dialogservice.h"
+#include "data/backendfactory.h"
+#include "data/datamodule.h"
+#include "data/demo/demodatabase.h"
+#include "data/demo/demoprocedures.h"
+#include "data/demo/demoseed.h"
+#include "data/sqlite/sqlitebackend.h"
+#include "orders/quickorder.h"
+#include "tools/erp-sim/server.h"
+
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace b2b;
+
+namespace {
+
+const QString kUser = QStringLiteral("b2b");
+const QString kPassword = QStringLiteral("bench");
+constexpr int kProducts = 100000;
+constexpr int kLines = 500;
+
+struct Bench {
+    QTemporaryDir dir;
+    QString path;
+    QString list;
+    std::unique_ptr<sqlite::SqliteBackend> db;
+    std::unique_ptr<erpsim::Server> servers[2]; // latency 0 ms, 40 ms
+    dialogs::ScriptedDialogService dialogs;
+};
+Bench *g_bench = nullptr;
+
+// 500 lines as dealers write them: codes and OEM numbers of random products,
+// in lower case or without their separators, with tab, semicolon or blank
+// before the quantity.
+QString pastedList(sqlite::SqliteBackend &db)
+{
+    const sql::ExecResult products =
+        db.exec(u"SELECT KOD, OZELALAN1 FROM STOK WHERE OZELALAN1 IS NOT NULL ORDER BY ID"_qs, {});
+    const QList<QVariantList> &rows = products.resultSets.constFirst().rows;
+    QRandomGenerator random(15);
+    QStringList lines;
+    for (int i = 0; i < kLines; ++i) {
+        const QVariantList &row = rows.at(random.bounded(static_cast<int>(rows.size())));
+        const int quantity = 1 + random.bounded(20);
+        switch (i % 4) {
+        case 0:
+            lines.append(row.at(0).toString().toLower() + u'\t' + QString::number(quantity));
+            break;
+        case 1:
+            lines.append(row.at(0).toString().remove(u'-') + u';' + QString::number(quantity));
+            break;
+        case 2:
+            lines.append(row.at(1).toString() + u' ' + QString::number(quantity));
+            break;
+        default:
+            lines.append(row.at(0).toString());
+            break;
+        }
+    }
+    return lines.join(u'\n');
+}
+
+std::unique_ptr<data::TDM> dealer(const erpsim::Server &server)
+{
+    auto dm = std::make_unique<data::TDM>(&data::createBackend);
+    dm->ByteData.setProfile({u"127.0.0.1,%1"_qs.arg(server.port()), u"ERP"_qs, kUser, kPassword});
+    dm->ByteData.open();
+    dm->Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
+    dm->Cari.setParam(u"CODE", demo::kDemoDealerCode.toString());
+    dm->Cari.open();
+    return dm;
+}
+
+erpsim::Server &server(int latency)
+{
+    return *g_bench->servers[latency == 0 ? 0 : 1];
+}
+
+void readListToPreview(benchmark::State &state)
+{
+    erpsim::Server &simulator = server(int(state.range(0)));
+    const std::unique_ptr<data::TDM> dm = dealer(simulator);
+    int requests = 0;
+    qsizetype found = 0;
+    for (auto _ : state) {
+        const int before = simulator.requestCount();
+        orders::QuickOrder order(*dm);
+        order.load(orders::readQuickList(g_bench->list));
+        state.PauseTiming();
+        requests = simulator.requestCount() - before;
+        found = std::count_if(order.lines().cbegin(), order.lines().cend(),
+                              [](const orders::QuickOrderLine &line) {
+                                  return line.state == orders::QuickLineState::Found;
+                              });
+        state.ResumeTiming();
+    }
+    state.counters["requests"] = requests;
+    state.counters["found"] = static_cast<double>(found);
+}
+
+void addToBasket(benchmark::State &state)
+{
+    erpsim::Server &simulator = server(int(state.range(0)));
+    const std::unique_ptr<data::TDM> dm = dealer(simulator);
+    int requests = 0;
+    int added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_bench->db->exec(u"DELETE FROM AKS_BASKET"_qs, {});
+        orders::QuickOrder order(*dm);
+        order.load(orders::readQuickList(g_bench->list));
+        const int before = simulator.requestCount();
+        state.ResumeTiming();
+
+        added = order.addToBasket().added;
+
+        state.PauseTiming();
+        requests = simulator.requestCount() - before;
+        state.ResumeTiming();
+    }
+    state.counters["requests"] = requests;
+    state.counters["added"] = added;
+}
+
+BENCHMARK(readListToPreview)
+    ->ArgName("latency_ms")
+    ->Arg(0)
+    ->Arg(40)
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(addToBasket)
+    ->ArgName("latency_ms")
+    ->Arg(0)
+    ->Arg(40)
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Seeding draws product pictures, which needs a GUI application.
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    Bench bench;
+    bench.path = bench.dir.filePath(u"quickorder.sqlite"_qs);
+    demo::SeedOptions options;
+    options.products = kProducts;
+    demo::createDemoDatabase(bench.path, options);
+    bench.db = std::make_unique<sqlite::SqliteBackend>(bench.path, demo::demoCatalog());
+    bench.db->open();
+    bench.list = pastedList(*bench.db);
+    for (int i = 0; i < 2; ++i) {
+        erpsim::ServerConfig config;
+        config.databasePath = bench.path;
+        config.user = kUser;
+        config.password = kPassword;
+        config.latencyMs = i == 0 ? 0 : 40;
+        bench.servers[i] = std::make_unique<erpsim::Server>(config);
+        bench.servers[i]->listen();
+        bench.servers[i]->start();
+    }
+    // The basket is emptied before every add, so no question comes.
+    dialogs::ScopedDialogService scope(bench.dialogs);
+    g_bench = &bench;
+
+    benchmark::RunSpecifiedBenchmarks();
+    for (auto &running : bench.servers)
+        running->stop();
+    return 0;
+}

@@ -1,0 +1,478 @@
+#include "orders/quickorder.h"
+
+#include "app/dialogs/dialogservice.h"
+#include "app/locale/turkishformat.h"
+#include "catalogue/basketwriter.h"
+#include "catalogue/quantity.h"
+#include "data/basketquery.h"
+#include "data/datamodule.h"
+#include "data/sql/partcodekey.h"
+#include "data/transactionguard.h"
+
+#include <QDateTime>
+#include <QSet>
+
+namespace b2b::orders {
+
+namespace {
+
+// Longer than the product code column: no product can have it.
+constexpr int kLongestCode = 100;
+
+const QString kNotFoundMessage = QStringLiteral("Bu koda uyan ürün bulunamadı.");
+const QString kNoRowMessage = QStringLiteral("Ürünün bilgileri alınamadı.");
+const QString kNoPriceMessage =
+    QStringLiteral("Bu ürünün fiyatı bulunmadığından sepete eklenemez.");
+const QString kNotIncreasedMessage = QStringLiteral("Ürün sepette mevcut; miktarı arttırılmadı.");
+const QString kChangedMeanwhileMessage = QStringLiteral(
+    "Ürünün sepetteki miktarı bu arada değişti; lütfen listeyi tekrar okuyup ekleyiniz.");
+
+QString ambiguousMessage(qsizetype count)
+{
+    return QStringLiteral("Bu koda uyan %1 ürün var; lütfen birini seçiniz.").arg(count);
+}
+
+// Whether a reading's code can name a product at all; its key otherwise.
+QString matchableKey(const LineReading &reading)
+{
+    if (reading.code.size() > kLongestCode)
+        return QString();
+    return sql::partCodeKey(reading.code);
+}
+
+// SELECT ID, <the key of each code column> FROM STOK WHERE one of the keys
+// is among :K1 ... :Kn. Only the markers are built here; every value is a
+// bound parameter.
+QString matchStatement(qsizetype keyCount)
+{
+    QStringList markers;
+    for (qsizetype i = 1; i <= keyCount; ++i)
+        markers.append(QStringLiteral(":K%1").arg(i));
+    const QString list = markers.join(u',');
+    QStringList columns{QStringLiteral("ID")};
+    QStringList conditions;
+    for (const QString &column : sql::partCodeColumns()) {
+        const QString key = sql::partCodeKeySql(column);
+        columns.append(QStringLiteral("%1 AS %2_ANAHTAR").arg(key, column));
+        conditions.append(QStringLiteral("%1 IN (%2)").arg(key, list));
+    }
+    return QStringLiteral("SELECT %1 FROM STOK WHERE %2 ORDER BY KOD")
+        .arg(columns.join(u", "), conditions.join(u" OR "));
+}
+
+QVariant field(const sql::ResultSet &set, int row, QStringView name)
+{
+    const int column = set.columnIndex(name);
+    return column < 0 ? QVariant() : set.rows.at(row).value(column);
+}
+
+} // namespace
+
+const QuickProduct *QuickOrder::product(qint64 id) const
+{
+    const auto found = m_products.constFind(id);
+    return found == m_products.cend() ? nullptr : &*found;
+}
+
+void QuickOrder::load(const QuickList &list)
+{
+    QStringList keys;
+    QSet<QString> seen;
+    for (const ListLine &line : list.lines) {
+        for (const LineReading &reading : line.readings) {
+            const QString key = matchableKey(reading);
+            if (!key.isEmpty() && !seen.contains(key)) {
+                seen.insert(key);
+                keys.append(key);
+            }
+        }
+    }
+    const Matches matches = matchCodes(keys);
+
+    m_lines.clear();
+    QList<qint64> ids;
+    QSet<qint64> wanted;
+    for (const ListLine &listed : list.lines) {
+        QuickOrderLine line = resolve(listed, matches);
+        for (const qint64 id : std::as_const(line.candidates)) {
+            if (!wanted.contains(id)) {
+                wanted.insert(id);
+                ids.append(id);
+            }
+        }
+        m_lines.append(line);
+    }
+    readProducts(ids);
+    for (QuickOrderLine &line : m_lines) {
+        if (line.state == QuickLineState::Found && !m_products.contains(line.productId)) {
+            line.state = QuickLineState::Refused;
+            line.message = kNoRowMessage;
+        }
+    }
+}
+
+// The line takes the first reading whose code finds a product: a line
+// written with blanks is tried whole first, then as a code and a quantity.
+QuickOrderLine QuickOrder::resolve(const ListLine &listed, const Matches &matches) const
+{
+    QuickOrderLine line;
+    line.number = listed.number;
+    line.text = listed.text;
+    const LineReading *chosen = nullptr;
+    for (const LineReading &reading : listed.readings) {
+        const QString key = matchableKey(reading);
+        if (!key.isEmpty() && matches.contains(key)) {
+            chosen = &reading;
+            line.candidates = matches.value(key);
+            break;
+        }
+    }
+    if (!chosen) {
+        const LineReading &first = listed.readings.constFirst();
+        line.code = first.code;
+        // A code that cannot be a product's says why, rather than "not found".
+        const bool codeRefused = !first.refusal.isEmpty() && matchableKey(first).isEmpty();
+        line.state = codeRefused ? QuickLineState::Refused : QuickLineState::NotFound;
+        line.message = codeRefused ? first.refusal : kNotFoundMessage;
+        return line;
+    }
+    line.code = chosen->code;
+    if (!chosen->quantity) {
+        line.state = QuickLineState::Refused;
+        line.message = chosen->refusal;
+        return line;
+    }
+    line.quantity = *chosen->quantity;
+    if (line.candidates.size() > 1) {
+        line.state = QuickLineState::Ambiguous;
+        line.message = ambiguousMessage(line.candidates.size());
+        return line;
+    }
+    line.state = QuickLineState::Found;
+    line.productId = line.candidates.constFirst();
+    return line;
+}
+
+QuickOrder::Matches QuickOrder::matchCodes(const QStringList &keys)
+{
+    Matches matches;
+    if (keys.isEmpty())
+        return matches;
+    sql::ParameterList params;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        params.bind(QStringLiteral("K%1").arg(i + 1), keys.at(i));
+    const sql::ExecResult result = m_dm.ByteData.execute(matchStatement(keys.size()), params);
+    if (result.resultSets.isEmpty())
+        return matches;
+    const sql::ResultSet &rows = result.resultSets.constFirst();
+    const QSet<QString> wanted(keys.cbegin(), keys.cend());
+    for (int row = 0; row < rows.rows.size(); ++row) {
+        const qint64 id = field(rows, row, u"ID").toLongLong();
+        QSet<QString> keysOfRow;
+        for (const QString &column : sql::partCodeColumns()) {
+            const QString key = field(rows, row, QString(column + u"_ANAHTAR")).toString();
+            if (wanted.contains(key))
+                keysOfRow.insert(key);
+        }
+        for (const QString &key : std::as_const(keysOfRow))
+            matches[key].append(id);
+    }
+    return matches;
+}
+
+void QuickOrder::readProducts(const QList<qint64> &ids)
+{
+    m_products.clear();
+    if (ids.isEmpty())
+        return;
+    data::StoredProc &productRow = m_dm.reklamurun;
+    const QVariant customerId = m_dm.Cari.fieldByName(u"ID");
+    QList<sql::Call> calls;
+    calls.reserve(ids.size());
+    for (const qint64 id : ids) {
+        sql::ParameterList params = productRow.params();
+        params.clearValues();
+        params.set(u"@carigrupid", customerId);
+        params.set(u"@SFIELD", id);
+        calls.append(sql::Call::procedure(productRow.procedureName(), params));
+    }
+    const QList<sql::ExecResult> results = m_dm.ByteData.executeBatch(calls);
+    for (const sql::ExecResult &result : results) {
+        if (result.resultSets.isEmpty() || result.resultSets.constFirst().rows.isEmpty())
+            continue;
+        const sql::ResultSet &row = result.resultSets.constFirst();
+        QuickProduct product;
+        product.id = field(row, 0, u"ID").toLongLong();
+        product.code = field(row, 0, u"KOD").toString();
+        product.name = field(row, 0, u"ADI").toString();
+        product.price = field(row, 0, u"ISKONTOLUSU");
+        product.vatRate = field(row, 0, u"ORAN");
+        product.stockState = field(row, 0, u"MIKTAR").toString().trimmed();
+        m_products.insert(product.id, product);
+    }
+}
+
+void QuickOrder::loadOrder(const QList<ReorderLine> &lines)
+{
+    m_lines.clear();
+    QList<qint64> ids;
+    for (const ReorderLine &ordered : lines) {
+        if (!ids.contains(ordered.productId))
+            ids.append(ordered.productId);
+    }
+    readProducts(ids);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const ReorderLine &ordered = lines.at(i);
+        const QuickProduct *offered = product(ordered.productId);
+        QuickOrderLine line;
+        line.number = static_cast<int>(i + 1);
+        line.code = offered ? offered->code : ordered.name;
+        line.text = line.code + u'\t' + locale::formatShortest(ordered.quantity);
+        line.quantity = ordered.quantity;
+        line.candidates = {ordered.productId};
+        line.productId = ordered.productId;
+        line.state = offered ? QuickLineState::Found : QuickLineState::Refused;
+        if (!offered)
+            line.message = kNoRowMessage;
+        m_lines.append(line);
+    }
+}
+
+void QuickOrder::clear()
+{
+    m_lines.clear();
+    m_products.clear();
+}
+
+bool QuickOrder::pick(qsizetype line, qint64 productId)
+{
+    if (line < 0 || line >= m_lines.size())
+        return false;
+    QuickOrderLine &picked = m_lines[line];
+    if (picked.state != QuickLineState::Ambiguous || !picked.candidates.contains(productId))
+        return false;
+    picked.productId = productId;
+    picked.state = QuickLineState::Found;
+    picked.message.clear();
+    return true;
+}
+
+// The list's lines of a product in the basket write: one basket line for
+// all of them, with their quantities added up.
+struct QuickOrder::ProductWrite {
+    qint64 productId = 0;
+    double quantity = 0;
+    QList<qsizetype> lines{};
+    std::optional<QVariant> inBasket{}; // the basket line's quantity when there is one
+    bool leftOut = false;
+    qsizetype call = -1; // the write's call in the batch
+};
+
+QuickAddSummary QuickOrder::addToBasket()
+{
+    QList<ProductWrite> writes = productWrites();
+    QuickAddSummary summary;
+    if (!writes.isEmpty()) {
+        readBasketQuantities(writes);
+        leaveOutUnfitting(writes);
+        confirmIncreases(writes);
+        QList<sql::Call> calls = basketCalls(writes);
+        if (!calls.isEmpty()) {
+            QList<sql::ExecResult> results;
+            {
+                data::TransactionGuard transaction(m_dm.ByteData);
+                results = m_dm.ByteData.executeBatch(calls);
+                transaction.commit();
+            }
+            summary = takeAdded(writes, results);
+            data::openBasket(m_dm, data::BasketDiscountGroup::OzelGrup1);
+        }
+    }
+    summary.left = static_cast<int>(m_lines.size());
+    return summary;
+}
+
+// The found lines by product; a product without a price is refused here, as
+// the viewer refuses it.
+QList<QuickOrder::ProductWrite> QuickOrder::productWrites()
+{
+    QList<ProductWrite> writes;
+    QHash<qint64, qsizetype> writeOf;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        QuickOrderLine &line = m_lines[i];
+        if (line.state != QuickLineState::Found)
+            continue;
+        if (m_products.value(line.productId).price.isNull()) {
+            line.state = QuickLineState::NotAdded;
+            line.message = kNoPriceMessage;
+            continue;
+        }
+        if (!writeOf.contains(line.productId)) {
+            writeOf.insert(line.productId, writes.size());
+            writes.append(ProductWrite{.productId = line.productId});
+        }
+        ProductWrite &write = writes[writeOf.value(line.productId)];
+        write.quantity += line.quantity;
+        write.lines.append(i);
+    }
+    return writes;
+}
+
+void QuickOrder::readBasketQuantities(QList<ProductWrite> &writes)
+{
+    sql::ParameterList params;
+    params.bind(u"CARIID", m_dm.Cari.fieldByName(u"ID"));
+    const sql::ExecResult basket = m_dm.ByteData.execute(
+        QStringLiteral("SELECT STOKID, MIKTAR FROM AKS_BASKET WHERE CARIID=:CARIID"), params);
+    if (basket.resultSets.isEmpty())
+        return;
+    const sql::ResultSet &rows = basket.resultSets.constFirst();
+    for (int row = 0; row < rows.rows.size(); ++row) {
+        const qint64 productId = field(rows, row, u"STOKID").toLongLong();
+        for (ProductWrite &write : writes) {
+            if (write.productId == productId)
+                write.inBasket = field(rows, row, u"MIKTAR");
+        }
+    }
+}
+
+// Quantities that no basket line can hold are left out before the question,
+// so that the dealer is not asked about them.
+void QuickOrder::leaveOutUnfitting(QList<ProductWrite> &writes)
+{
+    for (ProductWrite &write : writes) {
+        const double price =
+            catalogue::roundPrice(m_products.value(write.productId).price.toDouble());
+        const double total = write.quantity + (write.inBasket ? write.inBasket->toDouble() : 0.0);
+        if (!catalogue::fitsBasketLine(total, price))
+            leaveOut(write, QString::fromUtf16(catalogue::kInvalidQuantityMessage));
+    }
+}
+
+// The viewer's question, asked once for every product already in the basket.
+void QuickOrder::confirmIncreases(QList<ProductWrite> &writes)
+{
+    const auto existing = std::count_if(writes.cbegin(), writes.cend(), [](const ProductWrite &w) {
+        return w.inBasket && !w.leftOut;
+    });
+    if (existing == 0)
+        return;
+    const QString question =
+        existing == 1
+            ? QStringLiteral("Aynı ürün sepette mevcut. Miktarı arttırılsın mı?")
+            : QStringLiteral("Listedeki %1 ürün sepette mevcut. Miktarları arttırılsın mı?")
+                  .arg(existing);
+    if (dialogs::dialogs().ask(QStringLiteral("Onay"), question, dialogs::MessageIcon::Question))
+        return;
+    for (ProductWrite &write : writes) {
+        if (write.inBasket && !write.leftOut)
+            leaveOut(write, kNotIncreasedMessage);
+    }
+}
+
+// A new line through the basket procedure at the search's prices (the
+// customer's discounted price and discounts); an increase by the update
+// that holds only while the line is as it was read. One moment for the
+// whole list, as one add.
+QList<sql::Call> QuickOrder::basketCalls(QList<ProductWrite> &writes) const
+{
+    const catalogue::PriceSource prices = catalogue::priceSource(catalogue::OpeningMode::Search);
+    const data::Query &customer = m_dm.Cari;
+    const QVariant customerId = customer.fieldByName(u"ID");
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<sql::Call> calls;
+    for (ProductWrite &write : writes) {
+        if (write.leftOut)
+            continue;
+        const QuickProduct product = m_products.value(write.productId);
+        const double price = product.price.toDouble();
+        write.call = calls.size();
+        if (write.inBasket) {
+            sql::ParameterList params;
+            catalogue::bindLineIncrease(params, customerId, write.productId, *write.inBasket,
+                                        write.inBasket->toDouble() + write.quantity, price);
+            params.bind(u"SAAT", now);
+            calls.append(sql::Call::statement(catalogue::kLineIncreaseStatement, params));
+            continue;
+        }
+        sql::ParameterList params = m_dm.BasketInsert.params();
+        catalogue::setNewLineParams(
+            params,
+            {.customerId = customerId,
+             .productId = write.productId,
+             .quantity = write.quantity,
+             .unitPrice = price,
+             .vatRate = product.vatRate,
+             .discount1 = prices.customerDiscounts ? customer.fieldByName(u"ISKONTO") : QVariant(0),
+             .discount2 =
+                 prices.customerDiscounts ? customer.fieldByName(u"ISKONTO2") : QVariant(0)});
+        params.set(u"@saat", now);
+        calls.append(sql::Call::procedure(m_dm.BasketInsert.procedureName(), params));
+    }
+    return calls;
+}
+
+// The lines written leave the list; an increase that found its line changed
+// by another client of the customer stays, to be read and added again.
+QuickAddSummary QuickOrder::takeAdded(QList<ProductWrite> &writes,
+                                      const QList<sql::ExecResult> &results)
+{
+    QuickAddSummary summary;
+    QSet<qsizetype> added;
+    for (ProductWrite &write : writes) {
+        if (write.call < 0)
+            continue;
+        if (write.inBasket && results.at(write.call).rowsAffected <= 0) {
+            leaveOut(write, kChangedMeanwhileMessage);
+            continue;
+        }
+        for (const qsizetype i : std::as_const(write.lines))
+            added.insert(i);
+        summary.added += static_cast<int>(write.lines.size());
+        if (write.inBasket)
+            summary.increased += static_cast<int>(write.lines.size());
+    }
+    QList<QuickOrderLine> left;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (!added.contains(i))
+            left.append(m_lines.at(i));
+    }
+    m_lines = left;
+    return summary;
+}
+
+void QuickOrder::leaveOut(ProductWrite &write, const QString &message)
+{
+    write.leftOut = true;
+    for (const qsizetype i : std::as_const(write.lines)) {
+        m_lines[i].state = QuickLineState::NotAdded;
+        m_lines[i].message = message;
+    }
+}
+
+QString QuickOrder::summaryText(const QuickAddSummary &summary)
+{
+    QStringList parts;
+    if (summary.added == 0)
+        parts.append(QStringLiteral("Sepete hiçbir satır eklenmedi."));
+    else if (summary.increased > 0)
+        parts.append(QStringLiteral("%1 satır sepete eklendi (%2 satırın miktarı arttırıldı).")
+                         .arg(summary.added)
+                         .arg(summary.increased));
+    else
+        parts.append(QStringLiteral("%1 satır sepete eklendi.").arg(summary.added));
+    if (summary.left > 0)
+        parts.append(QStringLiteral("%1 satır eklenmedi; düzeltmeniz için listede bırakıldı.")
+                         .arg(summary.left));
+    return parts.join(u' ');
+}
+
+QString QuickOrder::remainingText() const
+{
+    QStringList texts;
+    for (const QuickOrderLine &line : m_lines)
+        texts.append(line.text);
+    return texts.join(u'\n');
+}
+
+} // namespace b2b::orders

@@ -1,0 +1,156 @@
+// "Hızlı Sipariş" as the dealer meets it: a list pasted into the box, read
+// into the preview with every line's state, the product of an ambiguous
+// code picked in its drop-down, the add with its summary, and the lines not
+// added back in the box; a list file opened; the buttons that open the
+// window from the basket and search screens; the reorder from my orders.
+
+#include "orders/quickorderform.h"
+#include "orders/quickordermodel.h"
+#include "tests/orders/quickorderfixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace b2b;
+using orders::QuickOrderModel;
+using orders::TQuickOrderForm;
+using testing::QuickCase;
+
+namespace {
+
+QPushButton *buttonNamed(const QWidget &window, const QString &name)
+{
+    for (QPushButton *button : window.findChildren<QPushButton *>()) {
+        if (button->accessibleName() == name)
+            return button;
+    }
+    return nullptr;
+}
+
+QStringList column(const QAbstractItemModel &model, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts.append(model.index(row, column).data().toString());
+    return texts;
+}
+
+} // namespace
+
+class TestQuickOrderForm : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase_data() { testing::addBackendRows(); }
+
+    void pasteReadPickAdd();
+    void listFileOpened();
+    void emptyListIsRefused();
+};
+
+void TestQuickOrderForm::pasteReadPickAdd()
+{
+    QuickCase c;
+    int basketChanges = 0;
+    TQuickOrderForm form(*c.db.dm, [&basketChanges] { ++basketChanges; });
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QPushButton *add = buttonNamed(form, u"Sepete Ekle"_qs);
+    QVERIFY(add);
+    QVERIFY(!add->isEnabled());
+
+    form.listEdit()->setPlainText(
+        u"Kod;Miktar\nfb 100;2\nAMB1;3\nXX-999\nYF-200;abc\n0 986 494 524 4\n"_qs);
+    QTest::mouseClick(buttonNamed(form, u"Listeyi Oku"_qs), Qt::LeftButton);
+
+    QAbstractItemModel &model = *form.preview()->model();
+    QCOMPARE(column(model, QuickOrderModel::State),
+             (QStringList{u"Bulundu"_qs, u"Seçim Bekliyor"_qs, u"Bulunamadı"_qs, u"Hatalı"_qs,
+                          u"Bulundu"_qs}));
+    QCOMPARE(column(model, QuickOrderModel::Code),
+             (QStringList{u"FB-100"_qs, u"Seçiniz…"_qs, u"XX-999"_qs, u"YF-200"_qs,
+                          u"0 986 494 524"_qs}));
+    QCOMPARE(column(model, QuickOrderModel::Quantity),
+             (QStringList{u"2"_qs, u"3"_qs, QString(), QString(), u"4"_qs}));
+    QCOMPARE(model.index(0, QuickOrderModel::Price).data().toString(), u"20,00"_qs);
+    QVERIFY(!model.index(0, QuickOrderModel::Stock).data(Qt::DecorationRole).isNull());
+    QCOMPARE(model.index(3, QuickOrderModel::Message).data().toString(),
+             u"Miktar okunamadı: \"abc\"."_qs);
+    QCOMPARE(form.summary()->text(),
+             u"Listede 5 satır var: 2 satır eklenmeye hazır, 3 satır düzeltme bekliyor."_qs);
+    QVERIFY(add->isEnabled());
+
+    // The ambiguous code's drop-down offers both products; the choice is taken at once.
+    const QModelIndex ambiguous = model.index(1, QuickOrderModel::Code);
+    QVERIFY(model.flags(ambiguous) & Qt::ItemIsEditable);
+    QVERIFY(!(model.flags(model.index(0, QuickOrderModel::Code)) & Qt::ItemIsEditable));
+    // Reaching the cell opens its drop-down.
+    form.preview()->setCurrentIndex(ambiguous);
+    auto *choices = form.preview()->findChild<QComboBox *>();
+    QVERIFY(choices);
+    QCOMPARE(choices->count(), 2);
+    QCOMPARE(choices->itemText(1), u"AMB-1 - AMBLEM"_qs);
+    choices->setCurrentIndex(1);
+    Q_EMIT choices->activated(1);
+    QCOMPARE(model.index(1, QuickOrderModel::State).data().toString(), u"Bulundu"_qs);
+    QCOMPARE(model.index(1, QuickOrderModel::Code).data().toString(), u"AMB-1"_qs);
+
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(c.dialogs.messages(),
+             QStringList{u"3 satır sepete eklendi. 2 satır eklenmedi; düzeltmeniz için listede "
+                         "bırakıldı."_qs});
+    QCOMPARE(basketChanges, 1);
+    QCOMPARE(c.basket().size(), 3);
+    // What was not added is back in the box, and only that is in the preview.
+    QCOMPARE(form.listEdit()->toPlainText(), u"XX-999\nYF-200;abc"_qs);
+    QCOMPARE(model.rowCount(), 2);
+    QVERIFY(!add->isEnabled());
+
+    // Closed and opened again: the list is kept, the preview is read anew.
+    form.hide();
+    form.show();
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(form.listEdit()->toPlainText(), u"XX-999\nYF-200;abc"_qs);
+    QVERIFY(form.summary()->text().isEmpty());
+}
+
+void TestQuickOrderForm::listFileOpened()
+{
+    QuickCase c;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"liste.csv"_qs);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // Windows-1254, as spreadsheets in Turkish save "CSV".
+    file.write("\xDCr\xFCn Kodu;Miktar\r\n\xDD\xDE-100;2\r\n");
+    file.close();
+    c.dialogs.answerOpenFile(path);
+
+    TQuickOrderForm form(*c.db.dm, {});
+    QTest::mouseClick(buttonNamed(form, u"Dosyadan Aç..."_qs), Qt::LeftButton);
+
+    QCOMPARE(form.listEdit()->toPlainText().trimmed(), u"Ürün Kodu;Miktar\nİŞ-100;2"_qs);
+    const QAbstractItemModel &model = *form.preview()->model();
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.index(0, QuickOrderModel::Code).data().toString(), u"İŞ-100"_qs);
+    QCOMPARE(model.index(0, QuickOrderModel::State).data().toString(), u"Bulundu"_qs);
+}
+
+void TestQuickOrderForm::emptyListIsRefused()
+{
+    B2B_EMBEDDED_BACKEND_ONLY();
+    QuickCase c;
+    TQuickOrderForm form(*c.db.dm, {});
+    form.listEdit()->setPlainText(u"\n   \n# yalnızca not\n"_qs);
+    form.readList();
+    QCOMPARE(c.dialogs.messages(), QStringList{u"Listede ürün satırı bulunamadı."_qs});
+    QCOMPARE(form.preview()->model()->rowCount(), 0);
+}
+
+QTEST_MAIN(TestQuickOrderForm)
+#include "tst_quickorderform.moc"
