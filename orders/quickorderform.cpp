@@ -81,36 +81,49 @@ QPushButton *button(const QString &caption, QWidget *parent)
 
 TQuickOrderForm::TQuickOrderForm(data::TDM &dm, BasketChanged basketChanged, QWidget *parent)
     : QDialog(parent)
-    , m_dm(dm)
     , m_basketChanged(std::move(basketChanged))
     , m_order(dm)
 {
     setWindowTitle(QStringLiteral("Hızlı Sipariş"));
     resize(1000, 640);
     auto *layout = new QVBoxLayout(this);
+    addListArea(*layout);
+    createPreview();
+    layout->addWidget(m_preview, 1);
+    layout->addLayout(createBottomRow());
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &TQuickOrderForm::showCounts);
+    m_list->setFocus();
+}
 
+void TQuickOrderForm::addListArea(QVBoxLayout &layout)
+{
     const QString prompt = QStringLiteral(
         "Ürün kodlarını ve miktarlarını her satıra bir ürün gelecek şekilde yapıştırınız "
         "(kod ile miktar arasında sekme, noktalı virgül, virgül veya boşluk; miktar "
         "yazılmazsa 1 adet):");
     auto *label = new QLabel(prompt, this);
     label->setWordWrap(true);
-    layout->addWidget(label);
+    layout.addWidget(label);
     m_list = new QPlainTextEdit(this);
     m_list->setAccessibleName(QStringLiteral("Liste"));
     m_list->setPlaceholderText(QStringLiteral("0986494524\t2\nGTS-100001;5\n0 986 452 041"));
     m_list->setMaximumHeight(150);
     label->setBuddy(m_list);
-    layout->addWidget(m_list);
+    layout.addWidget(m_list);
 
-    auto *listButtons = new QHBoxLayout;
+    auto *buttons = new QHBoxLayout;
     QPushButton *open = button(QStringLiteral("Dosyadan Aç..."), this);
     QPushButton *read = button(QStringLiteral("Listeyi Oku"), this);
-    listButtons->addWidget(open);
-    listButtons->addWidget(read);
-    listButtons->addStretch(1);
-    layout->addLayout(listButtons);
+    buttons->addWidget(open);
+    buttons->addWidget(read);
+    buttons->addStretch(1);
+    layout.addLayout(buttons);
+    connect(open, &QPushButton::clicked, this, &TQuickOrderForm::openListFile);
+    connect(read, &QPushButton::clicked, this, &TQuickOrderForm::readList);
+}
 
+void TQuickOrderForm::createPreview()
+{
     m_model = new QuickOrderModel(m_order, this);
     m_preview = new QTableView(this);
     m_preview->setAccessibleName(QStringLiteral("Önizleme"));
@@ -120,26 +133,23 @@ TQuickOrderForm::TQuickOrderForm(data::TDM &dm, BasketChanged basketChanged, QWi
     m_preview->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_preview->verticalHeader()->hide();
     m_preview->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(m_preview, 1);
+}
 
-    auto *bottom = new QHBoxLayout;
+QHBoxLayout *TQuickOrderForm::createBottomRow()
+{
+    auto *row = new QHBoxLayout;
     m_summary = new QLabel(this);
     m_summary->setAccessibleName(QStringLiteral("Özet"));
     m_summary->setWordWrap(true);
-    bottom->addWidget(m_summary, 1);
+    row->addWidget(m_summary, 1);
     m_add = button(QStringLiteral("Sepete Ekle"), this);
     m_add->setEnabled(false);
     QPushButton *close = button(QStringLiteral("Kapat"), this);
-    bottom->addWidget(m_add);
-    bottom->addWidget(close);
-    layout->addLayout(bottom);
-
-    connect(open, &QPushButton::clicked, this, &TQuickOrderForm::openListFile);
-    connect(read, &QPushButton::clicked, this, &TQuickOrderForm::readList);
+    row->addWidget(m_add);
+    row->addWidget(close);
     connect(m_add, &QPushButton::clicked, this, &TQuickOrderForm::addToBasket);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_model, &QAbstractItemModel::dataChanged, this, &TQuickOrderForm::showCounts);
-    m_list->setFocus();
+    return row;
 }
 
 TQuickOrderForm::~TQuickOrderForm() = default;

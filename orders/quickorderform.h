@@ -5,10 +5,12 @@
 #include <QDialog>
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 
 namespace b2b::data {
 class TDM;
@@ -56,13 +58,15 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void addListArea(QVBoxLayout &layout);
+    void createPreview();
+    QHBoxLayout *createBottomRow();
     void loadList(const QuickList &list);
     void showCounts();
     void refreshAfterRead();
     // Adds the found lines; false when the database step failed.
     bool add();
 
-    data::TDM &m_dm;
     BasketChanged m_basketChanged;
     QuickOrder m_order;
     QuickOrderModel *m_model = nullptr;
