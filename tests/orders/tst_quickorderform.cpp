@@ -8,6 +8,7 @@
 #include "orders/quickordermodel.h"
 #include "tests/orders/quickorderfixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -58,6 +59,8 @@ void TestQuickOrderForm::pasteReadPickAdd()
     QuickCase c;
     int basketChanges = 0;
     TQuickOrderForm form(*c.db.dm, [&basketChanges] { ++basketChanges; });
+    QAbstractItemModelTester tester(form.preview()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QPushButton *add = buttonNamed(form, u"Sepete Ekle"_qs);
