@@ -142,9 +142,7 @@ void TMyOrdersForm::setUpOrdersGrid()
     m_orders->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_orders->view(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) {
-                QMenu *menu = createOrderMenu(this);
-                menu->setAttribute(Qt::WA_DeleteOnClose);
-                menu->popup(m_orders->view()->viewport()->mapToGlobal(pos));
+                m_orders->popUpRowMenu(pos, [this] { return createOrderMenu(this); });
             });
 }
 
@@ -202,9 +200,7 @@ void TMyOrdersForm::setUpLinesGrid()
         noteWriter([this](int row, const QVariant &text) { m_actions.writeLineNote(row, text); }));
     m_lines->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_lines->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        QMenu *menu = createLineMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(m_lines->view()->viewport()->mapToGlobal(pos));
+        m_lines->popUpRowMenu(pos, [this] { return createLineMenu(this); });
     });
 }
 
