@@ -11,7 +11,7 @@
 #include "data/demo/demoschema.h"
 #include "data/sqlite/sqlitebackend.h"
 #include "orders/ordersubmission.h"
-#include "tools/erp-sim/server.h"
+#include "simulatedlinks.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -22,8 +22,6 @@ using namespace b2b;
 
 namespace {
 
-const QString kUser = QStringLiteral("b2b");
-const QString kPassword = QStringLiteral("bench");
 constexpr int kProducts = 200;
 constexpr int kCargo = 60;
 
@@ -62,7 +60,7 @@ struct Bench {
     QTemporaryDir dir;
     QString path;
     std::unique_ptr<sqlite::SqliteBackend> db;
-    std::unique_ptr<erpsim::Server> servers[2]; // latency 0 ms, 40 ms
+    std::unique_ptr<bench::SimulatedLinks> links;
     dialogs::ScriptedDialogService dialogs;
 };
 Bench *g_bench = nullptr;
@@ -71,10 +69,10 @@ void submitOrder(benchmark::State &state)
 {
     const int lines = int(state.range(0));
     const int latency = int(state.range(1));
-    erpsim::Server &server = *g_bench->servers[latency == 0 ? 0 : 1];
+    erpsim::Server &server = g_bench->links->server(latency);
 
     data::TDM dm(&data::createBackend);
-    dm.ByteData.setProfile({u"127.0.0.1,%1"_qs.arg(server.port()), u"ERP"_qs, kUser, kPassword});
+    dm.ByteData.setProfile(g_bench->links->profile(latency));
     dm.ByteData.open();
     dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
     dm.Cari.setParam(u"CODE", u"120.01"_qs);
@@ -155,21 +153,10 @@ int main(int argc, char *argv[])
     bench.db = std::make_unique<sqlite::SqliteBackend>(path, demo::demoCatalog());
     bench.db->open();
     seed(*bench.db);
-    for (int i = 0; i < 2; ++i) {
-        erpsim::ServerConfig config;
-        config.databasePath = path;
-        config.user = kUser;
-        config.password = kPassword;
-        config.latencyMs = i == 0 ? 0 : 40;
-        bench.servers[i] = std::make_unique<erpsim::Server>(config);
-        bench.servers[i]->listen();
-        bench.servers[i]->start();
-    }
+    bench.links = std::make_unique<b2b::bench::SimulatedLinks>(path);
     dialogs::ScopedDialogService scope(bench.dialogs);
     g_bench = &bench;
 
     benchmark::RunSpecifiedBenchmarks();
-    for (auto &server : bench.servers)
-        server->stop();
     return 0;
 }

@@ -13,7 +13,7 @@
 #include "data/demo/demoseed.h"
 #include "data/sqlite/sqlitebackend.h"
 #include "orders/quickorder.h"
-#include "tools/erp-sim/server.h"
+#include "simulatedlinks.h"
 
 #include <QGuiApplication>
 #include <QRandomGenerator>
@@ -26,8 +26,6 @@ using namespace b2b;
 
 namespace {
 
-const QString kUser = QStringLiteral("b2b");
-const QString kPassword = QStringLiteral("bench");
 constexpr int kProducts = 100000;
 constexpr int kLines = 500;
 
@@ -36,7 +34,7 @@ struct Bench {
     QString path;
     QString list;
     std::unique_ptr<sqlite::SqliteBackend> db;
-    std::unique_ptr<erpsim::Server> servers[2]; // latency 0 ms, 40 ms
+    std::unique_ptr<bench::SimulatedLinks> links;
     dialogs::ScriptedDialogService dialogs;
 };
 Bench *g_bench = nullptr;
@@ -72,10 +70,10 @@ QString pastedList(sqlite::SqliteBackend &db)
     return lines.join(u'\n');
 }
 
-std::unique_ptr<data::TDM> dealer(const erpsim::Server &server)
+std::unique_ptr<data::TDM> dealer(int latency)
 {
     auto dm = std::make_unique<data::TDM>(&data::createBackend);
-    dm->ByteData.setProfile({u"127.0.0.1,%1"_qs.arg(server.port()), u"ERP"_qs, kUser, kPassword});
+    dm->ByteData.setProfile(g_bench->links->profile(latency));
     dm->ByteData.open();
     dm->Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
     dm->Cari.setParam(u"CODE", demo::kDemoDealerCode.toString());
@@ -83,15 +81,11 @@ std::unique_ptr<data::TDM> dealer(const erpsim::Server &server)
     return dm;
 }
 
-erpsim::Server &server(int latency)
-{
-    return *g_bench->servers[latency == 0 ? 0 : 1];
-}
-
 void readListToPreview(benchmark::State &state)
 {
-    erpsim::Server &simulator = server(int(state.range(0)));
-    const std::unique_ptr<data::TDM> dm = dealer(simulator);
+    const int latency = int(state.range(0));
+    erpsim::Server &simulator = g_bench->links->server(latency);
+    const std::unique_ptr<data::TDM> dm = dealer(latency);
     int requests = 0;
     qsizetype found = 0;
     for (auto _ : state) {
@@ -112,8 +106,9 @@ void readListToPreview(benchmark::State &state)
 
 void addToBasket(benchmark::State &state)
 {
-    erpsim::Server &simulator = server(int(state.range(0)));
-    const std::unique_ptr<data::TDM> dm = dealer(simulator);
+    const int latency = int(state.range(0));
+    erpsim::Server &simulator = g_bench->links->server(latency);
+    const std::unique_ptr<data::TDM> dm = dealer(latency);
     int requests = 0;
     int added = 0;
     for (auto _ : state) {
@@ -168,22 +163,11 @@ int main(int argc, char *argv[])
     bench.db = std::make_unique<sqlite::SqliteBackend>(bench.path, demo::demoCatalog());
     bench.db->open();
     bench.list = pastedList(*bench.db);
-    for (int i = 0; i < 2; ++i) {
-        erpsim::ServerConfig config;
-        config.databasePath = bench.path;
-        config.user = kUser;
-        config.password = kPassword;
-        config.latencyMs = i == 0 ? 0 : 40;
-        bench.servers[i] = std::make_unique<erpsim::Server>(config);
-        bench.servers[i]->listen();
-        bench.servers[i]->start();
-    }
+    bench.links = std::make_unique<b2b::bench::SimulatedLinks>(bench.path);
     // The basket is emptied before every add, so no question comes.
     dialogs::ScopedDialogService scope(bench.dialogs);
     g_bench = &bench;
 
     benchmark::RunSpecifiedBenchmarks();
-    for (auto &running : bench.servers)
-        running->stop();
     return 0;
 }

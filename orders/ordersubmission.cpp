@@ -61,16 +61,9 @@ void showMessage(const QString &text)
     dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), text);
 }
 
-// A column of a row of a result set, by name; NULL when the column is missing.
-QVariant field(const sql::ResultSet &set, int row, QStringView name)
-{
-    const int column = set.columnIndex(name);
-    return column < 0 ? QVariant() : set.rows.at(row).value(column);
-}
-
 double number(const sql::ResultSet &set, int row, QStringView name)
 {
-    return field(set, row, name).toDouble();
+    return set.value(row, name).toDouble();
 }
 
 const sql::ResultSet &firstSet(const sql::ExecResult &result)
@@ -176,7 +169,7 @@ Call headerCall(const data::TDM &dm, const QString &orderNumber, const OrderDate
     // The customer card's first address; without one, empty texts.
     for (const QString &name : kAddressFields)
         params.set(QString(u'@' + name),
-                   address.rows.isEmpty() ? QString() : field(address, 0, name).toString());
+                   address.rows.isEmpty() ? QString() : address.value(0, name).toString());
     params.set(u"@BASILDI", 0);
     params.set(u"@DOVIZLIHARCOUNT", 0);
     params.set(u"@OZELGRUP1", -1);
@@ -204,7 +197,7 @@ BaseUnit baseUnitOf(const sql::ExecResult &result)
     const sql::ResultSet &set = firstSet(result);
     if (set.rows.isEmpty())
         return {};
-    return {field(set, 0, u"BIRIMID").toInt(), number(set, 0, u"KATSAYI")};
+    return {set.value(0, u"BIRIMID").toInt(), number(set, 0, u"KATSAYI")};
 }
 
 Call lineCall(const data::TDM &dm, int lineNumber, const QVariant &headerId,
@@ -224,7 +217,7 @@ Call lineCall(const data::TDM &dm, int lineNumber, const QVariant &headerId,
     params.set(u"@SIPFISID", headerId);
     params.set(u"@FISTAR", dates.today);
     params.set(u"@KARTTIPI", QStringLiteral("S"));
-    params.set(u"@KARTID", field(lines, row, u"STOKID"));
+    params.set(u"@KARTID", lines.value(row, u"STOKID"));
     params.set(u"@BARKODID", -1);
     params.set(u"@MIKTAR", quantity);
     params.set(u"@BIRIMID", unit.id);
@@ -328,19 +321,18 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
             return {SubmissionOutcome::NothingMarked, {}};
         }
         const sql::ResultSet &last = firstSet(read[1]);
-        orderNumber = OrderNumber::next(customerId.toLongLong(),
-                                        last.rows.isEmpty() ? QString()
-                                                            : field(last, 0, u"FISNO").toString());
+        orderNumber =
+            OrderNumber::next(customerId.toLongLong(),
+                              last.rows.isEmpty() ? QString() : last.value(0, u"FISNO").toString());
 
         // The marked lines saved again, the header with its note, and the
         // base unit of every line's product.
         QList<Call> header;
         for (int row = 0; row < lines.rows.size(); ++row) {
-            header.append(
-                basketSaveCall(m_dm, customerId,
-                               {field(lines, row, u"STOKID"), field(lines, row, u"MIKTAR"),
-                                field(lines, row, u"FIYAT"), field(lines, row, u"ONAY")},
-                               dates.now));
+            header.append(basketSaveCall(m_dm, customerId,
+                                         {lines.value(row, u"STOKID"), lines.value(row, u"MIKTAR"),
+                                          lines.value(row, u"FIYAT"), lines.value(row, u"ONAY")},
+                                         dates.now));
         }
         const qsizetype headerCallIndex = header.size();
         header.append(
@@ -348,7 +340,7 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
         header.append(statement(kNoteUpdate, {{u"P", request.note}, {u"FN", orderNumber}}));
         const qsizetype firstUnit = header.size();
         for (int row = 0; row < lines.rows.size(); ++row)
-            header.append(statement(kUnitQuery, {{u"STKID", field(lines, row, u"STOKID")}}));
+            header.append(statement(kUnitQuery, {{u"STKID", lines.value(row, u"STOKID")}}));
         const QList<sql::ExecResult> written = connection.executeBatch(header);
         reportProgress(request, 2);
         const QVariant headerId = header[headerCallIndex].params.value(u"@RETURNID");
@@ -365,7 +357,7 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
         }
         for (int row = 0; row < lines.rows.size(); ++row) {
             orderLines.append(statement(
-                kBasketDelete, {{u"CARIID", customerId}, {u"ID", field(lines, row, u"ID")}}));
+                kBasketDelete, {{u"CARIID", customerId}, {u"ID", lines.value(row, u"ID")}}));
         }
         connection.executeBatch(orderLines);
         reportProgress(request, 3);

@@ -60,12 +60,6 @@ QString matchStatement(qsizetype keyCount)
         .arg(columns.join(u", "), conditions.join(u" OR "));
 }
 
-QVariant field(const sql::ResultSet &set, int row, QStringView name)
-{
-    const int column = set.columnIndex(name);
-    return column < 0 ? QVariant() : set.rows.at(row).value(column);
-}
-
 } // namespace
 
 const QuickProduct *QuickOrder::product(qint64 id) const
@@ -167,10 +161,10 @@ QuickOrder::Matches QuickOrder::matchCodes(const QStringList &keys)
     const sql::ResultSet &rows = result.resultSets.constFirst();
     const QSet<QString> wanted(keys.cbegin(), keys.cend());
     for (int row = 0; row < rows.rows.size(); ++row) {
-        const qint64 id = field(rows, row, u"ID").toLongLong();
+        const qint64 id = rows.value(row, u"ID").toLongLong();
         QSet<QString> keysOfRow;
         for (const QString &column : sql::partCodeColumns()) {
-            const QString key = field(rows, row, QString(column + u"_ANAHTAR")).toString();
+            const QString key = rows.value(row, QString(column + u"_ANAHTAR")).toString();
             if (wanted.contains(key))
                 keysOfRow.insert(key);
         }
@@ -202,12 +196,12 @@ void QuickOrder::readProducts(const QList<qint64> &ids)
             continue;
         const sql::ResultSet &row = result.resultSets.constFirst();
         QuickProduct product;
-        product.id = field(row, 0, u"ID").toLongLong();
-        product.code = field(row, 0, u"KOD").toString();
-        product.name = field(row, 0, u"ADI").toString();
-        product.price = field(row, 0, u"ISKONTOLUSU");
-        product.vatRate = field(row, 0, u"ORAN");
-        product.stockState = field(row, 0, u"MIKTAR").toString().trimmed();
+        product.id = row.value(0, u"ID").toLongLong();
+        product.code = row.value(0, u"KOD").toString();
+        product.name = row.value(0, u"ADI").toString();
+        product.price = row.value(0, u"ISKONTOLUSU");
+        product.vatRate = row.value(0, u"ORAN");
+        product.stockState = row.value(0, u"MIKTAR").toString().trimmed();
         m_products.insert(product.id, product);
     }
 }
@@ -326,13 +320,13 @@ void QuickOrder::readBasketQuantities(QList<ProductWrite> &writes)
         QStringLiteral("SELECT STOKID, MIKTAR FROM AKS_BASKET WHERE CARIID=:CARIID"), params);
     if (basket.resultSets.isEmpty())
         return;
+    QHash<qint64, ProductWrite *> byProduct;
+    for (ProductWrite &write : writes)
+        byProduct.insert(write.productId, &write);
     const sql::ResultSet &rows = basket.resultSets.constFirst();
     for (int row = 0; row < rows.rows.size(); ++row) {
-        const qint64 productId = field(rows, row, u"STOKID").toLongLong();
-        for (ProductWrite &write : writes) {
-            if (write.productId == productId)
-                write.inBasket = field(rows, row, u"MIKTAR");
-        }
+        if (ProductWrite *write = byProduct.value(rows.value(row, u"STOKID").toLongLong()))
+            write->inBasket = rows.value(row, u"MIKTAR");
     }
 }
 

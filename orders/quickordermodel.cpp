@@ -166,7 +166,6 @@ Qt::ItemFlags QuickOrderModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     if (index.isValid() && index.column() == Code && index.row() < rowCount()
-        && m_order.lines().at(index.row()).candidates.size() > 1
         && m_order.lines().at(index.row()).state == QuickLineState::Ambiguous)
         flags |= Qt::ItemIsEditable;
     return flags;

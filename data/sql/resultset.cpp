@@ -11,4 +11,10 @@ int ResultSet::columnIndex(QStringView name) const
     return -1;
 }
 
+QVariant ResultSet::value(int row, QStringView name) const
+{
+    const int column = columnIndex(name);
+    return column < 0 ? QVariant() : rows.at(row).value(column);
+}
+
 } // namespace b2b::sql

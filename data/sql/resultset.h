@@ -23,6 +23,8 @@ struct ResultSet {
 
     // Index of the column, found without regard to case; -1 when missing.
     int columnIndex(QStringView name) const;
+    // The value of a row's column by name; NULL when there is no such column.
+    QVariant value(int row, QStringView name) const;
 };
 
 // What a statement or procedure call returned: its result sets in order,
