@@ -268,11 +268,12 @@ void writeXlsx(const ReportDocument &document, const QString &path)
     QTemporaryDir scratch;
     if (!scratch.isValid())
         throw ExportError::writing(path, scratchFailure(scratch.errorString()));
+    const QString workbookPath = scratch.filePath(QStringLiteral("rapor.xlsx"));
     const QByteArray folder = QFile::encodeName(scratch.path());
     lxw_workbook_options options{};
     options.tmpdir = const_cast<char *>(folder.constData());
-    lxw_workbook *workbook = workbook_new_opt(
-        QFile::encodeName(scratch.filePath(QStringLiteral("rapor.xlsx"))).constData(), &options);
+    lxw_workbook *workbook =
+        workbook_new_opt(QFile::encodeName(workbookPath).constData(), &options);
     if (!workbook)
         throw ExportError::writing(path, scratchFailure(QString()));
     SheetWriter(workbook, document).write();
@@ -282,7 +283,7 @@ void writeXlsx(const ReportDocument &document, const QString &path)
         throw ExportError::writing(path, scratchFailure(QString()));
     }
 
-    QFile made(scratch.filePath(QStringLiteral("rapor.xlsx")));
+    QFile made(workbookPath);
     if (!made.open(QIODevice::ReadOnly))
         throw ExportError::writing(path, scratchFailure(made.errorString()));
     const QByteArray workbookBytes = made.readAll();
