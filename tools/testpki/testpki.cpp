@@ -215,7 +215,7 @@ QString TestCertificates::key(const QString &name) const
     return QDir(folder).filePath(name + QStringLiteral(".key"));
 }
 
-TestCertificates writeTestCertificates(const QString &folder)
+TestCertificates writeTestCertificates(const QString &folder, bool everything)
 {
     const TestCertificates files{folder};
     const QStringList localNames{QStringLiteral("localhost")};
@@ -229,6 +229,8 @@ TestCertificates writeTestCertificates(const QString &folder)
     };
     const Subject local = validFor(QStringLiteral("localhost"), localNames, localAddresses);
     write(QStringLiteral("server"), authority.issueServer(local));
+    if (!everything)
+        return files;
     write(QStringLiteral("other"), authority.issueServer(local));
     Subject expired = local;
     expired.notBefore = QDateTime::currentDateTimeUtc().addDays(-30);

@@ -64,7 +64,9 @@ struct TestCertificates {
     QString certificate(const QString &name) const;
     QString key(const QString &name) const;
 };
-// Throws std::runtime_error when GnuTLS or the folder fails.
-TestCertificates writeTestCertificates(const QString &folder);
+// Throws std::runtime_error when GnuTLS or the folder fails. Without
+// `everything`, only the CA and "server" (what an encrypted run of a suite
+// needs, in a few milliseconds).
+TestCertificates writeTestCertificates(const QString &folder, bool everything = true);
 
 } // namespace b2b::testpki
