@@ -79,6 +79,7 @@ public:
     std::unique_ptr<data::TDM> connectClient() const
     {
         auto client = std::make_unique<data::TDM>(&data::createBackend);
+        client->ByteData.setOptions(clientOptions());
         client->ByteData.setProfile(m_profile);
         client->ByteData.setReconnectPolicy({2, std::chrono::milliseconds(1)});
         client->ByteData.open();
@@ -89,6 +90,15 @@ public:
     void exec(const QString &statement, const sql::ParameterList &params = {})
     {
         m_db->exec(statement, params);
+    }
+
+    // The fixture's simulator speaks plain TDS on this computer: its clients
+    // say Encrypt=off, as a local test server's would.
+    static sql::BackendOptions clientOptions()
+    {
+        sql::BackendOptions options;
+        options.encryption.mode = sql::EncryptionOptions::Mode::Off;
+        return options;
     }
 
     QString path() const { return m_path; }
