@@ -126,7 +126,7 @@ QString LibraryConfig::Section::format(const QString &name) const
     QString text = QStringLiteral("[%1]\n\thost = %2\n").arg(name, host);
     if (port > 0)
         text += QStringLiteral("\tport = %1\n").arg(port);
-    if (!instance.isEmpty())
+    else if (!instance.isEmpty())
         text += QStringLiteral("\tinstance = %1\n").arg(instance);
     text += QStringLiteral("\tencryption = %1\n").arg(encryption);
     if (!caFile.isEmpty())
