@@ -748,6 +748,7 @@ void TestOrderSubmission::simultaneousSubmissionsOfOneCustomer()
     std::mutex errorsMutex;
     const auto client = [&](int slot) {
         data::TDM dm(&data::createBackend);
+        dm.ByteData.setOptions(testing::ErpFixture::clientOptions());
         dm.ByteData.setProfile(erp.profile());
         try {
             dm.ByteData.open();
