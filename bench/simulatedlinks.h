@@ -29,7 +29,8 @@ public:
                 config.password = password();
                 config.latencyMs = slow ? kSlowLatencyMs : 0;
                 if (encrypted) {
-                    config.tls.certificatePath = m_certificates.certificate(QStringLiteral("server"));
+                    config.tls.certificatePath =
+                        m_certificates.certificate(QStringLiteral("server"));
                     config.tls.keyPath = m_certificates.key(QStringLiteral("server"));
                     config.tls.offer = erpsim::EncryptionOffer::Available;
                 }

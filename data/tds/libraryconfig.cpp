@@ -55,11 +55,11 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         if (!m_dir.isValid())
-            throw sql::DatabaseError(
-                QStringLiteral("Veritabanı bağlantı ayarları yazılamadı: geçici klasör açılamadı."));
+            throw sql::DatabaseError(QStringLiteral(
+                "Veritabanı bağlantı ayarları yazılamadı: geçici klasör açılamadı."));
         const LibraryConfig::Section section = LibraryConfig::sectionOf(
             source, options, verifiesCertificate(options) ? trustFile(options) : QString());
-        const QString text = section.format(QStringLiteral("%1"));
+        const QString text = section.format(QString());
         if (const auto known = m_sections.constFind(text); known != m_sections.cend())
             return *known;
         const QString name = QStringLiteral("b2b-%1").arg(m_sections.size() + 1);
@@ -67,8 +67,8 @@ public:
         QSaveFile file(m_path);
         if (!file.open(QIODevice::WriteOnly) || file.write(m_contents.toUtf8()) < 0
             || !file.commit())
-            throw sql::DatabaseError(
-                QStringLiteral("Veritabanı bağlantı ayarları yazılamadı: %1").arg(file.errorString()));
+            throw sql::DatabaseError(QStringLiteral("Veritabanı bağlantı ayarları yazılamadı: %1")
+                                         .arg(file.errorString()));
         m_sections.insert(text, name);
         return name;
     }
@@ -79,8 +79,8 @@ private:
     {
         // Named before the first section exists: db-lib reads the file at
         // each dbopen(), never before.
-        static QByteArray path = QFile::encodeName(m_path);
-        dbsetifile(path.data());
+        QByteArray path = QFile::encodeName(m_path);
+        dbsetifile(path.data()); // db-lib keeps a copy
     }
 
     // db-lib reads a configuration value up to a ';' or '#', a line up to
@@ -95,19 +95,23 @@ private:
         QFile file(source);
         if (!file.open(QIODevice::ReadOnly)) {
             throw sql::DatabaseError(
-                QStringLiteral("ERP sunucusunun sertifikası doğrulanamadı: %1 dosyası okunamadı (%2).")
+                QStringLiteral(
+                    "ERP sunucusunun sertifikası doğrulanamadı: %1 dosyası okunamadı (%2).")
                     .arg(QDir::toNativeSeparators(source), file.errorString()));
         }
         const QByteArray contents = file.readAll();
-        const QString copy = m_dir.filePath(
-            QStringLiteral("trust-%1.pem")
-                .arg(QString::fromLatin1(
-                    QCryptographicHash::hash(contents, QCryptographicHash::Sha256).toHex().left(16))));
+        const QString copy =
+            m_dir.filePath(QStringLiteral("trust-%1.pem")
+                               .arg(QString::fromLatin1(
+                                   QCryptographicHash::hash(contents, QCryptographicHash::Sha256)
+                                       .toHex()
+                                       .left(16))));
         if (!QFile::exists(copy)) {
             QSaveFile out(copy);
             if (!out.open(QIODevice::WriteOnly) || out.write(contents) < 0 || !out.commit())
                 throw sql::DatabaseError(
-                    QStringLiteral("Veritabanı bağlantı ayarları yazılamadı: %1").arg(out.errorString()));
+                    QStringLiteral("Veritabanı bağlantı ayarları yazılamadı: %1")
+                        .arg(out.errorString()));
         }
         return copy;
     }

@@ -29,8 +29,8 @@ public:
         QString host;
         int port = 0;
         QString instance;
-        QString encryption;           // off, request, require
-        QString caFile;               // empty: none (no certificate check)
+        QString encryption; // off, request, require
+        QString caFile;     // empty: none (no certificate check)
         bool checkHostName = false;
         QString format(const QString &name) const;
         friend bool operator==(const Section &, const Section &) = default;

@@ -2,7 +2,6 @@
 
 #include "data/tds/tls/tlsendpoint.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTcpSocket>
@@ -90,8 +89,8 @@ QByteArray preloginRequest(sql::EncryptionOptions::Mode mode)
 {
     const QByteArray values[] = {
         QByteArray("\x0B\x00\x00\x00\x00\x00", 6),
-        QByteArray(1, char(mode == sql::EncryptionOptions::Mode::Mandatory ? encrypt::on
-                                                                           : encrypt::off)),
+        QByteArray(
+            1, char(mode == sql::EncryptionOptions::Mode::Mandatory ? encrypt::on : encrypt::off)),
         QByteArray(1, '\0'),
         QByteArray(4, '\0'),
         QByteArray(1, '\0'),
@@ -167,8 +166,8 @@ public:
         const QByteArray header = readExactly(kHeaderSize);
         const quint16 length = qFromBigEndian<quint16>(header.constData() + 2);
         if (length < kHeaderSize)
-            throw Refusal{tlsmessage::handshakeFailed(
-                QStringLiteral("sunucunun gönderdiği paket bozuk."))};
+            throw Refusal{
+                tlsmessage::handshakeFailed(QStringLiteral("sunucunun gönderdiği paket bozuk."))};
         return readExactly(length - kHeaderSize);
     }
 
@@ -226,19 +225,20 @@ QString pinProblem(const QByteArray &presented, const QString &pinnedPath)
 {
     const QString shown = QDir::toNativeSeparators(pinnedPath);
     QFile file(pinnedPath);
-    const Crt pinned =
-        file.open(QIODevice::ReadOnly) ? importCertificate(file.readAll(), GNUTLS_X509_FMT_PEM)
-                                       : nullptr;
+    const Crt pinned = file.open(QIODevice::ReadOnly)
+                           ? importCertificate(file.readAll(), GNUTLS_X509_FMT_PEM)
+                           : nullptr;
     if (!pinned)
         return QStringLiteral("sabitlenen sertifika dosyası (%1) okunamadı.").arg(shown);
     gnutls_datum_t der{};
     if (gnutls_x509_crt_export2(pinned.get(), GNUTLS_X509_FMT_DER, &der) < 0)
         return QStringLiteral("sabitlenen sertifika dosyası (%1) okunamadı.").arg(shown);
-    const bool same = presented == QByteArrayView(reinterpret_cast<const char *>(der.data),
-                                                  qsizetype(der.size));
+    const bool same =
+        presented == QByteArrayView(reinterpret_cast<const char *>(der.data), qsizetype(der.size));
     gnutls_free(der.data);
     return same ? QString()
-                : QStringLiteral("sunucunun sertifikası sabitlenen sertifika (%1) değil.").arg(shown);
+                : QStringLiteral("sunucunun sertifikası sabitlenen sertifika (%1) değil.")
+                      .arg(shown);
 }
 
 QString statusProblem(unsigned int status, const QString &hostName)
@@ -285,9 +285,9 @@ QString certificateProblem(const QList<QByteArray> &chain, const sql::Encryption
     if (options.caFile.isEmpty()) {
         if (gnutls_x509_trust_list_add_system_trust(list, 0, 0) < 0)
             return QStringLiteral("sistemin güvenilen sertifikaları yüklenemedi.");
-    } else if (gnutls_x509_trust_list_add_trust_file(
-                   list, QFile::encodeName(options.caFile).constData(), nullptr,
-                   GNUTLS_X509_FMT_PEM, 0, 0)
+    } else if (gnutls_x509_trust_list_add_trust_file(list,
+                                                     QFile::encodeName(options.caFile).constData(),
+                                                     nullptr, GNUTLS_X509_FMT_PEM, 0, 0)
                <= 0) {
         return QStringLiteral("sertifika makamı dosyası (%1) okunamadı.")
             .arg(QDir::toNativeSeparators(options.caFile));
@@ -363,9 +363,8 @@ ServerTlsCheck::Finding ServerTlsCheck::look(const DataSource &source,
             }
             endpoint.feed(payload);
         }
-        const QString hostName = options.hostNameInCertificate.isEmpty()
-                                     ? source.host
-                                     : options.hostNameInCertificate;
+        const QString hostName =
+            options.hostNameInCertificate.isEmpty() ? source.host : options.hostNameInCertificate;
         if (const QString problem =
                 certificateProblem(endpoint.peerCertificates(), options, hostName);
             !problem.isEmpty())

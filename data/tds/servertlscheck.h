@@ -12,8 +12,10 @@ namespace b2b::tds {
 
 // The texts the dealer reads when the link to the ERP cannot be made safe.
 namespace tlsmessage {
-inline const QString notSupported = QStringLiteral("ERP sunucusu şifreli bağlantıyı desteklemiyor.");
-inline const QString certificatePrefix = QStringLiteral("ERP sunucusunun sertifikası doğrulanamadı: ");
+inline const QString notSupported =
+    QStringLiteral("ERP sunucusu şifreli bağlantıyı desteklemiyor.");
+inline const QString certificatePrefix =
+    QStringLiteral("ERP sunucusunun sertifikası doğrulanamadı: ");
 QString loginOnly();
 QString handshakeFailed(const QString &cause);
 QString timedOut(int seconds);

@@ -116,7 +116,8 @@ DBPROCESS *TdsBackend::openConnection()
                 + QStringLiteral("sabitlenen sertifika ya da sertifikadaki sunucu adı için sunucu "
                                  "adresinde bağlantı noktası da yazılmalı (adres,port)."));
         }
-        const ServerTlsCheck::Finding finding = ServerTlsCheck::look(*source, encryption, loginTime);
+        const ServerTlsCheck::Finding finding =
+            ServerTlsCheck::look(*source, encryption, loginTime);
         if (!finding.networkError.isEmpty())
             throw sql::DatabaseError(connectFailurePrefix + finding.networkError);
         if (!finding.problem.isEmpty())
@@ -135,11 +136,15 @@ DBPROCESS *TdsBackend::openConnection()
     DBPROCESS *connection = dbopen(login.get(), section.toUtf8().constData());
     if (connection)
         return connection;
+    const sql::DatabaseError failure =
+        m_diagnostics.error(connectFailurePrefix, QStringLiteral("sunucu yanıt vermedi."));
     // db-lib only says that the connection failed. Where encryption may be
-    // the cause, our own look names it, in what is left of the login time.
+    // the cause (the server itself said nothing), our own look names it, in
+    // what is left of the login time.
     const auto left =
         loginTime - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-    if (encryption.mode != sql::EncryptionOptions::Mode::Off && !checkedFirst) {
+    if (encryption.mode != sql::EncryptionOptions::Mode::Off && !checkedFirst
+        && failure.serverNumber() == 0) {
         // A handshake that never ends costs db-lib the whole login time.
         if (left.count() <= 0)
             throw sql::DatabaseError(tlsmessage::timedOut(m_options.loginTimeoutSeconds));
@@ -149,7 +154,7 @@ DBPROCESS *TdsBackend::openConnection()
                 throw sql::DatabaseError(finding.problem);
         }
     }
-    throw m_diagnostics.error(connectFailurePrefix, QStringLiteral("sunucu yanıt vermedi."));
+    throw failure;
 }
 
 void TdsBackend::setCommandTimeout(int seconds)

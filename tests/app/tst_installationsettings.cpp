@@ -89,8 +89,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, section);
         QFETCH(b2b::sql::EncryptionOptions, expected);
         QFETCH(int, problems);
-        const QString path =
-            writeIni(QStringLiteral("encryption.ini"), "[Encryption]\n" + section);
+        const QString path = writeIni(QStringLiteral("encryption.ini"), "[Encryption]\n" + section);
         const LoadedSettings loaded = loadInstallationSettings(path, userData());
         QCOMPARE(loaded.settings.encryption, expected);
         QCOMPARE(loaded.problems.size(), problems);

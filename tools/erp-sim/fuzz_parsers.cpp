@@ -13,7 +13,6 @@
 #include "tools/testpki/testpki.h"
 
 #include <QTemporaryDir>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -51,7 +50,8 @@ void parse(const Message &message)
 const tdstls::ServerCredentials &credentials()
 {
     static QTemporaryDir dir;
-    static const testpki::TestCertificates files = testpki::writeTestCertificates(dir.path(), false);
+    static const testpki::TestCertificates files =
+        testpki::writeTestCertificates(dir.path(), false);
     static const tdstls::ServerCredentials loaded(files.certificate(QStringLiteral("server")),
                                                   files.key(QStringLiteral("server")));
     return loaded;

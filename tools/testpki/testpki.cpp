@@ -223,7 +223,8 @@ TestCertificates writeTestCertificates(const QString &folder, bool everything)
     const Authority authority(QStringLiteral("B2B Test CA"));
     writeFile(files.caFile(), authority.own().certificatePem);
 
-    const auto write = [&](const QString &name, const Issued &issued, const QByteArray &chain = {}) {
+    const auto write = [&](const QString &name, const Issued &issued,
+                           const QByteArray &chain = {}) {
         writeFile(files.certificate(name), issued.certificatePem + chain);
         writeFile(files.key(name), issued.keyPem);
     };
@@ -246,8 +247,8 @@ TestCertificates writeTestCertificates(const QString &folder, bool everything)
     constexpr int kPaddingNames = 120;
     QList<Authority> chain{authority};
     for (int i = 0; i < kIntermediates; ++i)
-        chain.append(chain.last().issueIntermediate(QStringLiteral("B2B Test Intermediate %1").arg(i),
-                                                    kPaddingNames));
+        chain.append(chain.last().issueIntermediate(
+            QStringLiteral("B2B Test Intermediate %1").arg(i), kPaddingNames));
     QByteArray intermediates;
     for (qsizetype i = chain.size() - 1; i >= 1; --i)
         intermediates += chain[i].own().certificatePem;

@@ -22,8 +22,8 @@ ServerCredentials::ServerCredentials(const QString &certificatePath, const QStri
 {
     check(gnutls_certificate_allocate_credentials(&m_credentials), "credentials");
     const int loaded = gnutls_certificate_set_x509_key_file2(
-        m_credentials, certificatePath.toLocal8Bit().constData(),
-        keyPath.toLocal8Bit().constData(), GNUTLS_X509_FMT_PEM, nullptr, 0);
+        m_credentials, certificatePath.toLocal8Bit().constData(), keyPath.toLocal8Bit().constData(),
+        GNUTLS_X509_FMT_PEM, nullptr, 0);
     if (loaded < 0) {
         gnutls_certificate_free_credentials(m_credentials);
         throw TlsError("certificate " + certificatePath.toStdString() + " with key "
@@ -38,8 +38,7 @@ ServerCredentials::~ServerCredentials()
 
 Endpoint::Endpoint(Role role, const ServerCredentials *credentials)
 {
-    check(gnutls_init(&m_session, role == Role::Server ? GNUTLS_SERVER : GNUTLS_CLIENT),
-          "session");
+    check(gnutls_init(&m_session, role == Role::Server ? GNUTLS_SERVER : GNUTLS_CLIENT), "session");
     try {
         check(gnutls_priority_set_direct(m_session, kPriorities, nullptr), "priorities");
         if (role == Role::Server) {
@@ -112,8 +111,8 @@ void Endpoint::write(QByteArrayView plain)
     qsizetype sent = 0;
     while (sent < plain.size()) {
         // A record holds at most 16 KB: GnuTLS takes the data a record at a time.
-        const ssize_t n = gnutls_record_send(m_session, plain.constData() + sent,
-                                             size_t(plain.size() - sent));
+        const ssize_t n =
+            gnutls_record_send(m_session, plain.constData() + sent, size_t(plain.size() - sent));
         if (n == GNUTLS_E_AGAIN || n == GNUTLS_E_INTERRUPTED)
             continue;
         check(int(n), "send");

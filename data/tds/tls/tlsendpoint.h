@@ -6,6 +6,7 @@
 #include <gnutls/gnutls.h>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace b2b::tdstls {
 

@@ -82,9 +82,10 @@ private Q_SLOTS:
 
         b2b::sql::EncryptionOptions off;
         off.mode = Mode::Off;
-        QTest::newRow("off, port") << "127.0.0.1,14330" << off
-                                   << "[S]\n\thost = 127.0.0.1\n\tport = 14330\n\tencryption = off\n"
-                                      "\tcheck certificate hostname = no\n";
+        QTest::newRow("off, port")
+            << "127.0.0.1,14330" << off
+            << "[S]\n\thost = 127.0.0.1\n\tport = 14330\n\tencryption = off\n"
+               "\tcheck certificate hostname = no\n";
         QTest::newRow("mandatory, instance, system store")
             << R"(erp.example.com\ERP)" << b2b::sql::EncryptionOptions{}
             << "[S]\n\thost = erp.example.com\n\tinstance = ERP\n\tencryption = require\n"

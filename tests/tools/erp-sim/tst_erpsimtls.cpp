@@ -77,13 +77,13 @@ private Q_SLOTS:
                                    .value(0)
                                    .toInt();
         db.beginTransaction();
-        sql::ParameterList order(QList<sql::ParamSpec>{
-            demo::input(u"@CARIID"_qs, sql::TypeInfo::integer()),
-            demo::input(u"@FISNO"_qs, sql::TypeInfo::byteText(15)),
-            demo::input(u"@FISTAR"_qs, sql::TypeInfo::dateTime()),
-            demo::input(u"@STOKTOPLAM"_qs, sql::TypeInfo::decimal(18, 4)),
-            demo::input(u"@CARIADI"_qs, sql::TypeInfo::byteText(60)),
-            demo::inputOutput(u"@RETURNID"_qs, sql::TypeInfo::integer())});
+        sql::ParameterList order(
+            QList<sql::ParamSpec>{demo::input(u"@CARIID"_qs, sql::TypeInfo::integer()),
+                                  demo::input(u"@FISNO"_qs, sql::TypeInfo::byteText(15)),
+                                  demo::input(u"@FISTAR"_qs, sql::TypeInfo::dateTime()),
+                                  demo::input(u"@STOKTOPLAM"_qs, sql::TypeInfo::decimal(18, 4)),
+                                  demo::input(u"@CARIADI"_qs, sql::TypeInfo::byteText(60)),
+                                  demo::inputOutput(u"@RETURNID"_qs, sql::TypeInfo::integer())});
         order.set(u"@CARIID", customerId);
         order.set(u"@FISNO", u"B2B-TLS-1"_qs);
         order.set(u"@FISTAR", QDateTime(QDate(2024, 9, 17), QTime(9, 0)));
@@ -144,13 +144,14 @@ private Q_SLOTS:
             << "server" << Offer::Available << pinned(u"server"_qs) << true << true;
         sql::EncryptionOptions named = verified();
         named.hostNameInCertificate = u"erp.elsewhere.test"_qs;
-        QTest::newRow("HostNameInCertificate") << "wronghost" << Offer::Available << named << true
-                                               << true;
+        QTest::newRow("HostNameInCertificate")
+            << "wronghost" << Offer::Available << named << true << true;
         QTest::newRow("optional, server with a certificate: the login")
             << "server" << Offer::Available << optional() << true << false;
         QTest::newRow("optional, server forcing encryption")
             << "server" << Offer::Forced << optional() << true << true;
-        QTest::newRow("optional, plain server") << "" << Offer::None << optional() << false << false;
+        QTest::newRow("optional, plain server")
+            << "" << Offer::None << optional() << false << false;
         QTest::newRow("off, plain server") << "" << Offer::None << off() << false << false;
         QTest::newRow("off, server with a certificate")
             << "server" << Offer::Available << off() << false << false;
@@ -168,10 +169,10 @@ private Q_SLOTS:
         tds::TdsBackend db(profile(), options(encryption));
         db.open();
         QCOMPARE(db.execute(u"SELECT COUNT(*) AS N FROM CARI"_qs, {})
-                     .resultSets.value(0)
-                     .rows.value(0)
-                     .value(0)
-                     .toInt()
+                         .resultSets.value(0)
+                         .rows.value(0)
+                         .value(0)
+                         .toInt()
                      > 0,
                  true);
         db.close();
@@ -196,8 +197,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
 
         const QString prefix = tds::tlsmessage::certificatePrefix;
-        QTest::newRow("plain server") << "" << Offer::None << verified()
-                                      << tds::tlsmessage::notSupported;
+        QTest::newRow("plain server")
+            << "" << Offer::None << verified() << tds::tlsmessage::notSupported;
         QTest::newRow("expired") << "expired" << Offer::Available << verified()
                                  << prefix + u"sertifikanın süresi dolmuş."_qs;
         QTest::newRow("wrong host name")
@@ -255,12 +256,12 @@ private Q_SLOTS:
         QTest::addColumn<erpsim::HandshakeFault>("fault");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("stops mid-handshake")
-            << "server" << erpsim::HandshakeFault::Stall << tds::tlsmessage::timedOut(kLoginSeconds);
+        QTest::newRow("stops mid-handshake") << "server" << erpsim::HandshakeFault::Stall
+                                             << tds::tlsmessage::timedOut(kLoginSeconds);
         QTest::newRow("garbage") << "server" << erpsim::HandshakeFault::Garbage
                                  << tds::tlsmessage::handshakeFailed({});
-        QTest::newRow("huge chain") << "hugechain" << erpsim::HandshakeFault::None
-                                    << tds::tlsmessage::handshakeFailed({});
+        QTest::newRow("huge chain")
+            << "hugechain" << erpsim::HandshakeFault::None << tds::tlsmessage::handshakeFailed({});
     }
 
     void brokenHandshake()
@@ -280,7 +281,8 @@ private Q_SLOTS:
             QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
         }
         // The login time-out bounds the wait, with a second for the rest.
-        QVERIFY2(clock.elapsed() < (kLoginSeconds + 1) * 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < (kLoginSeconds + 1) * 1000,
+                 qPrintable(QString::number(clock.elapsed())));
         QVERIFY(entries(readLog(), u"login").isEmpty());
     }
 
