@@ -128,7 +128,7 @@ void searchCatalogue(benchmark::State &state)
     qsizetype rows = 0;
     for (auto _ : state) {
         sql::ParameterList params(demo::demoCatalog()->parameters(u"stoksearch"_qs));
-        params.set(u"@carigrupid", 80);
+        params.set(u"@carigrupid", 1);
         params.set(u"@SFIELD", u"ÜRÜN 1"_qs);
         rows = session->callProcedure(u"stoksearch"_qs, params).resultSets.value(0).rows.size();
     }

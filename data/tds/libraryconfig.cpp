@@ -62,7 +62,15 @@ public:
         const QString text = section.format(QString());
         if (const auto known = m_sections.constFind(text); known != m_sections.cend())
             return *known;
-        const QString name = QStringLiteral("b2b-%1").arg(m_sections.size() + 1);
+        // Named as db-lib's messages and the LOGIN7 name the server:
+        // "host:port" or "host\\instance", numbered on for other settings.
+        const QString address =
+            section.port > 0              ? section.host + u':' + QString::number(section.port)
+            : !section.instance.isEmpty() ? section.host + u'\\' + section.instance
+                                          : section.host;
+        const int earlier = m_addresses[address]++;
+        const QString name =
+            earlier == 0 ? address : address + QStringLiteral("~%1").arg(earlier + 1);
         m_contents += section.format(name);
         QSaveFile file(m_path);
         if (!file.open(QIODevice::WriteOnly) || file.write(m_contents.toUtf8()) < 0
@@ -121,6 +129,7 @@ private:
     QString m_path;
     QString m_contents;
     QHash<QString, QString> m_sections; // section text -> its name
+    QHash<QString, int> m_addresses;    // sections named so far for each address
 };
 
 } // namespace

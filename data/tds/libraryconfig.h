@@ -14,7 +14,9 @@ namespace b2b::tds {
 // system's file are never read for our sessions, since db-lib looks no
 // further once it finds the section it was asked for.
 //
-// Each distinct address and encryption setting gets a section of its own;
+// Each distinct address and encryption setting gets a section of its own,
+// named by the address ("host:port", "host\instance") as db-lib's messages
+// and the LOGIN7 name the server;
 // sections are only ever added, and the file is replaced whole, so that a
 // dbopen() on another thread always reads a complete file.
 class LibraryConfig {
