@@ -63,7 +63,7 @@ public:
         if (const auto known = m_sections.constFind(text); known != m_sections.cend())
             return *known;
         // Named as db-lib's messages and the LOGIN7 name the server:
-        // "host:port" or "host\\instance", numbered on for other settings.
+        // "host:port" or "host\instance", numbered on for other settings.
         const QString address =
             section.port > 0              ? section.host + u':' + QString::number(section.port)
             : !section.instance.isEmpty() ? section.host + u'\\' + section.instance
