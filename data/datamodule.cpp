@@ -8,8 +8,6 @@ namespace b2b::data {
 
 namespace {
 
-TDM *g_current = nullptr;
-
 // "NAME1 type; NAME2 type; ..." for a run of names sharing one type.
 QString group(const QString &type, const QStringList &names)
 {
@@ -281,7 +279,6 @@ TDM::TDM(Connection::BackendFactory backendFactory, QObject *parent)
     , BasketCount(ByteData, QStringLiteral("BasketCount"), this)
     , GetSiparis(ByteData, QStringLiteral("GetSiparis"), this)
     , GetSiparisDt(ByteData, QStringLiteral("GetSiparisDt"), this)
-    , siparisonay(ByteData, QStringLiteral("siparisonay"), this)
     , StokAnaliz(ByteData, QStringLiteral("StokAnaliz"), this)
     , Reklam(ByteData, QStringLiteral("Reklam"), this)
     , reklamurun(ByteData, QStringLiteral("reklamurun"), QStringLiteral("reklamsearch"),
@@ -289,16 +286,6 @@ TDM::TDM(Connection::BackendFactory backendFactory, QObject *parent)
     , ReklamQuery(ByteData, QStringLiteral("ReklamQuery"), this)
     , Oneri_Sikayet_Kontrol(ByteData, QStringLiteral("Oneri_Sikayet_Kontrol"), this)
     , bkontrol(ByteData, QStringLiteral("bkontrol"), this)
-    , CariDs(Cari, this)
-    , TestAraDs(TESTARA, this)
-    , CumleAyirDs(cumleayir, this)
-    , CategorySearchDS(categorysearch, this)
-    , BasketGetDs(BasketGet, this)
-    , FirsatDs(FirsatUrunleri, this)
-    , GetSiparisDs(GetSiparis, this)
-    , GetSiparisDTDS(GetSiparisDt, this)
-    , StokAnalizDs(StokAnaliz, this)
-    , reklamurunds(reklamurun, this)
 {
     declareFields();
     linkDetails();
@@ -317,14 +304,6 @@ TDM::TDM(Connection::BackendFactory backendFactory, QObject *parent)
         QStringLiteral("select * from AKS_PARAMETRE WHERE START IS NULL AND FINISH IS NULL"));
     Oneri_Sikayet_Kontrol.setSql(QStringLiteral(
         "SELECT COUNT(ID) FROM B2B_ONERI_SIKAYET WHERE CARIID=:ID AND USERNAME=:NM AND ISNEW=1"));
-
-    g_current = this;
-}
-
-TDM::~TDM()
-{
-    if (g_current == this)
-        g_current = nullptr;
 }
 
 void TDM::declareFields()
@@ -387,28 +366,6 @@ void TDM::linkDetails()
 double TDM::customerBalance() const
 {
     return CariAylik.isOpen() ? CariAylik.fieldByName(u"TOTAL").toDouble() : 0.0;
-}
-
-QList<Dataset *> TDM::datasets()
-{
-    return {&General,        &Cari,
-            &TESTARA,        &cumleayir,
-            &categorysearch, &BasketInsert,
-            &BasketGet,      &SiparisMaster,
-            &SiparisDetail,  &CariAylik,
-            &FirsatUrunleri, &UserLogin,
-            &UserReg,        &BasketCount,
-            &GetSiparis,     &GetSiparisDt,
-            &siparisonay,    &StokAnaliz,
-            &Reklam,         &reklamurun,
-            &ReklamQuery,    &Oneri_Sikayet_Kontrol,
-            &bkontrol};
-}
-
-TDM &DM()
-{
-    Q_ASSERT_X(g_current, "DM", "the data module is created at start-up before any screen");
-    return *g_current;
 }
 
 } // namespace b2b::data
