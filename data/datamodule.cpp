@@ -1,5 +1,6 @@
 #include "datamodule.h"
 
+#include "data/basketquery.h"
 #include "data/fielddef.h"
 
 #include <QStringList>
@@ -323,10 +324,11 @@ void TDM::declareFields()
     BasketGet.setUpdateTarget(QStringLiteral("AKS_BASKET"), QStringLiteral("ID"),
                               {u"STOKID"_qs, u"CARIID"_qs, u"MIKTAR"_qs, u"FIYAT"_qs, u"TARIH"_qs,
                                u"SAAT"_qs, u"BEKLET"_qs, u"ONAY"_qs, u"TUTAR"_qs});
-    // The stored line amount always follows the quantity: gross, unrounded.
+    // The stored line amount always follows the quantity.
     BasketGet.setBeforePostHandler([](Dataset &basket) {
-        basket.setFieldValue(u"TUTAR", basket.fieldByName(u"MIKTAR").toDouble()
-                                           * basket.fieldByName(u"FIYAT").toDouble());
+        basket.setFieldValue(u"TUTAR",
+                             QVariant::fromValue(basketLineAmount(basket.fieldByName(u"MIKTAR"),
+                                                                  basket.fieldByName(u"FIYAT"))));
     });
 
     CariAylik.setFieldList(parseFieldList(cariAylikFields()));
