@@ -1,4 +1,5 @@
 #include "data/datamodule.h"
+#include "data/datasetmodel.h"
 #include "data/sql/databaseerror.h"
 #include "data/sql/decimal.h"
 #include "fakebackend.h"

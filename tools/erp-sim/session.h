@@ -108,8 +108,6 @@ private:
                                      QList<qsizetype> &positions) const;
     void writeExecResult(Response &out, const sql::ExecResult &result);
     void executeSql(Response &out, const RpcCall &call, QJsonObject &entry);
-    void runExecuteSql(Response &out, const QString &statement,
-                       const QList<ParameterDeclaration> &declarations, sql::ParameterList &bound);
     void runNestedExecuteSql(Response &out, const sqlite::ProcedureCall &call,
                              const sql::ParameterList &variables);
     void logNestedProcedure(const sqlite::ProcedureCall &call, const sql::ParameterList &variables);
