@@ -26,22 +26,10 @@
 #include "platform/capslock.h"
 #include "widgets/widgetdialogservice.h"
 
-#include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QTranslator>
 
 namespace {
-
-// Qt's own texts (standard dialogs, context menus) in Turkish, where the
-// translation is installed.
-void installQtTranslation(QCoreApplication &app)
-{
-    auto *translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral("qtbase_tr"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-}
 
 // The installation's settings; a faulty file is reported and its faulty
 // values replaced by defaults, the program goes on.
@@ -85,7 +73,6 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velora Oto B2B"));
 
     b2b::locale::useTurkishNumberFormat();
-    installQtTranslation(app);
     b2b::widgets::WidgetDialogService dialogService;
     b2b::dialogs::setDialogService(&dialogService);
     loadSettings();

@@ -1,6 +1,7 @@
 #include "orders/basketactions.h"
 
 #include "app/dialogs/dialogservice.h"
+#include "app/dialogs/quotedline.h"
 #include "catalogue/quantity.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
@@ -64,7 +65,7 @@ bool BasketActions::editLine(int row, const QString &field, const QVariant &valu
                 QGuiApplication::applicationDisplayName(),
                 QStringLiteral("\"%1\" geçerli bir miktar değil. Lütfen Miktar alanına sıfırdan "
                                "büyük bir sayı yazınız.")
-                    .arg(value.toString()),
+                    .arg(dialogs::quotedLine(value.toString())),
                 dialogs::MessageIcon::Warning);
             return false;
         }

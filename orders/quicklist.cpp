@@ -1,6 +1,7 @@
 #include "orders/quicklist.h"
 
 #include "app/codec/cp1254.h"
+#include "app/dialogs/quotedline.h"
 #include "app/locale/turkishformat.h"
 #include "catalogue/quantity.h"
 
@@ -334,16 +335,6 @@ bool isHeading(QStringView line)
 
 // ---- Quantities and readings --------------------------------------------
 
-QString quotedForMessage(QStringView text)
-{
-    if (text.size() <= kQuotedQuantityLength)
-        return text.toString();
-    QStringView kept = text.first(kQuotedQuantityLength - 1);
-    if (kept.back().isHighSurrogate())
-        kept.chop(1);
-    return kept.toString() + u'…';
-}
-
 struct QuantityReading {
     std::optional<double> quantity;
     QString refusal;
@@ -373,8 +364,8 @@ QuantityReading readQuantity(QStringView text)
             break;
     }
     if (!match.hasMatch())
-        return {std::nullopt,
-                QString::fromUtf16(kUnreadableQuantityMessage).arg(quotedForMessage(text))};
+        return {std::nullopt, QString::fromUtf16(kUnreadableQuantityMessage)
+                                  .arg(dialogs::quotedLine(text, kQuotedQuantityLength))};
 
     QString whole = match.captured(1).remove(u'.');
     qsizetype leadingZeros = 0;

@@ -1,10 +1,11 @@
 #include "report/pdfexporter.h"
 
 #include "report/exporterror.h"
+#include "report/filereplacement.h"
 #include "report/painterrenderer.h"
 
+#include <QBuffer>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace b2b::report {
 
@@ -17,19 +18,21 @@ constexpr int kPdfResolution = 1200;
 
 void writePdf(const ReportDocument &document, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ExportError::writing(path, file.errorString());
+    // The PDF writer ignores a device that refuses its bytes and writes on,
+    // so the document is made in memory, where writing cannot fail, and then
+    // written to the file by a writer that checks every step.
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setResolution(kPdfResolution);
         writer.setTitle(document.title);
         writer.setCreator(QStringLiteral("B2B"));
         if (!PainterRenderer(document).render(writer))
-            throw ExportError::writing(path, QStringLiteral("PDF oluşturulamadı"));
+            throw ExportError::writing(path, QStringLiteral("PDF oluşturulamadı."));
     }
-    if (!file.commit())
-        throw ExportError::writing(path, file.errorString());
+    replaceFile(path, pdf);
 }
 
 } // namespace b2b::report

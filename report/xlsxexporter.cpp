@@ -1,11 +1,14 @@
 #include "report/xlsxexporter.h"
 
 #include "app/locale/cellvalues.h"
+#include "app/locale/errortexts.h"
 #include "report/exporterror.h"
+#include "report/filereplacement.h"
+#include "report/workbookcheck.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <map>
 #include <vector>
@@ -118,6 +121,19 @@ private:
     lxw_workbook *m_workbook;
     QHash<QString, lxw_format *> m_formats;
 };
+
+// The workbook is made in the temporary folder, which may be on another
+// disk than the chosen file: the dealer is told that it was there.
+QString scratchFailure(const QString &systemText)
+{
+    QString reason = QStringLiteral("Çalışma kitabı geçici klasörde (%1) oluşturulamadı.")
+                         .arg(QDir::toNativeSeparators(QDir::tempPath()));
+    if (!systemText.isEmpty())
+        reason += u' ' + locale::ErrorTexts::fileWriteCause(systemText);
+    else
+        reason += QStringLiteral(" Orada diskte yeterli yer olmayabilir.");
+    return reason;
+}
 
 lxw_datetime toExcelDate(const QDateTime &moment)
 {
@@ -246,25 +262,38 @@ private:
 
 void writeXlsx(const ReportDocument &document, const QString &path)
 {
-    // The workbook is made in a folder of our own, then copied over the
-    // chosen file in one step, so a failure never leaves half a file there.
+    // The workbook library writes a file of its own, its parts first to
+    // temporary files: all of them go into a folder of ours, and the
+    // workbook is checked whole before it is written over the chosen file.
     QTemporaryDir scratch;
     if (!scratch.isValid())
-        throw ExportError::writing(path, scratch.errorString());
-    const QString workbookPath = scratch.filePath(QStringLiteral("rapor.xlsx"));
-    lxw_workbook *workbook = workbook_new(QFile::encodeName(workbookPath).constData());
+        throw ExportError::writing(path, scratchFailure(scratch.errorString()));
+    const QByteArray folder = QFile::encodeName(scratch.path());
+    lxw_workbook_options options{};
+    options.tmpdir = const_cast<char *>(folder.constData());
+    lxw_workbook *workbook = workbook_new_opt(
+        QFile::encodeName(scratch.filePath(QStringLiteral("rapor.xlsx"))).constData(), &options);
     if (!workbook)
-        throw ExportError::writing(path, QStringLiteral("çalışma kitabı oluşturulamadı"));
+        throw ExportError::writing(path, scratchFailure(QString()));
     SheetWriter(workbook, document).write();
-    if (const lxw_error error = workbook_close(workbook); error != LXW_NO_ERROR)
-        throw ExportError::writing(path, QString::fromUtf8(lxw_strerror(error)));
+    if (const lxw_error error = workbook_close(workbook); error != LXW_NO_ERROR) {
+        qCWarning(locale::errorLog).noquote()
+            << "Making the workbook for" << path << "failed:" << lxw_strerror(error);
+        throw ExportError::writing(path, scratchFailure(QString()));
+    }
 
-    QFile made(workbookPath);
+    QFile made(scratch.filePath(QStringLiteral("rapor.xlsx")));
     if (!made.open(QIODevice::ReadOnly))
-        throw ExportError::writing(path, made.errorString());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(made.readAll()) < 0 || !file.commit())
-        throw ExportError::writing(path, file.errorString());
+        throw ExportError::writing(path, scratchFailure(made.errorString()));
+    const QByteArray workbookBytes = made.readAll();
+    if (made.error() != QFileDevice::NoError)
+        throw ExportError::writing(path, scratchFailure(made.errorString()));
+    if (!isWholeWorkbook(workbookBytes)) {
+        qCWarning(locale::errorLog).noquote()
+            << "The workbook for" << path << "came out damaged in" << scratch.path();
+        throw ExportError::writing(path, scratchFailure(QString()));
+    }
+    replaceFile(path, workbookBytes);
 }
 
 } // namespace b2b::report

@@ -1,5 +1,7 @@
 #include "widgets/widgetdialogservice.h"
 
+#include "widgets/messageboxtext.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -34,6 +36,17 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// A box's text of any length: taken as it is (a server's "<" is no
+// markup), and a long one fitted to the screen (see MessageBoxText).
+void setBoxText(QMessageBox &box, const QString &text)
+{
+    const MessageBoxText fitted = MessageBoxText::of(text);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(fitted.shown);
+    if (!fitted.details.isEmpty())
+        box.setDetailedText(fitted.details);
+}
+
 // Qt's own file dialog, so that its labels can be given in Turkish.
 std::optional<QString> runFileDialog(QFileDialog::AcceptMode mode, const QString &caption,
                                      const QString &filter, const QString &suggestedName)
@@ -61,14 +74,16 @@ std::optional<QString> runFileDialog(QFileDialog::AcceptMode mode, const QString
 
 void WidgetDialogService::message(const QString &title, const QString &text, MessageIcon icon)
 {
-    QMessageBox box(boxIcon(icon), title, text, QMessageBox::NoButton, dialogParent());
+    QMessageBox box(boxIcon(icon), title, {}, QMessageBox::NoButton, dialogParent());
+    setBoxText(box, text);
     box.addButton(QStringLiteral("Tamam"), QMessageBox::AcceptRole);
     box.exec();
 }
 
 bool WidgetDialogService::ask(const QString &title, const QString &text, MessageIcon icon)
 {
-    QMessageBox box(boxIcon(icon), title, text, QMessageBox::NoButton, dialogParent());
+    QMessageBox box(boxIcon(icon), title, {}, QMessageBox::NoButton, dialogParent());
+    setBoxText(box, text);
     QPushButton *yes = box.addButton(QStringLiteral("Evet"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(QStringLiteral("Hayır"), QMessageBox::NoRole);
     box.setDefaultButton(yes);

@@ -1,6 +1,7 @@
 #include "app/settings/inifile.h"
 
 #include "app/codec/cp1254.h"
+#include "app/locale/errortexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,7 +177,8 @@ void IniFile::save(const QString &path) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         throw IniFileError(QStringLiteral("%1 dosyasına yazılamıyor: %2")
-                               .arg(QDir::toNativeSeparators(path), file.errorString()));
+                               .arg(QDir::toNativeSeparators(path),
+                                    locale::ErrorTexts::fileWriteCause(file.errorString())));
     }
 }
 

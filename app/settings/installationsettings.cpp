@@ -1,6 +1,7 @@
 #include "app/settings/installationsettings.h"
 
 #include "app/codec/sixbit.h"
+#include "app/dialogs/quotedline.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,17 +26,10 @@ QString defaultUpdaterFile()
 #endif
 }
 
-// A report names at most this many problems, each quoting at most this
-// much of the faulty text: a file of thousands of broken (or very long)
-// lines must still give a message box that fits on the screen.
+// A report names at most this many problems, each quoting at most a line
+// of the faulty text: a file of thousands of broken (or very long) lines
+// must still give a message box that fits on the screen.
 constexpr int kReportedProblems = 10;
-constexpr int kQuotedCharacters = 60;
-
-QString shortened(const QString &text)
-{
-    return text.size() <= kQuotedCharacters ? text
-                                            : text.left(kQuotedCharacters) + QStringLiteral("…");
-}
 
 // The settings file is read by a small INI reader of our own: the usual INI
 // readers treat a backslash as an escape and a comma as a list separator,
@@ -67,7 +61,7 @@ public:
             if (equals <= 0) {
                 problems.append(QStringLiteral("%1. satır anlaşılamadı: \"%2\"")
                                     .arg(lineNumber)
-                                    .arg(shortened(line)));
+                                    .arg(dialogs::quotedLine(line)));
                 continue;
             }
             QString value = line.mid(equals + 1).trimmed();
@@ -112,7 +106,7 @@ public:
             target = url;
         } else {
             problem(QStringLiteral("[%1] %2: \"%3\" geçerli bir adres değil.")
-                        .arg(section(key), name(key), shortened(text)));
+                        .arg(section(key), name(key), dialogs::quotedLine(text)));
         }
     }
 
@@ -126,7 +120,7 @@ public:
         if (!ok) {
             problem(QStringLiteral("[%1] %2: \"%3\" geçerli bir süre değil (saniye olarak bir tam "
                                    "sayı olmalı); %4 saniye kullanılıyor.")
-                        .arg(section(key), name(key), shortened(text))
+                        .arg(section(key), name(key), dialogs::quotedLine(text))
                         .arg(target));
             return;
         }

@@ -2,7 +2,11 @@
 
 #include "app/codec/sixbit.h"
 #include "app/dialogs/errorreport.h"
+#include "app/locale/errortexts.h"
 #include "data/sql/databaseerror.h"
+
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace b2b::shell {
 
@@ -10,7 +14,14 @@ using dialogs::reportError;
 
 B2BApplication::B2BApplication(int &argc, char **argv)
     : QApplication(argc, argv)
-{}
+{
+    auto *translator = new QTranslator(this);
+    if (translator->load(QStringLiteral("qtbase_tr"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+    else
+        qCWarning(locale::errorLog) << "Qt's Turkish translation (qtbase_tr) is not installed";
+}
 
 bool B2BApplication::notify(QObject *receiver, QEvent *event)
 {

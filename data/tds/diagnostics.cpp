@@ -1,5 +1,6 @@
 #include "diagnostics.h"
 
+#include "app/locale/errortexts.h"
 #include "data/sql/decimal.h"
 
 #include <mutex>
@@ -32,9 +33,10 @@ int handleError(DBPROCESS *connection, int /*severity*/, int number, int osNumbe
     // handler has already collected.
     if (number != SYBESMSG) {
         if (Diagnostics *diagnostics = diagnosticsFor(connection)) {
-            diagnostics->addLibraryError(number, QString::fromUtf8(text ? text : ""),
-                                         hasSystemError ? QString::fromUtf8(systemText)
-                                                        : QString());
+            diagnostics->addLibraryError(
+                number, QString::fromUtf8(text ? text : ""),
+                hasSystemError ? Diagnostics::SystemError{osNumber, QString::fromUtf8(systemText)}
+                               : Diagnostics::SystemError{});
         }
     }
     // Give up on whatever failed (including time-outs) and let the caller
@@ -58,14 +60,19 @@ void Diagnostics::addServerMessage(int number, int severity, const QString &text
         m_serverError = Message{text.trimmed(), number};
 }
 
-void Diagnostics::addLibraryError(int number, const QString &text, const QString &systemText)
+void Diagnostics::addLibraryError(int number, const QString &text, const SystemError &system)
 {
+    QString original = text.trimmed();
+    if (!system.text.trimmed().isEmpty())
+        original += QStringLiteral(" (%1)").arg(system.text.trimmed());
+    qCWarning(locale::errorLog).noquote() << "db-lib error" << number << original;
     if (m_libraryError)
         return;
-    QString message = text.trimmed();
-    if (!systemText.trimmed().isEmpty())
-        message += QStringLiteral(" (%1)").arg(systemText.trimmed());
-    m_libraryError = Message{message, number};
+    // The dealer reads the cause in Turkish; db-lib's words follow for the
+    // support staff, unless db-lib's is all there is.
+    const QString cause = locale::ErrorTexts::connectionCause(number, system.number);
+    m_libraryError = Message{
+        cause.isEmpty() ? original : locale::ErrorTexts::withOriginal(cause, original), number};
 }
 
 void Diagnostics::clear()

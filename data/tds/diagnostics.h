@@ -16,8 +16,17 @@ namespace b2b::tds {
 // errors and are dropped.
 class Diagnostics {
 public:
+    // The operating system's error behind a library error: errno and its text.
+    struct SystemError {
+        int number = 0;
+        QString text;
+    };
+
     void addServerMessage(int number, int severity, const QString &text);
-    void addLibraryError(int number, const QString &text, const QString &systemText);
+    // The common causes (a refused connection, a server that hung up) are
+    // given as a Turkish sentence followed by db-lib's text; every library
+    // error goes to the error log whole.
+    void addLibraryError(int number, const QString &text, const SystemError &system);
     void clear();
 
     bool hasError() const { return m_serverError || m_libraryError; }

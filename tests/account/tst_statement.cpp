@@ -8,6 +8,7 @@
 #include "app/dialogs/dialogservice.h"
 #include "data/datamodule.h"
 #include "tests/app/erpfixture.h"
+#include "tests/report/writefaults.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridfilterproxy.h"
 
@@ -261,6 +262,44 @@ private Q_SLOTS:
         QCOMPARE(statement.exportStatement(StatementLayout::Summary, Statement::FileKind::Pdf),
                  std::nullopt);
         QVERIFY(m_dialogs->messages().isEmpty());
+    }
+
+    // A disk with 4 KB left: neither file is reported as saved, and
+    // neither is left behind cut short.
+    void exportThatTheDiskCannotTakeIsNotSaved_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("pdf") << true << u"Dosya bu diskin alabileceğinden büyük."_qs;
+        QTest::newRow("workbook")
+            << false
+            << u"Çalışma kitabı geçici klasörde (%1) oluşturulamadı. Orada diskte yeterli yer "
+               "olmayabilir."_qs.arg(QDir::toNativeSeparators(QDir::tempPath()));
+    }
+    void exportThatTheDiskCannotTakeIsNotSaved()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        QFETCH(bool, pdf);
+        QFETCH(QString, cause);
+        addMovements(*m_erp);
+        m_erp->openCustomer(u"120.01"_qs);
+        Statement statement(*m_erp->dm);
+        statement.query(QDate(2026, 1, 1), QDate(2026, 12, 31), false);
+        QTemporaryDir files;
+        const QString chosen = files.filePath(u"ekstre"_qs);
+        const QString file = chosen + (pdf ? u".pdf"_qs : u".xlsx"_qs);
+        m_dialogs->answerSaveFile(chosen);
+        {
+            const testing::FileSizeLimit fourKilobytesLeft(4096);
+            QVERIFY(fourKilobytesLeft.isSet());
+            QCOMPARE(statement.exportStatement(StatementLayout::Detailed,
+                                               pdf ? Statement::FileKind::Pdf
+                                                   : Statement::FileKind::Workbook),
+                     std::nullopt);
+        }
+        QCOMPARE(m_dialogs->messages(),
+                 QStringList{u"Rapor \""_qs + file + u"\" dosyasına yazılamadı: "_qs + cause});
+        QVERIFY(!QFile::exists(file));
     }
 
     void badRangeOrNothingQueriedIsRefused()

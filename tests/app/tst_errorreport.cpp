@@ -70,6 +70,28 @@ private Q_SLOTS:
         QCOMPARE(QCoreApplication::sendEvent(&quiet, &next), true);
         QCOMPARE(scripted.requests().size(), 1);
     }
+
+    // Qt's own dialogs (the file dialog, a message box's details button)
+    // speak Turkish from the start.
+    void qtSpeaksTurkish_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("turkish");
+        QTest::newRow("details button")
+            << u"QMessageBox"_qs << u"Show Details..."_qs << u"Ayrıntıları Göster..."_qs;
+        QTest::newRow("file dialog") << u"QFileDialog"_qs << u"Look in:"_qs << u"Arama konumu:"_qs;
+        QTest::newRow("new folder") << u"QFileDialog"_qs << u"New Folder"_qs << u"Yeni Klasör"_qs;
+    }
+    void qtSpeaksTurkish()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, english);
+        QFETCH(QString, turkish);
+        QCOMPARE(QCoreApplication::translate(context.toLatin1().constData(),
+                                             english.toLatin1().constData()),
+                 turkish);
+    }
 };
 
 int main(int argc, char *argv[])

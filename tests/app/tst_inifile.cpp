@@ -117,6 +117,21 @@ private Q_SLOTS:
         QVERIFY(!ini.value(u"CariKod"_qs, u"Kod"_qs));
         QCOMPARE(ini.toBytes(), QByteArray());
     }
+
+    // The cause of a failed save in Turkish, not in the system's English.
+    void failedSaveNamesTheCause()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"yok/login.ini"_qs);
+        IniFile ini;
+        ini.setValue(u"CariKod"_qs, u"Kod"_qs, u"120.01"_qs);
+        try {
+            ini.save(path);
+            QFAIL("saved into a missing folder");
+        } catch (const b2b::settings::IniFileError &error) {
+            QCOMPARE(error.message(), path + u" dosyasına yazılamıyor: Klasör bulunamadı."_qs);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -254,6 +254,7 @@ void TestBasketForm::quantityEdit_data()
     QTest::newRow("negative") << u"-1"_qs << 0.0;
     QTest::newRow("too large") << u"1e400"_qs << 0.0;
     QTest::newRow("zero") << u"0"_qs << 0.0;
+    QTest::newRow("3000 digits") << QString(3000, u'9') << 0.0;
 }
 
 void TestBasketForm::quantityEdit()
@@ -277,6 +278,9 @@ void TestBasketForm::quantityEdit()
         QCOMPARE(amount, 21.0);
         QCOMPARE(erp.dialogs.requests().size(), 1);
         QVERIFY(erp.dialogs.messages().first().contains(u"geçerli bir miktar değil"));
+        // What was typed is quoted up to a line, not whole.
+        QVERIFY2(erp.dialogs.messages().first().size() < 150,
+                 qPrintable(erp.dialogs.messages().first()));
         return;
     }
     QVERIFY(taken);

@@ -9,9 +9,11 @@
 #include "orders/myordersform.h"
 #include "orders/orderdetailform.h"
 #include "tests/app/erpfixture.h"
+#include "tests/report/writefaults.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -239,6 +241,38 @@ private Q_SLOTS:
                      u"Rapor \""_qs + unwritable + u".xlsx\" dosyasına yazılamadı: "_qs),
                  qPrintable(m_dialogs->messages().constFirst()));
         QCOMPARE(m_dialogs->requests().constLast().icon, dialogs::MessageIcon::Error);
+    }
+
+    // A disk with 4 KB left: the order's PDF does not fit, nor do the
+    // workbook's parts in the temporary folder. Neither is reported as
+    // saved, and neither leaves a file cut short.
+    void exportThatTheDiskCannotTakeIsNotSaved_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("pdf") << true << u"Dosya bu diskin alabileceğinden büyük."_qs;
+        QTest::newRow("workbook")
+            << false
+            << u"Çalışma kitabı geçici klasörde (%1) oluşturulamadı. Orada diskte yeterli yer "
+               "olmayabilir."_qs.arg(QDir::toNativeSeparators(QDir::tempPath()));
+    }
+    void exportThatTheDiskCannotTakeIsNotSaved()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        QFETCH(bool, pdf);
+        QFETCH(QString, cause);
+        const QString chosen = m_files.filePath(u"dolu"_qs);
+        const QString file = chosen + (pdf ? u".pdf"_qs : u".xlsx"_qs);
+        m_dialogs->answerSaveFile(chosen);
+        {
+            const testing::FileSizeLimit fourKilobytesLeft(4096);
+            QVERIFY(fourKilobytesLeft.isSet());
+            QCOMPARE(pdf ? m_orders->exportPdf() : m_orders->exportWorkbook(), std::nullopt);
+        }
+        QCOMPARE(m_dialogs->messages(),
+                 QStringList{u"Rapor \""_qs + file + u"\" dosyasına yazılamadı: "_qs + cause});
+        QCOMPARE(m_dialogs->requests().constLast().icon, dialogs::MessageIcon::Error);
+        QVERIFY(!QFile::exists(file));
     }
 
     void noOpenOrderGivesAnEmptyReport()

@@ -54,9 +54,14 @@ private Q_SLOTS:
             backend.open();
             QFAIL("open() succeeded without a server");
         } catch (const sql::DatabaseError &error) {
-            QVERIFY2(error.message().startsWith(connectFailurePrefix), qPrintable(error.message()));
-            QVERIFY2(error.message().size() > connectFailurePrefix.size(),
-                     "the library's reason is missing");
+            // The cause in Turkish, db-lib's words after it for support.
+            QVERIFY2(error.message().startsWith(
+                         connectFailurePrefix
+                         + u"Sunucu bağlantıyı kabul etmedi; sunucu çalışmıyor ya da adresi "
+                           "yanlış olabilir. ("_qs),
+                     qPrintable(error.message()));
+            QVERIFY2(error.message().endsWith(u"(Connection refused))"_qs),
+                     qPrintable(error.message()));
             QVERIFY2(!error.message().contains(QStringLiteral("gizli")), "password shown");
         }
         QVERIFY(!backend.isOpen());

@@ -394,7 +394,8 @@ private Q_SLOTS:
             db.execute(u"SELECT COUNT(*) AS N FROM CARI"_qs, {});
             QFAIL("the dropped request must fail");
         } catch (const sql::DatabaseError &e) {
-            QVERIFY2(e.message().startsWith(u"Veritabanı bağlantısı koptu"),
+            QVERIFY2(e.message().startsWith(u"Veritabanı bağlantısı koptu: Sunucu bağlantıyı "
+                                            "beklenmedik biçimde kapattı. (Unexpected EOF"),
                      qPrintable(e.message()));
         }
         QVERIFY(!db.isOpen());

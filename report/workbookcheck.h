@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArrayView>
+
+namespace b2b::report {
+
+// Whether a workbook (.xlsx, a zip of XML parts) is whole: its directory is
+// there, every part inflates to the size and checksum the directory gives,
+// and every XML part is well-formed to its end.
+//
+// The workbook library writes each part to a temporary file first and does
+// not check those writes: on a full temporary disk a part ends early, the
+// library zips what there is, and still reports success. Reading the result
+// back is the one way to notice.
+bool isWholeWorkbook(QByteArrayView zip);
+
+} // namespace b2b::report
