@@ -80,6 +80,38 @@ struct Screen {
 const QString kLineGone = u"Bu satır sepetten silinmiş; sepet yeniden yüklendi."_qs;
 const QString kBasketChanged = u"Sepet siz düzenlerken değişti; sepet yeniden yüklendi."_qs;
 
+// What the screen shows each time the send button paints while an order
+// goes out: the submission holds the user-interface thread, so these
+// paints are all the dealer sees of it.
+class SubmissionWatch : public QObject {
+public:
+    explicit SubmissionWatch(TBasketForm &form)
+        : m_form(form)
+    {
+        form.sendButton()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_form.isSubmitting()) {
+            const QToolButton *button = m_form.sendButton();
+            captions.append(button->text());
+            if (button->fontMetrics().horizontalAdvance(button->text())
+                > button->contentsRect().width())
+                cutCaptions.append(button->text());
+            rows.append(m_form.grid()->rowCount());
+        }
+        return false;
+    }
+
+    QStringList captions;
+    QStringList cutCaptions; // wider than the button
+    QList<int> rows;
+
+private:
+    TBasketForm &m_form;
+};
+
 // The basket lines as the fixture's file holds them.
 QList<QVariantMap> storedBasket(OrdersFixture &erp)
 {
@@ -114,6 +146,7 @@ private Q_SLOTS:
     void recalculateRequestsDoNotGrowWithTheLines();
     void rowMenu();
     void sendOrder();
+    void sendingKeepsTheLinesAndACaptionThatFits();
     void sendOrderWithNothingMarked();
 };
 
@@ -526,6 +559,32 @@ void TestBasketForm::sendOrder()
     QVERIFY(screen.form.deliveryButtons().at(1)->isChecked());
     QVERIFY(screen.form.sendButton()->isEnabled());
     QVERIFY(!screen.form.isSubmitting());
+}
+
+void TestBasketForm::sendingKeepsTheLinesAndACaptionThatFits()
+{
+    OrdersFixture erp(currentBackend());
+    erp.addThreeLines();
+    const int kept = erp.addLine(13, 1, 10, 0);
+    Screen screen(erp);
+    QVERIFY(QTest::qWaitForWindowExposed(&screen.form));
+    SubmissionWatch watch(screen.form);
+
+    screen.form.sendOrder();
+
+    QCOMPARE(erp.dialogs.messages(), QStringList{u"Sipariş Tamamlandı"_qs});
+    for (const QString &step : {u"Gönderiliyor…"_qs, u"Gönderiliyor… (1/4)"_qs,
+                                u"Gönderiliyor… (2/4)"_qs, u"Gönderiliyor… (3/4)"_qs}) {
+        QVERIFY2(watch.captions.contains(step), qPrintable(watch.captions.join(u" | ")));
+    }
+    // The four lines stayed on the screen until the basket was read again.
+    QCOMPARE(watch.rows, QList<int>(watch.captions.size(), 4));
+    QVERIFY2(watch.cutCaptions.isEmpty(), qPrintable(watch.cutCaptions.join(u" | ")));
+    QCOMPARE(screen.form.grid()->rowCount(), 1);
+    QCOMPARE(screen.form.grid()->value(0, u"ID").toInt(), kept);
+    const QToolButton *send = screen.form.sendButton();
+    QCOMPARE(send->text(), u"Sipariş Gönder"_qs);
+    QVERIFY(send->fontMetrics().horizontalAdvance(send->text()) <= send->contentsRect().width());
 }
 
 void TestBasketForm::sendOrderWithNothingMarked()
