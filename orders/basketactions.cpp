@@ -5,10 +5,12 @@
 #include "catalogue/quantity.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
-#include "orders/basketsave.h"
+#include "data/transactionguard.h"
+#include "orders/basketrecalculation.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
+#include <algorithm>
 
 namespace b2b::orders {
 
@@ -16,6 +18,11 @@ namespace {
 
 // MIKTAR is decimal(18,6): twelve digits before the point.
 constexpr double kQuantityLimit = 1e12;
+
+const QString kLineGoneMessage =
+    QStringLiteral("Bu satır sepetten silinmiş; sepet yeniden yüklendi.");
+const QString kBasketChangedMessage =
+    QStringLiteral("Sepet siz düzenlerken değişti; sepet yeniden yüklendi.");
 
 } // namespace
 
@@ -77,27 +84,52 @@ bool BasketActions::editLine(int row, const QString &field, const QVariant &valu
     }
     basket.setRecNo(row);
     basket.setFieldValue(field, posted);
-    basket.post();
+    if (!basket.post()) {
+        reloadChanged(kLineGoneMessage);
+        return false;
+    }
     return true;
 }
 
 void BasketActions::recalculate()
 {
     data::Query &basket = m_dm.BasketGet;
+    bool changedMeanwhile = false;
     if (basket.isOpen() && !basket.isEmpty()) {
         const QDateTime now = QDateTime::currentDateTime();
         const QVariant customerId = m_dm.Cari.fieldByName(u"ID");
-        QList<sql::Call> saves;
+        QList<sql::Call> lines;
         for (int row = 0; row < basket.recordCount(); ++row) {
-            saves.append(basketSaveCall(m_dm, customerId,
-                                        {basket.value(row, u"STOKID"), basket.value(row, u"MIKTAR"),
-                                         basket.value(row, u"FIYAT"), basket.value(row, u"ONAY")},
-                                        now));
+            lines.append(
+                lineRecalculationCall(customerId,
+                                      {basket.value(row, u"ID"), basket.value(row, u"MIKTAR"),
+                                       basket.value(row, u"FIYAT"), basket.value(row, u"ONAY")},
+                                      now));
         }
-        m_dm.ByteData.executeBatch(saves);
+        // All lines or none: a basket that changed under the screen is shown
+        // again as it is now, and nothing of the stale screen is written.
+        data::TransactionGuard transaction(m_dm.ByteData);
+        const QList<sql::ExecResult> written = m_dm.ByteData.executeBatch(lines);
+        changedMeanwhile =
+            std::any_of(written.cbegin(), written.cend(),
+                        [](const sql::ExecResult &line) { return line.rowsAffected == 0; });
+        if (!changedMeanwhile)
+            transaction.commit();
     }
-    basket.close();
+    if (changedMeanwhile)
+        reloadChanged(kBasketChangedMessage);
+    else
+        reload();
+}
+
+void BasketActions::reloadChanged(const QString &message)
+{
     reload();
+    // Another client may have deleted or added lines.
+    if (m_refreshBasketCounter)
+        m_refreshBasketCounter();
+    dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), message,
+                               dialogs::MessageIcon::Information);
 }
 
 bool BasketActions::hasCurrentLine() const
@@ -112,7 +144,10 @@ bool BasketActions::setMark(int mark)
         return false;
     data::Query &basket = m_dm.BasketGet;
     basket.setFieldValue(u"ONAY", mark);
-    basket.post();
+    if (!basket.post()) {
+        reloadChanged(kLineGoneMessage);
+        return false;
+    }
     reload();
     return true;
 }

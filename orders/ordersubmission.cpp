@@ -16,14 +16,10 @@ namespace b2b::orders {
 
 namespace {
 
-// The requests of a submission whose progress the screen shows: the reads,
-// the header, the lines; the commit ends it.
-constexpr int kProgressSteps = 4;
-
 void reportProgress(const OrderRequest &request, int done)
 {
     if (request.progress)
-        request.progress(done, kProgressSteps);
+        request.progress(done, OrderSubmission::kProgressSteps);
 }
 
 using sql::Call;
@@ -261,7 +257,6 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
     data::Connection &connection = m_dm.ByteData;
     const QVariant customerId = m_dm.Cari.fieldByName(u"ID");
     const OrderDates dates(QDateTime::currentDateTime());
-    m_dm.BasketGet.close();
 
     QString orderNumber;
     QString lostAtCommit;

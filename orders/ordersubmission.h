@@ -54,10 +54,18 @@ struct SubmissionResult {
 // screen. (A request carries at most sql::kBatchParameterLimit parameters,
 // so only very long orders take a request more per step.)
 //
+// The basket the screen shows (DM.BasketGet) is left as it is until the
+// submission reads it again at its end, so the dealer sees the lines going
+// out; after a database error it is not read again here.
+//
 // Messages go through the dialog service; database errors are thrown as
 // DatabaseError after the transaction is rolled back.
 class OrderSubmission {
 public:
+    // The requests whose progress OrderRequest::progress tells: the reads,
+    // the header, the lines; the commit ends it.
+    static constexpr int kProgressSteps = 4;
+
     explicit OrderSubmission(data::TDM &dm)
         : m_dm(dm)
     {}

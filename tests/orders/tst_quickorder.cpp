@@ -3,9 +3,11 @@
 // separators ignored), the add through the basket's rules (an existing line
 // increased after one question, a product without a price refused, one
 // basket line for a product written twice), a reorder of an earlier
-// order's products, and the requests a 500-line list costs.
+// order's products, a new list that leaves nothing of the one before, and
+// the requests a 500-line list costs.
 
 #include "data/datamodule.h"
+#include "data/sql/databaseerror.h"
 #include "orders/quickorder.h"
 #include "tests/orders/quickorderfixture.h"
 
@@ -34,6 +36,7 @@ private Q_SLOTS:
     void productWrittenTwiceIsOneBasketLine();
     void lineChangedWhileAskedIsLeftOut();
     void reorderAtTodaysPrices();
+    void loadLeavesNothingOfTheListBefore();
     void requestsOfAFiveHundredLineList();
 };
 
@@ -278,6 +281,30 @@ void TestQuickOrder::reorderAtTodaysPrices()
     // Today's price for the customer, not the order's.
     QCOMPARE(basket.constFirst()[u"FIYAT"_qs].toDouble(), 19.999);
     QCOMPARE(basket.constFirst()[u"MIKTAR"_qs].toDouble(), 2.0);
+}
+
+void TestQuickOrder::loadLeavesNothingOfTheListBefore()
+{
+    QuickCase c;
+    QuickOrder order = c.read(u"FB-100;2\nYF-200;3"_qs);
+    QCOMPARE(order.lines().size(), 2);
+
+    QStringList tooMany;
+    for (int line = 0; line <= orders::kQuickListLineLimit; ++line)
+        tooMany.append(u"FB-100;1"_qs);
+    const orders::QuickList refused = orders::readQuickList(tooMany.join(u'\n'));
+    QVERIFY(!refused.refusal.isEmpty());
+    order.load(refused);
+    QVERIFY(order.lines().isEmpty());
+    QVERIFY(!order.product(10));
+
+    order.load(orders::readQuickList(u"FB-100;2"_qs));
+    QCOMPARE(order.lines().size(), 1);
+    c.db.exec(u"DROP TABLE STOK"_qs);
+    QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, order.load(orders::readQuickList(u"YF-200;3"_qs)));
+    QVERIFY(order.lines().isEmpty());
+    QVERIFY(!order.product(10));
+    QCOMPARE(order.addToBasket().added, 0);
 }
 
 void TestQuickOrder::requestsOfAFiveHundredLineList()
