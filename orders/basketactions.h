@@ -4,7 +4,6 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
-#include <optional>
 
 namespace b2b::data {
 class TDM;
@@ -43,8 +42,9 @@ public:
 
     // A "Miktar" (typed text) or "Onay?" (0 or 1) cell of a line changed:
     // posted to the line's row at once, with TUTAR following. A quantity
-    // that is no number above zero is refused with a message and nothing
-    // is posted. Returns whether the value was posted.
+    // that is no number above zero at the ERP's scale, or above the limit
+    // of a line, is refused with a message and nothing is posted. Returns
+    // whether the value was posted.
     bool editLine(int row, const QString &field, const QVariant &value);
 
     // "Yeniden Hesapla": every line of the open basket saved again through
@@ -57,10 +57,6 @@ public:
     // "Sil" on the current line after the dealer agrees; the counter
     // follows and the basket is reloaded. Returns whether a line was deleted.
     bool deleteLine();
-
-    // A quantity as the dealer types it into the grid: a decimal comma or
-    // point, above zero, small enough for the quantity column.
-    static std::optional<double> parseQuantity(const QString &text);
 
 private:
     bool setMark(int mark);
