@@ -2,6 +2,7 @@
 
 #include "app/dialogs/dialogservice.h"
 #include "app/dialogs/errorreport.h"
+#include "catalogue/quantity.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
@@ -64,6 +65,18 @@ void showMessage(const QString &text)
 double number(const sql::ResultSet &set, int row, QStringView name)
 {
     return set.value(row, name).toDouble();
+}
+
+// The codes of the lines whose quantity is not above zero at the scale
+// the order line keeps.
+QStringList unorderableProducts(const sql::ResultSet &lines)
+{
+    QStringList codes;
+    for (int row = 0; row < lines.rows.size(); ++row) {
+        if (!catalogue::isOrderable(number(lines, row, u"MIKTAR")))
+            codes.append(lines.value(row, u"KODU").toString());
+    }
+    return codes;
 }
 
 const sql::ResultSet &firstSet(const sql::ExecResult &result)
@@ -319,6 +332,18 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
             showMessage(QStringLiteral("Lütfen sepete ürün ekleyin ya da sepetteki ürünlerden "
                                        "sipariş etmek istediklerinize onay verin."));
             return {SubmissionOutcome::NothingMarked, {}};
+        }
+        // A line stored as 0 would be an order line of nothing at a price:
+        // the dealer corrects it first, and nothing is written.
+        const QStringList unorderable = unorderableProducts(lines);
+        if (!unorderable.isEmpty()) {
+            connection.rollbackTransaction();
+            reloadBasket();
+            showMessage(QStringLiteral("Sepette miktarı sıfırdan büyük olmayan işaretli ürün "
+                                       "var: %1. Sipariş gönderilmedi; lütfen bu ürünlerin "
+                                       "miktarını düzeltin ya da işaretini kaldırın.")
+                            .arg(unorderable.join(QStringLiteral(", "))));
+            return {SubmissionOutcome::QuantityNotAboveZero, {}};
         }
         const sql::ResultSet &last = firstSet(read[1]);
         orderNumber =

@@ -265,14 +265,19 @@ void TestQuickOrder::reorderAtTodaysPrices()
     QuickOrder order(*c.db.dm);
     order.loadOrder({{10, u"FREN BALATASI ÖN"_qs, 2},
                      {13, u"FİYATSIZ ÜRÜN"_qs, 1},
-                     {99, u"SİLİNMİŞ ÜRÜN"_qs, 4}});
+                     {99, u"SİLİNMİŞ ÜRÜN"_qs, 4},
+                     {11, u"YAĞ FİLTRESİ"_qs, 0}});
     QCOMPARE(order.lines().at(0).text, u"FB-100\t2"_qs);
     QCOMPARE(order.lines().at(2).state, QuickLineState::Refused);
     QCOMPARE(order.lines().at(2).text, u"SİLİNMİŞ ÜRÜN\t4"_qs);
+    // A line the order stored as 0 is not ordered again, and says why.
+    QCOMPARE(order.lines().at(3).state, QuickLineState::Refused);
+    QCOMPARE(order.lines().at(3).message, u"Miktar sıfırdan büyük olmalıdır."_qs);
+    QCOMPARE(order.lines().at(3).text, u"YF-200\t0"_qs);
 
     const orders::QuickAddSummary summary = order.addToBasket();
     QCOMPARE(summary.added, 1);
-    QCOMPARE(summary.left, 2);
+    QCOMPARE(summary.left, 3);
     const QList<QVariantMap> basket = c.basket();
     QCOMPARE(basket.size(), 1);
     // Today's price for the customer, not the order's.
