@@ -6,6 +6,7 @@
 // order's products, and the requests a 500-line list costs.
 
 #include "data/datamodule.h"
+#include "data/demo/demoseed.h"
 #include "orders/quickorder.h"
 #include "tests/orders/quickorderfixture.h"
 
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void productWrittenTwiceIsOneBasketLine();
     void lineChangedWhileAskedIsLeftOut();
     void reorderAtTodaysPrices();
+    void demoPartWithTurkishLetters_data();
+    void demoPartWithTurkishLetters();
     void requestsOfAFiveHundredLineList();
 };
 
@@ -61,12 +64,17 @@ void TestQuickOrder::matching_data()
     found("OEM number with dashes, written with points", u"7701.208.265"_qs, 20, 1);
     found("second OEM number", u"5512,6"_qs, 20, 6);
     found("maker's code", u"bsh 0986"_qs, 20, 1);
-    found("Turkish small i is capital dotted İ", u"iş-100"_qs, 21, 1);
-    found("Turkish dotless ı is capital I", u"ısı7"_qs, 22, 1);
-    QTest::newRow("capital I is not İ")
-        << u"IS-100"_qs << QuickLineState::NotFound << QList<qint64>{} << 0.0 << notFound;
-    QTest::newRow("small i is not I")
-        << u"isi 7"_qs << QuickLineState::NotFound << QList<qint64>{} << 0.0 << notFound;
+    // Part codes are Latin: i, ı, I and İ are one letter, and so are the
+    // other Turkish letters and their Latin look-alikes, whichever side
+    // writes which.
+    found("Turkish letters as stored", u"İŞ-100"_qs, 21, 1);
+    found("small Turkish letters", u"iş-100"_qs, 21, 1);
+    found("Latin look-alikes for İ and Ş", u"IS-100"_qs, 21, 1);
+    found("small Latin look-alikes", u"is100"_qs, 21, 1);
+    found("dotless ı for İ", u"ış-100"_qs, 21, 1);
+    found("small i for I", u"isi 7;2"_qs, 22, 2);
+    found("dotless ı for I", u"ısı7"_qs, 22, 1);
+    found("dotted İ for I", u"İSİ 7"_qs, 22, 1);
     QTest::newRow("several products")
         << u"amb1;2"_qs << QuickLineState::Ambiguous << QList<qint64>{24, 23} << 2.0
         << u"Bu koda uyan 2 ürün var; lütfen birini seçiniz."_qs;
@@ -283,6 +291,44 @@ void TestQuickOrder::reorderAtTodaysPrices()
     // Today's price for the customer, not the order's.
     QCOMPARE(basket.constFirst()[u"FIYAT"_qs].toDouble(), 19.999);
     QCOMPARE(basket.constFirst()[u"MIKTAR"_qs].toDouble(), 2.0);
+}
+
+void TestQuickOrder::demoPartWithTurkishLetters_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::newRow("code as stored") << u"İŞÇ-100;2"_qs;
+    QTest::newRow("code in small letters") << u"işç-100;2"_qs;
+    QTest::newRow("code in Latin look-alikes") << u"ISC100;2"_qs;
+    QTest::newRow("code in small Latin look-alikes") << u"isc-100;2"_qs;
+    QTest::newRow("OEM number with a small i") << u"uo-4410.i6;2"_qs;
+    QTest::newRow("OEM number with a dotless ı") << u"ÜÖ 4410 ı6;2"_qs;
+    QTest::newRow("maker's code") << u"cgd100;2"_qs;
+}
+
+// The part of the demo catalogue whose codes hold Turkish letters, found
+// however the dealer writes them and added to the basket.
+void TestQuickOrder::demoPartWithTurkishLetters()
+{
+    QFETCH(QString, written);
+    testing::ErpFixture db(testing::currentBackend(), testing::ErpFixture::seededDemoPath());
+    db.openCustomer(demo::kDemoDealerCode.toString());
+    QuickOrder order(*db.dm);
+    order.load(orders::readQuickList(written));
+
+    QCOMPARE(order.lines().size(), 1);
+    const orders::QuickOrderLine &line = order.lines().constFirst();
+    QCOMPARE(line.state, QuickLineState::Found);
+    QCOMPARE(order.product(line.productId)->code, u"İŞÇ-100"_qs);
+
+    dialogs::ScriptedDialogService dialogs;
+    dialogs::ScopedDialogService scope(dialogs);
+    QCOMPARE(order.addToBasket().added, 1);
+    QVERIFY(dialogs.requests().isEmpty());
+    sql::ParameterList product;
+    product.bind(u"ID", line.productId);
+    QCOMPARE(
+        db.scalar(u"SELECT SUM(MIKTAR) FROM AKS_BASKET WHERE STOKID = :ID"_qs, product).toDouble(),
+        2.0);
 }
 
 void TestQuickOrder::requestsOfAFiveHundredLineList()
