@@ -327,6 +327,11 @@ private Q_SLOTS:
         QVERIFY(!m_viewer->wholeNumberHint()->isVisible());
 
         quantity->selectAll();
+        QTest::keyClicks(quantity, u"1.500"_qs);
+        QTest::keyClick(quantity, Qt::Key_Up);
+        QCOMPARE(quantity->text(), u"1501"_qs);
+
+        quantity->selectAll();
         QTest::keyClicks(quantity, u"99999999999"_qs);
         QTest::keyClick(quantity, Qt::Key_Down);
         QCOMPARE(quantity->text(), u"99999999999"_qs);
