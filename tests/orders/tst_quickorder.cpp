@@ -1,9 +1,11 @@
 // Quick order on both backends: which product each written code finds (own
-// code, OEM numbers, the maker's code; case by the Turkish rules and
-// separators ignored), the add through the basket's rules (an existing line
-// increased after one question, a product without a price refused, one
-// basket line for a product written twice), a reorder of an earlier
-// order's products, and the requests a 500-line list costs.
+// code, OEM numbers, the maker's code; case, Turkish letters against their
+// Latin look-alikes and separators ignored), on a small fixture and on the
+// seeded demo catalogue, the add through the basket's rules (an existing
+// line increased after one question, a product without a price refused, one
+// basket line for a product written twice), a reorder of an earlier order's
+// products (a line of no quantity left out), and the requests a 500-line
+// list costs.
 
 #include "data/datamodule.h"
 #include "data/demo/demoseed.h"
