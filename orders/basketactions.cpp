@@ -16,8 +16,24 @@ namespace b2b::orders {
 
 namespace {
 
-// MIKTAR is decimal(18,6): twelve digits before the point.
-constexpr double kQuantityLimit = 1e12;
+// A quantity typed into a line's "Miktar", read as every typed quantity is
+// (catalogue::readQuantity); a refused one is told to the dealer.
+std::optional<double> readLineQuantity(const QString &typed, double unitPrice)
+{
+    const catalogue::QuantityReading reading = catalogue::readQuantity(typed);
+    // The amount too must fit the basket's columns and the order's.
+    if (reading.quantity && catalogue::fitsBasketLine(*reading.quantity, unitPrice))
+        return reading.quantity;
+    const QString refusal =
+        reading.fault == catalogue::QuantityFault::AboveLimit
+            ? catalogue::quantityLimitMessage()
+            : QStringLiteral("\"%1\" geçerli bir miktar değil. Lütfen Miktar alanına sıfırdan "
+                             "büyük bir sayı yazınız.")
+                  .arg(dialogs::quotedLine(typed));
+    dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), refusal,
+                               dialogs::MessageIcon::Warning);
+    return std::nullopt;
+}
 
 const QString kLineGoneMessage =
     QStringLiteral("Bu satır sepetten silinmiş; sepet yeniden yüklendi.");
@@ -25,18 +41,6 @@ const QString kBasketChangedMessage =
     QStringLiteral("Sepet siz düzenlerken değişti; sepet yeniden yüklendi.");
 
 } // namespace
-
-std::optional<double> BasketActions::parseQuantity(const QString &text)
-{
-    // The grid writes quantities the Turkish way ("2,5"); a point is taken too.
-    QString typed = text.trimmed();
-    if (typed.count(u',') == 1 && !typed.contains(u'.'))
-        typed.replace(u',', u'.');
-    const std::optional<double> quantity = catalogue::parseQuantity(typed);
-    if (!quantity || *quantity >= kQuantityLimit)
-        return std::nullopt;
-    return quantity;
-}
 
 void BasketActions::show()
 {
@@ -66,16 +70,10 @@ bool BasketActions::editLine(int row, const QString &field, const QVariant &valu
         return false;
     QVariant posted = value;
     if (field.compare(u"MIKTAR", Qt::CaseInsensitive) == 0) {
-        const std::optional<double> quantity = parseQuantity(value.toString());
-        if (!quantity) {
-            dialogs::dialogs().message(
-                QGuiApplication::applicationDisplayName(),
-                QStringLiteral("\"%1\" geçerli bir miktar değil. Lütfen Miktar alanına sıfırdan "
-                               "büyük bir sayı yazınız.")
-                    .arg(dialogs::quotedLine(value.toString())),
-                dialogs::MessageIcon::Warning);
+        const std::optional<double> quantity =
+            readLineQuantity(value.toString(), basket.value(row, u"FIYAT").toDouble());
+        if (!quantity)
             return false;
-        }
         posted = *quantity;
     } else if (field.compare(u"ONAY", Qt::CaseInsensitive) == 0) {
         posted = value.toInt() != 0 ? 1 : 0;

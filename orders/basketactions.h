@@ -4,7 +4,6 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
-#include <optional>
 
 namespace b2b::data {
 class TDM;
@@ -44,9 +43,10 @@ public:
 
     // A "Miktar" (typed text) or "Onay?" (0 or 1) cell of a line changed:
     // posted to the line's row at once, with TUTAR following. A quantity
-    // that is no number above zero is refused with a message and nothing
-    // is posted. A line that another client of the customer deleted meanwhile
-    // gets nothing: the basket is reloaded and the dealer told. Returns
+    // that is no number above zero at the ERP's scale, or above the limit
+    // of a line, is refused with a message and nothing is posted. A line
+    // that another client of the customer deleted meanwhile gets nothing:
+    // the basket is reloaded and the dealer told. Returns
     // whether the value was posted.
     bool editLine(int row, const QString &field, const QVariant &value);
 
@@ -65,10 +65,6 @@ public:
     // "Sil" on the current line after the dealer agrees; the counter
     // follows and the basket is reloaded. Returns whether a line was deleted.
     bool deleteLine();
-
-    // A quantity as the dealer types it into the grid: a decimal comma or
-    // point, above zero, small enough for the quantity column.
-    static std::optional<double> parseQuantity(const QString &text);
 
 private:
     bool setMark(int mark);

@@ -2,6 +2,7 @@
 
 #include "app/dialogs/dialogservice.h"
 #include "app/dialogs/errorreport.h"
+#include "catalogue/quantity.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
@@ -56,6 +57,18 @@ constexpr int kLockTimeoutMs = 20000;
 void showMessage(const QString &text)
 {
     dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), text);
+}
+
+// The codes of the lines whose quantity is not above zero at the scale
+// the order line keeps.
+QStringList unorderableProducts(const sql::ResultSet &lines)
+{
+    QStringList codes;
+    for (int row = 0; row < lines.rows.size(); ++row) {
+        if (!catalogue::isOrderable(lines.value(row, u"MIKTAR").toDouble()))
+            codes.append(lines.value(row, u"KODU").toString());
+    }
+    return codes;
 }
 
 const sql::ResultSet &firstSet(const sql::ExecResult &result)
@@ -287,6 +300,18 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
             showMessage(QStringLiteral("Lütfen sepete ürün ekleyin ya da sepetteki ürünlerden "
                                        "sipariş etmek istediklerinize onay verin."));
             return {SubmissionOutcome::NothingMarked, {}};
+        }
+        // A line stored as 0 would be an order line of nothing at a price:
+        // the dealer corrects it first, and nothing is written.
+        const QStringList unorderable = unorderableProducts(lines);
+        if (!unorderable.isEmpty()) {
+            connection.rollbackTransaction();
+            reloadBasket();
+            showMessage(QStringLiteral("Sepette miktarı sıfırdan büyük olmayan işaretli ürün "
+                                       "var: %1. Sipariş gönderilmedi; lütfen bu ürünlerin "
+                                       "miktarını düzeltin ya da işaretini kaldırın.")
+                            .arg(unorderable.join(QStringLiteral(", "))));
+            return {SubmissionOutcome::QuantityNotAboveZero, {}};
         }
         const sql::ResultSet &last = firstSet(read[1]);
         orderNumber =

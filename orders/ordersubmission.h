@@ -22,10 +22,11 @@ struct OrderRequest {
 };
 
 enum class SubmissionOutcome {
-    Completed,     // the order is in the ERP and its lines left the basket
-    NothingMarked, // no marked line: nothing written
-    NotSaved,      // the connection broke at the commit and the order is not there
-    Unconfirmed,   // the connection broke at the commit and could not be restored
+    Completed,            // the order is in the ERP and its lines left the basket
+    NothingMarked,        // no marked line: nothing written
+    QuantityNotAboveZero, // a marked line's quantity is 0 at the order's scale: nothing written
+    NotSaved,             // the connection broke at the commit and the order is not there
+    Unconfirmed,          // the connection broke at the commit and could not be restored
 };
 
 struct SubmissionResult {

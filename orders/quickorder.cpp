@@ -232,6 +232,11 @@ void QuickOrder::loadOrder(const QList<ReorderLine> &lines)
         line.state = offered ? QuickLineState::Found : QuickLineState::Refused;
         if (!offered)
             line.message = kNoRowMessage;
+        // A line stored as 0 orders nothing: it stays in the list, refused.
+        if (!catalogue::isOrderable(ordered.quantity)) {
+            line.state = QuickLineState::Refused;
+            line.message = QString::fromUtf16(kNotPositiveQuantityMessage);
+        }
         m_lines.append(line);
     }
 }

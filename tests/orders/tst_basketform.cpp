@@ -297,15 +297,29 @@ void TestBasketForm::quantityEdit_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("expected"); // 0: refused
-    QTest::newRow("whole") << u"3"_qs << 3.0;
-    QTest::newRow("decimal comma") << u"2,5"_qs << 2.5;
-    QTest::newRow("decimal point") << u"1.5"_qs << 1.5;
-    QTest::newRow("letters") << u"abc"_qs << 0.0;
-    QTest::newRow("empty") << QString() << 0.0;
-    QTest::newRow("negative") << u"-1"_qs << 0.0;
-    QTest::newRow("too large") << u"1e400"_qs << 0.0;
-    QTest::newRow("zero") << u"0"_qs << 0.0;
-    QTest::newRow("3000 digits") << QString(3000, u'9') << 0.0;
+    QTest::addColumn<QString>("message"); // of a refusal
+    const auto notAQuantity = [](const QString &typed) {
+        return u"\"%1\" geçerli bir miktar değil. Lütfen Miktar alanına sıfırdan büyük bir sayı "
+               "yazınız."_qs.arg(typed);
+    };
+    QTest::newRow("whole") << u"3"_qs << 3.0 << QString();
+    QTest::newRow("decimal comma") << u"2,5"_qs << 2.5 << QString();
+    QTest::newRow("thousands point") << u"1.500"_qs << 1500.0 << QString();
+    QTest::newRow("thousands point and decimal comma") << u"1.234,5"_qs << 1234.5 << QString();
+    // Neither 1,5 nor 15: a point that groups no thousands is refused.
+    QTest::newRow("point before one digit") << u"1.5"_qs << 0.0 << notAQuantity(u"1.5"_qs);
+    QTest::newRow("letters") << u"abc"_qs << 0.0 << notAQuantity(u"abc"_qs);
+    QTest::newRow("empty") << QString() << 0.0 << notAQuantity(QString());
+    QTest::newRow("negative") << u"-1"_qs << 0.0 << notAQuantity(u"-1"_qs);
+    QTest::newRow("exponent") << u"1e400"_qs << 0.0 << notAQuantity(u"1e400"_qs);
+    QTest::newRow("zero") << u"0"_qs << 0.0 << notAQuantity(u"0"_qs);
+    // The order line keeps three decimals: this one would be an order of 0.
+    QTest::newRow("less than the order keeps") << u"0,0001"_qs << 0.0 << notAQuantity(u"0,0001"_qs);
+    // Such a line would stop "Sipariş Gönder" with a database error.
+    QTest::newRow("above the limit of a line")
+        << u"999999999999"_qs << 0.0 << u"Sipariş miktarı en fazla 999.999 olabilir."_qs;
+    QTest::newRow("3000 digits")
+        << QString(3000, u'9') << 0.0 << u"Sipariş miktarı en fazla 999.999 olabilir."_qs;
 }
 
 void TestBasketForm::quantityEdit()
@@ -328,18 +342,17 @@ void TestBasketForm::quantityEdit()
         QCOMPARE(quantity, 2.0);
         QCOMPARE(amount, 21.0);
         QCOMPARE(erp.dialogs.requests().size(), 1);
-        QVERIFY(erp.dialogs.messages().first().contains(u"geçerli bir miktar değil"));
-        // What was typed is quoted up to a line, not whole.
-        QVERIFY2(erp.dialogs.messages().first().size() < 150,
-                 qPrintable(erp.dialogs.messages().first()));
+        QTEST(erp.dialogs.messages().first(), "message");
         return;
     }
     QVERIFY(taken);
     QCOMPARE(quantity, expected);
     QCOMPARE(amount, expected * 10.5);
+    // The footer writes its sum without thousands separators.
+    QLocale turkish(QLocale::Turkish);
+    turkish.setNumberOptions(QLocale::OmitGroupSeparator);
     QCOMPARE(screen.form.grid()->summaryText(kTutar),
-             u"Toplam Tutar : "_qs + QLocale(QLocale::Turkish).toString(expected * 10.5, 'f', 2)
-                 + u" TL"_qs);
+             u"Toplam Tutar : "_qs + turkish.toString(expected * 10.5, 'f', 2) + u" TL"_qs);
 }
 
 // Another window of the customer deleted the line this one still shows:

@@ -144,6 +144,8 @@ private Q_SLOTS:
     void tooLongNumberIsRefusedBeforeWriting();
     void nothingMarked_data();
     void nothingMarked();
+    void lineOfNoQuantityIsNotOrdered_data();
+    void lineOfNoQuantityIsNotOrdered();
     void orderHoldsWhatTheDatabaseHolds();
     void longNoteIsStoredWhole();
     void faults_data();
@@ -620,6 +622,48 @@ void TestOrderSubmission::nothingMarked()
     QVERIFY(erp.dm->BasketGet.isOpen());
     QCOMPARE(erp.dm->BasketGet.recordCount(), unmarkedLine ? 1 : 0);
     QCOMPARE(erp.count(u"AKS_BASKET"_qs), unmarkedLine ? 1 : 0);
+}
+
+void TestOrderSubmission::lineOfNoQuantityIsNotOrdered_data()
+{
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<bool>("ordered");
+    QTest::newRow("stored as 0 by the order line") << 0.0001 << false;
+    QTest::newRow("zero") << 0.0 << false;
+    QTest::newRow("negative") << -2.0 << false;
+    QTest::newRow("rounded up to the least the order line keeps") << 0.0005 << true;
+}
+
+// A marked line that the order would store as a quantity of 0 (written
+// before its quantity was checked where it is typed, or by another program)
+// stops the order before anything is written, and says which product.
+void TestOrderSubmission::lineOfNoQuantityIsNotOrdered()
+{
+    QFETCH(double, quantity);
+    QFETCH(bool, ordered);
+    OrdersFixture erp(currentBackend());
+    erp.addLine(10, 2, 120);
+    erp.addLine(11, quantity, 60);
+
+    const orders::SubmissionResult result = OrderSubmission(*erp.dm).submit(cargoOrder());
+
+    if (ordered) {
+        QCOMPARE(result.outcome, SubmissionOutcome::Completed);
+        const QList<QVariantMap> lines = erp.rows(u"SELECT MIKTAR FROM SIP_HAR ORDER BY KARTID"_qs);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(1)[u"MIKTAR"_qs].toDouble() > 0);
+        return;
+    }
+    QCOMPARE(result.outcome, SubmissionOutcome::QuantityNotAboveZero);
+    QCOMPARE(erp.dialogs.messages(),
+             QStringList{u"Sepette miktarı sıfırdan büyük olmayan işaretli ürün var: YF-200. "
+                         "Sipariş gönderilmedi; lütfen bu ürünlerin miktarını düzeltin ya da "
+                         "işaretini kaldırın."_qs});
+    QCOMPARE(erp.count(u"SIPARIS"_qs), 0);
+    QCOMPARE(erp.count(u"SIP_HAR"_qs), 0);
+    QCOMPARE(erp.count(u"AKS_BASKET"_qs, u"ONAY=1"_qs), 2);
+    QVERIFY(erp.dm->BasketGet.isOpen());
+    QCOMPARE(erp.dm->BasketGet.recordCount(), 2);
 }
 
 void TestOrderSubmission::orderHoldsWhatTheDatabaseHolds()
