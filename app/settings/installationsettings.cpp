@@ -164,7 +164,7 @@ public:
         else
             problem(QStringLiteral("[%1] %2: \"%3\" geçerli değil (mandatory, optional ya da off "
                                    "olmalı); mandatory kullanılıyor.")
-                        .arg(section(key), name(key), shortened(text)));
+                        .arg(section(key), name(key), dialogs::quotedLine(text)));
     }
 
     void readFlag(const QString &key, bool &target)
@@ -179,7 +179,7 @@ public:
         else
             problem(QStringLiteral("[%1] %2: \"%3\" geçerli değil (true ya da false olmalı); %4 "
                                    "kullanılıyor.")
-                        .arg(section(key), name(key), shortened(text),
+                        .arg(section(key), name(key), dialogs::quotedLine(text),
                              target ? QStringLiteral("true") : QStringLiteral("false")));
     }
 
