@@ -342,7 +342,7 @@ QString quotedForMessage(QStringView text)
     return kept.toString() + u'…';
 }
 
-struct QuantityReading {
+struct ListQuantity {
     std::optional<double> quantity;
     QString refusal;
 };
@@ -350,7 +350,7 @@ struct QuantityReading {
 // A quantity of the list, read as every typed quantity is
 // (catalogue::readQuantity). Only whole numbers order anything; a fraction
 // of zeros ("2,00") is a whole number written by a spreadsheet.
-QuantityReading listQuantity(QStringView text)
+ListQuantity listQuantity(QStringView text)
 {
     const catalogue::QuantityReading reading = catalogue::readQuantity(text);
     using catalogue::QuantityFault;
@@ -378,7 +378,7 @@ LineReading makeReading(QString code, const QString &quantityText)
         reading.quantity = 1;
         return reading;
     }
-    QuantityReading quantity = listQuantity(quantityText);
+    ListQuantity quantity = listQuantity(quantityText);
     reading.quantity = quantity.quantity;
     reading.refusal = std::move(quantity.refusal);
     return reading;
