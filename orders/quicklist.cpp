@@ -333,7 +333,7 @@ bool isHeading(QStringView line)
 
 // ---- Quantities and readings --------------------------------------------
 
-struct QuantityReading {
+struct ListQuantity {
     std::optional<double> quantity;
     QString refusal;
 };
@@ -341,7 +341,7 @@ struct QuantityReading {
 // A quantity of the list, read as every typed quantity is
 // (catalogue::readQuantity). Only whole numbers order anything; a fraction
 // of zeros ("2,00") is a whole number written by a spreadsheet.
-QuantityReading listQuantity(QStringView text)
+ListQuantity listQuantity(QStringView text)
 {
     const catalogue::QuantityReading reading = catalogue::readQuantity(text);
     using catalogue::QuantityFault;
@@ -369,7 +369,7 @@ LineReading makeReading(QString code, const QString &quantityText)
         reading.quantity = 1;
         return reading;
     }
-    QuantityReading quantity = listQuantity(quantityText);
+    ListQuantity quantity = listQuantity(quantityText);
     reading.quantity = quantity.quantity;
     reading.refusal = std::move(quantity.refusal);
     return reading;
