@@ -4,6 +4,8 @@
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
 
+#include <QTextBoundaryFinder>
+
 namespace b2b::account {
 
 Feedback::Feedback(data::TDM &dm, QObject *parent)
@@ -63,17 +65,49 @@ void Feedback::resumeRefresh()
     m_refresh.start();
 }
 
+namespace {
+
+// The characters the dealer sees: an emoji, or a letter with the marks
+// written on it, is one however many code units it takes.
+qsizetype visibleLength(const QString &text)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (graphemes.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+// Why a text longer than `maximum` is refused. The column holds `maximum`
+// UTF-16 code units and an emoji takes two or more of them, so a text of
+// fewer visible characters may not fit either: the dealer is told why.
+std::optional<QString> tooLong(const QString &text, int maximum, const QString &name)
+{
+    const QString refusal =
+        QStringLiteral("%1 en fazla %2 karakter olabilir").arg(name).arg(maximum);
+    if (visibleLength(text) > maximum)
+        return refusal + u'.';
+    if (text.size() > maximum)
+        return refusal
+               + QStringLiteral("; emojiler ve bazı işaretler birden fazla karakter yer kaplar.");
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> Feedback::problemOf(const QString &subject, const QString &text)
 {
-    if (subject.size() < kMinimumSubject)
+    // Blanks and empty lines around a text say nothing: a message of blanks
+    // is no message.
+    const QString typedSubject = subject.trimmed();
+    const QString typedText = text.trimmed();
+    if (visibleLength(typedSubject) < kMinimumSubject)
         return QStringLiteral("Lütfen konu başlığı belirleyiniz.");
-    if (text.size() < kMinimumText)
+    if (visibleLength(typedText) < kMinimumText)
         return QStringLiteral("Mesajınız en az 20 karakterden oluşmalıdır.");
-    if (subject.size() > kMaximumSubject)
-        return QStringLiteral("Konu başlığı en fazla 200 karakter olabilir.");
-    if (text.size() > kMaximumText)
-        return QStringLiteral("Mesajınız en fazla 500 karakter olabilir.");
-    return std::nullopt;
+    if (auto problem = tooLong(typedSubject, kMaximumSubject, QStringLiteral("Konu başlığı")))
+        return problem;
+    return tooLong(typedText, kMaximumText, QStringLiteral("Mesajınız"));
 }
 
 void Feedback::send(const QString &subject, const QString &text, const QDateTime &written)
@@ -81,8 +115,8 @@ void Feedback::send(const QString &subject, const QString &text, const QDateTime
     m_insert.setParam(u"ID", m_dm.Cari.fieldByName(u"ID"));
     m_insert.setParam(u"NM", m_dm.Cari.fieldByName(u"ADI"));
     m_insert.setParam(u"TARIHSAAT", written);
-    m_insert.setParam(u"BASLIK", subject);
-    m_insert.setParam(u"KONU", text);
+    m_insert.setParam(u"BASLIK", subject.trimmed());
+    m_insert.setParam(u"KONU", text.trimmed());
     m_insert.execSql();
     read();
 }

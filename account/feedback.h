@@ -25,8 +25,10 @@ class Feedback : public QObject {
 
 public:
     static constexpr int kRefreshInterval = 60000;
-    // The columns' widths in the ERP table; longer texts are refused before
-    // anything is written rather than cut or failing in the database.
+    // The least a message says, in characters the dealer sees, blanks
+    // around it not counted; and the columns' widths in the ERP table:
+    // longer texts are refused before anything is written rather than cut
+    // or failing in the database.
     static constexpr int kMinimumSubject = 5;
     static constexpr int kMaximumSubject = 200;
     static constexpr int kMinimumText = 20;
@@ -53,12 +55,14 @@ public:
     void resumeRefresh();
 
     // What is wrong with a new message, in the order the dealer is told;
-    // no value when it may be sent.
+    // no value when it may be sent. Texts are counted in the characters the
+    // dealer sees (an emoji is one) after the blanks around them go.
     static std::optional<QString> problemOf(const QString &subject, const QString &text);
 
-    // Writes a new message of the current customer dated `written` and reads
-    // the list again so that it shows with its key. The message must have
-    // passed problemOf(). Throws DatabaseError.
+    // Writes a new message of the current customer dated `written`, without
+    // the blanks around its subject and text, and reads the list again so
+    // that it shows with its key. The message must have passed problemOf().
+    // Throws DatabaseError.
     void send(const QString &subject, const QString &text, const QDateTime &written);
 
 private:

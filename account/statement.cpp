@@ -83,6 +83,8 @@ Statement::Statement(data::TDM &dm)
         u"HAR_ISKONTOLAR_TOPLAMI decimal(24,4) \"#,##0.00\"; "
         u"SATIR_GENEL_TOPLAM decimal(19,4) \"#,##0.00\""));
     m_carryOver.setSql(QStringLiteral("SELECT DEVIRTARIHI FROM FIRMA"));
+    m_invoiceTotal.setSql(QStringLiteral("SELECT COALESCE(SUM(GENELTOPLAM),0) FROM FATURA WHERE "
+                                         "CARIID=:CARIID AND IPTAL=0 AND TIP IN (20,22)"));
 }
 
 void Statement::probeConnection()
@@ -129,10 +131,7 @@ std::optional<QString> Statement::query(QDate start, QDate end, bool gMarkerShow
     m_rows.open();
 
     m_invoiceTotal.close();
-    m_invoiceTotal.setSql(
-        QStringLiteral("SELECT COALESCE(SUM(GENELTOPLAM),0) FROM FATURA WHERE CARIID=")
-        + QString::number(m_dm.Cari.fieldByName(u"ID").toInt())
-        + QStringLiteral(" AND IPTAL=0 AND TIP IN (20,22)"));
+    m_invoiceTotal.setParam(u"CARIID", m_dm.Cari.fieldByName(u"ID"));
     m_invoiceTotal.open();
     return invoiceTotalText(m_invoiceTotal.value(0, 0).toDouble());
 }

@@ -47,12 +47,14 @@ void loadSettings()
     b2b::codec::setInstallationCodec(b2b::codec::SixBitCodec(loaded.settings.codecAlphabet));
 }
 
-// The connection's installation settings: time-outs, the program's name
-// and the computer name as the workstation.
+// The connection's installation settings: time-outs, the program's name,
+// the computer name as the workstation, and the link's encryption (for the
+// page's connection as for the fallback's).
 b2b::sql::BackendOptions backendOptions()
 {
     const auto &timeouts = b2b::settings::installationSettings().timeouts;
     b2b::sql::BackendOptions options;
+    options.encryption = b2b::settings::installationSettings().encryption;
     options.loginTimeoutSeconds = timeouts.loginSeconds;
     options.queryTimeoutSeconds = timeouts.querySeconds;
     options.applicationName = QCoreApplication::applicationName();

@@ -109,10 +109,13 @@ int main(int argc, char *argv[])
         simulated.server = std::make_unique<erpsim::Server>(config);
         simulated.server->listen();
         simulated.server->start();
+        // A local test server in plain text: the client says Encrypt=off.
+        sql::BackendOptions options;
+        options.encryption.mode = sql::EncryptionOptions::Mode::Off;
         simulated.client = std::make_unique<tds::TdsBackend>(
             sql::ConnectionProfile{u"127.0.0.1,%1"_qs.arg(simulated.server->port()), u"ERP"_qs,
                                    kUser, kPassword},
-            sql::BackendOptions{});
+            options);
         simulated.client->open();
         g_byLatency.emplace(latency, std::move(simulated));
     }

@@ -29,6 +29,14 @@ namespace {
 const QString kUser = QStringLiteral("b2b");
 const QString kPassword = QStringLiteral("bench");
 
+// The simulator here speaks plain TDS on this computer.
+sql::BackendOptions plainLink()
+{
+    sql::BackendOptions options;
+    options.encryption.mode = sql::EncryptionOptions::Mode::Off;
+    return options;
+}
+
 sql::Backend *g_embedded = nullptr;
 sql::Backend *g_remote = nullptr;
 
@@ -117,6 +125,7 @@ void countLoginRequests(quint16 port, const QString &logPath)
 {
     const qsizetype before = lineCount(logPath);
     data::TDM dm(&data::createBackend);
+    dm.ByteData.setOptions(plainLink());
     dm.ByteData.setProfile({u"127.0.0.1,%1"_qs.arg(port), u"ERP"_qs, kUser, kPassword});
     dm.ByteData.open();
     dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
@@ -165,7 +174,7 @@ int main(int argc, char *argv[])
     sqlite::SqliteBackend embedded(path, demo::demoCatalog());
     embedded.open();
     tds::TdsBackend remote({u"127.0.0.1,%1"_qs.arg(server.port()), u"ERP"_qs, kUser, kPassword},
-                           {});
+                           plainLink());
     remote.open();
     g_embedded = &embedded;
     g_remote = &remote;

@@ -2,7 +2,9 @@
 // backend, FreeTDS over loopback TCP) for orders of 1, 10, 50 and 200 lines,
 // on a link without delay and on one with 40 ms before every answer, and
 // counts the requests each submission sends beside the 3n + 10 round trips
-// of sending every statement and call on its own.
+// of sending every statement and call on its own. A 50-line order, a
+// catalogue search and the opening of a session run on encrypted links too,
+// beside the plain ones.
 
 #include "app/dialogs/dialogservice.h"
 #include "data/backendfactory.h"
@@ -69,10 +71,12 @@ void submitOrder(benchmark::State &state)
 {
     const int lines = int(state.range(0));
     const int latency = int(state.range(1));
-    erpsim::Server &server = g_bench->links->server(latency);
+    const bool encrypted = state.range(2) != 0;
+    erpsim::Server &server = g_bench->links->server(latency, encrypted);
 
     data::TDM dm(&data::createBackend);
-    dm.ByteData.setProfile(g_bench->links->profile(latency));
+    dm.ByteData.setOptions(g_bench->links->options(encrypted));
+    dm.ByteData.setProfile(g_bench->links->profile(latency, encrypted));
     dm.ByteData.open();
     dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
     dm.Cari.setParam(u"CODE", u"120.01"_qs);
@@ -98,6 +102,52 @@ void submitOrder(benchmark::State &state)
     state.counters["requests"] = requests;
     state.counters["3n+10"] = 3 * lines + 10;
 }
+
+// Opening a session and closing it: the login's round trips, and on an
+// encrypted link the TLS handshake's (carried in PRELOGIN packets).
+void openSession(benchmark::State &state)
+{
+    const int latency = int(state.range(0));
+    const bool encrypted = state.range(1) != 0;
+    for (auto _ : state) {
+        const std::unique_ptr<sql::Backend> session = data::createBackend(
+            g_bench->links->profile(latency, encrypted), g_bench->links->options(encrypted));
+        session->open();
+        session->close();
+    }
+}
+
+// One catalogue search ("stoksearch" for a product name) on an open session.
+void searchCatalogue(benchmark::State &state)
+{
+    const int latency = int(state.range(0));
+    const bool encrypted = state.range(1) != 0;
+    const std::unique_ptr<sql::Backend> session = data::createBackend(
+        g_bench->links->profile(latency, encrypted), g_bench->links->options(encrypted));
+    session->open();
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        sql::ParameterList params(demo::demoCatalog()->parameters(u"stoksearch"_qs));
+        params.set(u"@carigrupid", 1);
+        params.set(u"@SFIELD", u"ÜRÜN 1"_qs);
+        rows = session->callProcedure(u"stoksearch"_qs, params).resultSets.value(0).rows.size();
+    }
+    state.counters["rows"] = double(rows);
+}
+
+BENCHMARK(openSession)
+    ->ArgNames({"latency_ms", "tls"})
+    ->ArgsProduct({{0, 40}, {0, 1}})
+    ->Iterations(10)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(searchCatalogue)
+    ->ArgNames({"latency_ms", "tls"})
+    ->ArgsProduct({{0, 40}, {0, 1}})
+    ->Iterations(20)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same orders on the embedded backend: what the database work itself costs.
 void submitOrderEmbedded(benchmark::State &state)
@@ -131,8 +181,16 @@ BENCHMARK(submitOrderEmbedded)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(submitOrder)
-    ->ArgNames({"lines", "latency_ms"})
-    ->ArgsProduct({{1, 10, 50, 200}, {0, 40}})
+    ->ArgNames({"lines", "latency_ms", "tls"})
+    ->ArgsProduct({{1, 10, 50, 200}, {0, 40}, {0}})
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A 50-line order on the encrypted links, beside the plain ones above.
+BENCHMARK(submitOrder)
+    ->ArgNames({"lines", "latency_ms", "tls"})
+    ->ArgsProduct({{50}, {0, 40}, {1}})
     ->Iterations(5)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

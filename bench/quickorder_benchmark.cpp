@@ -73,6 +73,7 @@ QString pastedList(sqlite::SqliteBackend &db)
 std::unique_ptr<data::TDM> dealer(int latency)
 {
     auto dm = std::make_unique<data::TDM>(&data::createBackend);
+    dm->ByteData.setOptions(g_bench->links->options());
     dm->ByteData.setProfile(g_bench->links->profile(latency));
     dm->ByteData.open();
     dm->Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);

@@ -171,11 +171,13 @@ bool BasketWriter::changeQuantity()
             QStringLiteral("Lütfen sipariş miktarını belirleyiniz"), QStringLiteral("1"));
         if (!typed)
             return false;
-        quantity = parseQuantity(*typed);
-        if (quantity && !fitsBasketLine(*quantity, price))
-            quantity.reset();
-        if (!quantity)
+        const QuantityReading reading = readQuantity(*typed);
+        if (!reading.quantity)
+            showMessage(quantityRefusal(reading.fault));
+        else if (!fitsBasketLine(*reading.quantity, price))
             showMessage(QString::fromUtf16(kInvalidQuantityMessage));
+        else
+            quantity = reading.quantity;
     }
 
     setLineWrite(m_dm.BasketInsert.params(), {.insUpd = 0,

@@ -1,5 +1,7 @@
 #include "catalogue/quantitybox.h"
 
+#include "catalogue/quantity.h"
+
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <algorithm>
@@ -53,7 +55,13 @@ std::optional<qint64> QuantityBox::wholeNumber() const
 {
     bool ok = false;
     const qint64 value = text().trimmed().toLongLong(&ok);
-    return ok ? std::optional(value) : std::nullopt;
+    if (ok)
+        return value;
+    // "1.500" steps from the number the add reads in it.
+    const QuantityReading reading = readQuantity(text());
+    if (reading.quantity && reading.whole)
+        return static_cast<qint64>(*reading.quantity);
+    return std::nullopt;
 }
 
 } // namespace b2b::catalogue

@@ -10,10 +10,12 @@ namespace b2b::catalogue {
 // comma taken for a thousands separator), cut 99999999999 down to its
 // maximum and put its last value back into an emptied box on Enter; the
 // add must see the text itself to refuse such a quantity. So this box
-// leaves its text alone: it takes blanks, a sign and digits, and also a
-// decimal separator so that the viewer can say the quantity is a whole
-// number instead of silently joining the digits around it. Letters are
-// not taken. The arrows step a whole number within ±`limit`.
+// leaves its text alone: it takes blanks, a sign and digits, and also
+// points and commas, read as every typed quantity is read
+// (catalogue::readQuantity): points between thousands, and a decimal comma
+// that the viewer says is refused instead of silently joining the digits
+// around it. Letters are not taken. The arrows step a whole number within
+// ±`limit`.
 class QuantityBox : public QAbstractSpinBox {
     Q_OBJECT
 

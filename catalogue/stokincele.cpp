@@ -156,15 +156,15 @@ QGroupBox *TStokIncele::createOrderGroup()
 
 QLayout *TStokIncele::createQuantityRow(const QString &caption, QWidget *group)
 {
-    m_quantity = new QuantityBox(kViewerQuantityLimit, group);
+    m_quantity = new QuantityBox(kQuantityLimit, group);
     m_quantity->setObjectName(QStringLiteral("quantityBox"));
     m_quantity->setAccessibleName(caption);
     m_quantity->setValue(1);
     m_quantity->setMinimumWidth(100);
     QLabel *unit = makeValueLabel(group);
     m_values.insert(caption, unit);
-    // A separator in the box is never read as part of the number; the box
-    // says why at once, before the add refuses it.
+    // A fraction in the box is never cut off or joined to the number; the
+    // box says why at once, before the add refuses it.
     m_wholeNumberHint = new QLabel(QString::fromUtf16(kWholeNumberMessage), group);
     m_wholeNumberHint->setObjectName(QStringLiteral("wholeNumberHint"));
     QPalette palette = m_wholeNumberHint->palette();
@@ -173,7 +173,7 @@ QLayout *TStokIncele::createQuantityRow(const QString &caption, QWidget *group)
     m_wholeNumberHint->hide();
     connect(m_quantity, &QuantityBox::textChanged, m_wholeNumberHint,
             [hint = m_wholeNumberHint](const QString &text) {
-                hint->setVisible(hasDecimalSeparator(text));
+                hint->setVisible(readsAsFraction(text));
             });
     auto *row = new QHBoxLayout;
     row->addWidget(m_quantity);

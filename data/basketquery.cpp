@@ -46,6 +46,13 @@ QString markedBasketQueryText()
     return basketQueryText() + QStringLiteral(" AND AKS_BASKET.ONAY=1");
 }
 
+sql::Decimal basketLineAmount(const QVariant &quantity, const QVariant &price)
+{
+    constexpr int kAmountScale = 6;
+    return (sql::Decimal::fromVariant(quantity) * sql::Decimal::fromVariant(price))
+        .rescaled(kAmountScale);
+}
+
 void openBasket(TDM &dm, BasketDiscountGroup group, bool markedOnly)
 {
     const QString groupField = group == BasketDiscountGroup::OzelGrup1

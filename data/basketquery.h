@@ -1,6 +1,9 @@
 #pragma once
 
+#include "data/sql/decimal.h"
+
 #include <QString>
+#include <QVariant>
 
 namespace b2b::data {
 
@@ -15,6 +18,10 @@ QString basketQueryText();
 
 // The marked lines only (ONAY = 1), as order submission reads them.
 QString markedBasketQueryText();
+
+// A basket line's amount (AKS_BASKET.TUTAR): quantity × price, gross and
+// exact, at the column's six decimals; invalid when either is NULL.
+sql::Decimal basketLineAmount(const QVariant &quantity, const QVariant &price);
 
 enum class BasketDiscountGroup { OzelGrup1, OzelGrup5 };
 

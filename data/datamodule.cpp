@@ -1,5 +1,6 @@
 #include "datamodule.h"
 
+#include "data/basketquery.h"
 #include "data/fielddef.h"
 
 #include <QStringList>
@@ -7,8 +8,6 @@
 namespace b2b::data {
 
 namespace {
-
-TDM *g_current = nullptr;
 
 // "NAME1 type; NAME2 type; ..." for a run of names sharing one type.
 QString group(const QString &type, const QStringList &names)
@@ -281,7 +280,6 @@ TDM::TDM(Connection::BackendFactory backendFactory, QObject *parent)
     , BasketCount(ByteData, QStringLiteral("BasketCount"), this)
     , GetSiparis(ByteData, QStringLiteral("GetSiparis"), this)
     , GetSiparisDt(ByteData, QStringLiteral("GetSiparisDt"), this)
-    , siparisonay(ByteData, QStringLiteral("siparisonay"), this)
     , StokAnaliz(ByteData, QStringLiteral("StokAnaliz"), this)
     , Reklam(ByteData, QStringLiteral("Reklam"), this)
     , reklamurun(ByteData, QStringLiteral("reklamurun"), QStringLiteral("reklamsearch"),
@@ -289,16 +287,6 @@ TDM::TDM(Connection::BackendFactory backendFactory, QObject *parent)
     , ReklamQuery(ByteData, QStringLiteral("ReklamQuery"), this)
     , Oneri_Sikayet_Kontrol(ByteData, QStringLiteral("Oneri_Sikayet_Kontrol"), this)
     , bkontrol(ByteData, QStringLiteral("bkontrol"), this)
-    , CariDs(Cari, this)
-    , TestAraDs(TESTARA, this)
-    , CumleAyirDs(cumleayir, this)
-    , CategorySearchDS(categorysearch, this)
-    , BasketGetDs(BasketGet, this)
-    , FirsatDs(FirsatUrunleri, this)
-    , GetSiparisDs(GetSiparis, this)
-    , GetSiparisDTDS(GetSiparisDt, this)
-    , StokAnalizDs(StokAnaliz, this)
-    , reklamurunds(reklamurun, this)
 {
     declareFields();
     linkDetails();
@@ -317,14 +305,6 @@ TDM::TDM(Connection::BackendFactory backendFactory, QObject *parent)
         QStringLiteral("select * from AKS_PARAMETRE WHERE START IS NULL AND FINISH IS NULL"));
     Oneri_Sikayet_Kontrol.setSql(QStringLiteral(
         "SELECT COUNT(ID) FROM B2B_ONERI_SIKAYET WHERE CARIID=:ID AND USERNAME=:NM AND ISNEW=1"));
-
-    g_current = this;
-}
-
-TDM::~TDM()
-{
-    if (g_current == this)
-        g_current = nullptr;
 }
 
 void TDM::declareFields()
@@ -344,10 +324,11 @@ void TDM::declareFields()
     BasketGet.setUpdateTarget(QStringLiteral("AKS_BASKET"), QStringLiteral("ID"),
                               {u"STOKID"_qs, u"CARIID"_qs, u"MIKTAR"_qs, u"FIYAT"_qs, u"TARIH"_qs,
                                u"SAAT"_qs, u"BEKLET"_qs, u"ONAY"_qs, u"TUTAR"_qs});
-    // The stored line amount always follows the quantity: gross, unrounded.
+    // The stored line amount always follows the quantity.
     BasketGet.setBeforePostHandler([](Dataset &basket) {
-        basket.setFieldValue(u"TUTAR", basket.fieldByName(u"MIKTAR").toDouble()
-                                           * basket.fieldByName(u"FIYAT").toDouble());
+        basket.setFieldValue(u"TUTAR",
+                             QVariant::fromValue(basketLineAmount(basket.fieldByName(u"MIKTAR"),
+                                                                  basket.fieldByName(u"FIYAT"))));
     });
 
     CariAylik.setFieldList(parseFieldList(cariAylikFields()));
@@ -387,28 +368,6 @@ void TDM::linkDetails()
 double TDM::customerBalance() const
 {
     return CariAylik.isOpen() ? CariAylik.fieldByName(u"TOTAL").toDouble() : 0.0;
-}
-
-QList<Dataset *> TDM::datasets()
-{
-    return {&General,        &Cari,
-            &TESTARA,        &cumleayir,
-            &categorysearch, &BasketInsert,
-            &BasketGet,      &SiparisMaster,
-            &SiparisDetail,  &CariAylik,
-            &FirsatUrunleri, &UserLogin,
-            &UserReg,        &BasketCount,
-            &GetSiparis,     &GetSiparisDt,
-            &siparisonay,    &StokAnaliz,
-            &Reklam,         &reklamurun,
-            &ReklamQuery,    &Oneri_Sikayet_Kontrol,
-            &bkontrol};
-}
-
-TDM &DM()
-{
-    Q_ASSERT_X(g_current, "DM", "the data module is created at start-up before any screen");
-    return *g_current;
 }
 
 } // namespace b2b::data

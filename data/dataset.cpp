@@ -254,10 +254,10 @@ void Dataset::cancel()
     m_changed.clear();
 }
 
-void Dataset::post()
+bool Dataset::post()
 {
     if (m_changed.isEmpty())
-        return;
+        return true;
     if (m_beforePost)
         m_beforePost(*this);
 
@@ -272,15 +272,22 @@ void Dataset::post()
     params.bind(QStringLiteral("KEY__"), m_rows[m_current].value(keyColumn));
     const QString statement = QStringLiteral("UPDATE %1 SET %2 WHERE %3=:KEY__")
                                   .arg(m_updateTable, assignments.join(u','), m_updateKey);
+    sql::ExecResult written;
     try {
-        connection().execute(statement, params, m_commandTimeout);
+        written = connection().execute(statement, params, m_commandTimeout);
     } catch (...) {
         cancel();
         throw;
     }
+    // A backend that does not count the rows (-1) is taken at its word.
+    if (written.rowsAffected == 0) {
+        cancel();
+        return false;
+    }
     m_changed.clear();
     computeCalculatedFields(m_current);
     Q_EMIT rowUpdated(m_current);
+    return true;
 }
 
 void Dataset::setMaster(Dataset *master, const QString &masterField, const QString &param)

@@ -79,7 +79,10 @@ public:
     // Changes a field of the current row (in memory until post()).
     void setFieldValue(QStringView name, const QVariant &value);
     bool isModified() const { return !m_changed.isEmpty(); }
-    void post();
+    // Writes the changed fields of the current row. False when the update
+    // reached no row (another client deleted it): the change is then undone
+    // here too, so the dataset never shows a value that is stored nowhere.
+    bool post();
     void cancel();
 
     // --- master/detail ------------------------------------------------------

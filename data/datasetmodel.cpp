@@ -8,8 +8,11 @@ DatasetModel::DatasetModel(Dataset &dataset, QObject *parent)
     : QAbstractTableModel(parent)
     , m_dataset(&dataset)
 {
-    // Reset both before and after: views must drop their rows before the
-    // dataset forgets them.
+    // The dataset tells of a change once it is done: its rows are already
+    // loaded when opened() arrives and already gone when closed() does. So
+    // the reset begins and ends at once, after the fact; no view reads in
+    // between, as the change and the signal happen in one call on this
+    // thread.
     connect(&dataset, &Dataset::opened, this, [this] {
         beginResetModel();
         endResetModel();

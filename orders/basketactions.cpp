@@ -5,31 +5,42 @@
 #include "catalogue/quantity.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
-#include "orders/basketsave.h"
+#include "data/transactionguard.h"
+#include "orders/basketrecalculation.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
+#include <algorithm>
 
 namespace b2b::orders {
 
 namespace {
 
-// MIKTAR is decimal(18,6): twelve digits before the point.
-constexpr double kQuantityLimit = 1e12;
+// A quantity typed into a line's "Miktar", read as every typed quantity is
+// (catalogue::readQuantity); a refused one is told to the dealer.
+std::optional<double> readLineQuantity(const QString &typed, double unitPrice)
+{
+    const catalogue::QuantityReading reading = catalogue::readQuantity(typed);
+    // The amount too must fit the basket's columns and the order's.
+    if (reading.quantity && catalogue::fitsBasketLine(*reading.quantity, unitPrice))
+        return reading.quantity;
+    const QString refusal =
+        reading.fault == catalogue::QuantityFault::AboveLimit
+            ? catalogue::quantityLimitMessage()
+            : QStringLiteral("\"%1\" geçerli bir miktar değil. Lütfen Miktar alanına sıfırdan "
+                             "büyük bir sayı yazınız.")
+                  .arg(dialogs::quotedLine(typed));
+    dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), refusal,
+                               dialogs::MessageIcon::Warning);
+    return std::nullopt;
+}
+
+const QString kLineGoneMessage =
+    QStringLiteral("Bu satır sepetten silinmiş; sepet yeniden yüklendi.");
+const QString kBasketChangedMessage =
+    QStringLiteral("Sepet siz düzenlerken değişti; sepet yeniden yüklendi.");
 
 } // namespace
-
-std::optional<double> BasketActions::parseQuantity(const QString &text)
-{
-    // The grid writes quantities the Turkish way ("2,5"); a point is taken too.
-    QString typed = text.trimmed();
-    if (typed.count(u',') == 1 && !typed.contains(u'.'))
-        typed.replace(u',', u'.');
-    const std::optional<double> quantity = catalogue::parseQuantity(typed);
-    if (!quantity || *quantity >= kQuantityLimit)
-        return std::nullopt;
-    return quantity;
-}
 
 void BasketActions::show()
 {
@@ -59,16 +70,10 @@ bool BasketActions::editLine(int row, const QString &field, const QVariant &valu
         return false;
     QVariant posted = value;
     if (field.compare(u"MIKTAR", Qt::CaseInsensitive) == 0) {
-        const std::optional<double> quantity = parseQuantity(value.toString());
-        if (!quantity) {
-            dialogs::dialogs().message(
-                QGuiApplication::applicationDisplayName(),
-                QStringLiteral("\"%1\" geçerli bir miktar değil. Lütfen Miktar alanına sıfırdan "
-                               "büyük bir sayı yazınız.")
-                    .arg(dialogs::quotedLine(value.toString())),
-                dialogs::MessageIcon::Warning);
+        const std::optional<double> quantity =
+            readLineQuantity(value.toString(), basket.value(row, u"FIYAT").toDouble());
+        if (!quantity)
             return false;
-        }
         posted = *quantity;
     } else if (field.compare(u"ONAY", Qt::CaseInsensitive) == 0) {
         posted = value.toInt() != 0 ? 1 : 0;
@@ -77,27 +82,52 @@ bool BasketActions::editLine(int row, const QString &field, const QVariant &valu
     }
     basket.setRecNo(row);
     basket.setFieldValue(field, posted);
-    basket.post();
+    if (!basket.post()) {
+        reloadChanged(kLineGoneMessage);
+        return false;
+    }
     return true;
 }
 
 void BasketActions::recalculate()
 {
     data::Query &basket = m_dm.BasketGet;
+    bool changedMeanwhile = false;
     if (basket.isOpen() && !basket.isEmpty()) {
         const QDateTime now = QDateTime::currentDateTime();
         const QVariant customerId = m_dm.Cari.fieldByName(u"ID");
-        QList<sql::Call> saves;
+        QList<sql::Call> lines;
         for (int row = 0; row < basket.recordCount(); ++row) {
-            saves.append(basketSaveCall(m_dm, customerId,
-                                        {basket.value(row, u"STOKID"), basket.value(row, u"MIKTAR"),
-                                         basket.value(row, u"FIYAT"), basket.value(row, u"ONAY")},
-                                        now));
+            lines.append(
+                lineRecalculationCall(customerId,
+                                      {basket.value(row, u"ID"), basket.value(row, u"MIKTAR"),
+                                       basket.value(row, u"FIYAT"), basket.value(row, u"ONAY")},
+                                      now));
         }
-        m_dm.ByteData.executeBatch(saves);
+        // All lines or none: a basket that changed under the screen is shown
+        // again as it is now, and nothing of the stale screen is written.
+        data::TransactionGuard transaction(m_dm.ByteData);
+        const QList<sql::ExecResult> written = m_dm.ByteData.executeBatch(lines);
+        changedMeanwhile =
+            std::any_of(written.cbegin(), written.cend(),
+                        [](const sql::ExecResult &line) { return line.rowsAffected == 0; });
+        if (!changedMeanwhile)
+            transaction.commit();
     }
-    basket.close();
+    if (changedMeanwhile)
+        reloadChanged(kBasketChangedMessage);
+    else
+        reload();
+}
+
+void BasketActions::reloadChanged(const QString &message)
+{
     reload();
+    // Another client may have deleted or added lines.
+    if (m_refreshBasketCounter)
+        m_refreshBasketCounter();
+    dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), message,
+                               dialogs::MessageIcon::Information);
 }
 
 bool BasketActions::hasCurrentLine() const
@@ -112,7 +142,10 @@ bool BasketActions::setMark(int mark)
         return false;
     data::Query &basket = m_dm.BasketGet;
     basket.setFieldValue(u"ONAY", mark);
-    basket.post();
+    if (!basket.post()) {
+        reloadChanged(kLineGoneMessage);
+        return false;
+    }
     reload();
     return true;
 }

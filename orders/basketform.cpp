@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 
 // The pictures live in a static library that a program must not count on
 // being linked whole: registering them here keeps them in.
@@ -76,6 +78,47 @@ QList<widgets::GridColumn> basketColumns()
 
 constexpr int kCodeColumn = 1;
 
+const QString kSendCaption = QStringLiteral("Sipariş Gönder");
+const QString kSendingCaption = QStringLiteral("Gönderiliyor…");
+
+QString progressCaption(int done, int total)
+{
+    return QStringLiteral("Gönderiliyor… (%1/%2)").arg(done).arg(total);
+}
+
+// "Sipariş Gönder" is as wide as the widest caption it shows while an order
+// goes out: the submission holds the user-interface thread, so no layout
+// could widen it then, and an elided "Gönderil…r… (2/4)" tells nothing.
+// Measured under the style and font in force, whichever theme is chosen.
+class SendButton : public QToolButton {
+public:
+    explicit SendButton(QWidget *parent)
+        : QToolButton(parent)
+    {
+        m_captions = {kSendCaption, kSendingCaption};
+        for (int done = 0; done <= OrderSubmission::kProgressSteps; ++done)
+            m_captions.append(progressCaption(done, OrderSubmission::kProgressSteps));
+    }
+
+    QSize sizeHint() const override
+    {
+        // The button around its caption needs what it needs around the one
+        // shown now; the caption under the picture is wider than the picture.
+        QSize hint = QToolButton::sizeHint();
+        const QFontMetrics metrics = fontMetrics();
+        const auto textWidth = [&](const QString &caption) {
+            return metrics.size(Qt::TextShowMnemonic, caption).width();
+        };
+        const int aroundText = hint.width() - textWidth(text());
+        for (const QString &caption : m_captions)
+            hint.setWidth(std::max(hint.width(), aroundText + textWidth(caption)));
+        return hint;
+    }
+
+private:
+    QStringList m_captions;
+};
+
 } // namespace
 
 TBasketForm::TBasketForm(data::TDM &dm, catalogue::ProductWindows &windows, Links links,
@@ -124,8 +167,8 @@ QGroupBox *TBasketForm::createOrderGroup()
     group->setAccessibleName(group->title());
     group->setFixedHeight(kOrderGroupHeight);
 
-    m_send = new QToolButton(group);
-    m_send->setText(QStringLiteral("Sipariş Gönder"));
+    m_send = new SendButton(group);
+    m_send->setText(kSendCaption);
     m_send->setAccessibleName(m_send->text());
     m_send->setIcon(sendPicture());
     m_send->setIconSize(QSize(48, 48));
@@ -262,7 +305,7 @@ void TBasketForm::setBusy(bool busy)
 {
     m_submitting = busy;
     m_send->setEnabled(!busy);
-    m_send->setText(busy ? QStringLiteral("Gönderiliyor…") : QStringLiteral("Sipariş Gönder"));
+    m_send->setText(busy ? kSendingCaption : kSendCaption);
     m_grid->setEnabled(!busy);
     if (busy)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -276,7 +319,7 @@ void TBasketForm::showProgress(int done, int total)
 {
     // Between the requests the screen paints itself again, so the dealer
     // sees the order going out step by step rather than a frozen window.
-    m_send->setText(QStringLiteral("Gönderiliyor… (%1/%2)").arg(done).arg(total));
+    m_send->setText(progressCaption(done, total));
     repaint();
 }
 
@@ -288,18 +331,19 @@ void TBasketForm::sendOrder()
     // A quantity still being typed is taken before the lines are read.
     m_send->setFocus();
     setBusy(true);
-    bool completed = false;
+    std::optional<SubmissionOutcome> outcome;
     dialogs::reportingFailure([&] {
         const OrderRequest request{deliveryGroupId(),
                                    OrderSubmission::noteText(m_note->toPlainText()),
                                    [this](int done, int total) { showProgress(done, total); }};
-        completed = OrderSubmission(m_dm).submit(request).outcome == SubmissionOutcome::Completed;
+        outcome = OrderSubmission(m_dm).submit(request).outcome;
     });
-    // After a failure the basket is shown as the database holds it.
-    if (!m_dm.BasketGet.isOpen())
+    // The lines stayed on the screen while the order went out; after a
+    // failure the basket is shown as the database holds it.
+    if (!outcome || !m_dm.BasketGet.isOpen())
         dialogs::reportingFailure([this] { m_actions.reload(); });
     setBusy(false);
-    if (completed && m_links.requestBasketCounterRefresh)
+    if (outcome == SubmissionOutcome::Completed && m_links.requestBasketCounterRefresh)
         m_links.requestBasketCounterRefresh();
 }
 

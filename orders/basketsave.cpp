@@ -1,5 +1,6 @@
 #include "orders/basketsave.h"
 
+#include "data/basketquery.h"
 #include "data/datamodule.h"
 
 namespace b2b::orders {
@@ -16,7 +17,7 @@ sql::Call basketSaveCall(const data::TDM &dm, const QVariant &customerId,
     params.set(u"@stokid", line.productId);
     params.set(u"@miktar", line.quantity);
     params.set(u"@fiyat", line.price);
-    params.set(u"@tutar", line.price.toDouble() * line.quantity.toDouble());
+    params.set(u"@tutar", QVariant::fromValue(data::basketLineAmount(line.quantity, line.price)));
     params.set(u"@onay", line.mark);
     return sql::Call::procedure(dm.BasketInsert.procedureName(), params);
 }

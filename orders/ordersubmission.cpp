@@ -2,11 +2,13 @@
 
 #include "app/dialogs/dialogservice.h"
 #include "app/dialogs/errorreport.h"
+#include "catalogue/quantity.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
 #include "data/transactionguard.h"
 #include "orders/basketsave.h"
+#include "orders/orderamounts.h"
 #include "orders/ordernumber.h"
 
 #include <QGuiApplication>
@@ -15,14 +17,10 @@ namespace b2b::orders {
 
 namespace {
 
-// The requests of a submission whose progress the screen shows: the reads,
-// the header, the lines; the commit ends it.
-constexpr int kProgressSteps = 4;
-
 void reportProgress(const OrderRequest &request, int done)
 {
     if (request.progress)
-        request.progress(done, kProgressSteps);
+        request.progress(done, OrderSubmission::kProgressSteps);
 }
 
 using sql::Call;
@@ -61,9 +59,16 @@ void showMessage(const QString &text)
     dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), text);
 }
 
-double number(const sql::ResultSet &set, int row, QStringView name)
+// The codes of the lines whose quantity is not above zero at the scale
+// the order line keeps.
+QStringList unorderableProducts(const sql::ResultSet &lines)
 {
-    return set.value(row, name).toDouble();
+    QStringList codes;
+    for (int row = 0; row < lines.rows.size(); ++row) {
+        if (!catalogue::isOrderable(lines.value(row, u"MIKTAR").toDouble()))
+            codes.append(lines.value(row, u"KODU").toString());
+    }
+    return codes;
 }
 
 const sql::ResultSet &firstSet(const sql::ExecResult &result)
@@ -114,25 +119,9 @@ struct OrderDates {
     QDateTime tomorrow;
 };
 
-struct OrderTotals {
-    double goods = 0;    // S: net amounts
-    double discount = 0; // D: both discounts
-    double vat = 0;      // V: the VAT the gross amounts hold, lines with a rate only
-
-    double subtotal() const { return goods - discount; }
-    double grandTotal() const { return subtotal() + vat; }
-};
-
-OrderTotals totalsOf(const sql::ResultSet &lines)
+QVariant exact(const sql::Decimal &value)
 {
-    OrderTotals totals;
-    for (int row = 0; row < lines.rows.size(); ++row) {
-        totals.goods += number(lines, row, u"STOKTOPLAM");
-        totals.discount += number(lines, row, u"ISK1TOPLAM") + number(lines, row, u"ISK2TOPLAM");
-        if (number(lines, row, u"ORAN") > 0)
-            totals.vat += number(lines, row, u"KDVTOPLAM");
-    }
-    return totals;
+    return QVariant::fromValue(value);
 }
 
 Call headerCall(const data::TDM &dm, const QString &orderNumber, const OrderDates &dates,
@@ -152,19 +141,19 @@ Call headerCall(const data::TDM &dm, const QString &orderNumber, const OrderDate
     params.set(u"@VADESI", dates.today);
     params.set(u"@OTPLANID", -1);
     params.set(u"@DEPOID", 1);
-    params.set(u"@STOKTOPLAM", totals.goods);
+    params.set(u"@STOKTOPLAM", exact(totals.goods));
     params.set(u"@HIZMETTOPLAM", 0.0);
-    params.set(u"@KALEMISKTOPLAM", totals.discount);
-    params.set(u"@KALEMKDVTOPLAM", totals.vat);
+    params.set(u"@KALEMISKTOPLAM", exact(totals.discount));
+    params.set(u"@KALEMKDVTOPLAM", exact(totals.vat));
     params.set(u"@ISKORAN1", 0.0);
     params.set(u"@ISKTUTAR1", 0.0);
     params.set(u"@ISKORAN2", 0.0);
     params.set(u"@ISKTUTAR2", 0.0);
-    params.set(u"@ARATOPLAM", totals.subtotal());
-    params.set(u"@FISKDVTUTARI", totals.vat);
-    params.set(u"@GENELTOPLAM", totals.grandTotal());
+    params.set(u"@ARATOPLAM", exact(totals.subtotal()));
+    params.set(u"@FISKDVTUTARI", exact(totals.vat));
+    params.set(u"@GENELTOPLAM", exact(totals.grandTotal()));
     params.set(u"@KUR_RAPOR", 1.0);
-    params.set(u"@GENELTOPLAM_RAPOR", totals.grandTotal());
+    params.set(u"@GENELTOPLAM_RAPOR", exact(totals.grandTotal()));
     params.set(u"@CARIADI", dm.Cari.fieldByName(u"ADI").toString());
     // The customer card's first address; without one, empty texts.
     for (const QString &name : kAddressFields)
@@ -197,19 +186,13 @@ BaseUnit baseUnitOf(const sql::ExecResult &result)
     const sql::ResultSet &set = firstSet(result);
     if (set.rows.isEmpty())
         return {};
-    return {set.value(0, u"BIRIMID").toInt(), number(set, 0, u"KATSAYI")};
+    return {set.value(0, u"BIRIMID").toInt(), set.value(0, u"KATSAYI").toDouble()};
 }
 
 Call lineCall(const data::TDM &dm, int lineNumber, const QVariant &headerId,
-              const sql::ResultSet &lines, int row, const BaseUnit &unit, const OrderDates &dates)
+              const QVariant &productId, const OrderLineAmounts &line, const BaseUnit &unit,
+              const OrderDates &dates)
 {
-    const double net = number(lines, row, u"KDVSIZFIYAT");
-    const double quantity = number(lines, row, u"MIKTAR");
-    const double rate = number(lines, row, u"ORAN");
-    const double discount1 = number(lines, row, u"ISK1TOPLAM");
-    const double discount2 = number(lines, row, u"ISK2TOPLAM");
-    const double amount = quantity * net;
-
     ParameterList params = dm.SiparisDetail.params();
     params.clearValues();
     params.set(u"@SIRANO", lineNumber);
@@ -217,31 +200,30 @@ Call lineCall(const data::TDM &dm, int lineNumber, const QVariant &headerId,
     params.set(u"@SIPFISID", headerId);
     params.set(u"@FISTAR", dates.today);
     params.set(u"@KARTTIPI", QStringLiteral("S"));
-    params.set(u"@KARTID", lines.value(row, u"STOKID"));
+    params.set(u"@KARTID", productId);
     params.set(u"@BARKODID", -1);
-    params.set(u"@MIKTAR", quantity);
+    params.set(u"@MIKTAR", exact(line.quantity));
     params.set(u"@BIRIMID", unit.id);
     params.set(u"@BIRIM1KATSAYI", unit.factor);
     params.set(u"@BIRIM2KATSAYI", unit.factor);
     params.set(u"@BIRIM3KATSAYI", unit.factor);
-    params.set(u"@FIYAT", net);
-    params.set(u"@DFIYAT", net);
+    params.set(u"@FIYAT", exact(line.netPrice));
+    params.set(u"@DFIYAT", exact(line.netPrice));
     params.set(u"@DOVIZID", 1);
     params.set(u"@KUR_YEREL", 1.0);
     params.set(u"@KUR_RAPOR", 1.0);
-    params.set(u"@TUTAR", amount);
-    params.set(u"@DTUTAR", amount);
-    params.set(u"@KDVORANI", rate);
-    // A line without VAT is taxed on nothing: its base stays undiscounted.
-    params.set(u"@KDVMATRAHI", rate != 0 ? amount - (discount1 + discount2) : amount);
-    params.set(u"@KDVTUTARI", rate != 0 ? number(lines, row, u"KDVTOPLAM") : 0.0);
-    params.set(u"@ISKONTO1", number(lines, row, u"ISKONTO1"));
-    params.set(u"@ISKONTO2", number(lines, row, u"ISKONTO2"));
+    params.set(u"@TUTAR", exact(line.amount));
+    params.set(u"@DTUTAR", exact(line.amount));
+    params.set(u"@KDVORANI", exact(line.vatRate));
+    params.set(u"@KDVMATRAHI", exact(line.vatBase));
+    params.set(u"@KDVTUTARI", exact(line.vat));
+    params.set(u"@ISKONTO1", exact(line.discountRate1));
+    params.set(u"@ISKONTO2", exact(line.discountRate2));
     params.set(u"@ISKONTO3", 0.0);
     params.set(u"@ISKONTO4", 0.0);
     params.set(u"@ISKONTO5", 0.0);
-    params.set(u"@ISKONTO1TUTAR", discount1);
-    params.set(u"@ISKONTO2TUTAR", discount2);
+    params.set(u"@ISKONTO1TUTAR", exact(line.discount1));
+    params.set(u"@ISKONTO2TUTAR", exact(line.discount2));
     params.set(u"@ISKONTO3TUTAR", 0.0);
     params.set(u"@ISKONTO4TUTAR", 0.0);
     params.set(u"@ISKONTO5TUTAR", 0.0);
@@ -288,7 +270,6 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
     data::Connection &connection = m_dm.ByteData;
     const QVariant customerId = m_dm.Cari.fieldByName(u"ID");
     const OrderDates dates(QDateTime::currentDateTime());
-    m_dm.BasketGet.close();
 
     QString orderNumber;
     QString lostAtCommit;
@@ -320,6 +301,18 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
                                        "sipariş etmek istediklerinize onay verin."));
             return {SubmissionOutcome::NothingMarked, {}};
         }
+        // A line stored as 0 would be an order line of nothing at a price:
+        // the dealer corrects it first, and nothing is written.
+        const QStringList unorderable = unorderableProducts(lines);
+        if (!unorderable.isEmpty()) {
+            connection.rollbackTransaction();
+            reloadBasket();
+            showMessage(QStringLiteral("Sepette miktarı sıfırdan büyük olmayan işaretli ürün "
+                                       "var: %1. Sipariş gönderilmedi; lütfen bu ürünlerin "
+                                       "miktarını düzeltin ya da işaretini kaldırın.")
+                            .arg(unorderable.join(QStringLiteral(", "))));
+            return {SubmissionOutcome::QuantityNotAboveZero, {}};
+        }
         const sql::ResultSet &last = firstSet(read[1]);
         orderNumber =
             OrderNumber::next(customerId.toLongLong(),
@@ -334,9 +327,15 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
                                           lines.value(row, u"FIYAT"), lines.value(row, u"ONAY")},
                                          dates.now));
         }
+        // Every amount is worked out once; the header sums the lines' own.
+        QList<OrderLineAmounts> amounts;
+        OrderTotals totals;
+        for (int row = 0; row < lines.rows.size(); ++row) {
+            amounts.append(OrderLineAmounts::of(lines, row));
+            totals.add(amounts.constLast());
+        }
         const qsizetype headerCallIndex = header.size();
-        header.append(
-            headerCall(m_dm, orderNumber, dates, totalsOf(lines), firstSet(read[2]), request));
+        header.append(headerCall(m_dm, orderNumber, dates, totals, firstSet(read[2]), request));
         header.append(statement(kNoteUpdate, {{u"P", request.note}, {u"FN", orderNumber}}));
         const qsizetype firstUnit = header.size();
         for (int row = 0; row < lines.rows.size(); ++row)
@@ -352,8 +351,8 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
         // lines out of the basket.
         QList<Call> orderLines;
         for (int row = 0; row < lines.rows.size(); ++row) {
-            orderLines.append(lineCall(m_dm, row + 1, headerId, lines, row,
-                                       baseUnitOf(written[firstUnit + row]), dates));
+            orderLines.append(lineCall(m_dm, row + 1, headerId, lines.value(row, u"STOKID"),
+                                       amounts[row], baseUnitOf(written[firstUnit + row]), dates));
         }
         for (int row = 0; row < lines.rows.size(); ++row) {
             orderLines.append(statement(

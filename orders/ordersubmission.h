@@ -22,10 +22,11 @@ struct OrderRequest {
 };
 
 enum class SubmissionOutcome {
-    Completed,     // the order is in the ERP and its lines left the basket
-    NothingMarked, // no marked line: nothing written
-    NotSaved,      // the connection broke at the commit and the order is not there
-    Unconfirmed,   // the connection broke at the commit and could not be restored
+    Completed,            // the order is in the ERP and its lines left the basket
+    NothingMarked,        // no marked line: nothing written
+    QuantityNotAboveZero, // a marked line's quantity is 0 at the order's scale: nothing written
+    NotSaved,             // the connection broke at the commit and the order is not there
+    Unconfirmed,          // the connection broke at the commit and could not be restored
 };
 
 struct SubmissionResult {
@@ -54,10 +55,18 @@ struct SubmissionResult {
 // screen. (A request carries at most sql::kBatchParameterLimit parameters,
 // so only very long orders take a request more per step.)
 //
+// The basket the screen shows (DM.BasketGet) is left as it is until the
+// submission reads it again at its end, so the dealer sees the lines going
+// out; after a database error it is not read again here.
+//
 // Messages go through the dialog service; database errors are thrown as
 // DatabaseError after the transaction is rolled back.
 class OrderSubmission {
 public:
+    // The requests whose progress OrderRequest::progress tells: the reads,
+    // the header, the lines; the commit ends it.
+    static constexpr int kProgressSteps = 4;
+
     explicit OrderSubmission(data::TDM &dm)
         : m_dm(dm)
     {}

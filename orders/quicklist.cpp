@@ -6,7 +6,6 @@
 #include "catalogue/quantity.h"
 
 #include <QByteArrayView>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
@@ -24,7 +23,6 @@ constexpr char16_t kTooManyLinesMessage[] =
     u"Listede %1 ürün satırı var; bir seferde en fazla %2 satır eklenebilir. "
     u"Lütfen listeyi bölerek ekleyiniz.";
 constexpr char16_t kUnreadableQuantityMessage[] = u"Miktar okunamadı: \"%1\".";
-constexpr char16_t kNotPositiveMessage[] = u"Miktar sıfırdan büyük olmalıdır.";
 constexpr char16_t kLongCodeMessage[] = u"Ürün kodu en fazla %1 karakter olabilir.";
 constexpr char16_t kUnreadableCharactersMessage[] = u"Satırda okunamayan karakterler var.";
 
@@ -335,56 +333,28 @@ bool isHeading(QStringView line)
 
 // ---- Quantities and readings --------------------------------------------
 
-struct QuantityReading {
+struct ListQuantity {
     std::optional<double> quantity;
     QString refusal;
 };
 
-// A quantity the Turkish way: points between thousands ("1.000"), a
-// decimal comma, an optional sign. A point that does not group thousands
-// ("1.5", "0.500") is a decimal point, as a number pasted from elsewhere
-// writes it.
-// Only whole numbers up to the viewer's limit order anything; a fraction of
-// zeros ("2,00") is a whole number written by a spreadsheet.
-QuantityReading readQuantity(QStringView text)
+// A quantity of the list, read as every typed quantity is
+// (catalogue::readQuantity). Only whole numbers order anything; a fraction
+// of zeros ("2,00") is a whole number written by a spreadsheet.
+ListQuantity listQuantity(QStringView text)
 {
-    static const QRegularExpression grouped(
-        QStringLiteral("^([1-9][0-9]{0,2}(?:\\.[0-9]{3})+)(?:,([0-9]+))?$"));
-    static const QRegularExpression plain(QStringLiteral("^([0-9]+)(?:,([0-9]+))?$"));
-    static const QRegularExpression decimalPoint(QStringLiteral("^([0-9]+)\\.([0-9]+)$"));
-
-    QStringView number = text;
-    const bool negative = number.startsWith(u'-') || number.startsWith(u'\u2212');
-    if (negative || number.startsWith(u'+'))
-        number = number.sliced(1);
-    QRegularExpressionMatch match;
-    for (const QRegularExpression *form : {&grouped, &plain, &decimalPoint}) {
-        match = form->match(number);
-        if (match.hasMatch())
-            break;
-    }
-    if (!match.hasMatch())
-        return {std::nullopt, QString::fromUtf16(kUnreadableQuantityMessage)
-                                  .arg(dialogs::quotedLine(text, kQuotedQuantityLength))};
-
-    QString whole = match.captured(1).remove(u'.');
-    qsizetype leadingZeros = 0;
-    while (leadingZeros < whole.size() && whole[leadingZeros] == u'0')
-        ++leadingZeros;
-    whole.remove(0, leadingZeros);
-    const bool fractionIsZero =
-        std::ranges::all_of(match.capturedView(2), [](QChar c) { return c == u'0'; });
-    if (negative || (whole.isEmpty() && fractionIsZero))
-        return {std::nullopt, QString::fromUtf16(kNotPositiveMessage)};
-    if (!fractionIsZero)
+    const catalogue::QuantityReading reading = catalogue::readQuantity(text);
+    using catalogue::QuantityFault;
+    if (reading.fault == QuantityFault::Unreadable)
+        return {std::nullopt,
+                QString::fromUtf16(kUnreadableQuantityMessage).arg(dialogs::quotedLine(text, kQuotedQuantityLength))};
+    if (reading.fault == QuantityFault::NotAboveZero)
+        return {std::nullopt, QString::fromUtf16(kNotPositiveQuantityMessage)};
+    if (reading.fault == QuantityFault::AboveLimit)
+        return {std::nullopt, catalogue::quantityLimitMessage()};
+    if (!reading.whole)
         return {std::nullopt, QString::fromUtf16(catalogue::kWholeNumberMessage)};
-    // The digits are counted before they are converted: "99999999999999999999"
-    // is above the limit, not a number that overflows.
-    if (whole.size() > QString::number(catalogue::kViewerQuantityLimit).size()
-        || whole.toInt() > catalogue::kViewerQuantityLimit)
-        return {std::nullopt, QStringLiteral("Sipariş miktarı en fazla %1 olabilir.")
-                                  .arg(locale::formatGrouped(catalogue::kViewerQuantityLimit, 0))};
-    return {whole.toInt(), {}};
+    return {reading.quantity, {}};
 }
 
 // A code with its quantity text; no quantity text means one.
@@ -399,7 +369,7 @@ LineReading makeReading(QString code, const QString &quantityText)
         reading.quantity = 1;
         return reading;
     }
-    QuantityReading quantity = readQuantity(quantityText);
+    ListQuantity quantity = listQuantity(quantityText);
     reading.quantity = quantity.quantity;
     reading.refusal = std::move(quantity.refusal);
     return reading;

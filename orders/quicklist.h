@@ -31,6 +31,10 @@ struct QuickList {
     QString refusal;       // set when the list as a whole cannot be used (then lines is empty)
 };
 
+// Why a line of no quantity above zero is not added, the list's line or a
+// reordered one.
+inline constexpr char16_t kNotPositiveQuantityMessage[] = u"Miktar sıfırdan büyük olmalıdır.";
+
 // One quick order adds at most this many product lines, in one request.
 inline constexpr int kQuickListLineLimit = 500;
 // A list file larger than this is no parts list; it is refused unread.

@@ -70,6 +70,9 @@ const QuickProduct *QuickOrder::product(qint64 id) const
 
 void QuickOrder::load(const QuickList &list)
 {
+    // Nothing of the list read before stays to be added, whether this one
+    // is read or its reading fails.
+    clear();
     QStringList keys;
     QSet<QString> seen;
     for (const ListLine &line : list.lines) {
@@ -83,7 +86,7 @@ void QuickOrder::load(const QuickList &list)
     }
     const Matches matches = matchCodes(keys);
 
-    m_lines.clear();
+    QList<QuickOrderLine> lines;
     QList<qint64> ids;
     QSet<qint64> wanted;
     for (const ListLine &listed : list.lines) {
@@ -94,15 +97,16 @@ void QuickOrder::load(const QuickList &list)
                 ids.append(id);
             }
         }
-        m_lines.append(line);
+        lines.append(line);
     }
     readProducts(ids);
-    for (QuickOrderLine &line : m_lines) {
+    for (QuickOrderLine &line : lines) {
         if (line.state == QuickLineState::Found && !m_products.contains(line.productId)) {
             line.state = QuickLineState::Refused;
             line.message = kNoRowMessage;
         }
     }
+    m_lines = std::move(lines);
 }
 
 // The line takes the first reading whose code finds a product: a line
@@ -228,6 +232,11 @@ void QuickOrder::loadOrder(const QList<ReorderLine> &lines)
         line.state = offered ? QuickLineState::Found : QuickLineState::Refused;
         if (!offered)
             line.message = kNoRowMessage;
+        // A line stored as 0 orders nothing: it stays in the list, refused.
+        if (!catalogue::isOrderable(ordered.quantity)) {
+            line.state = QuickLineState::Refused;
+            line.message = QString::fromUtf16(kNotPositiveQuantityMessage);
+        }
         m_lines.append(line);
     }
 }

@@ -76,7 +76,8 @@ public:
         : m_dm(dm)
     {}
 
-    // Replaces the lines with the list's, matched and priced.
+    // Replaces the lines with the list's, matched and priced. A refused
+    // list has none; a read that fails with DatabaseError leaves none.
     void load(const QuickList &list);
     // Replaces the lines with an earlier order's, priced today.
     void loadOrder(const QList<ReorderLine> &lines);

@@ -185,6 +185,11 @@ void TQuickOrderForm::openListFile()
 
 void TQuickOrderForm::loadList(const QuickList &list)
 {
+    // The preview empties before the list is read: the lines of the list
+    // read before are not the list in the box any more, and a list that is
+    // refused or cannot be read leaves nothing to add.
+    m_order.clear();
+    refreshAfterRead();
     if (!list.refusal.isEmpty()) {
         showMessage(list.refusal);
         return;

@@ -10,7 +10,7 @@ build="$root/build"
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
-    freetds-dev freetds-bin
+    freetds-dev freetds-bin libgnutls28-dev
     libsqlite3-dev libsodium-dev libsecret-1-dev libxlsxwriter-dev zlib1g-dev
     libx11-dev
     libbenchmark-dev

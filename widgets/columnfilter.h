@@ -95,7 +95,6 @@ public:
     const FilterCondition &first() const { return m_first; }
     const std::optional<FilterCondition> &second() const { return m_second; }
     bool joinsWithOr() const { return m_or; }
-    QString valueKey() const { return m_key; }
 
 private:
     Kind m_kind = Kind::None;

@@ -29,8 +29,6 @@ public:
     // The parts a caller (or a test) fills in, by condition 0 or 1.
     QComboBox *operatorBox(int condition) const { return m_rows[condition].op; }
     QLineEdit *valueEdit(int condition) const { return m_rows[condition].value; }
-    QLineEdit *secondValueEdit(int condition) const { return m_rows[condition].secondValue; }
-    QRadioButton *andButton() const { return m_and; }
     QRadioButton *orButton() const { return m_or; }
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }

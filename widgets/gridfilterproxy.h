@@ -31,7 +31,6 @@ public:
     void setColumnFilter(int column, const ColumnFilter &filter);
     ColumnFilter columnFilter(int column) const { return m_filters.value(column); }
     bool hasFilter(int column) const { return m_filters.contains(column); }
-    bool hasFilters() const { return !m_filters.isEmpty(); }
     void clearFilters();
     // The screen's own rule of which source rows to show, besides the
     // dealer's column filters; an empty rule shows every row.

@@ -1,6 +1,7 @@
 #include "widgets/gridfooter.h"
 
 #include "app/locale/cellvalues.h"
+#include "data/sql/decimal.h"
 #include "widgets/gridcolumnmodel.h"
 #include "widgets/gridfilterproxy.h"
 
@@ -53,16 +54,20 @@ void GridFooter::recompute() const
             break;
         case SummaryKind::Sum: {
             // No rows, no sum: an empty footer rather than a made-up zero.
+            // Summed exactly, so a column of amounts totals to the cent
+            // however many rows it has; a cell that is no number adds nothing.
             bool any = false;
-            double sum = 0;
+            sql::Decimal sum = sql::Decimal::fromString(u"0");
             for (int row = 0; row < rows; ++row) {
                 const QVariant value = columns.value(m_proxy.sourceRow(row), column);
                 if (locale::values::isBlank(value))
                     continue;
                 any = true;
-                sum += locale::values::toNumber(value);
+                const sql::Decimal cell = sql::Decimal::fromVariant(value);
+                if (cell.isValid())
+                    sum += cell;
             }
-            m_texts.append(any ? format.format(sum) : QString());
+            m_texts.append(any ? format.format(QVariant::fromValue(sum)) : QString());
             break;
         }
         }

@@ -30,7 +30,6 @@ public:
     // (the edit is taken first), and is announced by enterPressed().
     void setEnterMovesOn(bool on) { m_enterMovesOn = on; }
     using QTableView::edit;
-    bool enterMovesOn() const { return m_enterMovesOn; }
 
 Q_SIGNALS:
     void enterPressed();

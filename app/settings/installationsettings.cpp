@@ -149,6 +149,40 @@ public:
         }
     }
 
+    void readEncryptMode(const QString &key, sql::EncryptionOptions::Mode &target)
+    {
+        if (!m_ini.contains(key))
+            return;
+        const QString text = m_ini.value(key).trimmed();
+        using Mode = sql::EncryptionOptions::Mode;
+        if (text.compare(u"mandatory", Qt::CaseInsensitive) == 0)
+            target = Mode::Mandatory;
+        else if (text.compare(u"optional", Qt::CaseInsensitive) == 0)
+            target = Mode::Optional;
+        else if (text.compare(u"off", Qt::CaseInsensitive) == 0)
+            target = Mode::Off;
+        else
+            problem(QStringLiteral("[%1] %2: \"%3\" geçerli değil (mandatory, optional ya da off "
+                                   "olmalı); mandatory kullanılıyor.")
+                        .arg(section(key), name(key), dialogs::quotedLine(text)));
+    }
+
+    void readFlag(const QString &key, bool &target)
+    {
+        if (!m_ini.contains(key))
+            return;
+        const QString text = m_ini.value(key).trimmed().toLower();
+        if (text == u"true" || text == u"yes" || text == u"1")
+            target = true;
+        else if (text == u"false" || text == u"no" || text == u"0")
+            target = false;
+        else
+            problem(QStringLiteral("[%1] %2: \"%3\" geçerli değil (true ya da false olmalı); %4 "
+                                   "kullanılıyor.")
+                        .arg(section(key), name(key), dialogs::quotedLine(text),
+                             target ? QStringLiteral("true") : QStringLiteral("false")));
+    }
+
     void problem(const QString &text) { m_result.problems.append(text); }
 
 private:
@@ -238,6 +272,13 @@ LoadedSettings loadInstallationSettings(const QString &filePath, const QString &
     reader.readText(QStringLiteral("Fallback/Database"), s.fallbackProfile.database);
     reader.readText(QStringLiteral("Fallback/User"), s.fallbackProfile.user);
     reader.readText(QStringLiteral("Fallback/Password"), s.fallbackProfile.password);
+    reader.readEncryptMode(QStringLiteral("Encryption/Encrypt"), s.encryption.mode);
+    reader.readFlag(QStringLiteral("Encryption/TrustServerCertificate"),
+                    s.encryption.trustServerCertificate);
+    reader.readText(QStringLiteral("Encryption/CAFile"), s.encryption.caFile);
+    reader.readText(QStringLiteral("Encryption/ServerCertificate"), s.encryption.serverCertificate);
+    reader.readText(QStringLiteral("Encryption/HostNameInCertificate"),
+                    s.encryption.hostNameInCertificate);
     reader.readAlphabet(QStringLiteral("Codec/Alphabet"), s.codecAlphabet);
     reader.readSeconds(QStringLiteral("Timeouts/PageSeconds"), s.timeouts.pageSeconds);
     reader.readSeconds(QStringLiteral("Timeouts/LoginSeconds"), s.timeouts.loginSeconds);

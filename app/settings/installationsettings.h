@@ -27,6 +27,9 @@ struct Timeouts {
 struct InstallationSettings {
     QUrl pageUrl; // empty: there is no remote page, the fallback profile is used
     sql::ConnectionProfile fallbackProfile;
+    // How the link to a SQL Server (the page's or the fallback's) is
+    // encrypted and verified; the embedded demo database needs none of it.
+    sql::EncryptionOptions encryption;
     // The embedded demo database's default location, the only database file
     // the program creates by itself.
     QString demoDatabasePath;

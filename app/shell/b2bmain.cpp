@@ -64,7 +64,7 @@ TB2BMain::TB2BMain(const settings::ProgramFolders &folders, platform::CapsLock &
     layout->addWidget(createStatusBar());
 
     connect(m_basket, &BasketState::lineCountChanged, this,
-            [this] { m_basketButton->setText(m_basket->caption()); });
+            [this] { m_basketButton->setCaption(m_basket->caption()); });
 
     auto *statementKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F11), this);
     connect(statementKey, &QShortcut::activated, this,

@@ -1,6 +1,8 @@
 #include "app/shell/barbutton.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace b2b::shell {
 
@@ -15,16 +17,39 @@ constexpr int kSmallestPointSize = 6;
 
 BarButton::BarButton(const QIcon &icon, const QString &caption, int width, QWidget *parent)
     : QAbstractButton(parent)
+    , m_barWidth(width)
 {
     setIcon(icon);
     setIconSize({kIconSize, kIconSize});
     setText(caption);
-    setFixedWidth(width);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     QFont bold = font();
     bold.setBold(true);
     setFont(bold);
+    fitWidth();
+}
+
+void BarButton::setCaption(const QString &caption)
+{
+    setText(caption);
+    fitWidth();
+}
+
+void BarButton::fitWidth()
+{
+    int width = m_barWidth;
+    const QFontMetrics metrics = fontMetrics();
+    for (const QString &word : text().split(u' ', Qt::SkipEmptyParts))
+        width = std::max(width, metrics.horizontalAdvance(word) + 2 * kMargin);
+    setFixedWidth(width);
+}
+
+void BarButton::changeEvent(QEvent *event)
+{
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitWidth();
 }
 
 QSize BarButton::sizeHint() const

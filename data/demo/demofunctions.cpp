@@ -1,6 +1,7 @@
 #include "demofunctions.h"
 
 #include "data/sql/databaseerror.h"
+#include "data/sql/partcodekey.h"
 
 #include <sqlite3.h>
 #include <string>
@@ -9,35 +10,6 @@
 namespace b2b::demo {
 
 namespace {
-
-char32_t foldCodePoint(char32_t c)
-{
-    if (c < 0x80) {
-        return (c >= U'a' && c <= U'z') ? c - 32 : c;
-    }
-    switch (c) {
-    case U'\u00E7': // ç
-    case U'\u00C7': // Ç
-        return U'C';
-    case U'\u011F': // ğ
-    case U'\u011E': // Ğ
-        return U'G';
-    case U'\u0131': // ı
-    case U'\u0130': // İ
-        return U'I';
-    case U'\u00F6': // ö
-    case U'\u00D6': // Ö
-        return U'O';
-    case U'\u015F': // ş
-    case U'\u015E': // Ş
-        return U'S';
-    case U'\u00FC': // ü
-    case U'\u00DC': // Ü
-        return U'U';
-    default:
-        return QChar::toUpper(c);
-    }
-}
 
 void appendUtf8(std::string &out, char32_t c)
 {
@@ -69,7 +41,7 @@ void foldUtf8(std::string_view in, std::string &out)
     while (i < in.size()) {
         const auto lead = static_cast<unsigned char>(in[i]);
         if (lead < 0x80) {
-            out.push_back(static_cast<char>(foldCodePoint(lead)));
+            out.push_back(static_cast<char>(sql::foldedLetter(lead)));
             ++i;
             continue;
         }
@@ -87,7 +59,7 @@ void foldUtf8(std::string_view in, std::string &out)
             c = (c << 6) | (next & 0x3F);
         }
         if (valid)
-            appendUtf8(out, foldCodePoint(c));
+            appendUtf8(out, sql::foldedLetter(c));
         else
             out.append(in.substr(i, length));
         i += length;

@@ -6,11 +6,11 @@ struct sqlite3;
 
 namespace b2b::demo {
 
-// The search key form of a text: upper case, with the Turkish letters taken
-// as their plain Latin look-alikes (Ç C, Ğ G, İ I and ı I, Ö O, Ş S, Ü U), so
-// that "amortisör", "AMORTİSÖR" and "AMORTISOR" give one key: dealers often
-// type without Turkish letters, and supplier lists often spell names without
-// them too.
+// The search key form of a text: every letter folded as a part code's key
+// folds it (sql::foldedLetter: upper case, the Turkish letters as their plain
+// Latin look-alikes), so that "amortisör", "AMORTİSÖR" and "AMORTISOR" give
+// one key: dealers often type without Turkish letters, and supplier lists
+// often spell names without them too.
 QString searchKey(QStringView text);
 
 // Registers on the handle:

@@ -24,6 +24,7 @@
 
 #include "data/sql/databaseerror.h"
 #include "data/sql/partcodekey.h"
+#include "data/sqlite/dialectadapter.h"
 #include "data/sqlite/procedurecatalog.h"
 #include "democustomercard.h"
 
@@ -780,13 +781,31 @@ void addSearchKeys(sqlite::NativeSession &session)
 
 void addPartCodeIndexes(sqlite::NativeSession &session)
 {
-    QStringList statements;
     for (const QString &column : sql::partCodeColumns()) {
-        statements.append(
-            QStringLiteral("CREATE INDEX IF NOT EXISTS IX_STOK_%1_ANAHTAR ON STOK(%2);")
-                .arg(column, sql::partCodeKeySql(column)));
+        const QString name = QStringLiteral("IX_STOK_%1_ANAHTAR").arg(column);
+        // The key in the embedded dialect, as the quick order's statement
+        // reaches the database.
+        const QString create = sqlite::adaptToSqlite(QStringLiteral("CREATE INDEX %1 ON STOK(%2)")
+                                                         .arg(name, sql::partCodeKeySql(column)))
+                                   .constFirst()
+                                   .sql;
+        // An index of an older key (one that left Turkish letters as they
+        // were) is made again: the lookups no longer use it.
+        sql::ParameterList byName;
+        byName.bind(u"NAME", name);
+        const sql::ResultSet made =
+            session
+                .exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND "
+                                     "name = :NAME"),
+                      byName)
+                .resultSets.constFirst();
+        if (!made.rows.isEmpty()) {
+            if (made.rows.constFirst().constFirst().toString() == create)
+                continue;
+            runScript(session, QStringLiteral("DROP INDEX %1").arg(name).toUtf8().constData());
+        }
+        runScript(session, create.toUtf8().constData());
     }
-    runScript(session, statements.join(u'\n').toUtf8().constData());
 }
 
 } // namespace b2b::demo

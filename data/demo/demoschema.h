@@ -52,7 +52,8 @@ void addSearchKeys(sqlite::NativeSession &session);
 
 // Indexes the part code keys (sql::partCodeKeySql) of the product's code
 // columns, so that a quick order finds its parts by key without reading
-// every product; creates only the indexes the database lacks.
+// every product; creates the indexes the database lacks and makes again
+// those of another key expression (a database made before the key changed).
 void addPartCodeIndexes(sqlite::NativeSession &session);
 
 } // namespace b2b::demo

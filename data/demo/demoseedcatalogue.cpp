@@ -547,6 +547,20 @@ void seedCatalogue(Context &c, const SeedOptions &options)
         }
         c.products.append({id, currency, listPrice, double(vat), discountGroupId, unitId});
     }
+
+    // A local maker's lamp whose codes hold Turkish letters: the dealer finds
+    // it by them or by their Latin look-alikes, in either case ("işç-100",
+    // "ISC100"). Written after the generated parts and left out of the
+    // products that orders and invoices are made of, so that the rest of the
+    // seed stays as it was.
+    const int lighting = 7;
+    const int discountGroupId = c.stockDiscountGroupIds[productGroups()[lighting].discountGroup];
+    const qint64 id = product.run(u"İŞÇ-100", u"İŞ LAMBASI ŞARJLI LED ÇAĞDAŞ", u"ÜÖ-4410.İ6",
+                                  u"ÇĞD 100", Null{}, discountGroupId, productGroupIds[lighting],
+                                  Null{}, Null{}, discountGroupId, c.vatIdByRate.value(20));
+    price.run(id, c.priceListId, 450.0, keys::kCurrencyTl);
+    stock.run(id, keys::kAllDepots, 40.0, 16.0, 24.0, 0.0);
+    unit.run(id, c.units.value(QStringLiteral("ADET")));
 }
 
 } // namespace b2b::demo::seed

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <cmath>
 #include <mutex>
+#include <optional>
 
 namespace b2b::sql {
 
@@ -37,7 +38,151 @@ QString canonical(bool negative, QString intPart, QString fraction)
     return text;
 }
 
+// A value as whole units of its last place: 12.340 is 12340 at scale 3.
+// 38 digits fit a 128-bit integer (10^38 < 2^127).
+using Units = __int128;
+constexpr int kMaxDigits = 38;
+
+struct Scaled {
+    Units units = 0;
+    int scale = 0;
+};
+
+Units powerOfTen(int exponent)
+{
+    Units power = 1;
+    for (int i = 0; i < exponent; ++i)
+        power *= 10;
+    return power;
+}
+
+bool fitsDigits(Units units)
+{
+    static const Units limit = powerOfTen(kMaxDigits);
+    return units > -limit && units < limit;
+}
+
+// Times 10^exponent, false when that leaves 38 digits.
+bool raise(Units &units, int exponent)
+{
+    if (exponent > kMaxDigits)
+        return units == 0;
+    return !__builtin_mul_overflow(units, powerOfTen(exponent), &units) && fitsDigits(units);
+}
+
+QString digitsOf(Units units)
+{
+    if (units == 0)
+        return QStringLiteral("0");
+    QString digits;
+    for (; units > 0; units /= 10)
+        digits.prepend(QChar(u'0' + int(units % 10)));
+    return digits;
+}
+
+QString shortestText(double value)
+{
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+// Reads a valid Decimal's digits into units; nothing when there are more
+// than 38 of them.
+std::optional<Scaled> scaledOf(const Decimal &value)
+{
+    if (!value.isValid())
+        return std::nullopt;
+    QString digits = value.toString();
+    digits.remove(u'-').remove(u'.');
+    while (digits.size() > 1 && digits.front() == u'0')
+        digits.remove(0, 1);
+    if (digits.size() > kMaxDigits)
+        return std::nullopt;
+    Scaled scaled{0, value.scale()};
+    for (const QChar digit : std::as_const(digits))
+        scaled.units = scaled.units * 10 + (digit.unicode() - u'0');
+    if (value.isNegative())
+        scaled.units = -scaled.units;
+    return scaled;
+}
+
+Decimal decimalOf(Units units, int scale)
+{
+    if (!fitsDigits(units))
+        return {};
+    const bool negative = units < 0;
+    QString digits = digitsOf(negative ? -units : units);
+    if (digits.size() <= scale)
+        digits = QString(scale - digits.size() + 1, u'0') + digits;
+    const qsizetype split = digits.size() - scale;
+    return Decimal::fromString(QString((negative ? QStringLiteral("-") : QString())
+                                       + digits.left(split)
+                                       + (scale > 0 ? u'.' + digits.mid(split) : QString())));
+}
+
+// Both at the larger scale of the two, for adding and comparing.
+std::optional<std::pair<Scaled, Scaled>> aligned(const Decimal &left, const Decimal &right)
+{
+    std::optional<Scaled> a = scaledOf(left);
+    std::optional<Scaled> b = scaledOf(right);
+    if (!a || !b)
+        return std::nullopt;
+    const int scale = std::max(a->scale, b->scale);
+    if (!raise(a->units, scale - a->scale) || !raise(b->units, scale - b->scale))
+        return std::nullopt;
+    a->scale = b->scale = scale;
+    return std::pair{*a, *b};
+}
+
 } // namespace
+
+Decimal operator+(const Decimal &left, const Decimal &right)
+{
+    const auto both = aligned(left, right);
+    return both ? decimalOf(both->first.units + both->second.units, both->first.scale) : Decimal();
+}
+
+Decimal operator-(const Decimal &left, const Decimal &right)
+{
+    const auto both = aligned(left, right);
+    return both ? decimalOf(both->first.units - both->second.units, both->first.scale) : Decimal();
+}
+
+Decimal operator*(const Decimal &left, const Decimal &right)
+{
+    const std::optional<Scaled> a = scaledOf(left);
+    const std::optional<Scaled> b = scaledOf(right);
+    Units product = 0;
+    if (!a || !b || __builtin_mul_overflow(a->units, b->units, &product))
+        return {};
+    return decimalOf(product, a->scale + b->scale);
+}
+
+Decimal Decimal::dividedBy(const Decimal &divisor, int scale) const
+{
+    std::optional<Scaled> a = scaledOf(*this);
+    const std::optional<Scaled> b = scaledOf(divisor);
+    if (!a || !b || b->units == 0 || scale < 0 || scale > kMaxDigits)
+        return {};
+    const bool negative = (a->units < 0) != (b->units < 0);
+    Units dividend = a->units < 0 ? -a->units : a->units;
+    const Units by = b->units < 0 ? -b->units : b->units;
+    // One digit more than asked for decides the rounding: the rest of the
+    // quotient is at least a half exactly when that digit is 5 or more.
+    // Digits of the dividend below that place cannot change it, as
+    // floor(floor(x / m) / n) == floor(x / (m * n)).
+    const int exponent = scale + 1 + b->scale - a->scale;
+    if (exponent >= 0) {
+        if (!raise(dividend, exponent))
+            return {};
+    } else {
+        dividend = -exponent > kMaxDigits ? 0 : dividend / powerOfTen(-exponent);
+    }
+    const Units withRoundingDigit = dividend / by;
+    Units quotient = withRoundingDigit / 10;
+    if (withRoundingDigit % 10 >= 5)
+        ++quotient;
+    return decimalOf(negative ? -quotient : quotient, scale);
+}
 
 Decimal Decimal::fromString(QStringView text)
 {
@@ -68,8 +213,41 @@ Decimal Decimal::fromDouble(double value, int scale)
     // Round the shortest decimal text that reads back as this double, not
     // the binary value itself: 2.675 at scale 2 gives 2.68, as the person
     // who typed 2.675 expects, although the double lies a hair below it.
-    const QString exact = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    return fromString(exact).rescaled(scale);
+    return fromString(shortestText(value)).rescaled(scale);
+}
+
+Decimal Decimal::fromVariant(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.metaType() == QMetaType::fromType<Decimal>())
+        return value.value<Decimal>();
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::LongLong:
+        return fromString(QString::number(value.toLongLong()));
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
+        return fromString(QString::number(value.toULongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        return std::isfinite(number) ? fromString(shortestText(number)) : Decimal();
+    }
+    case QMetaType::QString:
+        return fromString(value.toString());
+    default:
+        return {};
+    }
+}
+
+bool Decimal::isZero() const
+{
+    return isValid() && std::all_of(m_text.cbegin(), m_text.cend(), [](QChar c) {
+               return c == u'0' || c == u'.' || c == u'-';
+           });
 }
 
 int Decimal::scale() const

@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QVariant>
 
 namespace b2b::sql {
 
@@ -9,8 +10,8 @@ namespace b2b::sql {
 // precision 38). It is carried as canonical text ("-12.500000": optional
 // sign, digits, '.' and exactly scale() fraction digits) so that no value is
 // ever squeezed through a double on its way between client and server.
-// The client computes in double (toDouble); the exact form is kept for
-// transport and display.
+// Money is computed on it exactly (+, -, *, dividedBy) and rounded where
+// the ERP's column takes it; toDouble is for what is only compared or drawn.
 class Decimal {
 public:
     Decimal() = default;
@@ -20,12 +21,18 @@ public:
     // Rounds half away from zero to the given scale, as SQL Server does when
     // a float is converted to decimal.
     static Decimal fromDouble(double value, int scale);
+    // A value as the backends and the grid hand it out: a Decimal as it is,
+    // an integer exactly, a double through the shortest text that reads back
+    // as it (0.1 is 0.1, not the binary value beside it), a text as
+    // fromString reads it. NULL and anything else give an invalid Decimal.
+    static Decimal fromVariant(const QVariant &value);
 
     bool isValid() const { return !m_text.isEmpty(); }
     int scale() const;
     // Number of significant digits before and after the point (without sign).
     int precision() const;
     bool isNegative() const { return m_text.startsWith(u'-'); }
+    bool isZero() const;
 
     // The same value at another scale (rounded half away from zero when shorter).
     Decimal rescaled(int scale) const;
@@ -33,6 +40,19 @@ public:
     QString toString() const { return m_text; }
     double toDouble() const;
 
+    // Exact arithmetic up to 38 digits. A sum or difference has the larger
+    // scale of the two, a product the sum of both. An invalid operand, or a
+    // result of more than 38 digits, gives an invalid Decimal.
+    friend Decimal operator+(const Decimal &left, const Decimal &right);
+    friend Decimal operator-(const Decimal &left, const Decimal &right);
+    friend Decimal operator*(const Decimal &left, const Decimal &right);
+    Decimal &operator+=(const Decimal &other) { return *this = *this + other; }
+    // The quotient rounded half away from zero to `scale` digits; invalid for
+    // a zero divisor.
+    Decimal dividedBy(const Decimal &divisor, int scale) const;
+
+    // The same text: 1.50 and 1.5 are different Decimals (compare values by
+    // rescaling both to one scale).
     friend bool operator==(const Decimal &, const Decimal &) = default;
 
 private:

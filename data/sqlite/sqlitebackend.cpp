@@ -170,9 +170,11 @@ void SqliteBackend::open()
         throw sql::DatabaseError(QStringLiteral("Demo veritabanı bulunamadı: %1").arg(m_path));
 
     // Without SQLITE_OPEN_CREATE a missing file is never created; a file the
-    // process may not write is opened read-only by SQLite itself. The
-    // serialized mode guards the handle because the search screen's ad job
-    // reads over the same connection from its own thread.
+    // process may not write is opened read-only by SQLite itself. No handle
+    // is shared between threads: the search screen's ad job reads over a
+    // connection of its own, opened on its worker thread, and the simulator
+    // gives every client session its own backend. The serialized mode only
+    // keeps a handle safe should one ever be passed to another thread.
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(m_path).constData(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);

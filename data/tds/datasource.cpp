@@ -2,15 +2,6 @@
 
 namespace b2b::tds {
 
-QString DataSource::libraryServerName() const
-{
-    if (port > 0)
-        return host + u':' + QString::number(port);
-    if (!instance.isEmpty())
-        return host + u'\\' + instance;
-    return host;
-}
-
 std::optional<DataSource> DataSource::parse(QStringView text)
 {
     text = text.trimmed();

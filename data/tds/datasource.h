@@ -12,10 +12,6 @@ struct DataSource {
     QString instance; // empty: the default instance
     int port = 0;     // 0: the default port, or the instance's port
 
-    // The name db-lib's dbopen() resolves without any freetds.conf entry:
-    // "host", "host:port" or "host\instance".
-    QString libraryServerName() const;
-
     // Reads a server text; blanks around the parts are ignored. Returns
     // nothing for an empty address, an empty instance or a port that is not
     // a number from 1 to 65535.

@@ -2,11 +2,14 @@
 
 #include "batchstatement.h"
 #include "datasource.h"
+#include "libraryconfig.h"
 #include "parametermarkers.h"
 #include "parametertypes.h"
 #include "procedurestatement.h"
+#include "servertlscheck.h"
 #include "tdsvalues.h"
 
+#include <chrono>
 #include <memory>
 
 namespace b2b::tds {
@@ -14,6 +17,19 @@ namespace b2b::tds {
 namespace {
 
 const QString connectFailurePrefix = QStringLiteral("Veritabanı sunucusuna bağlanılamadı: ");
+
+using Clock = std::chrono::steady_clock;
+
+// Checks that db-lib cannot make: a pinned certificate, a host name other
+// than the address's. They are made on a connection of our own first.
+bool needsOwnCheckFirst(const sql::EncryptionOptions &options, const DataSource &source)
+{
+    return options.mode != sql::EncryptionOptions::Mode::Off
+           && (!options.serverCertificate.isEmpty()
+               || (!options.hostNameInCertificate.isEmpty()
+                   && options.hostNameInCertificate.compare(source.host, Qt::CaseInsensitive)
+                          != 0));
+}
 
 bool isEmptyText(const QVariant &value)
 {
@@ -90,6 +106,25 @@ DBPROCESS *TdsBackend::openConnection()
     if (!m_profile.database.isEmpty())
         DBSETLDBNAME(login.get(), m_profile.database.toUtf8().constData());
 
+    const sql::EncryptionOptions &encryption = m_options.encryption;
+    const std::chrono::milliseconds loginTime(std::max(1, m_options.loginTimeoutSeconds) * 1000);
+    const bool checkedFirst = needsOwnCheckFirst(encryption, *source);
+    if (checkedFirst) {
+        if (source->port == 0) {
+            throw sql::DatabaseError(
+                connectFailurePrefix
+                + QStringLiteral("sabitlenen sertifika ya da sertifikadaki sunucu adı için sunucu "
+                                 "adresinde bağlantı noktası da yazılmalı (adres,port)."));
+        }
+        const ServerTlsCheck::Finding finding =
+            ServerTlsCheck::look(*source, encryption, loginTime);
+        if (!finding.networkError.isEmpty())
+            throw sql::DatabaseError(connectFailurePrefix + finding.networkError);
+        if (!finding.problem.isEmpty())
+            throw sql::DatabaseError(finding.problem);
+    }
+    const QString section = LibraryConfig::sectionFor(*source, encryption);
+
     // The login time-out is process-wide in db-lib; every connection of this
     // program uses the same installation setting. Command time-outs are set
     // on each connection once it is open.
@@ -97,10 +132,29 @@ DBPROCESS *TdsBackend::openConnection()
 
     m_diagnostics.clear();
     UnattachedReportsScope scope(m_diagnostics);
-    DBPROCESS *connection = dbopen(login.get(), source->libraryServerName().toUtf8().constData());
-    if (!connection)
-        throw m_diagnostics.error(connectFailurePrefix, QStringLiteral("sunucu yanıt vermedi."));
-    return connection;
+    const Clock::time_point started = Clock::now();
+    DBPROCESS *connection = dbopen(login.get(), section.toUtf8().constData());
+    if (connection)
+        return connection;
+    const sql::DatabaseError failure =
+        m_diagnostics.error(connectFailurePrefix, QStringLiteral("sunucu yanıt vermedi."));
+    // db-lib only says that the connection failed. Where encryption may be
+    // the cause (the server itself said nothing), our own look names it, in
+    // what is left of the login time.
+    const auto left =
+        loginTime - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    if (encryption.mode != sql::EncryptionOptions::Mode::Off && !checkedFirst
+        && failure.serverNumber() == 0) {
+        // A handshake that never ends costs db-lib the whole login time.
+        if (left.count() <= 0)
+            throw sql::DatabaseError(tlsmessage::timedOut(m_options.loginTimeoutSeconds));
+        if (source->port > 0) {
+            const ServerTlsCheck::Finding finding = ServerTlsCheck::look(*source, encryption, left);
+            if (finding.networkError.isEmpty() && !finding.problem.isEmpty())
+                throw sql::DatabaseError(finding.problem);
+        }
+    }
+    throw failure;
 }
 
 void TdsBackend::setCommandTimeout(int seconds)

@@ -85,7 +85,25 @@ private Q_SLOTS:
         QTest::newRow("line breaks count")
             << u"Konu."_qs << u"satır bir\nsatır iki"_qs << shortText;
         QTest::newRow("line break makes the twentieth")
-            << u"Konu."_qs << (QString(19, u'm') + u'\n') << QString();
+            << u"Konu."_qs << (QString(9, u'm') + u'\n' + QString(10, u'm')) << QString();
+        // Blanks and line breaks around a text say nothing.
+        QTest::newRow("text of 25 blanks") << u"Konu."_qs << QString(25, u' ') << shortText;
+        QTest::newRow("text of blanks and empty lines")
+            << u"Konu."_qs << u" \n\t\n  \r\n            \n      "_qs << shortText;
+        QTest::newRow("text of 19 between blanks")
+            << u"Konu."_qs << (u"   "_qs + QString(19, u'm') + u"\n\n   "_qs) << shortText;
+        QTest::newRow("subject of blanks") << QString(8, u' ') << text20 << noSubject;
+        QTest::newRow("subject of 4 between blanks") << u"  Konu  "_qs << text20 << noSubject;
+        // Characters as the dealer sees them: an emoji is one, whatever
+        // it takes in code units.
+        const QString smile = u"\U0001F600"_qs;
+        const QString thumbsUp = u"\U0001F44D\U0001F3FD"_qs; // with a skin tone: one
+        QTest::newRow("text of 20 emoji") << u"Konu."_qs << smile.repeated(20) << QString();
+        QTest::newRow("text of 19 emoji") << u"Konu."_qs << smile.repeated(19) << shortText;
+        QTest::newRow("text of 19 thumbs with a skin tone")
+            << u"Konu."_qs << thumbsUp.repeated(19) << shortText;
+        QTest::newRow("subject of 4 emoji") << smile.repeated(4) << text20 << noSubject;
+        QTest::newRow("subject of 5 emoji") << smile.repeated(5) << text20 << QString();
         QTest::newRow("subject first when both are short") << u"K"_qs << u"kısa"_qs << noSubject;
         QTest::newRow("subject of 200") << QString(200, u'ş') << text20 << QString();
         QTest::newRow("subject of 201")
@@ -93,6 +111,20 @@ private Q_SLOTS:
         QTest::newRow("text of 500") << u"Konu."_qs << QString(500, u'ğ') << QString();
         QTest::newRow("text of 501")
             << u"Konu."_qs << QString(501, u'ğ') << u"Mesajınız en fazla 500 karakter olabilir."_qs;
+        QTest::newRow("text of 500 between blanks")
+            << u"Konu."_qs << (u"  "_qs + QString(500, u'ğ') + u"\n"_qs) << QString();
+        // The columns hold code units: an emoji takes two of them.
+        QTest::newRow("text of 250 emoji") << u"Konu."_qs << smile.repeated(250) << QString();
+        QTest::newRow("text of 251 emoji")
+            << u"Konu."_qs << smile.repeated(251)
+            << u"Mesajınız en fazla 500 karakter olabilir; emojiler ve bazı işaretler birden "
+               "fazla karakter yer kaplar."_qs;
+        QTest::newRow("text of 501 emoji") << u"Konu."_qs << smile.repeated(501)
+                                           << u"Mesajınız en fazla 500 karakter olabilir."_qs;
+        QTest::newRow("subject of 101 emoji")
+            << smile.repeated(101) << text20
+            << u"Konu başlığı en fazla 200 karakter olabilir; emojiler ve bazı işaretler birden "
+               "fazla karakter yer kaplar."_qs;
     }
 
     void lengthRules()
@@ -158,6 +190,21 @@ private Q_SLOTS:
             }
         }
         QVERIFY(found);
+    }
+
+    // What is stored is what was counted: the blanks around the subject
+    // and the text go.
+    void sendStoresTheTextsWithoutTheBlanksAround()
+    {
+        Setup &s = *m_setup;
+        Feedback &feedback = *m_feedback;
+        const QString text = u"Satır bir\n  satır iki, girintili  \nüç"_qs;
+        feedback.send(u"  Öneri: katalog \t"_qs, u"\n   "_qs + text + u"  \r\n\n"_qs,
+                      QDateTime(QDate(2024, 6, 7), QTime(8, 9, 10)));
+        QCOMPARE(s.db.scalar(u"SELECT KONU FROM B2B_ONERI_SIKAYET WHERE BASLIK='Öneri: "
+                             "katalog'"_qs)
+                     .toString(),
+                 text);
     }
 
     void refreshTimerFollowsTheList()

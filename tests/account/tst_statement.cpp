@@ -15,6 +15,8 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -165,6 +167,24 @@ private Q_SLOTS:
         m_erp->exec(u"DELETE FROM FATURA WHERE CARIID = 2"_qs);
         QCOMPARE(statement.query(QDate(2026, 1, 1), QDate(2026, 12, 31), false),
                  std::optional<QString>(u"Yıl içindeki toplam fatura tutarı : 00,00"_qs));
+
+        // The customer goes as a parameter, one statement text for both.
+        if (!m_erp->simulator())
+            return;
+        QSet<QString> texts;
+        QStringList customers;
+        for (const QJsonObject &request : m_erp->requests()) {
+            const QString text = request[u"statement"].toString();
+            if (!text.contains(u"SUM(GENELTOPLAM)"))
+                continue;
+            texts.insert(text);
+            for (const QJsonValue &parameter : request[u"parameters"].toArray()) {
+                if (parameter[u"name"].toString() == u"@CARIID")
+                    customers.append(parameter[u"value"].toString());
+            }
+        }
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(customers, (QStringList{u"1"_qs, u"2"_qs}));
     }
 
     void onlyADomesticInvoiceOpensItsLines()

@@ -2,7 +2,8 @@
 
 // An empty demo ERP schema holding two customers and whatever a case
 // inserts, and a data module connected to it, so that every expected figure
-// can be read off the test.
+// can be read off the test; or, for the cases on what the demo shows, the
+// demo ERP as the program seeds it.
 //
 // The data module reaches the fixture file over either backend: the
 // embedded one, or the SQL Server backend talking TDS to the ERP simulator
@@ -12,8 +13,10 @@
 
 #include "data/backendfactory.h"
 #include "data/datamodule.h"
+#include "data/demo/demodatabase.h"
 #include "data/demo/demoprocedures.h"
 #include "data/demo/demoschema.h"
+#include "data/demo/demoseed.h"
 #include "data/sqlite/sqlitebackend.h"
 #include "tools/erp-sim/server.h"
 
@@ -56,11 +59,13 @@ public:
     static constexpr int kCustomerId = 1;
     static constexpr int kOtherCustomerId = 2;
 
-    explicit ErpFixture(const QString &backend = kEmbeddedBackend)
+    // On a copy of `database`: by default the empty schema with two
+    // customers, or seededDemoPath().
+    explicit ErpFixture(const QString &backend = kEmbeddedBackend, const QString &database = {})
         : m_path(m_dir.filePath(QStringLiteral("fixture.sqlite")))
     {
         // Building the schema takes a while; every case starts from a copy.
-        QFile::copy(templatePath(), m_path);
+        QFile::copy(database.isEmpty() ? templatePath() : database, m_path);
         QFile(m_path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         m_db = std::make_unique<sqlite::SqliteBackend>(m_path, demo::demoCatalog());
         m_db->open();
@@ -79,6 +84,7 @@ public:
     std::unique_ptr<data::TDM> connectClient() const
     {
         auto client = std::make_unique<data::TDM>(&data::createBackend);
+        client->ByteData.setOptions(clientOptions());
         client->ByteData.setProfile(m_profile);
         client->ByteData.setReconnectPolicy({2, std::chrono::milliseconds(1)});
         client->ByteData.open();
@@ -89,6 +95,15 @@ public:
     void exec(const QString &statement, const sql::ParameterList &params = {})
     {
         m_db->exec(statement, params);
+    }
+
+    // The fixture's simulator speaks plain TDS on this computer: its clients
+    // say Encrypt=off, as a local test server's would.
+    static sql::BackendOptions clientOptions()
+    {
+        sql::BackendOptions options;
+        options.encryption.mode = sql::EncryptionOptions::Mode::Off;
+        return options;
     }
 
     QString path() const { return m_path; }
@@ -130,6 +145,24 @@ public:
         client.Cari.setSql(QStringLiteral("Select * from CARI where KOD=:CODE"));
         client.Cari.setParam(u"CODE", code);
         client.Cari.open();
+    }
+
+    // The demo ERP as the program seeds it, with a small catalogue and no
+    // product pictures, made once per test program; its dealer logs in
+    // with demo::kDemoDealerCode.
+    static QString seededDemoPath()
+    {
+        static QTemporaryDir dir;
+        static const QString path = [] {
+            const QString file = dir.filePath(QStringLiteral("demo.sqlite"));
+            demo::SeedOptions options;
+            options.products = 60;
+            options.picturedProducts = 0;
+            options.referenceDate = QDate(2024, 9, 17);
+            demo::createDemoDatabase(file, options);
+            return file;
+        }();
+        return path;
     }
 
 private:

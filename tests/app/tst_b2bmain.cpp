@@ -1,6 +1,7 @@
 #include "app/dialogs/dialogservice.h"
 #include "app/settings/programfolders.h"
 #include "app/shell/b2bmain.h"
+#include "app/shell/basketstate.h"
 #include "app/shell/contenthost.h"
 #include "app/shell/tickerpanel.h"
 #include "platform/capslock.h"
@@ -99,13 +100,51 @@ private Q_SLOTS:
                                         "VELORA OTO", "Ayarlar", "Çıkış"}));
         const auto buttons = m_window->barButtons();
         for (int i = 0; i + 1 < buttons.size(); ++i) {
-            QCOMPARE(buttons[i]->width(), 78);
+            // The bar's width, unless a word of the caption (it wraps at
+            // blanks) needs more beside the 3-pixel margins.
+            int widestWord = 0;
+            for (const QString &word : buttons[i]->text().split(u' '))
+                widestWord =
+                    std::max(widestWord, buttons[i]->fontMetrics().horizontalAdvance(word));
+            if (widestWord + 6 <= 78)
+                QCOMPARE(buttons[i]->width(), 78);
+            else
+                QCOMPARE(buttons[i]->width(), widestWord + 6);
             QVERIFY(buttons[i]->x() < buttons[i + 1]->x());
         }
         QAbstractButton *exit = buttons.constLast();
         QCOMPARE(exit->width(), 70);
         QCOMPARE(exit->mapTo(m_window.get(), QPoint(exit->width(), 0)).x(), m_window->width());
         QCOMPARE(m_window->basketButton()->text(), QStringLiteral("Sepetim"));
+    }
+
+    // The basket counter's caption is one word: the button widens to show
+    // it whole, and the bar's buttons stay side by side.
+    void basketCaptionFits_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("3") << 3;
+        QTest::newRow("500") << 500;
+        QTest::newRow("9999") << 9999;
+    }
+
+    void basketCaptionFits()
+    {
+        QFETCH(int, lines);
+        m_window->basket().setLineCount(lines);
+        QAbstractButton *button = m_window->basketButton();
+        QCOMPARE(button->text(), shell::BasketState::caption(lines));
+        QVERIFY(button->fontMetrics().horizontalAdvance(button->text())
+                <= button->contentsRect().width());
+        QVERIFY(button->width() >= 78);
+        const auto sideBySide = [buttons = m_window->barButtons()] {
+            for (qsizetype i = 0; i + 1 < buttons.size(); ++i) {
+                if (buttons[i]->geometry().right() >= buttons[i + 1]->x())
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY(sideBySide());
     }
 
     void layoutHeights()

@@ -7,6 +7,8 @@
 
 using namespace b2b::settings;
 
+Q_DECLARE_METATYPE(b2b::sql::EncryptionOptions)
+
 class TestInstallationSettings : public QObject {
     Q_OBJECT
 
@@ -49,6 +51,50 @@ private Q_SLOTS:
         QCOMPARE(s.timeouts.loginSeconds, 15);
         QCOMPARE(s.timeouts.querySeconds, 30);
         QCOMPARE(s.updaterFile, QStringLiteral("Update"));
+        // A remote server is encrypted and its certificate verified unless told otherwise.
+        QCOMPARE(s.encryption, b2b::sql::EncryptionOptions{});
+        QCOMPARE(s.encryption.mode, b2b::sql::EncryptionOptions::Mode::Mandatory);
+        QVERIFY(!s.encryption.trustServerCertificate);
+    }
+
+    void readsTheEncryption_data()
+    {
+        using Mode = b2b::sql::EncryptionOptions::Mode;
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<b2b::sql::EncryptionOptions>("expected");
+        QTest::addColumn<int>("problems");
+
+        b2b::sql::EncryptionOptions all;
+        all.mode = Mode::Optional;
+        all.trustServerCertificate = true;
+        all.caFile = QStringLiteral("/etc/velora/ca bundle.pem");
+        all.serverCertificate = QStringLiteral("C:\\B2B\\erp.pem");
+        all.hostNameInCertificate = QStringLiteral("erp.velora.example");
+        QTest::newRow("every key") << QByteArray("Encrypt=Optional\nTrustServerCertificate=yes\n"
+                                                 "CAFile=/etc/velora/ca bundle.pem\n"
+                                                 "ServerCertificate=C:\\B2B\\erp.pem\n"
+                                                 "HostNameInCertificate=erp.velora.example\n")
+                                   << all << 0;
+        b2b::sql::EncryptionOptions off;
+        off.mode = Mode::Off;
+        QTest::newRow("off") << QByteArray("Encrypt=off\nTrustServerCertificate=false\n") << off
+                             << 0;
+        QTest::newRow("unknown values keep the safe defaults")
+            << QByteArray("Encrypt=sometimes\nTrustServerCertificate=maybe\n")
+            << b2b::sql::EncryptionOptions{} << 2;
+    }
+
+    void readsTheEncryption()
+    {
+        QFETCH(QByteArray, section);
+        QFETCH(b2b::sql::EncryptionOptions, expected);
+        QFETCH(int, problems);
+        const QString path = writeIni(QStringLiteral("encryption.ini"), "[Encryption]\n" + section);
+        const LoadedSettings loaded = loadInstallationSettings(path, userData());
+        QCOMPARE(loaded.settings.encryption, expected);
+        QCOMPARE(loaded.problems.size(), problems);
+        for (const QString &problem : loaded.problems)
+            QVERIFY2(problem.startsWith(u"[Encryption]"), qPrintable(problem));
     }
 
     void readsEveryKey()

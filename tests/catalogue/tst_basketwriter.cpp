@@ -91,21 +91,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("product");
         QTest::addColumn<QString>("quantity");
+        QTest::addColumn<double>("ordered");
         QTest::addColumn<double>("price");
         QTest::addColumn<double>("amount");
         QTest::addColumn<double>("discount1");
         QTest::addColumn<double>("discount2");
         QTest::newRow("search: 2 × 19.999 costs 2 × 20.00")
-            << int(OpeningMode::Search) << 10 << u"2"_qs << 19.999 << 40.0 << 10.0 << 5.0;
+            << int(OpeningMode::Search) << 10 << u"2"_qs << 2.0 << 19.999 << 40.0 << 10.0 << 5.0;
         QTest::newRow("advert: the same prices as a search")
-            << int(OpeningMode::Reklam) << 10 << u"2"_qs << 19.999 << 40.0 << 10.0 << 5.0;
+            << int(OpeningMode::Reklam) << 10 << u"2"_qs << 2.0 << 19.999 << 40.0 << 10.0 << 5.0;
         QTest::newRow("campaign: lira price, no discounts")
-            << int(OpeningMode::Firsat) << 10 << u"2"_qs << 12.0 << 24.0 << 0.0 << 0.0;
+            << int(OpeningMode::Firsat) << 10 << u"2"_qs << 2.0 << 12.0 << 24.0 << 0.0 << 0.0;
         QTest::newRow("campaign in dollars, converted at the latest rate")
-            << int(OpeningMode::Firsat) << 12 << u"  3"_qs << 76.8 << 230.4 << 0.0 << 0.0;
+            << int(OpeningMode::Firsat) << 12 << u"  3"_qs << 3.0 << 76.8 << 230.4 << 0.0 << 0.0;
         QTest::newRow("the viewer box's limit itself")
-            << int(OpeningMode::Search) << 10 << u"999999"_qs << 19.999 << 19999980.0 << 10.0
-            << 5.0;
+            << int(OpeningMode::Search) << 10 << u"999999"_qs << 999999.0 << 19.999 << 19999980.0
+            << 10.0 << 5.0;
+        QTest::newRow("a thousands point") << int(OpeningMode::Search) << 10 << u"1.500"_qs
+                                           << 1500.0 << 19.999 << 30000.0 << 10.0 << 5.0;
+        QTest::newRow("a fraction of zeros")
+            << int(OpeningMode::Search) << 10 << u"4,00"_qs << 4.0 << 19.999 << 80.0 << 10.0 << 5.0;
     }
 
     void newLine()
@@ -122,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(call.param(u"@INSUPD").toInt(), 1);
         QCOMPARE(call.param(u"@cariid").toInt(), 1);
         QCOMPARE(call.param(u"@stokid").toInt(), product);
-        QCOMPARE(call.param(u"@miktar").toDouble(), quantity.trimmed().toDouble());
+        QTEST(call.param(u"@miktar").toDouble(), "ordered");
         QCOMPARE(call.param(u"@fiyat").toDouble(), price);
         QTEST(call.param(u"@tutar").toDouble(), "amount");
         QCOMPARE(call.param(u"@onay").toInt(), 1);
@@ -282,13 +287,15 @@ private Q_SLOTS:
         QTest::newRow("negative") << 10 << u"-3"_qs << invalid << 0.0;
         QTest::newRow("a product without a price")
             << 13 << u"1"_qs << u"Bu ürünün fiyatı bulunmadığından sepete eklenemez."_qs << 0.0;
-        // The viewer's box holds whole numbers: a separator is neither a
-        // thousands separator nor a fraction there, and a number above the
-        // box's limit is not cut down to it.
+        // The viewer's box holds whole numbers: a fraction is refused, not
+        // cut off, and a number above the box's limit is not cut down to it.
         const QString whole = QString::fromUtf16(catalogue::kWholeNumberMessage);
         const QString limit = u"Sipariş miktarı en fazla 999.999 olabilir."_qs;
         QTest::newRow("a decimal comma") << 10 << u"1,5"_qs << whole << 0.0;
-        QTest::newRow("a decimal point") << 10 << u"1.5"_qs << whole << 0.0;
+        QTest::newRow("a thousands point and a fraction") << 10 << u"1.000,5"_qs << whole << 0.0;
+        // Neither 1,5 nor 15 nor 1500: a point groups thousands or is refused.
+        QTest::newRow("a point before one digit") << 10 << u"1.5"_qs << invalid << 0.0;
+        QTest::newRow("less than the order keeps") << 10 << u"0,0001"_qs << invalid << 0.0;
         QTest::newRow("far above the box's limit") << 10 << u"99999999999"_qs << limit << 0.0;
         QTest::newRow("just above the box's limit") << 10 << u"1000000"_qs << limit << 0.0;
         QTest::newRow("an increase beyond the basket's amount column")
@@ -313,40 +320,56 @@ private Q_SLOTS:
 
     void changeQuantity_data()
     {
+        QTest::addColumn<double>("price");          // of the basket line
         QTest::addColumn<QList<QVariant>>("typed"); // a string per input box, invalid = cancel
-        QTest::addColumn<bool>("written");
-        QTest::addColumn<int>("refusals");
-        QTest::newRow("2 at 19.999") << QList<QVariant>{u"2"_qs} << true << 0;
+        QTest::addColumn<double>("quantity");       // written; 0: nothing written
+        QTest::addColumn<QStringList>("refusals");
+        const QString invalid = QString::fromUtf16(catalogue::kInvalidQuantityMessage);
+        const QString limit = u"Sipariş miktarı en fazla 999.999 olabilir."_qs;
+        QTest::newRow("2 at 19.999") << 19.999 << QList<QVariant>{u"2"_qs} << 2.0 << QStringList();
+        QTest::newRow("a decimal comma")
+            << 19.999 << QList<QVariant>{u"2,5"_qs} << 2.5 << QStringList();
+        QTest::newRow("a thousands point")
+            << 19.999 << QList<QVariant>{u"1.500"_qs} << 1500.0 << QStringList();
         QTest::newRow("refused until valid")
-            << QList<QVariant>{u"abc"_qs, u"0"_qs, u"-1"_qs, u"2"_qs} << true << 3;
-        QTest::newRow("cancel leaves the line") << QList<QVariant>{QVariant()} << false << 0;
+            << 19.999 << QList<QVariant>{u"abc"_qs, u"0"_qs, u"-1"_qs, u"2"_qs} << 2.0
+            << QStringList{invalid, invalid, invalid};
+        QTest::newRow("cancel leaves the line")
+            << 19.999 << QList<QVariant>{QVariant()} << 0.0 << QStringList();
         QTest::newRow("refused, then cancelled")
-            << QList<QVariant>{u"1e400"_qs, QVariant()} << false << 1;
+            << 19.999 << QList<QVariant>{u"1e400"_qs, QVariant()} << 0.0 << QStringList{invalid};
+        // "1.5" may mean 1,5 or 1500: neither is taken.
+        QTest::newRow("a point before one digit")
+            << 19.999 << QList<QVariant>{u"1.5"_qs, u"2"_qs} << 2.0 << QStringList{invalid};
+        QTest::newRow("less than the order keeps")
+            << 19.999 << QList<QVariant>{u"0,0001"_qs, u"2"_qs} << 2.0 << QStringList{invalid};
+        QTest::newRow("above the limit of a line")
+            << 19.999 << QList<QVariant>{u"100000000000"_qs, u"2"_qs} << 2.0 << QStringList{limit};
         // decimal(18,6) holds twelve digits before the point, for the
-        // quantity and for its amount alike.
-        QTest::newRow("a number the quantity column cannot hold")
-            << QList<QVariant>{u"1e300"_qs, u"2"_qs} << true << 1;
+        // amount too.
         QTest::newRow("an amount the amount column cannot hold")
-            << QList<QVariant>{u"100000000000"_qs, u"2"_qs} << true << 1;
+            << 5e6 << QList<QVariant>{u"500.000"_qs, u"2"_qs} << 2.0 << QStringList{invalid};
     }
 
     void changeQuantity()
     {
+        QFETCH(double, price);
         QFETCH(QList<QVariant>, typed);
-        QFETCH(bool, written);
-        QFETCH(int, refusals);
-        m_case->db.basketLine(500, 10, 1, 19.999);
+        QFETCH(double, quantity);
+        QFETCH(QStringList, refusals);
+        m_case->db.basketLine(500, 10, 1, price);
         data::openBasket(*m_case->db.dm, data::BasketDiscountGroup::OzelGrup1);
         for (const QVariant &text : typed)
             m_case->dialogs.answerInput(text.isValid() ? std::optional(text.toString())
                                                        : std::nullopt);
 
+        const bool written = quantity > 0;
         QCOMPARE(m_writer->changeQuantity(), written);
 
         const auto box = m_case->dialogs.requests().constFirst();
         QCOMPARE(box.title, u"Sipariş Miktarı"_qs);
         QCOMPARE(box.text, u"Lütfen sipariş miktarını belirleyiniz"_qs);
-        QStringList messages(refusals, QString::fromUtf16(catalogue::kInvalidQuantityMessage));
+        QStringList messages = refusals;
         if (written)
             messages.append(u"Sepet Güncellendi."_qs);
         QCOMPARE(m_case->dialogs.messages(), messages);
@@ -356,20 +379,20 @@ private Q_SLOTS:
             m_case->db.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID = 500"_qs).toDouble();
         if (!written) {
             QVERIFY(call.param(u"@INSUPD").isNull());
-            QCOMPARE(stored, 19.999);
+            QCOMPARE(stored, price);
             return;
         }
         QCOMPARE(call.param(u"@INSUPD").toInt(), 0);
         QCOMPARE(call.param(u"@cariid").toInt(), 1);
         QCOMPARE(call.param(u"@stokid").toInt(), 10);
-        QCOMPARE(call.param(u"@miktar").toDouble(), 2.0);
-        QCOMPARE(call.param(u"@fiyat").toDouble(), 19.999);
-        QCOMPARE(call.param(u"@tutar").toDouble(), 39.998); // not rounded
+        QCOMPARE(call.param(u"@miktar").toDouble(), quantity);
+        QCOMPARE(call.param(u"@fiyat").toDouble(), price);
+        QCOMPARE(call.param(u"@tutar").toDouble(), quantity * price); // not rounded
         QCOMPARE(call.param(u"@onay").toInt(), 0);
         QCOMPARE(call.param(u"@beklet").toInt(), 0);
         QVERIFY(call.param(u"@ISKONTO1").isNull());
-        QCOMPARE(stored, 39.998);
-        QCOMPARE(m_case->db.dm->BasketGet.fieldByName(u"MIKTAR").toDouble(), 2.0);
+        QCOMPARE(stored, quantity * price);
+        QCOMPARE(m_case->db.dm->BasketGet.fieldByName(u"MIKTAR").toDouble(), quantity);
         QCOMPARE(m_counterRequests, 0);
     }
 

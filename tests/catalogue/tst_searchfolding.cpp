@@ -97,6 +97,45 @@ private Q_SLOTS:
         QTEST(codes(search.criteriaSearch(criteria)), "codes");
     }
 
+    // Part codes are Latin: i, ı, I and İ are one letter in them, and the
+    // other Turkish letters are their Latin look-alikes, whichever side
+    // writes which: the code criteria and the word search alike.
+    void codeSearch_data()
+    {
+        QTest::addColumn<QString>("criterion"); // "Kod", "OEM" or "word"
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("codes");
+        const QStringList lamp{u"İŞÇ-100"_qs};
+        const QStringList panel{u"PN-300"_qs};
+        QTest::newRow("code as stored") << u"Kod"_qs << u"İŞÇ-100"_qs << lamp;
+        QTest::newRow("code in small letters") << u"Kod"_qs << u"işç-100"_qs << lamp;
+        QTest::newRow("code in Latin look-alikes") << u"Kod"_qs << u"ISC-100"_qs << lamp;
+        QTest::newRow("code with a dotless ı") << u"Kod"_qs << u"ışç"_qs << lamp;
+        QTest::newRow("OEM with a small i") << u"OEM"_qs << u"8474.i6"_qs << panel;
+        QTest::newRow("OEM with a dotted İ") << u"OEM"_qs << u"8474.İ6"_qs << panel;
+        QTest::newRow("OEM with a dotless ı") << u"OEM"_qs << u"8474.ı6"_qs << panel;
+        QTest::newRow("OEM as stored") << u"OEM"_qs << u"8474.I6"_qs << panel;
+        QTest::newRow("word: OEM with a small i") << u"word"_qs << u"8474.i6"_qs << panel;
+        QTest::newRow("word: code in Latin look-alikes") << u"word"_qs << u"isc-100"_qs << lamp;
+    }
+
+    void codeSearch()
+    {
+        QFETCH(QString, criterion);
+        QFETCH(QString, text);
+        m_db->exec(u"INSERT INTO STOK (ID, KOD, ADI, OZELALAN1, KDVID) VALUES "
+                   "(27, 'İŞÇ-100', 'İŞ LAMBASI', NULL, 1), "
+                   "(28, 'PN-300', 'KAPI PANELİ', '8474.I6', 1)"_qs);
+        catalogue::ProductSearch search(*m_db->dm);
+        if (criterion == u"word") {
+            QTEST(codes(search.wordSearch(text)), "codes");
+            return;
+        }
+        catalogue::SearchCriteria criteria;
+        (criterion == u"Kod" ? criteria.productCode : criteria.oemCode) = text;
+        QTEST(codes(search.criteriaSearch(criteria)), "codes");
+    }
+
     // Names changed after the product or the model was written are found
     // under the new spelling only.
     void changedNamesAreFoundByTheirNewSpelling()

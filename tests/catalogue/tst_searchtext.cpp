@@ -11,10 +11,13 @@
 #include "catalogue/searchtext.h"
 
 #include <QTest>
+#include <cmath>
+#include <limits>
 
 using namespace b2b::catalogue;
 
 Q_DECLARE_METATYPE(SearchCriteria)
+Q_DECLARE_METATYPE(QuantityFault)
 
 namespace {
 
@@ -146,37 +149,140 @@ private Q_SLOTS:
         QCOMPARE(columns.at(15).caption, u"Sepete Ekle"_qs);
     }
 
+    // The one reading of a typed quantity, wherever it is typed: the
+    // Turkish decimal comma, points only between thousands, the ERP's
+    // three decimals, the limit of a line.
     void quantity_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("valid");
-        QTest::addColumn<double>("value");
-        QTest::newRow("whole") << u"3"_qs << true << 3.0;
-        QTest::newRow("leading blanks") << u"  2"_qs << true << 2.0;
-        QTest::newRow("plus sign") << u"+4"_qs << true << 4.0;
-        QTest::newRow("decimal point") << u"1.5"_qs << true << 1.5;
-        QTest::newRow("exponent") << u"2e1"_qs << true << 20.0;
-        QTest::newRow("empty") << u""_qs << false << 0.0;
-        QTest::newRow("letters") << u"abc"_qs << false << 0.0;
-        QTest::newRow("digits then letters") << u"2 adet"_qs << false << 0.0;
-        QTest::newRow("trailing blank") << u"2 "_qs << false << 0.0;
-        QTest::newRow("decimal comma") << u"1,5"_qs << false << 0.0;
-        QTest::newRow("point without digits") << u"2."_qs << false << 0.0;
-        QTest::newRow("overflow") << u"1e400"_qs << false << 0.0;
-        QTest::newRow("zero") << u"0"_qs << false << 0.0;
-        QTest::newRow("negative zero") << u"-0"_qs << false << 0.0;
-        QTest::newRow("negative") << u"-3"_qs << false << 0.0;
-        QTest::newRow("underflow to zero") << u"1e-400"_qs << false << 0.0;
+        QTest::addColumn<QuantityFault>("fault");
+        QTest::addColumn<double>("value"); // when read
+        QTest::addColumn<bool>("whole");
+        const auto read = [](const char *name, const QString &text, double value, bool whole) {
+            QTest::newRow(name) << text << QuantityFault::None << value << whole;
+        };
+        const auto refused = [](const char *name, const QString &text, QuantityFault fault) {
+            QTest::newRow(name) << text << fault << 0.0 << false;
+        };
+        const QuantityFault unreadable = QuantityFault::Unreadable;
+        const QuantityFault notAboveZero = QuantityFault::NotAboveZero;
+        const QuantityFault aboveLimit = QuantityFault::AboveLimit;
+
+        read("whole", u"3"_qs, 3, true);
+        read("blanks around", u"  2 "_qs, 2, true);
+        read("plus sign", u"+4"_qs, 4, true);
+        read("leading zeros", u"007"_qs, 7, true);
+        read("decimal comma", u"2,5"_qs, 2.5, false);
+        read("fraction of zeros", u"2,00"_qs, 2, true);
+        read("below one", u"0,5"_qs, 0.5, false);
+        read("a thousands point", u"1.500"_qs, 1500, true);
+        read("thousands points", u"12.345"_qs, 12345, true);
+        read("thousands and a fraction", u"1.234,5"_qs, 1234.5, false);
+        read("thousands and a fraction of zeros", u"1.000,00"_qs, 1000, true);
+        read("the limit", u"999.999"_qs, 999999, true);
+        read("the limit unpointed", u"999999"_qs, 999999, true);
+        read("the least the ERP keeps", u"0,001"_qs, 0.001, false);
+        read("rounded up to what the ERP keeps", u"0,0005"_qs, 0.001, false);
+        read("rounded down to what the ERP keeps", u"1,2344"_qs, 1.234, false);
+        read("a fraction whose fourth digit rounds", u"2,9995"_qs, 3, false);
+        read("many decimals", u"1,00000000000000000000000000000000000000001"_qs, 1, false);
+
+        // A point that does not group thousands is no decimal point.
+        refused("a point before one digit", u"1.5"_qs, unreadable);
+        refused("a point before two digits", u"1.50"_qs, unreadable);
+        refused("a point before four digits", u"1.5000"_qs, unreadable);
+        refused("a first group of four", u"1000.000"_qs, unreadable);
+        refused("a first group of zero", u"0.500"_qs, unreadable);
+        refused("points not grouping", u"1.00.0"_qs, unreadable);
+        refused("a point after the comma", u"1,000.5"_qs, unreadable);
+        refused("two commas", u"1,5,3"_qs, unreadable);
+        refused("a comma without a fraction", u"2,"_qs, unreadable);
+        refused("a comma without a whole part", u",5"_qs, unreadable);
+        refused("a point without digits", u"2."_qs, unreadable);
+        refused("empty", u""_qs, unreadable);
+        refused("blanks", u"   "_qs, unreadable);
+        refused("letters", u"abc"_qs, unreadable);
+        refused("digits then letters", u"2 adet"_qs, unreadable);
+        refused("a blank inside", u"1 500"_qs, unreadable);
+        refused("an exponent", u"2e1"_qs, unreadable);
+        refused("a sign alone", u"+"_qs, unreadable);
+        refused("zero", u"0"_qs, notAboveZero);
+        refused("zero with a fraction of zeros", u"0,000"_qs, notAboveZero);
+        refused("less than the ERP keeps", u"0,0001"_qs, notAboveZero);
+        refused("rounded down to zero", u"0,0004"_qs, notAboveZero);
+        refused("negative", u"-3"_qs, notAboveZero);
+        refused("negative zero", u"-0"_qs, notAboveZero);
+        refused("the minus sign", u"\u22122"_qs, notAboveZero);
+        refused("just above the limit", u"1.000.000"_qs, aboveLimit);
+        refused("a fraction above the limit", u"999.999,5"_qs, aboveLimit);
+        refused("rounded up above the limit", u"999999,9995"_qs, aboveLimit);
+        refused("twelve digits", u"999999999999"_qs, aboveLimit);
+        refused("more digits than a number holds", QString(400, u'9'), aboveLimit);
     }
 
     void quantity()
     {
         QFETCH(QString, text);
-        QFETCH(bool, valid);
-        const std::optional<double> parsed = parseQuantity(text);
-        QCOMPARE(parsed.has_value(), valid);
-        if (valid)
-            QTEST(*parsed, "value");
+        QFETCH(QuantityFault, fault);
+        const QuantityReading reading = readQuantity(text);
+        QCOMPARE(reading.fault, fault);
+        QCOMPARE(reading.quantity.has_value(), fault == QuantityFault::None);
+        if (reading.quantity) {
+            QTEST(*reading.quantity, "value");
+            QTEST(reading.whole, "whole");
+        }
+    }
+
+    // Above zero at the scale of an order line: what a reorder and an order
+    // take from the database.
+    void orderable_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<bool>("orderable");
+        QTest::newRow("one") << 1.0 << true;
+        QTest::newRow("the least kept") << 0.001 << true;
+        QTest::newRow("rounded up to the least kept") << 0.0005 << true;
+        QTest::newRow("stored as 0") << 0.0004 << false;
+        QTest::newRow("zero") << 0.0 << false;
+        QTest::newRow("negative") << -2.0 << false;
+        QTest::newRow("not a number") << std::nan("") << false;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << false;
+    }
+
+    void orderable()
+    {
+        QFETCH(double, quantity);
+        QTEST(isOrderable(quantity), "orderable");
+    }
+
+    // The viewer's box holds whole numbers; the hint beside it shows while
+    // the text reads as a fraction.
+    void boxQuantity_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("quantity"); // 0: refused
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("fraction");
+        const QString invalid = QString::fromUtf16(kInvalidQuantityMessage);
+        const QString whole = QString::fromUtf16(kWholeNumberMessage);
+        const QString limit = u"Sipariş miktarı en fazla 999.999 olabilir."_qs;
+        QTest::newRow("whole") << u"5"_qs << 5.0 << QString() << false;
+        QTest::newRow("a thousands point") << u"1.500"_qs << 1500.0 << QString() << false;
+        QTest::newRow("a fraction of zeros") << u"3,0"_qs << 3.0 << QString() << false;
+        QTest::newRow("a decimal comma") << u"1,5"_qs << 0.0 << whole << true;
+        QTest::newRow("a point before one digit") << u"1.5"_qs << 0.0 << invalid << false;
+        QTest::newRow("zero") << u"0"_qs << 0.0 << invalid << false;
+        QTest::newRow("above the limit") << u"1.000.000"_qs << 0.0 << limit << false;
+    }
+
+    void boxQuantity()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, quantity);
+        const BoxQuantity read = readBoxQuantity(text);
+        QCOMPARE(read.quantity.value_or(0), quantity);
+        QTEST(read.refusal, "refusal");
+        QTEST(readsAsFraction(text), "fraction");
     }
 
     void rounding_data()

@@ -169,18 +169,23 @@ private Q_SLOTS:
     void add_data()
     {
         QTest::addColumn<bool>("enterKey");
-        QTest::newRow("Sepete Ekle") << false;
-        QTest::newRow("Enter in the quantity box") << true;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("added");
+        QTest::newRow("Sepete Ekle") << false << u"2"_qs << 2.0;
+        QTest::newRow("Enter in the quantity box") << true << u"2"_qs << 2.0;
+        QTest::newRow("a thousands point, Sepete Ekle") << false << u"1.500"_qs << 1500.0;
     }
 
     void add()
     {
         QFETCH(bool, enterKey);
+        QFETCH(QString, typed);
         open(OpeningMode::Search, 10);
         catalogue::QuantityBox *quantity = m_viewer->quantityBox();
         quantity->selectAll();
-        QTest::keyClicks(quantity, u"2"_qs);
-        QCOMPARE(quantity->text(), u"2"_qs);
+        QTest::keyClicks(quantity, typed);
+        QCOMPARE(quantity->text(), typed);
+        QVERIFY(!m_viewer->wholeNumberHint()->isVisible());
 
         if (enterKey)
             QTest::keyClick(quantity, Qt::Key_Return);
@@ -189,7 +194,7 @@ private Q_SLOTS:
 
         QVERIFY(!m_viewer->isVisible());
         QCOMPARE(m_viewer->result(), int(QDialog::Accepted));
-        QCOMPARE(basketQuantity(10), 2.0);
+        QTEST(basketQuantity(10), "added");
         QCOMPARE(m_case->db.dm->BasketGet.recordCount(), 1);
         expectCounterRefreshedOnce();
     }
@@ -273,7 +278,11 @@ private Q_SLOTS:
         QTest::newRow("emptied, Enter") << QString() << true << invalid << false;
         QTest::newRow("emptied, Sepete Ekle") << QString() << false << invalid << false;
         QTest::newRow("a decimal comma, Enter") << u"1,5"_qs << true << whole << true;
-        QTest::newRow("a decimal point, Sepete Ekle") << u"1.5"_qs << false << whole << true;
+        QTest::newRow("a thousands point and a fraction, Sepete Ekle")
+            << u"1.000,5"_qs << false << whole << true;
+        // Neither 1,5 nor 15: a point that groups no thousands is refused.
+        QTest::newRow("a point before one digit, Sepete Ekle")
+            << u"1.5"_qs << false << invalid << false;
         QTest::newRow("above the limit, Enter") << u"99999999999"_qs << true << limit << false;
         QTest::newRow("above the limit, Sepete Ekle")
             << u"99999999999"_qs << false << limit << false;
@@ -316,6 +325,11 @@ private Q_SLOTS:
         QTest::keyClicks(quantity, u"x"_qs);
         QCOMPARE(quantity->text(), u"2"_qs);
         QVERIFY(!m_viewer->wholeNumberHint()->isVisible());
+
+        quantity->selectAll();
+        QTest::keyClicks(quantity, u"1.500"_qs);
+        QTest::keyClick(quantity, Qt::Key_Up);
+        QCOMPARE(quantity->text(), u"1501"_qs);
 
         quantity->selectAll();
         QTest::keyClicks(quantity, u"99999999999"_qs);

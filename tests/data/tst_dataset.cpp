@@ -1,9 +1,11 @@
 #include "data/datamodule.h"
+#include "data/datasetmodel.h"
 #include "data/sql/databaseerror.h"
 #include "data/sql/decimal.h"
 #include "fakebackend.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace b2b;
@@ -183,6 +185,49 @@ private Q_SLOTS:
 
         // Computed columns are the database's: the dealer cannot change them.
         QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, f.dm.BasketGet.setFieldValue(u"KDVTOPLAM", 1));
+    }
+
+    // The update reached no row: another client deleted it. The dataset
+    // takes the change back rather than show a value stored nowhere.
+    void postThatReachesNoRow_data()
+    {
+        QTest::addColumn<qint64>("rowsAffected");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("one row") << qint64(1) << true;
+        QTest::newRow("no row") << qint64(0) << false;
+        QTest::newRow("not counted") << qint64(-1) << true;
+    }
+
+    void postThatReachesNoRow()
+    {
+        QFETCH(qint64, rowsAffected);
+        QFETCH(bool, written);
+        Fixture f;
+        const QStringList columns = storedColumns(f.dm.BasketGet);
+        f.backend.answer = [&](const QString &statement, const sql::ParameterList &) {
+            if (statement.startsWith(u"UPDATE")) {
+                sql::ExecResult result;
+                result.rowsAffected = rowsAffected;
+                return result;
+            }
+            QVariantList row(columns.size());
+            row[columns.indexOf(u"ID"_qs)] = 42;
+            row[columns.indexOf(u"MIKTAR"_qs)] = 2.0;
+            row[columns.indexOf(u"FIYAT"_qs)] = 10.5;
+            row[columns.indexOf(u"TUTAR"_qs)] = 21.0;
+            return answerWith(table(columns, {row}));
+        };
+        f.dm.BasketGet.setSql(u"SELECT ..."_qs);
+        f.dm.BasketGet.open();
+        QSignalSpy updated(&f.dm.BasketGet, &data::Dataset::rowUpdated);
+        f.dm.BasketGet.setFieldValue(u"MIKTAR", 3);
+
+        QCOMPARE(f.dm.BasketGet.post(), written);
+
+        QVERIFY(!f.dm.BasketGet.isModified());
+        QCOMPARE(updated.size(), written ? 1 : 0);
+        QCOMPARE(f.dm.BasketGet.fieldByName(u"MIKTAR").toDouble(), written ? 3.0 : 2.0);
+        QCOMPARE(f.dm.BasketGet.fieldByName(u"TUTAR").toDouble(), written ? 31.5 : 21.0);
     }
 
     void detailFollowsMasterRow()

@@ -82,7 +82,7 @@ std::unique_ptr<data::Connection> secondConnection(const ErpFixture &fixture,
                                                    int queryTimeoutSeconds = 30)
 {
     auto connection = std::make_unique<data::Connection>(&data::createBackend);
-    sql::BackendOptions options;
+    sql::BackendOptions options = ErpFixture::clientOptions();
     options.queryTimeoutSeconds = queryTimeoutSeconds;
     connection->setOptions(options);
     connection->setProfile(fixture.profile());

@@ -1,6 +1,7 @@
 #include "app/shell/basketstate.h"
 #include "catalogue/productwindows.h"
 #include "data/sql/databaseerror.h"
+#include "orders/basketactions.h"
 #include "orders/basketform.h"
 #include "tests/orders/ordersfixture.h"
 #include "widgets/datagrid.h"
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 
 using namespace b2b;
 using namespace b2b::testing;
@@ -75,6 +77,48 @@ struct Screen {
     TBasketForm form;
 };
 
+const QString kLineGone = u"Bu satır sepetten silinmiş; sepet yeniden yüklendi."_qs;
+const QString kBasketChanged = u"Sepet siz düzenlerken değişti; sepet yeniden yüklendi."_qs;
+
+// What the screen shows each time the send button paints while an order
+// goes out: the submission holds the user-interface thread, so these
+// paints are all the dealer sees of it.
+class SubmissionWatch : public QObject {
+public:
+    explicit SubmissionWatch(TBasketForm &form)
+        : m_form(form)
+    {
+        form.sendButton()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_form.isSubmitting()) {
+            const QToolButton *button = m_form.sendButton();
+            captions.append(button->text());
+            if (button->fontMetrics().horizontalAdvance(button->text())
+                > button->contentsRect().width())
+                cutCaptions.append(button->text());
+            rows.append(m_form.grid()->rowCount());
+        }
+        return false;
+    }
+
+    QStringList captions;
+    QStringList cutCaptions; // wider than the button
+    QList<int> rows;
+
+private:
+    TBasketForm &m_form;
+};
+
+// The basket lines as the fixture's file holds them.
+QList<QVariantMap> storedBasket(OrdersFixture &erp)
+{
+    return erp.rows(u"SELECT ID, MIKTAR, FIYAT, TUTAR, ONAY, TARIH, SAAT FROM AKS_BASKET "
+                    "ORDER BY ID"_qs);
+}
+
 } // namespace
 
 class TestBasketForm : public QObject {
@@ -92,10 +136,17 @@ private Q_SLOTS:
     void deleteLine();
     void quantityEdit_data();
     void quantityEdit();
+    void editOfALineDeletedMeanwhile_data();
+    void editOfALineDeletedMeanwhile();
+    void enterRunsRecalculate_data();
     void enterRunsRecalculate();
     void enterInTheQuantityEditor();
+    void recalculateOverAnotherClientsChange_data();
+    void recalculateOverAnotherClientsChange();
+    void recalculateRequestsDoNotGrowWithTheLines();
     void rowMenu();
     void sendOrder();
+    void sendingKeepsTheLinesAndACaptionThatFits();
     void sendOrderWithNothingMarked();
 };
 
@@ -246,15 +297,29 @@ void TestBasketForm::quantityEdit_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("expected"); // 0: refused
-    QTest::newRow("whole") << u"3"_qs << 3.0;
-    QTest::newRow("decimal comma") << u"2,5"_qs << 2.5;
-    QTest::newRow("decimal point") << u"1.5"_qs << 1.5;
-    QTest::newRow("letters") << u"abc"_qs << 0.0;
-    QTest::newRow("empty") << QString() << 0.0;
-    QTest::newRow("negative") << u"-1"_qs << 0.0;
-    QTest::newRow("too large") << u"1e400"_qs << 0.0;
-    QTest::newRow("zero") << u"0"_qs << 0.0;
-    QTest::newRow("3000 digits") << QString(3000, u'9') << 0.0;
+    QTest::addColumn<QString>("message"); // of a refusal
+    const auto notAQuantity = [](const QString &typed) {
+        return u"\"%1\" geçerli bir miktar değil. Lütfen Miktar alanına sıfırdan büyük bir sayı "
+               "yazınız."_qs.arg(typed);
+    };
+    QTest::newRow("whole") << u"3"_qs << 3.0 << QString();
+    QTest::newRow("decimal comma") << u"2,5"_qs << 2.5 << QString();
+    QTest::newRow("thousands point") << u"1.500"_qs << 1500.0 << QString();
+    QTest::newRow("thousands point and decimal comma") << u"1.234,5"_qs << 1234.5 << QString();
+    // Neither 1,5 nor 15: a point that groups no thousands is refused.
+    QTest::newRow("point before one digit") << u"1.5"_qs << 0.0 << notAQuantity(u"1.5"_qs);
+    QTest::newRow("letters") << u"abc"_qs << 0.0 << notAQuantity(u"abc"_qs);
+    QTest::newRow("empty") << QString() << 0.0 << notAQuantity(QString());
+    QTest::newRow("negative") << u"-1"_qs << 0.0 << notAQuantity(u"-1"_qs);
+    QTest::newRow("exponent") << u"1e400"_qs << 0.0 << notAQuantity(u"1e400"_qs);
+    QTest::newRow("zero") << u"0"_qs << 0.0 << notAQuantity(u"0"_qs);
+    // The order line keeps three decimals: this one would be an order of 0.
+    QTest::newRow("less than the order keeps") << u"0,0001"_qs << 0.0 << notAQuantity(u"0,0001"_qs);
+    // Such a line would stop "Sipariş Gönder" with a database error.
+    QTest::newRow("above the limit of a line")
+        << u"999999999999"_qs << 0.0 << u"Sipariş miktarı en fazla 999.999 olabilir."_qs;
+    QTest::newRow("3000 digits")
+        << QString(3000, u'9') << 0.0 << u"Sipariş miktarı en fazla 999.999 olabilir."_qs;
 }
 
 void TestBasketForm::quantityEdit()
@@ -277,33 +342,95 @@ void TestBasketForm::quantityEdit()
         QCOMPARE(quantity, 2.0);
         QCOMPARE(amount, 21.0);
         QCOMPARE(erp.dialogs.requests().size(), 1);
-        QVERIFY(erp.dialogs.messages().first().contains(u"geçerli bir miktar değil"));
-        // What was typed is quoted up to a line, not whole.
-        QVERIFY2(erp.dialogs.messages().first().size() < 150,
-                 qPrintable(erp.dialogs.messages().first()));
+        QTEST(erp.dialogs.messages().first(), "message");
         return;
     }
     QVERIFY(taken);
     QCOMPARE(quantity, expected);
     QCOMPARE(amount, expected * 10.5);
+    // The footer writes its sum without thousands separators.
+    QLocale turkish(QLocale::Turkish);
+    turkish.setNumberOptions(QLocale::OmitGroupSeparator);
     QCOMPARE(screen.form.grid()->summaryText(kTutar),
-             u"Toplam Tutar : "_qs + QLocale(QLocale::Turkish).toString(expected * 10.5, 'f', 2)
-                 + u" TL"_qs);
+             u"Toplam Tutar : "_qs + turkish.toString(expected * 10.5, 'f', 2) + u" TL"_qs);
+}
+
+// Another window of the customer deleted the line this one still shows:
+// whichever way the dealer edits it, nothing is written, the dealer is told
+// and the screen shows the basket as it is.
+void TestBasketForm::editOfALineDeletedMeanwhile_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("quantity typed") << u"quantity"_qs;
+    QTest::newRow("quantity typed, then Enter") << u"quantity and Enter"_qs;
+    QTest::newRow("check box") << u"check box"_qs;
+    QTest::newRow("row menu İşaretle") << u"mark"_qs;
+}
+
+void TestBasketForm::editOfALineDeletedMeanwhile()
+{
+    QFETCH(QString, edit);
+    OrdersFixture erp(currentBackend());
+    const int gone = erp.addLine(10, 2, 120, 0);
+    erp.addLine(11, 3, 60);
+    Screen screen(erp);
+    QCOMPARE(screen.form.grid()->rowCount(), 2);
+    erp.exec(u"DELETE FROM AKS_BASKET WHERE ID=%1"_qs.arg(gone));
+    const QString lineValues = u"SELECT ID, STOKID, MIKTAR, ONAY FROM AKS_BASKET"_qs;
+    const QList<QVariantMap> stored = erp.rows(lineValues);
+
+    const int row = screen.rowOf(10);
+    if (edit == u"quantity") {
+        QVERIFY(!screen.model()->setData(screen.model()->index(row, kMiktar), u"5"_qs));
+    } else if (edit == u"check box") {
+        QVERIFY(!screen.model()->setData(screen.model()->index(row, kOnay), Qt::Checked,
+                                         Qt::CheckStateRole));
+    } else if (edit == u"mark") {
+        screen.focus(10);
+        screen.form.markLine();
+    } else {
+        widgets::GridView *view = screen.form.grid()->view();
+        const QModelIndex cell = screen.model()->index(row, kMiktar);
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+        QVERIFY(editor);
+        editor->setText(u"5"_qs);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    QCOMPARE(erp.dialogs.messages(), QStringList{kLineGone});
+    QCOMPARE(erp.rows(lineValues), stored);
+    QCOMPARE(screen.form.grid()->rowCount(), 1);
+    QCOMPARE(screen.rowOf(10), -1);
+    QCOMPARE(screen.form.grid()->summaryText(kTutar), u"Toplam Tutar : 180,00 TL"_qs);
+    QCOMPARE(screen.captions, QStringList{u"Sepetim(1)"_qs});
+}
+
+void TestBasketForm::enterRunsRecalculate_data()
+{
+    QTest::addColumn<double>("price");
+    QTest::newRow("whole price") << 120.0;
+    // The embedded database keeps more places than the six the screen reads.
+    QTest::newRow("price of more places than the column") << 100.0 / 3;
 }
 
 void TestBasketForm::enterRunsRecalculate()
 {
+    QFETCH(double, price);
     OrdersFixture erp(currentBackend());
-    const int line = erp.addLine(10, 2, 120);
+    const int line = erp.addLine(10, 2, price);
     erp.exec(u"UPDATE AKS_BASKET SET TUTAR=1 WHERE ID=%1"_qs.arg(line));
     Screen screen(erp);
     screen.form.grid()->view()->setFocus();
 
     QTest::keyClick(screen.form.grid()->view(), Qt::Key_Return);
 
-    // Saved again through AKS_BASKET_INSERT: amount and time of the save.
+    // Saved again: amount and time of the save.
+    QVERIFY(erp.dialogs.messages().isEmpty());
+    // TUTAR reads at its column's six places.
     QCOMPARE(erp.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID=%1"_qs.arg(line)).toDouble(),
-             240.0);
+             std::round(2 * price * 1e6) / 1e6);
     QCOMPARE(
         erp.scalar(u"SELECT TARIH FROM AKS_BASKET WHERE ID=%1"_qs.arg(line)).toDateTime().date(),
         QDate::currentDate());
@@ -333,6 +460,75 @@ void TestBasketForm::enterInTheQuantityEditor()
         erp.scalar(u"SELECT TARIH FROM AKS_BASKET WHERE ID=%1"_qs.arg(line)).toDateTime().date(),
         QDate::currentDate());
     QVERIFY(!view->indexWidget(cell));
+}
+
+// Another window of the customer changed the basket after this one read
+// it. Recalculate writes nothing of what this screen shows, so the other
+// change stands; the screen then shows the basket as it is, and the next
+// Recalculate over it writes every line.
+void TestBasketForm::recalculateOverAnotherClientsChange_data()
+{
+    QTest::addColumn<QString>("change"); // on the other line, whose ID is %1
+    QTest::newRow("quantity") << u"UPDATE AKS_BASKET SET MIKTAR=20 WHERE ID=%1"_qs;
+    QTest::newRow("mark") << u"UPDATE AKS_BASKET SET ONAY=0 WHERE ID=%1"_qs;
+    QTest::newRow("price") << u"UPDATE AKS_BASKET SET FIYAT=65 WHERE ID=%1"_qs;
+    QTest::newRow("deleted") << u"DELETE FROM AKS_BASKET WHERE ID=%1"_qs;
+}
+
+void TestBasketForm::recalculateOverAnotherClientsChange()
+{
+    QFETCH(QString, change);
+    OrdersFixture erp(currentBackend());
+    const int own = erp.addLine(10, 2, 120);
+    const int other = erp.addLine(11, 7, 60);
+    erp.exec(u"UPDATE AKS_BASKET SET TUTAR=1"_qs);
+    Screen screen(erp);
+    erp.exec(change.arg(other));
+    const QList<QVariantMap> changed = storedBasket(erp);
+    widgets::GridView *view = screen.form.grid()->view();
+    view->setFocus();
+
+    QTest::keyClick(view, Qt::Key_Return);
+
+    QCOMPARE(erp.dialogs.messages(), QStringList{kBasketChanged});
+    QCOMPARE(storedBasket(erp), changed);
+    const int lines = erp.count(u"AKS_BASKET"_qs);
+    QCOMPARE(screen.form.grid()->rowCount(), lines);
+    QCOMPARE(screen.captions, QStringList{shell::BasketState::caption(lines)});
+    if (const int row = screen.rowOf(11); row >= 0) {
+        const QVariantMap &stored = changed.constLast();
+        const int source = screen.form.grid()->sourceRow(row);
+        for (const QString &field : {u"MIKTAR"_qs, u"FIYAT"_qs, u"ONAY"_qs})
+            QCOMPARE(screen.form.grid()->value(source, field).toDouble(), stored[field].toDouble());
+    }
+
+    erp.dialogs.clear();
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(erp.dialogs.messages().isEmpty());
+    QCOMPARE(erp.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID=%1"_qs.arg(own)).toDouble(), 240.0);
+    QCOMPARE(erp.count(u"AKS_BASKET"_qs, u"TUTAR=MIKTAR*FIYAT"_qs), lines);
+}
+
+void TestBasketForm::recalculateRequestsDoNotGrowWithTheLines()
+{
+    if (currentBackend() != kSqlServerBackend)
+        QSKIP("Requests are counted on the wire.");
+    const auto requestsFor = [](int lines) {
+        OrdersFixture erp(kSqlServerBackend);
+        for (int line = 0; line < lines; ++line)
+            erp.addLine(10 + line % 4, line + 1, 12.5);
+        orders::BasketActions actions(*erp.dm);
+        actions.reload();
+        const int before = erp.simulator()->requestCount();
+        actions.recalculate();
+        const int requests = erp.simulator()->requestCount() - before;
+        if (erp.count(u"AKS_BASKET"_qs, u"TUTAR=MIKTAR*FIYAT AND TARIH>'2024-01-02'"_qs) != lines)
+            return -1;
+        return requests;
+    };
+    const int few = requestsFor(2);
+    QVERIFY(few > 0);
+    QCOMPARE(requestsFor(200), few);
 }
 
 void TestBasketForm::rowMenu()
@@ -380,6 +576,32 @@ void TestBasketForm::sendOrder()
     QVERIFY(screen.form.deliveryButtons().at(1)->isChecked());
     QVERIFY(screen.form.sendButton()->isEnabled());
     QVERIFY(!screen.form.isSubmitting());
+}
+
+void TestBasketForm::sendingKeepsTheLinesAndACaptionThatFits()
+{
+    OrdersFixture erp(currentBackend());
+    erp.addThreeLines();
+    const int kept = erp.addLine(13, 1, 10, 0);
+    Screen screen(erp);
+    QVERIFY(QTest::qWaitForWindowExposed(&screen.form));
+    SubmissionWatch watch(screen.form);
+
+    screen.form.sendOrder();
+
+    QCOMPARE(erp.dialogs.messages(), QStringList{u"Sipariş Tamamlandı"_qs});
+    for (const QString &step : {u"Gönderiliyor…"_qs, u"Gönderiliyor… (1/4)"_qs,
+                                u"Gönderiliyor… (2/4)"_qs, u"Gönderiliyor… (3/4)"_qs}) {
+        QVERIFY2(watch.captions.contains(step), qPrintable(watch.captions.join(u" | ")));
+    }
+    // The four lines stayed on the screen until the basket was read again.
+    QCOMPARE(watch.rows, QList<int>(watch.captions.size(), 4));
+    QVERIFY2(watch.cutCaptions.isEmpty(), qPrintable(watch.cutCaptions.join(u" | ")));
+    QCOMPARE(screen.form.grid()->rowCount(), 1);
+    QCOMPARE(screen.form.grid()->value(0, u"ID").toInt(), kept);
+    const QToolButton *send = screen.form.sendButton();
+    QCOMPARE(send->text(), u"Sipariş Gönder"_qs);
+    QVERIFY(send->fontMetrics().horizontalAdvance(send->text()) <= send->contentsRect().width());
 }
 
 void TestBasketForm::sendOrderWithNothingMarked()

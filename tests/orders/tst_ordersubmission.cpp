@@ -1,6 +1,7 @@
 #include "data/backendfactory.h"
 #include "data/basketquery.h"
 #include "data/sql/databaseerror.h"
+#include "data/sql/decimal.h"
 #include "orders/ordernumber.h"
 #include "orders/ordersubmission.h"
 #include "tests/orders/faultybackend.h"
@@ -114,7 +115,16 @@ ErpState erpState(OrdersFixture &erp)
     return state;
 }
 
+// A basket line of the money cases: product, quantity, gross price.
+struct MoneyLine {
+    int product;
+    double quantity;
+    double price;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(MoneyLine)
 
 class TestOrderSubmission : public QObject {
     Q_OBJECT
@@ -125,6 +135,8 @@ private Q_SLOTS:
     void threeLineOrder();
     void wireOfThreeLineOrder();
     void roundTripsDoNotGrowWithLines();
+    void headerIsTheSumOfItsLines_data();
+    void headerIsTheSumOfItsLines();
     void edgeCases_data();
     void edgeCases();
     void nextNumber_data();
@@ -132,6 +144,8 @@ private Q_SLOTS:
     void tooLongNumberIsRefusedBeforeWriting();
     void nothingMarked_data();
     void nothingMarked();
+    void lineOfNoQuantityIsNotOrdered_data();
+    void lineOfNoQuantityIsNotOrdered();
     void orderHoldsWhatTheDatabaseHolds();
     void longNoteIsStoredWhole();
     void faults_data();
@@ -369,6 +383,67 @@ void TestOrderSubmission::roundTripsDoNotGrowWithLines()
     QVERIFY2(requests[0] <= 7, qPrintable(QString::number(requests[0])));
 }
 
+void TestOrderSubmission::headerIsTheSumOfItsLines_data()
+{
+    QTest::addColumn<QList<MoneyLine>>("basket");
+    QTest::addColumn<QString>("grandTotal");
+    // Net 0.833333 three times: lines of 0.8333 each, where the unrounded
+    // sum would make a header of 2.5000 over lines of 2.4999.
+    QTest::newRow("thirds of VAT-inclusive prices")
+        << QList<MoneyLine>{{10, 1, 1.0}, {11, 1, 1.0}, {13, 1, 1.0}} << u"2.7125"_qs;
+    QTest::newRow("tenths that a double cannot hold")
+        << QList<MoneyLine>{{12, 3, 0.1}, {10, 7, 0.7}, {11, 1, 0.2}} << u"4.7746"_qs;
+    // 0.33335 and 3 × 0.277792 = 0.833376 round up to 0.3334 and 0.8334 on
+    // their lines; their unrounded sum would round to 1.1667.
+    QTest::newRow("half of the fourth decimal")
+        << QList<MoneyLine>{{12, 1, 0.33335}, {13, 3, 0.33335}} << u"1.3335"_qs;
+}
+
+void TestOrderSubmission::headerIsTheSumOfItsLines()
+{
+    QFETCH(QList<MoneyLine>, basket);
+    OrdersFixture erp(currentBackend());
+    for (const MoneyLine &line : basket)
+        erp.addLine(line.product, line.quantity, line.price);
+    QCOMPARE(OrderSubmission(*erp.dm).submit(cargoOrder()).outcome, SubmissionOutcome::Completed);
+
+    // Every figure as the ERP holds it, at its column's four decimals.
+    const auto amount = [](const QVariant &value) {
+        return sql::Decimal::fromVariant(value).rescaled(4);
+    };
+    sql::Decimal goods = amount(0);
+    sql::Decimal discount = amount(0);
+    sql::Decimal vat = amount(0);
+    const QList<QVariantMap> lines = erp.rows(u"SELECT * FROM SIP_HAR"_qs);
+    QCOMPARE(lines.size(), basket.size());
+    for (const QVariantMap &line : lines) {
+        const QString product = line[u"KARTID"_qs].toString();
+        const sql::Decimal lineAmount = amount(line[u"TUTAR"_qs]);
+        const sql::Decimal lineDiscount =
+            amount(line[u"ISKONTO1TUTAR"_qs]) + amount(line[u"ISKONTO2TUTAR"_qs]);
+        QCOMPARE(lineAmount,
+                 amount(QVariant::fromValue(sql::Decimal::fromVariant(line[u"MIKTAR"_qs])
+                                            * sql::Decimal::fromVariant(line[u"FIYAT"_qs]))));
+        if (product != u"12")
+            QCOMPARE(amount(line[u"KDVMATRAHI"_qs]), lineAmount - lineDiscount);
+        goods += lineAmount;
+        discount += lineDiscount;
+        vat += amount(line[u"KDVTUTARI"_qs]);
+    }
+
+    const QList<QVariantMap> headers = erp.rows(u"SELECT * FROM SIPARIS"_qs);
+    QCOMPARE(headers.size(), 1);
+    const QVariantMap &header = headers.first();
+    QCOMPARE(amount(header[u"STOKTOPLAM"_qs]), goods);
+    QCOMPARE(amount(header[u"KALEMISKTOPLAM"_qs]), discount);
+    QCOMPARE(amount(header[u"KALEMKDVTOPLAM"_qs]), vat);
+    QCOMPARE(amount(header[u"FISKDVTUTARI"_qs]), vat);
+    QCOMPARE(amount(header[u"ARATOPLAM"_qs]), goods - discount);
+    QCOMPARE(amount(header[u"GENELTOPLAM"_qs]), goods - discount + vat);
+    QCOMPARE(amount(header[u"GENELTOPLAM_RAPOR"_qs]), goods - discount + vat);
+    QTEST(amount(header[u"GENELTOPLAM"_qs]).toString(), "grandTotal");
+}
+
 void TestOrderSubmission::edgeCases_data()
 {
     QTest::addColumn<QString>("previousNumber");
@@ -547,6 +622,48 @@ void TestOrderSubmission::nothingMarked()
     QVERIFY(erp.dm->BasketGet.isOpen());
     QCOMPARE(erp.dm->BasketGet.recordCount(), unmarkedLine ? 1 : 0);
     QCOMPARE(erp.count(u"AKS_BASKET"_qs), unmarkedLine ? 1 : 0);
+}
+
+void TestOrderSubmission::lineOfNoQuantityIsNotOrdered_data()
+{
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<bool>("ordered");
+    QTest::newRow("stored as 0 by the order line") << 0.0001 << false;
+    QTest::newRow("zero") << 0.0 << false;
+    QTest::newRow("negative") << -2.0 << false;
+    QTest::newRow("rounded up to the least the order line keeps") << 0.0005 << true;
+}
+
+// A marked line that the order would store as a quantity of 0 (written
+// before its quantity was checked where it is typed, or by another program)
+// stops the order before anything is written, and says which product.
+void TestOrderSubmission::lineOfNoQuantityIsNotOrdered()
+{
+    QFETCH(double, quantity);
+    QFETCH(bool, ordered);
+    OrdersFixture erp(currentBackend());
+    erp.addLine(10, 2, 120);
+    erp.addLine(11, quantity, 60);
+
+    const orders::SubmissionResult result = OrderSubmission(*erp.dm).submit(cargoOrder());
+
+    if (ordered) {
+        QCOMPARE(result.outcome, SubmissionOutcome::Completed);
+        const QList<QVariantMap> lines = erp.rows(u"SELECT MIKTAR FROM SIP_HAR ORDER BY KARTID"_qs);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(1)[u"MIKTAR"_qs].toDouble() > 0);
+        return;
+    }
+    QCOMPARE(result.outcome, SubmissionOutcome::QuantityNotAboveZero);
+    QCOMPARE(erp.dialogs.messages(),
+             QStringList{u"Sepette miktarı sıfırdan büyük olmayan işaretli ürün var: YF-200. "
+                         "Sipariş gönderilmedi; lütfen bu ürünlerin miktarını düzeltin ya da "
+                         "işaretini kaldırın."_qs});
+    QCOMPARE(erp.count(u"SIPARIS"_qs), 0);
+    QCOMPARE(erp.count(u"SIP_HAR"_qs), 0);
+    QCOMPARE(erp.count(u"AKS_BASKET"_qs, u"ONAY=1"_qs), 2);
+    QVERIFY(erp.dm->BasketGet.isOpen());
+    QCOMPARE(erp.dm->BasketGet.recordCount(), 2);
 }
 
 void TestOrderSubmission::orderHoldsWhatTheDatabaseHolds()
@@ -748,6 +865,7 @@ void TestOrderSubmission::simultaneousSubmissionsOfOneCustomer()
     std::mutex errorsMutex;
     const auto client = [&](int slot) {
         data::TDM dm(&data::createBackend);
+        dm.ByteData.setOptions(testing::ErpFixture::clientOptions());
         dm.ByteData.setProfile(erp.profile());
         try {
             dm.ByteData.open();

@@ -144,9 +144,16 @@ void TestQuickList::readsLines_data()
         << u"ABC;1.000,0"_qs << QStringList{u"1: ABC × 1000"_qs};
     QTest::newRow("thousands and fraction")
         << u"ABC;1.000,5"_qs << QStringList{u"1: ABC ! "_qs + kWholeNumber};
-    QTest::newRow("decimal point") << u"ABC;1.5"_qs << QStringList{u"1: ABC ! "_qs + kWholeNumber};
-    QTest::newRow("decimal point before three digits")
-        << u"ABC;0.500"_qs << QStringList{u"1: ABC ! "_qs + kWholeNumber};
+    // A point that does not group thousands may have meant a decimal point
+    // or not: the line says it cannot read it.
+    QTest::newRow("point before one digit")
+        << u"ABC;1.5"_qs << QStringList{u"1: ABC ! "_qs + unreadable(u"1.5"_qs)};
+    QTest::newRow("point before two digits")
+        << u"ABC;1.50"_qs << QStringList{u"1: ABC ! "_qs + unreadable(u"1.50"_qs)};
+    QTest::newRow("point after a zero")
+        << u"ABC;0.500"_qs << QStringList{u"1: ABC ! "_qs + unreadable(u"0.500"_qs)};
+    QTest::newRow("thousands point before three digits")
+        << u"ABC;1.500"_qs << QStringList{u"1: ABC × 1500"_qs};
     QTest::newRow("fraction below one")
         << u"ABC;0,5"_qs << QStringList{u"1: ABC ! "_qs + kWholeNumber};
     QTest::newRow("plus sign") << u"ABC;+3"_qs << QStringList{u"1: ABC × 3"_qs};
@@ -165,6 +172,8 @@ void TestQuickList::readsLines_data()
     QTest::newRow("negative zero") << u"ABC;-0"_qs << QStringList{u"1: ABC ! "_qs + kNotPositive};
     QTest::newRow("zero with fraction of zeros")
         << u"ABC;0,00"_qs << QStringList{u"1: ABC ! "_qs + kNotPositive};
+    QTest::newRow("less than the order keeps")
+        << u"ABC;0,0001"_qs << QStringList{u"1: ABC ! "_qs + kNotPositive};
     QTest::newRow("exponent") << u"ABC;1e400"_qs
                               << QStringList{u"1: ABC ! "_qs + unreadable(u"1e400"_qs)};
     QTest::newRow("unit after number")

@@ -1,11 +1,15 @@
 // Quick order on both backends: which product each written code finds (own
-// code, OEM numbers, the maker's code; case by the Turkish rules and
-// separators ignored), the add through the basket's rules (an existing line
-// increased after one question, a product without a price refused, one
-// basket line for a product written twice), a reorder of an earlier
-// order's products, and the requests a 500-line list costs.
+// code, OEM numbers, the maker's code; case, Turkish letters against their
+// Latin look-alikes and separators ignored), on a small fixture and on the
+// seeded demo catalogue, the add through the basket's rules (an existing
+// line increased after one question, a product without a price refused, one
+// basket line for a product written twice), a reorder of an earlier order's
+// products (a line of no quantity left out), a new list that leaves nothing
+// of the one before, and the requests a 500-line list costs.
 
 #include "data/datamodule.h"
+#include "data/demo/demoseed.h"
+#include "data/sql/databaseerror.h"
 #include "orders/quickorder.h"
 #include "tests/orders/quickorderfixture.h"
 
@@ -34,6 +38,9 @@ private Q_SLOTS:
     void productWrittenTwiceIsOneBasketLine();
     void lineChangedWhileAskedIsLeftOut();
     void reorderAtTodaysPrices();
+    void loadLeavesNothingOfTheListBefore();
+    void demoPartWithTurkishLetters_data();
+    void demoPartWithTurkishLetters();
     void requestsOfAFiveHundredLineList();
 };
 
@@ -61,12 +68,17 @@ void TestQuickOrder::matching_data()
     found("OEM number with dashes, written with points", u"7701.208.265"_qs, 20, 1);
     found("second OEM number", u"5512,6"_qs, 20, 6);
     found("maker's code", u"bsh 0986"_qs, 20, 1);
-    found("Turkish small i is capital dotted İ", u"iş-100"_qs, 21, 1);
-    found("Turkish dotless ı is capital I", u"ısı7"_qs, 22, 1);
-    QTest::newRow("capital I is not İ")
-        << u"IS-100"_qs << QuickLineState::NotFound << QList<qint64>{} << 0.0 << notFound;
-    QTest::newRow("small i is not I")
-        << u"isi 7"_qs << QuickLineState::NotFound << QList<qint64>{} << 0.0 << notFound;
+    // Part codes are Latin: i, ı, I and İ are one letter, and so are the
+    // other Turkish letters and their Latin look-alikes, whichever side
+    // writes which.
+    found("Turkish letters as stored", u"İŞ-100"_qs, 21, 1);
+    found("small Turkish letters", u"iş-100"_qs, 21, 1);
+    found("Latin look-alikes for İ and Ş", u"IS-100"_qs, 21, 1);
+    found("small Latin look-alikes", u"is100"_qs, 21, 1);
+    found("dotless ı for İ", u"ış-100"_qs, 21, 1);
+    found("small i for I", u"isi 7;2"_qs, 22, 2);
+    found("dotless ı for I", u"ısı7"_qs, 22, 1);
+    found("dotted İ for I", u"İSİ 7"_qs, 22, 1);
     QTest::newRow("several products")
         << u"amb1;2"_qs << QuickLineState::Ambiguous << QList<qint64>{24, 23} << 2.0
         << u"Bu koda uyan 2 ürün var; lütfen birini seçiniz."_qs;
@@ -265,19 +277,86 @@ void TestQuickOrder::reorderAtTodaysPrices()
     QuickOrder order(*c.db.dm);
     order.loadOrder({{10, u"FREN BALATASI ÖN"_qs, 2},
                      {13, u"FİYATSIZ ÜRÜN"_qs, 1},
-                     {99, u"SİLİNMİŞ ÜRÜN"_qs, 4}});
+                     {99, u"SİLİNMİŞ ÜRÜN"_qs, 4},
+                     {11, u"YAĞ FİLTRESİ"_qs, 0}});
     QCOMPARE(order.lines().at(0).text, u"FB-100\t2"_qs);
     QCOMPARE(order.lines().at(2).state, QuickLineState::Refused);
     QCOMPARE(order.lines().at(2).text, u"SİLİNMİŞ ÜRÜN\t4"_qs);
+    // A line the order stored as 0 is not ordered again, and says why.
+    QCOMPARE(order.lines().at(3).state, QuickLineState::Refused);
+    QCOMPARE(order.lines().at(3).message, u"Miktar sıfırdan büyük olmalıdır."_qs);
+    QCOMPARE(order.lines().at(3).text, u"YF-200\t0"_qs);
 
     const orders::QuickAddSummary summary = order.addToBasket();
     QCOMPARE(summary.added, 1);
-    QCOMPARE(summary.left, 2);
+    QCOMPARE(summary.left, 3);
     const QList<QVariantMap> basket = c.basket();
     QCOMPARE(basket.size(), 1);
     // Today's price for the customer, not the order's.
     QCOMPARE(basket.constFirst()[u"FIYAT"_qs].toDouble(), 19.999);
     QCOMPARE(basket.constFirst()[u"MIKTAR"_qs].toDouble(), 2.0);
+}
+
+void TestQuickOrder::loadLeavesNothingOfTheListBefore()
+{
+    QuickCase c;
+    QuickOrder order = c.read(u"FB-100;2\nYF-200;3"_qs);
+    QCOMPARE(order.lines().size(), 2);
+
+    QStringList tooMany;
+    for (int line = 0; line <= orders::kQuickListLineLimit; ++line)
+        tooMany.append(u"FB-100;1"_qs);
+    const orders::QuickList refused = orders::readQuickList(tooMany.join(u'\n'));
+    QVERIFY(!refused.refusal.isEmpty());
+    order.load(refused);
+    QVERIFY(order.lines().isEmpty());
+    QVERIFY(!order.product(10));
+
+    order.load(orders::readQuickList(u"FB-100;2"_qs));
+    QCOMPARE(order.lines().size(), 1);
+    c.db.exec(u"DROP TABLE STOK"_qs);
+    QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, order.load(orders::readQuickList(u"YF-200;3"_qs)));
+    QVERIFY(order.lines().isEmpty());
+    QVERIFY(!order.product(10));
+    QCOMPARE(order.addToBasket().added, 0);
+}
+
+void TestQuickOrder::demoPartWithTurkishLetters_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::newRow("code as stored") << u"İŞÇ-100;2"_qs;
+    QTest::newRow("code in small letters") << u"işç-100;2"_qs;
+    QTest::newRow("code in Latin look-alikes") << u"ISC100;2"_qs;
+    QTest::newRow("code in small Latin look-alikes") << u"isc-100;2"_qs;
+    QTest::newRow("OEM number with a small i") << u"uo-4410.i6;2"_qs;
+    QTest::newRow("OEM number with a dotless ı") << u"ÜÖ 4410 ı6;2"_qs;
+    QTest::newRow("maker's code") << u"cgd100;2"_qs;
+}
+
+// The part of the demo catalogue whose codes hold Turkish letters, found
+// however the dealer writes them and added to the basket.
+void TestQuickOrder::demoPartWithTurkishLetters()
+{
+    QFETCH(QString, written);
+    testing::ErpFixture db(testing::currentBackend(), testing::ErpFixture::seededDemoPath());
+    db.openCustomer(demo::kDemoDealerCode.toString());
+    QuickOrder order(*db.dm);
+    order.load(orders::readQuickList(written));
+
+    QCOMPARE(order.lines().size(), 1);
+    const orders::QuickOrderLine &line = order.lines().constFirst();
+    QCOMPARE(line.state, QuickLineState::Found);
+    QCOMPARE(order.product(line.productId)->code, u"İŞÇ-100"_qs);
+
+    dialogs::ScriptedDialogService dialogs;
+    dialogs::ScopedDialogService scope(dialogs);
+    QCOMPARE(order.addToBasket().added, 1);
+    QVERIFY(dialogs.requests().isEmpty());
+    sql::ParameterList product;
+    product.bind(u"ID", line.productId);
+    QCOMPARE(
+        db.scalar(u"SELECT SUM(MIKTAR) FROM AKS_BASKET WHERE STOKID = :ID"_qs, product).toDouble(),
+        2.0);
 }
 
 void TestQuickOrder::requestsOfAFiveHundredLineList()

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void pasteReadPickAdd();
     void listFileOpened();
     void emptyListIsRefused();
+    void refusedReadClearsThePreview_data();
+    void refusedReadClearsThePreview();
 };
 
 void TestQuickOrderForm::pasteReadPickAdd()
@@ -153,6 +155,48 @@ void TestQuickOrderForm::emptyListIsRefused()
     form.readList();
     QCOMPARE(c.dialogs.messages(), QStringList{u"Listede ürün satırı bulunamadı."_qs});
     QCOMPARE(form.preview()->model()->rowCount(), 0);
+}
+
+// A list read into the preview, then another that cannot be read: the
+// preview of the first is not the list in the box any more, and nothing of
+// it may be added.
+void TestQuickOrderForm::refusedReadClearsThePreview_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("productsReadable");
+    QStringList tooMany;
+    for (int line = 0; line <= orders::kQuickListLineLimit; ++line)
+        tooMany.append(u"FB-100;1"_qs);
+    QTest::newRow("more lines than a list may have") << tooMany.join(u'\n') << true;
+    QTest::newRow("no product line") << u"# yalnızca not"_qs << true;
+    QTest::newRow("the products cannot be read") << u"YF-200;2"_qs << false;
+}
+
+void TestQuickOrderForm::refusedReadClearsThePreview()
+{
+    QFETCH(QString, list);
+    QFETCH(bool, productsReadable);
+    QuickCase c;
+    TQuickOrderForm form(*c.db.dm, {});
+    QPushButton *add = buttonNamed(form, u"Sepete Ekle"_qs);
+    form.listEdit()->setPlainText(u"FB-100;2\nYF-200;3"_qs);
+    form.readList();
+    QCOMPARE(form.preview()->model()->rowCount(), 2);
+    QVERIFY(add->isEnabled());
+    if (!productsReadable)
+        c.db.exec(u"DROP TABLE STOK"_qs);
+
+    form.listEdit()->setPlainText(list);
+    form.readList();
+
+    QCOMPARE(c.dialogs.messages().size(), 1);
+    const QString refusal = orders::readQuickList(list).refusal;
+    if (productsReadable)
+        QCOMPARE(c.dialogs.messages().constFirst(), refusal);
+    QCOMPARE(form.preview()->model()->rowCount(), 0);
+    QVERIFY(form.order().lines().isEmpty());
+    QVERIFY(!add->isEnabled());
+    QVERIFY(form.summary()->text().isEmpty());
 }
 
 QTEST_MAIN(TestQuickOrderForm)

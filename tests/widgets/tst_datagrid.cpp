@@ -343,6 +343,45 @@ private Q_SLOTS:
         QCOMPARE(f.grid.filterText(), QString());
     }
 
+    void footerSumsAmountsExactly_data()
+    {
+        QTest::addColumn<QVariantList>("amounts");
+        QTest::addColumn<QString>("sum");
+        const auto exact = [](QStringView text) {
+            return QVariant::fromValue(sql::Decimal::fromString(text));
+        };
+        // 10000000000000.005 lies between two doubles; only the exact sum
+        // rounds its half cent up.
+        QTest::newRow("beyond a double's digits")
+            << QVariantList{exact(u"9999999999999.995"), exact(u"0.010")}
+            << u"Toplam Tutar : 10000000000000,01 TL"_qs;
+        QTest::newRow("tenths") << QVariantList{exact(u"0.1"), exact(u"0.2"), exact(u"0.3")}
+                                << u"Toplam Tutar : ,60 TL"_qs;
+        QTest::newRow("doubles and integers beside decimals")
+            << QVariantList{QVariant(0.1), QVariant(2), exact(u"0.205")}
+            << u"Toplam Tutar : 2,31 TL"_qs;
+    }
+
+    void footerSumsAmountsExactly()
+    {
+        QFETCH(QVariantList, amounts);
+        QStandardItemModel model;
+        model.setHorizontalHeaderLabels({u"TUTAR"_qs});
+        for (const QVariant &amount : amounts) {
+            auto *item = new QStandardItem;
+            item->setData(amount, Qt::EditRole);
+            model.appendRow(item);
+        }
+        DataGrid grid;
+        grid.setSourceModel(&model);
+        GridColumn tutar{.field = u"TUTAR"_qs, .caption = u"Tutar"_qs};
+        tutar.summary = SummaryKind::Sum;
+        tutar.summaryFormat = u"Toplam Tutar : #.00 TL"_qs;
+        grid.setColumns({tutar});
+        grid.setFooterVisible(true);
+        QTEST(grid.summaryText(0), "sum");
+    }
+
     void footerSumsTheRowsShown()
     {
         Fixture f;

@@ -12,7 +12,6 @@ constexpr quint8 optionInstance = 0x02;
 constexpr quint8 optionThreadId = 0x03;
 constexpr quint8 optionMars = 0x04;
 constexpr quint8 optionTerminator = 0xFF;
-constexpr quint8 encryptNotSupported = 0x02;
 
 constexpr qsizetype login7FixedSize = 36;
 
@@ -42,7 +41,38 @@ PreloginRequest parsePrelogin(QByteArrayView payload)
     return request;
 }
 
-QByteArray preloginResponse()
+quint8 encryptionAnswer(EncryptionOffer offer, quint8 requested)
+{
+    switch (offer) {
+    case EncryptionOffer::None:
+        return encryption::notSupported;
+    case EncryptionOffer::Available:
+        if (requested == encryption::on || requested == encryption::required)
+            return encryption::on;
+        return requested == encryption::off ? encryption::off : encryption::notSupported;
+    case EncryptionOffer::Forced:
+        return requested == encryption::on ? encryption::on : encryption::required;
+    }
+    return encryption::notSupported;
+}
+
+QString encryptionName(quint8 value)
+{
+    switch (value) {
+    case encryption::off:
+        return QStringLiteral("off");
+    case encryption::on:
+        return QStringLiteral("on");
+    case encryption::notSupported:
+        return QStringLiteral("not supported");
+    case encryption::required:
+        return QStringLiteral("required");
+    default:
+        return QStringLiteral("0x%1").arg(uint(value), 2, 16, QChar(u'0'));
+    }
+}
+
+QByteArray preloginResponse(quint8 encryptionAnswer)
 {
     struct Option {
         quint8 token;
@@ -51,7 +81,7 @@ QByteArray preloginResponse()
     const Option options[] = {
         // Version 16.0.1000, sub-build 0: what a current server reports.
         {optionVersion, QByteArray("\x10\x00\x03\xE8\x00\x00", 6)},
-        {optionEncryption, QByteArray(1, char(encryptNotSupported))},
+        {optionEncryption, QByteArray(1, char(encryptionAnswer))},
         {optionInstance, QByteArray(1, '\0')},
         {optionThreadId, QByteArray()},
         {optionMars, QByteArray(1, '\0')},

@@ -1,19 +1,37 @@
 #pragma once
 
+#include "serverconfig.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace b2b::erpsim {
 
-// The options of a PRELOGIN request that the answer depends on.
+// The values of the PRELOGIN encryption option, in a request and in its answer.
+namespace encryption {
+constexpr quint8 off = 0x00; // answered: only the LOGIN7 travels encrypted
+constexpr quint8 on = 0x01;
+constexpr quint8 notSupported = 0x02;
+constexpr quint8 required = 0x03;
+} // namespace encryption
+
+// The options of a PRELOGIN message that the answer depends on (the same
+// option table is read from an answer).
 struct PreloginRequest {
-    quint8 encryption = 0; // as the client asked; the simulator never encrypts
+    quint8 encryption = encryption::notSupported; // no option: none
 };
 
 // Reads the option table of a PRELOGIN message (throws ProtocolError).
 PreloginRequest parsePrelogin(QByteArrayView payload);
-// The answer: server version, encryption not supported, no instance, no MARS.
-QByteArray preloginResponse();
+// The answer: server version, the encryption answer, no instance, no MARS.
+QByteArray preloginResponse(quint8 encryptionAnswer = encryption::notSupported);
+// What a server with this offer answers a client asking `requested`, as SQL
+// Server answers: without a certificate, "not supported"; with one, "on" to
+// a client asking for it and "off" (the login alone) to one that does not;
+// forced, "on" or "required" to every client.
+quint8 encryptionAnswer(EncryptionOffer offer, quint8 requested);
+// A name for the log: "off", "on", "not supported", "required".
+QString encryptionName(quint8 value);
 
 // What a LOGIN7 record says.
 struct Login7 {

@@ -48,7 +48,22 @@ int main(int argc, char *argv[])
     const QCommandLineOption loseAnswer(
         u"lose-answer-at"_qs,
         u"Run request N, then close the connection without its answer (repeatable)."_qs, u"N"_qs);
-    parser.addOptions({port, database, user, password, latency, log, fail, drop, loseAnswer});
+    const QCommandLineOption certificate(
+        u"certificate"_qs, u"PEM file of the server's certificate (and its chain): offers TLS."_qs,
+        u"PEM"_qs);
+    const QCommandLineOption key(u"key"_qs, u"PEM file of the certificate's private key."_qs,
+                                 u"PEM"_qs);
+    const QCommandLineOption encrypt(
+        u"encrypt"_qs,
+        u"off: no encryption; on: encrypt what the client asks for (default with a "
+        "certificate); required: every session encrypted (Force Encryption)."_qs,
+        u"MODE"_qs);
+    const QCommandLineOption handshakeFault(
+        u"handshake-fault"_qs,
+        u"stall: never answer the TLS handshake; garbage: answer it with bytes that are not TLS."_qs,
+        u"FAULT"_qs);
+    parser.addOptions({port, database, user, password, latency, log, fail, drop, loseAnswer,
+                       certificate, key, encrypt, handshakeFault});
     parser.process(app);
 
     auto usageError = [&](const QString &message) {
@@ -89,6 +104,32 @@ int main(int argc, char *argv[])
             return usageError(u"--lose-answer-at takes a request number, not "_qs + option);
         config.faults.lostAnswers.insert(request);
     }
+
+    config.tls.certificatePath = parser.value(certificate);
+    config.tls.keyPath = parser.value(key);
+    const bool hasCertificate = !config.tls.certificatePath.isEmpty();
+    if (hasCertificate != !config.tls.keyPath.isEmpty())
+        return usageError(u"--certificate and --key go together"_qs);
+    const QString mode = parser.isSet(encrypt) ? parser.value(encrypt)
+                         : hasCertificate      ? u"on"_qs
+                                               : u"off"_qs;
+    if (mode == u"off")
+        config.tls.offer = EncryptionOffer::None;
+    else if (mode == u"on")
+        config.tls.offer = EncryptionOffer::Available;
+    else if (mode == u"required")
+        config.tls.offer = EncryptionOffer::Forced;
+    else
+        return usageError(u"--encrypt takes off, on or required, not "_qs + mode);
+    if (config.tls.offer != EncryptionOffer::None && !hasCertificate)
+        return usageError(u"--encrypt "_qs + mode + u" needs --certificate and --key"_qs);
+    const QString faultName = parser.value(handshakeFault);
+    if (faultName == u"stall")
+        config.tls.fault = HandshakeFault::Stall;
+    else if (faultName == u"garbage")
+        config.tls.fault = HandshakeFault::Garbage;
+    else if (!faultName.isEmpty())
+        return usageError(u"--handshake-fault takes stall or garbage, not "_qs + faultName);
 
     Server server(config);
     try {

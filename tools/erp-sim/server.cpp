@@ -2,6 +2,7 @@
 
 #include "packets.h"
 #include "session.h"
+#include "tlstransport.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -67,6 +68,10 @@ void Server::listen()
     if (!m_context->log.open(m_context->config.logPath))
         throw std::runtime_error("cannot open the request log "
                                  + m_context->config.logPath.toStdString());
+    const TlsConfig &tls = m_context->config.tls;
+    if (tls.offer != EncryptionOffer::None)
+        m_context->credentials =
+            std::make_unique<tdstls::ServerCredentials>(tls.certificatePath, tls.keyPath);
 
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listener < 0)
@@ -156,39 +161,95 @@ void Server::stop()
     m_listener = -1;
 }
 
+namespace {
+
+// The answer of a server that does not speak TLS where the handshake was
+// due: bytes of no record type TLS knows.
+QByteArray garbageHandshake()
+{
+    QByteArray junk(512, '\0');
+    for (qsizetype i = 0; i < junk.size(); ++i)
+        junk[i] = char(0xE7 ^ (i * 31));
+    return packetize(PacketType::Prelogin, junk, 4096);
+}
+
+} // namespace
+
 void Server::serve(Connection &connection, int connectionId)
 {
     Session session(*m_context, connectionId);
+    TlsTransport transport(m_context->credentials.get());
+    const HandshakeFault fault = m_context->config.tls.fault;
     MessageAssembler assembler;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     QString closeReason;
+    auto send = [&](const QByteArray &bytes) {
+        if (!sendAll(connection.socket, bytes))
+            closeReason = QStringLiteral("the client stopped reading");
+    };
     try {
         for (;;) {
             bool closing = false;
             while (std::optional<Message> message = assembler.next()) {
                 const Session::Reply reply = session.handle(*message);
+                // FreeTDS and SQL Server both end a login-only session's TLS
+                // right after the LOGIN7: its answer already travels plain.
+                if (message->type == PacketType::Login7) {
+                    transport.loginRead();
+                    session.setEncrypted(transport.encrypted());
+                }
                 if (reply.send) {
                     if (m_context->config.latencyMs > 0)
                         std::this_thread::sleep_for(
                             std::chrono::milliseconds(m_context->config.latencyMs));
-                    if (!sendAll(connection.socket, packetize(PacketType::TabularResult,
-                                                              reply.tokens, session.packetSize())))
-                        closeReason = QStringLiteral("the client stopped reading");
+                    send(transport.send(
+                        packetize(PacketType::TabularResult, reply.tokens, session.packetSize())));
                 }
+                if (reply.encryption != Session::Encryption::None)
+                    transport.startHandshake(reply.encryption == Session::Encryption::LoginOnly);
                 if (reply.close || !closeReason.isEmpty()) {
                     closing = true;
                     break;
                 }
             }
-            if (closing)
+            if (closing || transport.closedByPeer())
                 break;
             const ssize_t received =
                 ::recv(connection.socket, buffer.data(), size_t(buffer.size()), 0);
             if (received < 0 && errno == EINTR)
                 continue;
-            if (received <= 0)
+            if (received <= 0) {
+                // A client that refuses the certificate often just hangs up.
+                if (transport.handshaking())
+                    closeReason = QStringLiteral("the client left during the TLS handshake");
                 break; // the client has gone
-            assembler.feed(QByteArrayView(buffer.constData(), received));
+            }
+            const QByteArrayView bytes(buffer.constData(), received);
+            if (transport.handshaking() && fault == HandshakeFault::Stall)
+                continue; // read, never answered: the client has to give up by itself
+            if (transport.handshaking() && fault == HandshakeFault::Garbage) {
+                send(garbageHandshake());
+                closeReason = QStringLiteral("answered the handshake with garbage");
+                // Stays open, so that the client has to find out from the bytes.
+                while (::recv(connection.socket, buffer.data(), size_t(buffer.size()), 0) > 0) {
+                }
+                break;
+            }
+            const bool wasHandshaking = transport.handshaking();
+            const TlsTransport::Received plain = transport.receive(bytes);
+            if (!plain.answer.isEmpty()) {
+                if (m_context->config.latencyMs > 0)
+                    std::this_thread::sleep_for(
+                        std::chrono::milliseconds(m_context->config.latencyMs));
+                send(plain.answer);
+            }
+            if (wasHandshaking && transport.encrypted()) {
+                session.setEncrypted(true);
+                session.logHandshake(transport.description());
+            }
+            if (!closeReason.isEmpty())
+                break;
+            assembler.feed(plain.packets);
         }
     } catch (const ProtocolError &error) {
         closeReason = error.message();

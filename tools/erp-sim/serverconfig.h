@@ -20,6 +20,28 @@ struct FaultPlan {
     static std::optional<std::pair<int, ServerMessage>> parseFailure(const QString &option);
 };
 
+// Encryption the simulator offers, as SQL Server's own settings decide it.
+enum class EncryptionOffer {
+    None,      // no certificate: every PRELOGIN is answered "not supported"
+    Available, // a certificate: a client asking for encryption gets the whole
+               // session encrypted, one that does not gets its LOGIN7 encrypted only
+    Forced,    // "Force Encryption": every session is encrypted, whatever the client asks
+};
+
+// Ways a handshake goes wrong, for the client's tests.
+enum class HandshakeFault {
+    None,
+    Stall,   // the client's handshake is read and never answered
+    Garbage, // the client's first handshake packet is answered with bytes that are not TLS
+};
+
+struct TlsConfig {
+    QString certificatePath; // PEM: the server's certificate, then its chain
+    QString keyPath;         // PEM: its private key
+    EncryptionOffer offer = EncryptionOffer::None;
+    HandshakeFault fault = HandshakeFault::None;
+};
+
 struct ServerConfig {
     QString databasePath;
     QString user; // empty: every login is accepted
@@ -27,6 +49,7 @@ struct ServerConfig {
     int latencyMs = 0; // waited before each answer
     QString logPath;
     FaultPlan faults;
+    TlsConfig tls;
     quint16 port = 0; // 0: a free port is picked
 };
 

@@ -229,13 +229,21 @@ void Session::logClosed(const QString &reason)
         {{u"connection"_qs, m_connectionId}, {u"kind"_qs, u"closed"_qs}, {u"reason"_qs, reason}});
 }
 
+void Session::logHandshake(const QString &description)
+{
+    m_context.log.write({{u"connection"_qs, m_connectionId},
+                         {u"kind"_qs, u"tls"_qs},
+                         {u"description"_qs, description}});
+}
+
 Session::Reply Session::handle(const Message &message)
 {
     const int number = m_context.countRequest(m_connectionId);
     m_requestNumber = number;
     QJsonObject entry{{u"n"_qs, number},
                       {u"connection"_qs, m_connectionId},
-                      {u"kind"_qs, kindName(message.type)}};
+                      {u"kind"_qs, kindName(message.type)},
+                      {u"encrypted"_qs, m_encrypted}};
     Reply reply;
     if (m_context.dropsRequest(number)) {
         entry.insert(u"fault"_qs, u"drop"_qs);
@@ -319,9 +327,16 @@ Session::Reply Session::failedRequest(const Message &message, QJsonObject &entry
 Session::Reply Session::handlePrelogin(const Message &message, QJsonObject &entry)
 {
     const PreloginRequest request = parsePrelogin(message.payload);
+    const quint8 answer = encryptionAnswer(m_context.config.tls.offer, request.encryption);
     entry.insert(u"encryption"_qs, request.encryption);
+    entry.insert(u"answer"_qs, encryptionName(answer));
     m_state = State::Login;
-    return Reply{preloginResponse()};
+    Reply reply{preloginResponse(answer)};
+    if (answer == encryption::off)
+        reply.encryption = Encryption::LoginOnly;
+    else if (answer != encryption::notSupported)
+        reply.encryption = Encryption::Session;
+    return reply;
 }
 
 Session::Reply Session::handleLogin(const Message &message, QJsonObject &entry)

@@ -2,6 +2,7 @@
 
 #include "applocks.h"
 #include "data/sql/parameter.h"
+#include "data/tds/tls/tlsendpoint.h"
 #include "packets.h"
 #include "requestlog.h"
 #include "requests.h"
@@ -31,6 +32,9 @@ struct ServerContext {
 
     ServerConfig config;
     RequestLog log;
+    // The certificate of an encrypting server, loaded once for all
+    // connections; null when it offers no encryption.
+    std::unique_ptr<tdstls::ServerCredentials> credentials;
     std::atomic<int> requestCount{0};
     std::shared_ptr<const sqlite::ProcedureCatalog> catalog;
     AppLocks locks;
@@ -63,12 +67,20 @@ public:
     Session(ServerContext &context, int connectionId);
     ~Session();
 
+    // What the PRELOGIN answer agreed on: after it, the TLS handshake.
+    enum class Encryption { None, Session, LoginOnly };
     struct Reply {
         QByteArray tokens; // the answer's token stream (or PRELOGIN data)
         bool send = true;
         bool close = false; // close the connection after sending
+        Encryption encryption = Encryption::None;
     };
     Reply handle(const Message &message);
+
+    // Whether the requests now arrive encrypted; every log entry says so.
+    void setEncrypted(bool encrypted) { m_encrypted = encrypted; }
+    // Logs the finished handshake of this connection.
+    void logHandshake(const QString &description);
 
     // Logs why the connection is being closed without an answer.
     void logClosed(const QString &reason);
@@ -96,8 +108,6 @@ private:
                                      QList<qsizetype> &positions) const;
     void writeExecResult(Response &out, const sql::ExecResult &result);
     void executeSql(Response &out, const RpcCall &call, QJsonObject &entry);
-    void runExecuteSql(Response &out, const QString &statement,
-                       const QList<ParameterDeclaration> &declarations, sql::ParameterList &bound);
     void runNestedExecuteSql(Response &out, const sqlite::ProcedureCall &call,
                              const sql::ParameterList &variables);
     void logNestedProcedure(const sqlite::ProcedureCall &call, const sql::ParameterList &variables);
@@ -113,6 +123,7 @@ private:
     QString m_database;
     int m_packetSize = 4096;
     int m_requestNumber = 0;
+    bool m_encrypted = false;
     quint64 m_transactionId = 0;
     // The calls that the statements of the current sp_executesql request
     // made, for its log entry, and the types its variables were declared with.

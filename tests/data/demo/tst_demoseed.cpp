@@ -7,6 +7,7 @@
 #include "data/demo/demoschema.h"
 #include "data/demo/demoseed.h"
 #include "data/sql/databaseerror.h"
+#include "data/sql/partcodekey.h"
 #include "data/sqlite/sqlitebackend.h"
 
 #include <QFile>
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void replacesAFileWhenAsked();
     void sameSeedGivesTheSameDatabase();
     void olderFileGetsSearchKeys();
+    void olderFileGetsTodaysPartCodeIndexes();
 
 private:
     QList<QVariantList> rows(const QString &sqliteStatement);
@@ -175,7 +177,9 @@ void TestDemoSeed::allTimeTotalsMatchTheMovements()
 
 void TestDemoSeed::everyProductHasPriceVatUnitAndStock()
 {
-    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM STOK")).toInt(), smallSeed().products);
+    // The generated products and the one whose codes hold Turkish letters.
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM STOK")).toInt(), smallSeed().products + 1);
+    QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM STOK WHERE KOD = 'İŞÇ-100'")).toInt(), 1);
     QCOMPARE(scalar(QStringLiteral(R"sql(
         SELECT COUNT(*) FROM STOK S
         WHERE NOT EXISTS (SELECT 1 FROM STK_FIYAT F JOIN GRUP G ON G.ID = F.ADIID
@@ -390,6 +394,43 @@ void TestDemoSeed::olderFileGetsSearchKeys()
     QVERIFY(found(QStringLiteral("AMORTİSÖR")) > 0);
     QCOMPARE(found(QStringLiteral("AMORTISOR")), found(QStringLiteral("AMORTİSÖR")));
     QCOMPARE(found(QStringLiteral("SAFT KORUGU")), 1);
+}
+
+// A demo file made before the part code keys folded the Turkish letters
+// has indexes of the older keys, which a quick order's lookup cannot use:
+// they are made again when the program starts on it.
+void TestDemoSeed::olderFileGetsTodaysPartCodeIndexes()
+{
+    const QString path = m_dir.filePath(QStringLiteral("older-keys.db"));
+    QVERIFY(QFile::copy(m_path, path));
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const auto lookupPlan = [&path] {
+        sqlite::SqliteBackend db(path, demo::demoCatalog());
+        db.open();
+        sql::ParameterList params;
+        params.bind(u"K", QStringLiteral("ISC100"));
+        const sql::ExecResult plan =
+            db.execute(QStringLiteral("EXPLAIN QUERY PLAN SELECT ID FROM STOK WHERE %1 = :K")
+                           .arg(sql::partCodeKeySql(u"KOD")),
+                       params);
+        QStringList steps;
+        for (const QVariantList &row : plan.resultSets.front().rows)
+            steps.append(row.constLast().toString());
+        return steps.join(u'\n');
+    };
+    {
+        sqlite::SqliteBackend db(path, demo::demoCatalog());
+        db.open();
+        db.exec(QStringLiteral("DROP INDEX IX_STOK_KOD_ANAHTAR"));
+        db.exec(QStringLiteral(
+            "CREATE INDEX IX_STOK_KOD_ANAHTAR ON STOK(UPPER(REPLACE(REPLACE(REPLACE(REPLACE(KOD, "
+            "' ', ''), '.', ''), '-', ''), '/', '')))"));
+    }
+    QVERIFY2(!lookupPlan().contains(u"IX_STOK_KOD_ANAHTAR"), qPrintable(lookupPlan()));
+
+    QVERIFY(!demo::ensureDemoDatabase(path));
+
+    QVERIFY2(lookupPlan().contains(u"USING INDEX IX_STOK_KOD_ANAHTAR"), qPrintable(lookupPlan()));
 }
 
 QTEST_MAIN(TestDemoSeed)

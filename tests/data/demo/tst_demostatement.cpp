@@ -263,6 +263,10 @@ public:
             m_simulator->start();
             profile = {u"127.0.0.1,%1"_s.arg(m_simulator->port()), u"ERP"_s, config.user,
                        config.password};
+            // A plain local test server.
+            sql::BackendOptions options;
+            options.encryption.mode = sql::EncryptionOptions::Mode::Off;
+            connection.setOptions(options);
         }
         connection.setProfile(profile);
         connection.open();

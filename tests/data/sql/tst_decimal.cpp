@@ -86,6 +86,95 @@ private Q_SLOTS:
         QTEST(Decimal::fromDouble(value, scale).toString(), "expected");
     }
 
+    void arithmetic_data()
+    {
+        QTest::addColumn<QChar>("operation");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<int>("scale"); // of a quotient
+        QTest::addColumn<QString>("expected");
+        const QString max38(38, u'9');
+        QTest::newRow("tenths add up exactly") << QChar(u'+') << "0.1"
+                                               << "0.2" << 0 << "0.3";
+        QTest::newRow("sum at the larger scale") << QChar(u'+') << "1.50"
+                                                 << "2.125" << 0 << "3.625";
+        QTest::newRow("sum changes sign") << QChar(u'+') << "-5.25"
+                                          << "2" << 0 << "-3.25";
+        QTest::newRow("difference to zero") << QChar(u'-') << "1"
+                                            << "1.000" << 0 << "0.000";
+        QTest::newRow("difference below zero") << QChar(u'-') << "0.3"
+                                               << "0.45" << 0 << "-0.15";
+        QTest::newRow("product of scales") << QChar(u'*') << "-1.5"
+                                           << "2.25" << 0 << "-3.375";
+        QTest::newRow("quantity times price") << QChar(u'*') << "3.000"
+                                              << "0.333335" << 0 << "1.000005000";
+        QTest::newRow("third") << QChar(u'/') << "1"
+                               << "3" << 6 << "0.333333";
+        QTest::newRow("two thirds round up") << QChar(u'/') << "2"
+                                             << "3" << 4 << "0.6667";
+        QTest::newRow("negative rounds away from zero") << QChar(u'/') << "-2"
+                                                        << "3" << 4 << "-0.6667";
+        QTest::newRow("exact half rounds away from zero") << QChar(u'/') << "0.00005"
+                                                          << "1" << 4 << "0.0001";
+        QTest::newRow("net of a gross price") << QChar(u'/') << "120.000000"
+                                              << "1.20" << 6 << "100.000000";
+        QTest::newRow("dividend finer than the quotient") << QChar(u'/') << "0.123456789"
+                                                          << "0.5" << 2 << "0.25";
+        QTest::newRow("division by zero") << QChar(u'/') << "1"
+                                          << "0.00" << 2 << "";
+        QTest::newRow("sum beyond 38 digits") << QChar(u'+') << max38 << "1" << 0 << "";
+        QTest::newRow("product beyond 38 digits") << QChar(u'*') << "10000000000000000000"
+                                                  << "10000000000000000000" << 0 << "";
+        QTest::newRow("invalid operand") << QChar(u'+') << ""
+                                         << "1" << 0 << "";
+    }
+
+    void arithmetic()
+    {
+        QFETCH(QChar, operation);
+        QFETCH(QString, left);
+        QFETCH(QString, right);
+        QFETCH(int, scale);
+        const Decimal a = Decimal::fromString(left);
+        const Decimal b = Decimal::fromString(right);
+        Decimal result;
+        switch (operation.unicode()) {
+        case u'+':
+            result = a + b;
+            break;
+        case u'-':
+            result = a - b;
+            break;
+        case u'*':
+            result = a * b;
+            break;
+        default:
+            result = a.dividedBy(b, scale);
+        }
+        QTEST(result.toString(), "expected");
+    }
+
+    void fromVariant_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("decimal") << QVariant::fromValue(Decimal::fromString(u"12.50")) << "12.50";
+        QTest::newRow("integer") << QVariant(-42) << "-42";
+        QTest::newRow("wide integer") << QVariant(qlonglong(1) << 40) << "1099511627776";
+        QTest::newRow("double that binary cannot hold") << QVariant(0.1) << "0.1";
+        QTest::newRow("tiny double") << QVariant(1e-7) << "0.0000001";
+        QTest::newRow("text") << QVariant(u"7.25"_qs) << "7.25";
+        QTest::newRow("null") << QVariant() << "";
+        QTest::newRow("not finite") << QVariant(qQNaN()) << "";
+        QTest::newRow("a date") << QVariant(QDate(2024, 1, 1)) << "";
+    }
+
+    void fromVariant()
+    {
+        QFETCH(QVariant, value);
+        QTEST(Decimal::fromVariant(value).toString(), "expected");
+    }
+
     void variantConversions()
     {
         b2b::sql::registerDecimalMetaType();

@@ -28,6 +28,8 @@ sql::BackendOptions quickOptions()
     options.loginTimeoutSeconds = 1;
     options.queryTimeoutSeconds = 1;
     options.workstation = QStringLiteral("TESTPC");
+    // The test servers here speak plain TDS, or nothing at all.
+    options.encryption.mode = sql::EncryptionOptions::Mode::Off;
     return options;
 }
 

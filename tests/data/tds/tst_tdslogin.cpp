@@ -174,6 +174,7 @@ private Q_SLOTS:
         options.packetSize = 8192;
         options.applicationName = QStringLiteral("B2B");
         options.workstation = QStringLiteral("ŞUBE-PC1");
+        options.encryption.mode = sql::EncryptionOptions::Mode::Off; // a plain test server
         tds::TdsBackend backend(
             sql::ConnectionProfile{QStringLiteral("127.0.0.1,%1").arg(server.port()),
                                    QStringLiteral("ERPDB"), QStringLiteral("bayi"),

@@ -10,6 +10,7 @@
 #include "data/sql/decimal.h"
 #include "data/sqlite/sqlitebackend.h"
 #include "data/tds/tdsbackend.h"
+#include "simulatortls.h"
 #include "tools/erp-sim/server.h"
 
 #include <QFile>
@@ -575,7 +576,7 @@ private:
         sql::BackendOptions options;
         options.loginTimeoutSeconds = 5;
         options.queryTimeoutSeconds = 20;
-        return options;
+        return testing::SimulatorTls::withClientEncryption(options);
     }
 
     void startServer(const erpsim::FaultPlan &faults = {})
@@ -586,6 +587,7 @@ private:
         config.password = kPassword;
         config.logPath = m_logPath;
         config.faults = faults;
+        testing::SimulatorTls::configure(config);
         m_server = std::make_unique<erpsim::Server>(config);
         m_server->listen();
         m_server->start();

@@ -13,7 +13,9 @@
 #include "tools/erp-sim/requests.h"
 #include "tools/erp-sim/session.h"
 #include "tools/erp-sim/statementtext.h"
+#include "tools/erp-sim/tlstransport.h"
 #include "tools/erp-sim/wiretypes.h"
+#include "tools/testpki/testpki.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -150,6 +152,8 @@ Answer readAnswer(const QByteArray &tokens)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(b2b::erpsim::EncryptionOffer)
 
 class tst_ErpSimProtocol : public QObject {
     Q_OBJECT
@@ -508,6 +512,137 @@ private Q_SLOTS:
             const QByteArray row = QByteArray("\xD1\x04\x2A\0\0\0", 6) + QByteArray(8, '\xFF');
             QVERIFY(reply.tokens.contains(row));
         }
+    }
+
+    // What the PRELOGIN answers, by the server's offer and the client's wish,
+    // as SQL Server answers.
+    void preloginEncryptionAnswer_data()
+    {
+        QTest::addColumn<EncryptionOffer>("offer");
+        QTest::addColumn<int>("requested");
+        QTest::addColumn<int>("answer");
+
+        using namespace encryption;
+        QTest::newRow("no certificate, client asks")
+            << EncryptionOffer::None << int(on) << int(notSupported);
+        QTest::newRow("certificate, client asks")
+            << EncryptionOffer::Available << int(on) << int(on);
+        QTest::newRow("certificate, client says off: the login alone")
+            << EncryptionOffer::Available << int(off) << int(off);
+        QTest::newRow("certificate, client cannot")
+            << EncryptionOffer::Available << int(notSupported) << int(notSupported);
+        QTest::newRow("forced, client says off")
+            << EncryptionOffer::Forced << int(off) << int(required);
+        QTest::newRow("forced, client cannot")
+            << EncryptionOffer::Forced << int(notSupported) << int(required);
+        QTest::newRow("forced, client asks") << EncryptionOffer::Forced << int(on) << int(on);
+    }
+
+    void preloginEncryptionAnswer()
+    {
+        QFETCH(EncryptionOffer, offer);
+        QFETCH(int, requested);
+        QFETCH(int, answer);
+        const quint8 answered = encryptionAnswer(offer, quint8(requested));
+        QCOMPARE(int(answered), answer);
+        // The answer's own option table carries it.
+        QCOMPARE(int(parsePrelogin(preloginResponse(answered)).encryption), answer);
+    }
+
+    // The transport between a client's bytes and the TDS packets, without a
+    // socket: the handshake rides in PRELOGIN packets both ways, then TLS
+    // records carry the packets; a session for the login alone goes back to
+    // plain packets after the LOGIN7.
+    void tlsTransportCarriesTheSession_data()
+    {
+        QTest::addColumn<bool>("loginOnly");
+        QTest::newRow("whole session") << false;
+        QTest::newRow("login alone") << true;
+    }
+
+    void tlsTransportCarriesTheSession()
+    {
+        QFETCH(bool, loginOnly);
+        QTemporaryDir dir;
+        const testpki::TestCertificates files = testpki::writeTestCertificates(dir.path(), false);
+        const b2b::tdstls::ServerCredentials credentials(files.certificate(u"server"_qs),
+                                                         files.key(u"server"_qs));
+        TlsTransport transport(&credentials);
+        transport.startHandshake(loginOnly);
+        b2b::tdstls::Endpoint client(b2b::tdstls::Endpoint::Role::Client);
+
+        // The client's handshake bytes go out as PRELOGIN packets, what comes
+        // back is unwrapped from the server's PRELOGIN packets.
+        int flights = 0;
+        while (!client.handshake()) {
+            const QByteArray sent = packetize(PacketType::Prelogin, client.takeOutput(), 4096);
+            const TlsTransport::Received received = transport.receive(sent);
+            QVERIFY(received.packets.isEmpty());
+            QVERIFY(!received.answer.isEmpty());
+            QCOMPARE(quint8(received.answer[0]), quint8(PacketType::Prelogin));
+            // The server's packets are read as a client reads them: payloads in turn.
+            QByteArray payloads;
+            for (qsizetype at = 0; at < received.answer.size();) {
+                const quint16 length =
+                    qFromBigEndian<quint16>(received.answer.constData() + at + 2);
+                payloads += received.answer.mid(at + 8, length - 8);
+                at += length;
+            }
+            client.feed(payloads);
+            QVERIFY(++flights <= 3);
+        }
+        // TLS 1.2: the client's last flight answers the server's, then the
+        // server's Finished.
+        if (!transport.encrypted()) {
+            const TlsTransport::Received last =
+                transport.receive(packetize(PacketType::Prelogin, client.takeOutput(), 4096));
+            QVERIFY(last.answer.isEmpty());
+        }
+        QVERIFY(transport.encrypted());
+        QCOMPARE(flights, 2);
+
+        const QByteArray login = packetize(PacketType::Login7, QByteArray(300, 'L'), 4096);
+        client.write(login);
+        const QByteArray wire = client.takeOutput();
+        QVERIFY(!wire.contains(QByteArray(300, 'L')));
+        QCOMPARE(transport.receive(wire).packets, login);
+        transport.loginRead();
+        QCOMPARE(transport.encrypted(), !loginOnly);
+
+        const QByteArray answer =
+            packetize(PacketType::TabularResult, QByteArray(20000, 'A'), 4096);
+        const QByteArray answerOnWire = transport.send(answer);
+        if (loginOnly) {
+            QCOMPARE(answerOnWire, answer);
+            return;
+        }
+        QVERIFY(!answerOnWire.contains(QByteArray(100, 'A')));
+        client.feed(answerOnWire);
+        QCOMPARE(client.read(), answer);
+    }
+
+    // Bytes that are no handshake close the connection with a reason.
+    void tlsTransportRefusesBrokenHandshakes_data()
+    {
+        QTest::addColumn<QByteArray>("wire");
+        QTest::newRow("a LOGIN7 where the handshake was due")
+            << packetize(PacketType::Login7, QByteArray(64, 'x'), 4096);
+        QTest::newRow("garbage in a PRELOGIN packet")
+            << packetize(PacketType::Prelogin, QByteArray(64, '\x16'), 4096);
+        QTest::newRow("packet shorter than its header")
+            << QByteArray("\x12\x01\x00\x04\x00\x00\x01\x00", 8);
+    }
+
+    void tlsTransportRefusesBrokenHandshakes()
+    {
+        QFETCH(QByteArray, wire);
+        QTemporaryDir dir;
+        const testpki::TestCertificates files = testpki::writeTestCertificates(dir.path(), false);
+        const b2b::tdstls::ServerCredentials credentials(files.certificate(u"server"_qs),
+                                                         files.key(u"server"_qs));
+        TlsTransport transport(&credentials);
+        transport.startHandshake(false);
+        QVERIFY_THROWS_EXCEPTION(ProtocolError, transport.receive(wire));
     }
 
     void sessionAnswersAndRefuses()
