@@ -346,8 +346,8 @@ ListQuantity listQuantity(QStringView text)
     const catalogue::QuantityReading reading = catalogue::readQuantity(text);
     using catalogue::QuantityFault;
     if (reading.fault == QuantityFault::Unreadable)
-        return {std::nullopt,
-                QString::fromUtf16(kUnreadableQuantityMessage).arg(dialogs::quotedLine(text, kQuotedQuantityLength))};
+        return {std::nullopt, QString::fromUtf16(kUnreadableQuantityMessage)
+                                  .arg(dialogs::quotedLine(text, kQuotedQuantityLength))};
     if (reading.fault == QuantityFault::NotAboveZero)
         return {std::nullopt, QString::fromUtf16(kNotPositiveQuantityMessage)};
     if (reading.fault == QuantityFault::AboveLimit)

@@ -318,8 +318,8 @@ void TestBasketForm::quantityEdit_data()
     // Such a line would stop "Sipariş Gönder" with a database error.
     QTest::newRow("above the limit of a line")
         << u"999999999999"_qs << 0.0 << u"Sipariş miktarı en fazla 999.999 olabilir."_qs;
-    QTest::newRow("3000 digits")
-        << QString(3000, u'9') << 0.0 << u"Sipariş miktarı en fazla 999.999 olabilir."_qs;
+    QTest::newRow("3000 digits") << QString(3000, u'9') << 0.0
+                                 << u"Sipariş miktarı en fazla 999.999 olabilir."_qs;
 }
 
 void TestBasketForm::quantityEdit()
