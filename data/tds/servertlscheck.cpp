@@ -319,11 +319,10 @@ QString certificateProblem(const QList<QByteArray> &chain, const sql::Encryption
 
 ServerTlsCheck::Finding ServerTlsCheck::look(const DataSource &source,
                                              const sql::EncryptionOptions &options,
-                                             std::chrono::milliseconds timeout)
+                                             std::chrono::milliseconds timeout, int loginSeconds)
 {
     Finding finding;
-    const int seconds = int(std::max<qint64>(1, (timeout.count() + 999) / 1000));
-    Link link(Clock::now() + timeout, seconds);
+    Link link(Clock::now() + timeout, loginSeconds);
     if (!link.connect(source.host, source.port > 0 ? source.port : kDefaultPort,
                       finding.networkError))
         return finding;

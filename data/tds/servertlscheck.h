@@ -37,8 +37,10 @@ public:
         QString problem;      // the whole Turkish message; empty: nothing is wrong
     };
 
+    // Every wait ends within `timeout`; a look that runs out says that the
+    // link could not be made in `loginSeconds`, the time-out the dealer knows.
     static Finding look(const DataSource &source, const sql::EncryptionOptions &options,
-                        std::chrono::milliseconds timeout);
+                        std::chrono::milliseconds timeout, int loginSeconds);
 };
 
 // Why a certificate chain (DER, the server's own first) is not to be

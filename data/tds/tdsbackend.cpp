@@ -117,7 +117,7 @@ DBPROCESS *TdsBackend::openConnection()
                                  "adresinde bağlantı noktası da yazılmalı (adres,port)."));
         }
         const ServerTlsCheck::Finding finding =
-            ServerTlsCheck::look(*source, encryption, loginTime);
+            ServerTlsCheck::look(*source, encryption, loginTime, m_options.loginTimeoutSeconds);
         if (!finding.networkError.isEmpty())
             throw sql::DatabaseError(connectFailurePrefix + finding.networkError);
         if (!finding.problem.isEmpty())
@@ -145,11 +145,13 @@ DBPROCESS *TdsBackend::openConnection()
         loginTime - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
     if (encryption.mode != sql::EncryptionOptions::Mode::Off && !checkedFirst
         && failure.serverNumber() == 0) {
-        // A handshake that never ends costs db-lib the whole login time.
-        if (left.count() <= 0)
+        // A handshake that never ends costs db-lib the whole login time
+        // (which it counts in whole seconds).
+        if (left < std::chrono::seconds(1))
             throw sql::DatabaseError(tlsmessage::timedOut(m_options.loginTimeoutSeconds));
         if (source->port > 0) {
-            const ServerTlsCheck::Finding finding = ServerTlsCheck::look(*source, encryption, left);
+            const ServerTlsCheck::Finding finding =
+                ServerTlsCheck::look(*source, encryption, left, m_options.loginTimeoutSeconds);
             if (finding.networkError.isEmpty() && !finding.problem.isEmpty())
                 throw sql::DatabaseError(finding.problem);
         }

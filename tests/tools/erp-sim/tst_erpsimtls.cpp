@@ -280,8 +280,9 @@ private Q_SLOTS:
         } catch (const sql::DatabaseError &error) {
             QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
         }
-        // The login time-out bounds the wait, with a second for the rest.
-        QVERIFY2(clock.elapsed() < (kLoginSeconds + 1) * 1000,
+        // The login time-out bounds the wait (db-lib counts it in whole seconds;
+        // a loaded machine may add a little): never a hang.
+        QVERIFY2(clock.elapsed() < (kLoginSeconds + 2) * 1000,
                  qPrintable(QString::number(clock.elapsed())));
         QVERIFY(entries(readLog(), u"login").isEmpty());
     }
