@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace b2b;
 using namespace b2b::erpsim;
 
 namespace {
