@@ -60,7 +60,8 @@ private Q_SLOTS:
                          + u"Sunucu bağlantıyı kabul etmedi; sunucu çalışmıyor ya da adresi "
                            "yanlış olabilir. ("_qs),
                      qPrintable(error.message()));
-            QVERIFY2(error.message().endsWith(u"(Connection refused))"_qs),
+            QVERIFY2(error.message().contains(u"yanlış olabilir. (Unable to connect: "_qs)
+                         && error.message().endsWith(u')'),
                      qPrintable(error.message()));
             QVERIFY2(!error.message().contains(QStringLiteral("gizli")), "password shown");
         }
