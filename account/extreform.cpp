@@ -19,6 +19,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace b2b::account {
 
 using widgets::GridColumn;
@@ -106,7 +108,7 @@ QWidget *TExtreForm::createTopPanel(QWidget *parent)
     const auto menuButton = [this, panel, row](const QString &caption, const QString &picture,
                                                Statement::FileKind kind) {
         auto *button =
-            new QPushButton(QIcon(u":/pictures/"_qs + picture + u".png"_qs), caption, panel);
+            new QPushButton(QIcon(u":/pictures/"_s + picture + u".png"_s), caption, panel);
         button->setAccessibleName(caption);
         auto *menu = new QMenu(button);
         menu->addAction(QStringLiteral("Detaylı Ekstre"), this,

@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 
 namespace {
@@ -33,13 +35,13 @@ QList<sql::Call> calls(int count)
 {
     QStringList terms;
     for (int i = 0; i < kParametersPerCall; ++i)
-        terms.append(u":P%1"_qs.arg(i));
-    const QString statement = u"SELECT "_qs + terms.join(u'+') + u" AS S"_qs;
+        terms.append(u":P%1"_s.arg(i));
+    const QString statement = u"SELECT "_s + terms.join(u'+') + u" AS S"_s;
     QList<sql::Call> result;
     for (int call = 0; call < count; ++call) {
         sql::ParameterList params;
         for (int i = 0; i < kParametersPerCall; ++i)
-            params.bind(u"P%1"_qs.arg(i), call + i);
+            params.bind(u"P%1"_s.arg(i), call + i);
         result.append(sql::Call::statement(statement, params));
     }
     return result;
@@ -93,7 +95,7 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"demo.sqlite"_qs);
+    const QString path = dir.filePath(u"demo.sqlite"_s);
     demo::SeedOptions seed;
     seed.products = 10;
     seed.picturedProducts = 0;
@@ -113,8 +115,8 @@ int main(int argc, char *argv[])
         sql::BackendOptions options;
         options.encryption.mode = sql::EncryptionOptions::Mode::Off;
         simulated.client = std::make_unique<tds::TdsBackend>(
-            sql::ConnectionProfile{u"127.0.0.1,%1"_qs.arg(simulated.server->port()), u"ERP"_qs,
-                                   kUser, kPassword},
+            sql::ConnectionProfile{u"127.0.0.1,%1"_s.arg(simulated.server->port()), u"ERP"_s, kUser,
+                                   kPassword},
             options);
         simulated.client->open();
         g_byLatency.emplace(latency, std::move(simulated));

@@ -22,6 +22,8 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 
 namespace {
@@ -44,10 +46,10 @@ void search(sql::Backend &db, benchmark::State &state)
 {
     qint64 rows = 0;
     for (auto _ : state) {
-        sql::ParameterList params(demo::demoCatalog()->parameters(u"stoksearch"_qs));
+        sql::ParameterList params(demo::demoCatalog()->parameters(u"stoksearch"_s));
         params.set(u"@carigrupid", 1);
-        params.set(u"@SFIELD", u"FREN BALATASI"_qs);
-        const sql::ExecResult result = db.callProcedure(u"stoksearch"_qs, params);
+        params.set(u"@SFIELD", u"FREN BALATASI"_s);
+        const sql::ExecResult result = db.callProcedure(u"stoksearch"_s, params);
         rows = result.resultSets.isEmpty() ? 0 : result.resultSets.front().rows.size();
         benchmark::DoNotOptimize(rows);
     }
@@ -114,7 +116,7 @@ void printKinds(const char *what, const QMap<QString, int> &kinds)
     QStringList parts;
     for (auto it = kinds.cbegin(); it != kinds.cend(); ++it) {
         total += it.value();
-        parts.append(u"%1 %2"_qs.arg(it.key()).arg(it.value()));
+        parts.append(u"%1 %2"_s.arg(it.key()).arg(it.value()));
     }
     std::printf("%s: %d requests (%s)\n", what, total, qPrintable(parts.join(u", ")));
 }
@@ -126,28 +128,28 @@ void countLoginRequests(quint16 port, const QString &logPath)
     const qsizetype before = lineCount(logPath);
     data::TDM dm(&data::createBackend);
     dm.ByteData.setOptions(plainLink());
-    dm.ByteData.setProfile({u"127.0.0.1,%1"_qs.arg(port), u"ERP"_qs, kUser, kPassword});
+    dm.ByteData.setProfile({u"127.0.0.1,%1"_s.arg(port), u"ERP"_s, kUser, kPassword});
     dm.ByteData.open();
-    dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
+    dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_s);
     dm.Cari.setParam(u"CODE", demo::kDemoDealerCode.toString());
     dm.Cari.open();
     dm.UserLogin.setSql(
-        u"SELECT * FROM AKS_B2BUSERS WHERE CARIID=:PAR AND SIRANO=:SR AND DURUM=1"_qs);
+        u"SELECT * FROM AKS_B2BUSERS WHERE CARIID=:PAR AND SIRANO=:SR AND DURUM=1"_s);
     dm.UserLogin.setParam(u"PAR", dm.Cari.fieldByName(u"ID"));
     dm.UserLogin.setParam(u"SR", 1);
     dm.UserLogin.open();
     data::openBasket(dm, data::BasketDiscountGroup::OzelGrup1);
-    dm.CariAylik.setSql(u"SELECT * FROM CARI_AYLIK WHERE AY=0 AND YIL=0 AND KARTID=:CARIID"_qs);
+    dm.CariAylik.setSql(u"SELECT * FROM CARI_AYLIK WHERE AY=0 AND YIL=0 AND KARTID=:CARIID"_s);
     dm.CariAylik.setParam(u"CARIID", dm.Cari.fieldByName(u"ID"));
     dm.CariAylik.open();
     printKinds("login-like sequence (connect, Cari, UserLogin, BasketGet, CariAylik)",
                requestKinds(logPath, before));
 
     const qsizetype beforeSearch = lineCount(logPath);
-    sql::ParameterList params(demo::demoCatalog()->parameters(u"stoksearch"_qs));
+    sql::ParameterList params(demo::demoCatalog()->parameters(u"stoksearch"_s));
     params.set(u"@carigrupid", 1);
-    params.set(u"@SFIELD", u"FREN BALATASI"_qs);
-    g_remote->callProcedure(u"stoksearch"_qs, params);
+    params.set(u"@SFIELD", u"FREN BALATASI"_s);
+    g_remote->callProcedure(u"stoksearch"_s, params);
     printKinds("one search", requestKinds(logPath, beforeSearch));
 }
 
@@ -158,8 +160,8 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"demo.sqlite"_qs);
-    const QString logPath = dir.filePath(u"requests.log"_qs);
+    const QString path = dir.filePath(u"demo.sqlite"_s);
+    const QString logPath = dir.filePath(u"requests.log"_s);
     demo::createDemoDatabase(path);
 
     erpsim::ServerConfig config;
@@ -173,7 +175,7 @@ int main(int argc, char *argv[])
 
     sqlite::SqliteBackend embedded(path, demo::demoCatalog());
     embedded.open();
-    tds::TdsBackend remote({u"127.0.0.1,%1"_qs.arg(server.port()), u"ERP"_qs, kUser, kPassword},
+    tds::TdsBackend remote({u"127.0.0.1,%1"_s.arg(server.port()), u"ERP"_s, kUser, kPassword},
                            plainLink());
     remote.open();
     g_embedded = &embedded;
@@ -181,8 +183,8 @@ int main(int argc, char *argv[])
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double local = reporter.time(u"stoksearchEmbedded"_qs);
-    const double viaServer = reporter.time(u"stoksearchThroughSimulator"_qs);
+    const double local = reporter.time(u"stoksearchEmbedded"_s);
+    const double viaServer = reporter.time(u"stoksearchThroughSimulator"_s);
     if (local > 0 && viaServer > 0)
         std::printf("stoksearch through the simulator / embedded: %.2f\n", viaServer / local);
 

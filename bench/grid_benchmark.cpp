@@ -20,6 +20,8 @@
 #include <malloc.h>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 
 namespace {
@@ -61,12 +63,11 @@ private:
     QList<QVariantList> m_rows;
 };
 
-const QStringList kFields = {
-    u"ID"_qs,          u"KOD"_qs,        u"ADI"_qs,     u"OZELALAN1"_qs,
-    u"OZELALAN6"_qs,   u"MARKA"_qs,      u"BIRIM"_qs,   u"FIYATI"_qs,
-    u"SEMBOL"_qs,      u"DOVIZLITL"_qs,  u"ISKONTO"_qs, u"ISKONTO2"_qs,
-    u"ISKONTOLUSU"_qs, u"ORAN"_qs,       u"MIKTAR"_qs,  u"KAMPANYADURUMU"_qs,
-    u"RESIMDURUM"_qs,  u"PROGRAM_ADI"_qs};
+const QStringList kFields = {u"ID"_s,          u"KOD"_s,        u"ADI"_s,     u"OZELALAN1"_s,
+                             u"OZELALAN6"_s,   u"MARKA"_s,      u"BIRIM"_s,   u"FIYATI"_s,
+                             u"SEMBOL"_s,      u"DOVIZLITL"_s,  u"ISKONTO"_s, u"ISKONTO2"_s,
+                             u"ISKONTOLUSU"_s, u"ORAN"_s,       u"MIKTAR"_s,  u"KAMPANYADURUMU"_s,
+                             u"RESIMDURUM"_s,  u"PROGRAM_ADI"_s};
 
 QVariant decimal(double value, int scale)
 {
@@ -75,10 +76,10 @@ QVariant decimal(double value, int scale)
 
 std::unique_ptr<RowModel> productRows(int count)
 {
-    static const QStringList names = {u"AMORTİSÖR ÖN SAĞ"_qs, u"FREN BALATASI ARKA"_qs,
-                                      u"YAĞ FİLTRESİ"_qs, u"TRİGER SETİ"_qs, u"BUJİ"_qs};
-    static const QStringList brands = {u"BOSCH"_qs, u"MANN"_qs, u"VALEO"_qs, u"SACHS"_qs};
-    static const QStringList states = {u"VAR"_qs, u"YOK"_qs, u"SINIRLI"_qs, u"TEDARİK"_qs};
+    static const QStringList names = {u"AMORTİSÖR ÖN SAĞ"_s, u"FREN BALATASI ARKA"_s,
+                                      u"YAĞ FİLTRESİ"_s, u"TRİGER SETİ"_s, u"BUJİ"_s};
+    static const QStringList brands = {u"BOSCH"_s, u"MANN"_s, u"VALEO"_s, u"SACHS"_s};
+    static const QStringList states = {u"VAR"_s, u"YOK"_s, u"SINIRLI"_s, u"TEDARİK"_s};
     QList<QVariantList> rows;
     rows.reserve(count);
     for (int i = 0; i < count; ++i) {
@@ -87,10 +88,10 @@ std::unique_ptr<RowModel> productRows(int count)
             i + 1, QStringLiteral("P%1").arg(i, 7, 10, QChar(u'0')),
             QString(names[i % names.size()] + u' ' + QString::number(i % 977)),
             QStringLiteral("OEM%1").arg(i * 13 % 100000), QVariant(), brands[i % brands.size()],
-            u"ADET"_qs, decimal(price, 6), u"EUR"_qs, decimal(price * 35.2, 6), decimal(10, 2),
+            u"ADET"_s, decimal(price, 6), u"EUR"_s, decimal(price * 35.2, 6), decimal(10, 2),
             decimal(5, 2), decimal(price * 35.2 * 0.855 * 1.2, 6), decimal(20, 2),
-            states[i % states.size()], i % 10 == 0 ? u"KAMPANYALI"_qs : QString(),
-            i % 3 == 0 ? u"RESİM VAR"_qs : u"RESİM YOK"_qs,
+            states[i % states.size()], i % 10 == 0 ? u"KAMPANYALI"_s : QString(),
+            i % 3 == 0 ? u"RESİM VAR"_s : u"RESİM YOK"_s,
             i % 3 == 0 ? QVariant(QStringLiteral("%1.jpg").arg(i)) : QVariant()});
     }
     return std::make_unique<RowModel>(kFields, std::move(rows));
@@ -184,7 +185,7 @@ void gridTextFilter(benchmark::State &state)
     int shown = 0;
     for (auto _ : state) {
         loaded.grid.setColumnFilter(3, widgets::ColumnFilter::custom(widgets::FilterCondition(
-                                           widgets::FilterOperator::Contains, u"filtre"_qs)));
+                                           widgets::FilterOperator::Contains, u"filtre"_s)));
         shown = loaded.grid.rowCount();
         benchmark::DoNotOptimize(loaded.grid.grab().cacheKey());
         loaded.grid.clearFilters();

@@ -20,6 +20,8 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 
 namespace {
@@ -32,29 +34,29 @@ constexpr int kCargo = 60;
 void seed(sqlite::SqliteBackend &db)
 {
     demo::createDemoSchema(db);
-    db.exec(u"INSERT INTO CARI (ID, KOD, ADI, OZELGRUP5) VALUES (1, '120.01', 'ÖZGÜR OTO', 80)"_qs);
+    db.exec(u"INSERT INTO CARI (ID, KOD, ADI, OZELGRUP5) VALUES (1, '120.01', 'ÖZGÜR OTO', 80)"_s);
     db.exec(u"INSERT INTO GRUP (ID, TIP, KOD, IZAH) VALUES (3, 31, 'A', 'ADET'), "
-            "(60, 1201, 'K', 'KARGO'), (70, 9, 'TR', 'TÜRKİYE'), (71, 10, 'IST', 'İSTANBUL')"_qs);
-    db.exec(u"INSERT INTO KDV (ID, IZAH, ORAN) VALUES (1, 'KDV 20', 20)"_qs);
+            "(60, 1201, 'K', 'KARGO'), (70, 9, 'TR', 'TÜRKİYE'), (71, 10, 'IST', 'İSTANBUL')"_s);
+    db.exec(u"INSERT INTO KDV (ID, IZAH, ORAN) VALUES (1, 'KDV 20', 20)"_s);
     db.exec(u"INSERT INTO ISKMATRIS_GRUP (STOKGRUPID, CARIGRUPID, ISKONTO1, ISKONTO2) VALUES "
-            "(50, 80, 10, 5)"_qs);
+            "(50, 80, 10, 5)"_s);
     db.exec(u"INSERT INTO ADRES (KARTID, BOLUMID, ADRES1, ULKEID, SEHIRID) VALUES "
-            "(1, 11200, 'ATATÜRK CAD. 1', 70, 71)"_qs);
+            "(1, 11200, 'ATATÜRK CAD. 1', 70, 71)"_s);
     for (int id = 1; id <= kProducts; ++id) {
         db.exec(u"INSERT INTO STOK (ID, KOD, ADI, OZELGRUP8, KDVID) VALUES (%1, 'P-%1', "
-                "'ÜRÜN %1', 50, 1)"_qs.arg(id));
+                "'ÜRÜN %1', 50, 1)"_s.arg(id));
         db.exec(
-            u"INSERT INTO STK_BIRIM (STOKID, SIRANO, BIRIMID, KATSAYI) VALUES (%1, 0, 3, 1)"_qs.arg(
+            u"INSERT INTO STK_BIRIM (STOKID, SIRANO, BIRIMID, KATSAYI) VALUES (%1, 0, 3, 1)"_s.arg(
                 id));
     }
 }
 
 void fillBasket(sqlite::SqliteBackend &db, int lines)
 {
-    db.exec(u"DELETE FROM AKS_BASKET"_qs);
+    db.exec(u"DELETE FROM AKS_BASKET"_s);
     for (int id = 1; id <= lines; ++id) {
         db.exec(u"INSERT INTO AKS_BASKET (STOKID, CARIID, MIKTAR, FIYAT, TUTAR, ONAY, BEKLET) "
-                "VALUES (%1, 1, 2, 12.5, 25, 1, 0)"_qs.arg(id));
+                "VALUES (%1, 1, 2, 12.5, 25, 1, 0)"_s.arg(id));
     }
 }
 
@@ -78,8 +80,8 @@ void submitOrder(benchmark::State &state)
     dm.ByteData.setOptions(g_bench->links->options(encrypted));
     dm.ByteData.setProfile(g_bench->links->profile(latency, encrypted));
     dm.ByteData.open();
-    dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
-    dm.Cari.setParam(u"CODE", u"120.01"_qs);
+    dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_s);
+    dm.Cari.setParam(u"CODE", u"120.01"_s);
     dm.Cari.open();
 
     int requests = 0;
@@ -127,10 +129,10 @@ void searchCatalogue(benchmark::State &state)
     session->open();
     qsizetype rows = 0;
     for (auto _ : state) {
-        sql::ParameterList params(demo::demoCatalog()->parameters(u"stoksearch"_qs));
+        sql::ParameterList params(demo::demoCatalog()->parameters(u"stoksearch"_s));
         params.set(u"@carigrupid", 1);
-        params.set(u"@SFIELD", u"ÜRÜN 1"_qs);
-        rows = session->callProcedure(u"stoksearch"_qs, params).resultSets.value(0).rows.size();
+        params.set(u"@SFIELD", u"ÜRÜN 1"_s);
+        rows = session->callProcedure(u"stoksearch"_s, params).resultSets.value(0).rows.size();
     }
     state.counters["rows"] = double(rows);
 }
@@ -156,8 +158,8 @@ void submitOrderEmbedded(benchmark::State &state)
     data::TDM dm(&data::createBackend);
     dm.ByteData.setProfile({sql::ConnectionProfile::embeddedScheme() + g_bench->path, {}, {}, {}});
     dm.ByteData.open();
-    dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
-    dm.Cari.setParam(u"CODE", u"120.01"_qs);
+    dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_s);
+    dm.Cari.setParam(u"CODE", u"120.01"_s);
     dm.Cari.open();
     for (auto _ : state) {
         state.PauseTiming();
@@ -205,7 +207,7 @@ int main(int argc, char *argv[])
     benchmark::Initialize(&argc, argv);
 
     Bench bench;
-    bench.path = bench.dir.filePath(u"orders.sqlite"_qs);
+    bench.path = bench.dir.filePath(u"orders.sqlite"_s);
     const QString &path = bench.path;
     sqlite::SqliteBackend::createEmpty(path);
     bench.db = std::make_unique<sqlite::SqliteBackend>(path, demo::demoCatalog());

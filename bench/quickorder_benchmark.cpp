@@ -22,6 +22,8 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 
 namespace {
@@ -45,7 +47,7 @@ Bench *g_bench = nullptr;
 QString pastedList(sqlite::SqliteBackend &db)
 {
     const sql::ExecResult products =
-        db.exec(u"SELECT KOD, OZELALAN1 FROM STOK WHERE OZELALAN1 IS NOT NULL ORDER BY ID"_qs, {});
+        db.exec(u"SELECT KOD, OZELALAN1 FROM STOK WHERE OZELALAN1 IS NOT NULL ORDER BY ID"_s, {});
     const QList<QVariantList> &rows = products.resultSets.constFirst().rows;
     QRandomGenerator random(15);
     QStringList lines;
@@ -76,7 +78,7 @@ std::unique_ptr<data::TDM> dealer(int latency)
     dm->ByteData.setOptions(g_bench->links->options());
     dm->ByteData.setProfile(g_bench->links->profile(latency));
     dm->ByteData.open();
-    dm->Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
+    dm->Cari.setSql(u"Select * from CARI where KOD=:CODE"_s);
     dm->Cari.setParam(u"CODE", demo::kDemoDealerCode.toString());
     dm->Cari.open();
     return dm;
@@ -114,7 +116,7 @@ void addToBasket(benchmark::State &state)
     int added = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        g_bench->db->exec(u"DELETE FROM AKS_BASKET"_qs, {});
+        g_bench->db->exec(u"DELETE FROM AKS_BASKET"_s, {});
         orders::QuickOrder order(*dm);
         order.load(orders::readQuickList(g_bench->list));
         const int before = simulator.requestCount();
@@ -157,7 +159,7 @@ int main(int argc, char *argv[])
     benchmark::Initialize(&argc, argv);
 
     Bench bench;
-    bench.path = bench.dir.filePath(u"quickorder.sqlite"_qs);
+    bench.path = bench.dir.filePath(u"quickorder.sqlite"_s);
     demo::SeedOptions options;
     options.products = kProducts;
     demo::createDemoDatabase(bench.path, options);

@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
+using namespace Qt::StringLiterals;
+
 namespace b2b::catalogue {
 
 namespace {
@@ -21,33 +23,33 @@ QList<widgets::GridColumn> basketColumns()
     using widgets::SummaryKind;
     const auto number = Qt::AlignRight | Qt::AlignVCenter;
     QList<GridColumn> columns{
-        {.field = u"KODU"_qs, .caption = u"Ürün Kodu"_qs, .width = 115},
-        {.field = u"STOKADI"_qs, .caption = u"Ürün Adı"_qs, .width = 264},
-        {.field = u"MIKTAR"_qs, .caption = u"Miktar"_qs, .width = 90, .alignment = number},
-        {.field = u"FIYAT"_qs,
-         .caption = u"Fiyat"_qs,
+        {.field = u"KODU"_s, .caption = u"Ürün Kodu"_s, .width = 115},
+        {.field = u"STOKADI"_s, .caption = u"Ürün Adı"_s, .width = 264},
+        {.field = u"MIKTAR"_s, .caption = u"Miktar"_s, .width = 90, .alignment = number},
+        {.field = u"FIYAT"_s,
+         .caption = u"Fiyat"_s,
          .width = 89,
          .alignment = number,
-         .displayFormat = u"#,##0.00"_qs},
-        {.field = u"TUTAR"_qs,
-         .caption = u"Tutar"_qs,
+         .displayFormat = u"#,##0.00"_s},
+        {.field = u"TUTAR"_s,
+         .caption = u"Tutar"_s,
          .alignment = number,
-         .displayFormat = u"#,##0.00"_qs,
+         .displayFormat = u"#,##0.00"_s,
          .summary = SummaryKind::Sum,
-         .summaryFormat = u"#.00 TL"_qs},
-        {.field = u"SAAT"_qs, .caption = u"Tarih-Saat"_qs, .width = 84},
-        {.caption = u"Miktar Değiştir"_qs,
+         .summaryFormat = u"#.00 TL"_s},
+        {.field = u"SAAT"_s, .caption = u"Tarih-Saat"_s, .width = 84},
+        {.caption = u"Miktar Değiştir"_s,
          .width = 24,
          .kind = ColumnKind::Button,
-         .buttonText = u"…"_qs},
-        {.caption = u"Sil"_qs, .width = 24, .kind = ColumnKind::Button, .buttonText = u"X"_qs},
+         .buttonText = u"…"_s},
+        {.caption = u"Sil"_s, .width = 24, .kind = ColumnKind::Button, .buttonText = u"X"_s},
     };
     return columns;
 }
 
 // The widest value of the date column as the grid writes a date-time (the
 // grid's fonts draw all digits equally wide).
-const QString kWidestDateTime = u"28.12.2026 23:58:58"_qs;
+const QString kWidestDateTime = u"28.12.2026 23:58:58"_s;
 
 // The narrow button columns would cut "Miktar Değiştir" to "r De" and the
 // date column would cut the time: both get what their caption and value

@@ -2,20 +2,22 @@
 
 #include "data/datamodule.h"
 
+using namespace Qt::StringLiterals;
+
 namespace b2b::catalogue {
 
 QList<DetailBinding> detailBindings(OpeningMode mode)
 {
     const bool campaign = mode == OpeningMode::Firsat;
     return {
-        {u"Ürün Kodu :"_qs, u"KOD"_qs},
-        {u"Ürün Adı :"_qs, u"ADI"_qs},
-        {u"Markası :"_qs, u"MARKA"_qs},
-        {u"Fiyatı :"_qs, u"DOVIZLITL"_qs},
-        {u"Oem Numarası :"_qs, u"OZELALAN1"_qs},
-        {u"İskonto Oranı :"_qs, campaign ? QString() : u"ISKONTO"_qs},
-        {u"Net Fiyatı :"_qs, campaign ? u"DOVIZLITL"_qs : u"ISKONTOLUSU"_qs},
-        {u"Sipariş Miktarı :"_qs, u"BIRIM"_qs},
+        {u"Ürün Kodu :"_s, u"KOD"_s},
+        {u"Ürün Adı :"_s, u"ADI"_s},
+        {u"Markası :"_s, u"MARKA"_s},
+        {u"Fiyatı :"_s, u"DOVIZLITL"_s},
+        {u"Oem Numarası :"_s, u"OZELALAN1"_s},
+        {u"İskonto Oranı :"_s, campaign ? QString() : u"ISKONTO"_s},
+        {u"Net Fiyatı :"_s, campaign ? u"DOVIZLITL"_s : u"ISKONTOLUSU"_s},
+        {u"Sipariş Miktarı :"_s, u"BIRIM"_s},
     };
 }
 

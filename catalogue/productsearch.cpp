@@ -4,6 +4,8 @@
 #include "app/codec/sixbit.h"
 #include "data/datamodule.h"
 
+using namespace Qt::StringLiterals;
+
 namespace b2b::catalogue {
 
 data::StoredProc &ProductSearch::wordSearch(const QString &text)
@@ -112,32 +114,32 @@ QList<ResultColumn> searchResultColumns()
 {
     const QString amount = QStringLiteral("#,##0.00");
     return {
-        {u"MIKTAR"_qs, {}, true, 48, {}},
-        {u"KAMPANYADURUMU"_qs, {}, true, 48, {}},
-        {u"KOD"_qs, u"Ürün Kodu"_qs, true, 232, {}},
-        {u"ADI"_qs, u"Ürün Adı"_qs, true, 325, {}},
-        {u"OZELALAN1"_qs, u"Oem No"_qs, true, 96, {}},
-        {u"OZELALAN6"_qs, u"Oem No 2"_qs, false, 126, {}},
-        {u"FIYATI"_qs, u"Liste Fiyatı"_qs, true, 85, amount},
-        {u"SEMBOL"_qs, u"Sembol"_qs, true, 0, {}},
-        {u"MIKTAR"_qs, u"Stok Durumu"_qs, false, 0, {}},
-        {u"MARKA"_qs, u"Marka"_qs, true, 80, {}},
-        {u"BIRIM"_qs, u"Birim"_qs, false, 31, {}},
-        {u"ISKONTO"_qs, u"1. İskonto Oranı %"_qs, false, 70, {}},
-        {u"ISKONTO2"_qs, u"2. İskonto Oranı %"_qs, false, 78, {}},
-        {u"ISKONTOLUSU"_qs, u"Net Fiyat (KDV Dahil)"_qs, false, 123, amount + u" TL"},
-        {u"RESIMDURUM"_qs, u"Resim"_qs, true, 0, {}},
-        {{}, u"Sepete Ekle"_qs, true, 0, {}},
-        {u"KAMPANYADURUMU"_qs, {}, false, 0, {}},
+        {u"MIKTAR"_s, {}, true, 48, {}},
+        {u"KAMPANYADURUMU"_s, {}, true, 48, {}},
+        {u"KOD"_s, u"Ürün Kodu"_s, true, 232, {}},
+        {u"ADI"_s, u"Ürün Adı"_s, true, 325, {}},
+        {u"OZELALAN1"_s, u"Oem No"_s, true, 96, {}},
+        {u"OZELALAN6"_s, u"Oem No 2"_s, false, 126, {}},
+        {u"FIYATI"_s, u"Liste Fiyatı"_s, true, 85, amount},
+        {u"SEMBOL"_s, u"Sembol"_s, true, 0, {}},
+        {u"MIKTAR"_s, u"Stok Durumu"_s, false, 0, {}},
+        {u"MARKA"_s, u"Marka"_s, true, 80, {}},
+        {u"BIRIM"_s, u"Birim"_s, false, 31, {}},
+        {u"ISKONTO"_s, u"1. İskonto Oranı %"_s, false, 70, {}},
+        {u"ISKONTO2"_s, u"2. İskonto Oranı %"_s, false, 78, {}},
+        {u"ISKONTOLUSU"_s, u"Net Fiyat (KDV Dahil)"_s, false, 123, amount + u" TL"},
+        {u"RESIMDURUM"_s, u"Resim"_s, true, 0, {}},
+        {{}, u"Sepete Ekle"_s, true, 0, {}},
+        {u"KAMPANYADURUMU"_s, {}, false, 0, {}},
     };
 }
 
 QList<std::pair<QString, QString>> searchFieldFormats()
 {
     return {
-        {u"DOVIZLITL"_qs, u"#,##0.00 TL"_qs},
-        {u"ISKONTOLUSU"_qs, u"#,##0.00 TL"_qs},
-        {u"FIYATI"_qs, u"#,##0.00"_qs},
+        {u"DOVIZLITL"_s, u"#,##0.00 TL"_s},
+        {u"ISKONTOLUSU"_s, u"#,##0.00 TL"_s},
+        {u"FIYATI"_s, u"#,##0.00"_s},
     };
 }
 

@@ -28,6 +28,8 @@
 #include <QSplitter>
 #include <QStatusBar>
 
+using namespace Qt::StringLiterals;
+
 namespace b2b::catalogue {
 
 namespace {
@@ -49,7 +51,7 @@ QLabel *criteriaLabel(const QString &caption, QWidget *parent)
 QPushButton *twoLineButton(const QString &caption, QWidget *parent)
 {
     // The two blanks of the caption are where it wraps.
-    auto *button = new QPushButton(QString(caption).replace(u"  "_qs, u"\n"_qs), parent);
+    auto *button = new QPushButton(QString(caption).replace(u"  "_s, u"\n"_s), parent);
     button->setAccessibleName(caption);
     button->setMinimumHeight(44);
     return button;

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 namespace b2b::data {
 
 namespace {
@@ -156,32 +158,31 @@ QString orderHeaderFields()
 {
     const QString money = QStringLiteral("decimal(18,4) \"#,##0.00 TL\"");
     return QStringLiteral("ID identity; ")
-           + group(QStringLiteral("smallint"),
-                   {u"TIP"_qs, u"DOVIZUSETIP"_qs, u"DOVIZLIHARCOUNT"_qs})
+           + group(QStringLiteral("smallint"), {u"TIP"_s, u"DOVIZUSETIP"_s, u"DOVIZLIHARCOUNT"_s})
            + group(QStringLiteral("int"),
-                   QStringList{u"CARIID"_qs, u"OTPLANID"_qs, u"DEPOID"_qs}
-                       + numbered(u"OZELGRUP"_qs, 1, 5)
-                       + QStringList{u"PLASIYERID"_qs, u"DOVIZID"_qs, u"IRSALIYEID"_qs,
-                                     u"FATURAID"_qs, u"SUBEID"_qs, u"YETKIKODID"_qs}
-                       + numbered(u"GENELGRUP"_qs, 1, 5))
+                   QStringList{u"CARIID"_s, u"OTPLANID"_s, u"DEPOID"_s}
+                       + numbered(u"OZELGRUP"_s, 1, 5)
+                       + QStringList{u"PLASIYERID"_s, u"DOVIZID"_s, u"IRSALIYEID"_s, u"FATURAID"_s,
+                                     u"SUBEID"_s, u"YETKIKODID"_s}
+                       + numbered(u"GENELGRUP"_s, 1, 5))
            + group(QStringLiteral("bool"),
-                   {u"KDVDAHIL"_qs, u"KDVDAHILISK"_qs, u"BASILDI"_qs, u"ONODEMELISIPARIS"_qs})
-           + group(QStringLiteral("datetime"), {u"FISTAR"_qs, u"FISSAAT"_qs, u"VADESI"_qs})
+                   {u"KDVDAHIL"_s, u"KDVDAHILISK"_s, u"BASILDI"_s, u"ONODEMELISIPARIS"_s})
+           + group(QStringLiteral("datetime"), {u"FISTAR"_s, u"FISSAAT"_s, u"VADESI"_s})
            + group(money,
-                   {u"STOKTOPLAM"_qs, u"HIZMETTOPLAM"_qs, u"KALEMISKTOPLAM"_qs,
-                    u"KALEMKDVTOPLAM"_qs, u"ARATOPLAM"_qs, u"FISKDVTUTARI"_qs, u"GENELTOPLAM"_qs})
+                   {u"STOKTOPLAM"_s, u"HIZMETTOPLAM"_s, u"KALEMISKTOPLAM"_s, u"KALEMKDVTOPLAM"_s,
+                    u"ARATOPLAM"_s, u"FISKDVTUTARI"_s, u"GENELTOPLAM"_s})
            + group(QStringLiteral("decimal(18,4)"),
-                   {u"ISKTUTAR1"_qs, u"ISKTUTAR2"_qs, u"GENELTOPLAM_RAPOR"_qs,
-                    u"GENELTOPLAM_CARI"_qs, u"OTVTOPLAMI"_qs})
-           + group(QStringLiteral("decimal(5,2)"), {u"ISKORAN1"_qs, u"ISKORAN2"_qs})
-           + group(QStringLiteral("decimal(10,6)"), {u"KUR_RAPOR"_qs, u"KUR_VALUE"_qs})
+                   {u"ISKTUTAR1"_s, u"ISKTUTAR2"_s, u"GENELTOPLAM_RAPOR"_s, u"GENELTOPLAM_CARI"_s,
+                    u"OTVTOPLAMI"_s})
+           + group(QStringLiteral("decimal(5,2)"), {u"ISKORAN1"_s, u"ISKORAN2"_s})
+           + group(QStringLiteral("decimal(10,6)"), {u"KUR_RAPOR"_s, u"KUR_VALUE"_s})
            + QStringLiteral(
                "FISNO text(15); CARIADI text(60); ADRESKODU text(20); ADRES1 text(40); "
                "ADRES2 text(40); SEMT text(20); ILCE text(20); SEHIR text(40); ULKE text(40); "
                "POSTAKODU text(10); BOLGEKODU text(40); TELEFON1 text(30); TELEFON2 text(30); "
                "FAX text(30); GSM text(30); MAIL text(50); URL text(50); ENLEM text(10); "
                "BOYLAM text(10); VERGINO text(20); VERGIDAIRESI text(20); ")
-           + group(QStringLiteral("text(40)"), numbered(u"OZELALAN"_qs, 1, 5))
+           + group(QStringLiteral("text(40)"), numbered(u"OZELALAN"_s, 1, 5))
            + QStringLiteral("NOTLAR longtext");
 }
 
@@ -189,30 +190,29 @@ QString orderLineFields()
 {
     const QString price = QStringLiteral("\"#,##0.00 TL\"");
     return QStringLiteral("ID identity; ")
-           + group(QStringLiteral("smallint"), {u"SIRANO"_qs, u"FISTIP"_qs})
+           + group(QStringLiteral("smallint"), {u"SIRANO"_s, u"FISTIP"_s})
            + group(QStringLiteral("int"),
-                   QStringList{u"FISID"_qs, u"KARTID"_qs, u"BARKODID"_qs, u"BIRIMID"_qs,
-                               u"DOVIZID"_qs, u"OTPLANID"_qs, u"DEPOID"_qs, u"OZELGRUP1"_qs,
-                               u"OZELGRUP2"_qs, u"OWNER_STOK_ID"_qs, u"OWNER_TREE_ID"_qs,
-                               u"OTVID"_qs, u"OTVHARID"_qs, u"TEKLIFID"_qs, u"TEKLIFHARID"_qs,
-                               u"SUBEID"_qs, u"YETKIKODID"_qs}
-                       + numbered(u"GENELGRUP"_qs, 1, 5))
-           + group(QStringLiteral("bool"), {u"TESLIMEDILDI"_qs, u"RESERVE"_qs})
+                   QStringList{u"FISID"_s, u"KARTID"_s, u"BARKODID"_s, u"BIRIMID"_s, u"DOVIZID"_s,
+                               u"OTPLANID"_s, u"DEPOID"_s, u"OZELGRUP1"_s, u"OZELGRUP2"_s,
+                               u"OWNER_STOK_ID"_s, u"OWNER_TREE_ID"_s, u"OTVID"_s, u"OTVHARID"_s,
+                               u"TEKLIFID"_s, u"TEKLIFHARID"_s, u"SUBEID"_s, u"YETKIKODID"_s}
+                       + numbered(u"GENELGRUP"_s, 1, 5))
+           + group(QStringLiteral("bool"), {u"TESLIMEDILDI"_s, u"RESERVE"_s})
            + group(QStringLiteral("datetime"),
-                   {u"FISTAR"_qs, u"VADE_TARIHI"_qs, u"PLAN_TESLIM_TAR"_qs, u"TEKLIFTAR"_qs})
+                   {u"FISTAR"_s, u"VADE_TARIHI"_s, u"PLAN_TESLIM_TAR"_s, u"TEKLIFTAR"_s})
            + group(QStringLiteral("decimal(18,6)"),
-                   {u"MIKTAR"_qs, u"TESLIM_ED_MIKTAR"_qs, u"DEVIR_TESLIM_ED_MIKTAR"_qs})
-           + group(QStringLiteral("decimal(18,6) ") + price, {u"FIYAT"_qs, u"DFIYAT"_qs})
-           + group(QStringLiteral("decimal(10,6) ") + price, {u"KUR_YEREL"_qs, u"KUR_RAPOR"_qs})
+                   {u"MIKTAR"_s, u"TESLIM_ED_MIKTAR"_s, u"DEVIR_TESLIM_ED_MIKTAR"_s})
+           + group(QStringLiteral("decimal(18,6) ") + price, {u"FIYAT"_s, u"DFIYAT"_s})
+           + group(QStringLiteral("decimal(10,6) ") + price, {u"KUR_YEREL"_s, u"KUR_RAPOR"_s})
            + group(QStringLiteral("decimal(18,4) ") + price,
-                   {u"TUTAR"_qs, u"DTUTAR"_qs, u"KDVMATRAHI"_qs})
+                   {u"TUTAR"_s, u"DTUTAR"_s, u"KDVMATRAHI"_s})
            + group(QStringLiteral("decimal(18,4)"),
-                   QStringList{u"KDVTUTARI"_qs} + numbered(u"ISKONTO"_qs, 1, 5, u"TUTAR"_qs)
-                       + QStringList{u"FISISK1TUTAR"_qs, u"FISISK2TUTAR"_qs, u"OTVMATRAHI"_qs,
-                                     u"OTVTUTARI"_qs, u"OTVINDIRIMI"_qs})
-           + group(QStringLiteral("decimal(18,3)"), numbered(u"BIRIM"_qs, 1, 3, u"KATSAYI"_qs))
+                   QStringList{u"KDVTUTARI"_s} + numbered(u"ISKONTO"_s, 1, 5, u"TUTAR"_s)
+                       + QStringList{u"FISISK1TUTAR"_s, u"FISISK2TUTAR"_s, u"OTVMATRAHI"_s,
+                                     u"OTVTUTARI"_s, u"OTVINDIRIMI"_s})
+           + group(QStringLiteral("decimal(18,3)"), numbered(u"BIRIM"_s, 1, 3, u"KATSAYI"_s))
            + group(QStringLiteral("decimal(5,2)"),
-                   QStringList{u"KDVORANI"_qs} + numbered(u"ISKONTO"_qs, 1, 5))
+                   QStringList{u"KDVORANI"_s} + numbered(u"ISKONTO"_s, 1, 5))
            + QStringLiteral(
                "KARTTIPI text(1); OZELALAN1 text(40); OZELALAN2 text(40); ACIKLAMA text(100); "
                "TEKLIFNO text(15); STOKADI text(150) ro");
@@ -322,8 +322,8 @@ void TDM::declareFields()
         u"STOKTOPLAM decimal(38,7) ro; ISKONTO1 decimal(5,2) ro; ISKONTO2 decimal(5,2) ro; "
         u"ISK1TOPLAM decimal(38,6) ro; ISK2TOPLAM decimal(38,6) ro; KDVTOPLAM decimal(38,6) ro"));
     BasketGet.setUpdateTarget(QStringLiteral("AKS_BASKET"), QStringLiteral("ID"),
-                              {u"STOKID"_qs, u"CARIID"_qs, u"MIKTAR"_qs, u"FIYAT"_qs, u"TARIH"_qs,
-                               u"SAAT"_qs, u"BEKLET"_qs, u"ONAY"_qs, u"TUTAR"_qs});
+                              {u"STOKID"_s, u"CARIID"_s, u"MIKTAR"_s, u"FIYAT"_s, u"TARIH"_s,
+                               u"SAAT"_s, u"BEKLET"_s, u"ONAY"_s, u"TUTAR"_s});
     // The stored line amount always follows the quantity.
     BasketGet.setBeforePostHandler([](Dataset &basket) {
         basket.setFieldValue(u"TUTAR",
@@ -351,7 +351,7 @@ void TDM::declareFields()
         QString(u"FISNO text(15); FISTAR datetime \"dd.mm.yyyyy\"; KOD text(100); ADI text(150); "
                 u"MIKTAR decimal(18,6) \"##.## Adet\"; TUTAR decimal(18,4) \"#,##0.00\"; "
                 u"NETTUTAR decimal(29,12) ro \"#,##0.00\"; "
-                + group(u"decimal(5,2)"_qs, numbered(u"ISKONTO"_qs, 1, 5))
+                + group(u"decimal(5,2)"_s, numbered(u"ISKONTO"_s, 1, 5))
                 + u"FIYAT decimal(18,6) \"#,##0.00\"")));
 
     Reklam.setFieldList(parseFieldList(u"ID identity; ISSTOK bool; STOKID int; DETAIL longtext; "

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+using namespace Qt::StringLiterals;
+
 namespace b2b::data {
 
 namespace {
@@ -78,8 +80,8 @@ bool onlyReads(QStringView statement)
         || parsed.words.first() != QLatin1StringView("SELECT"))
         return false;
     static const QStringList writing = {
-        u"INTO"_qs,    u"INSERT"_qs, u"UPDATE"_qs, u"DELETE"_qs, u"MERGE"_qs,    u"EXEC"_qs,
-        u"EXECUTE"_qs, u"CREATE"_qs, u"DROP"_qs,   u"ALTER"_qs,  u"TRUNCATE"_qs, u"SET"_qs,
+        u"INTO"_s,    u"INSERT"_s, u"UPDATE"_s, u"DELETE"_s, u"MERGE"_s,    u"EXEC"_s,
+        u"EXECUTE"_s, u"CREATE"_s, u"DROP"_s,   u"ALTER"_s,  u"TRUNCATE"_s, u"SET"_s,
     };
     for (const QString &word : parsed.words) {
         if (writing.contains(word))

@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 // The pictures live in a static library that a program must not count on
 // being linked whole: registering them here keeps them in.
 static void registerPictures()
@@ -52,23 +54,23 @@ QList<widgets::GridColumn> basketColumns()
     const auto number = Qt::AlignRight | Qt::AlignVCenter;
     // Widths are the columns' shares of the grid's width.
     return {
-        {.field = u"SAAT"_qs, .caption = u"Sipariş Zamanı"_qs, .width = 182},
-        {.field = u"KODU"_qs, .caption = u"Ürün Kodu"_qs, .width = 198},
-        {.field = u"STOKADI"_qs, .caption = u"Ürün Adı"_qs, .width = 359},
-        {.field = u"MIKTAR"_qs,
-         .caption = u"Miktar"_qs,
+        {.field = u"SAAT"_s, .caption = u"Sipariş Zamanı"_s, .width = 182},
+        {.field = u"KODU"_s, .caption = u"Ürün Kodu"_s, .width = 198},
+        {.field = u"STOKADI"_s, .caption = u"Ürün Adı"_s, .width = 359},
+        {.field = u"MIKTAR"_s,
+         .caption = u"Miktar"_s,
          .width = 149,
          .editable = true,
          .alignment = number},
-        {.field = u"FIYAT"_qs, .caption = u"Fiyat"_qs, .width = 150, .alignment = number},
-        {.field = u"TUTAR"_qs,
-         .caption = u"Tutar"_qs,
+        {.field = u"FIYAT"_s, .caption = u"Fiyat"_s, .width = 150, .alignment = number},
+        {.field = u"TUTAR"_s,
+         .caption = u"Tutar"_s,
          .width = 147,
          .alignment = number,
          .summary = SummaryKind::Sum,
-         .summaryFormat = u"Toplam Tutar : #.00 TL"_qs},
-        {.field = u"ONAY"_qs,
-         .caption = u"Onay?"_qs,
+         .summaryFormat = u"Toplam Tutar : #.00 TL"_s},
+        {.field = u"ONAY"_s,
+         .caption = u"Onay?"_s,
          .width = 83,
          .editable = true,
          .alignment = Qt::AlignCenter,

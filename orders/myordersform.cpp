@@ -19,6 +19,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace b2b::orders {
 
 using widgets::GridColumn;
@@ -77,7 +79,7 @@ QWidget *TMyOrdersForm::createActionsGroup()
     bold.setBold(true);
     for (const auto &[caption, picture] : buttons) {
         auto *button =
-            new QPushButton(QIcon(u":/pictures/"_qs + picture + u".png"_qs), caption, group);
+            new QPushButton(QIcon(u":/pictures/"_s + picture + u".png"_s), caption, group);
         button->setFont(bold);
         button->setIconSize(QSize(32, 32));
         button->setAccessibleName(caption);

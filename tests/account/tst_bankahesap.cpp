@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using account::TBankaHesap;
 
@@ -27,10 +29,10 @@ private Q_SLOTS:
     void init()
     {
         m_db = std::make_unique<testing::ErpFixture>(testing::currentBackend());
-        m_db->exec(u"INSERT INTO DOVIZ (ID, SEMBOL) VALUES (1, 'TL'), (2, 'EUR')"_qs);
+        m_db->exec(u"INSERT INTO DOVIZ (ID, SEMBOL) VALUES (1, 'TL'), (2, 'EUR')"_s);
         m_db->exec(u"INSERT INTO BANKA (BANKA_ADI, SUBE_KODU, SUBE_ADI, HESAP_NO, DOVIZID) VALUES "
                    "('ZİRAAT BANKASI', '0812', 'OSTİM', 'TR12 0001 0008 1200 0000 1234 56', 1), "
-                   "('GARANTİ BBVA', NULL, 'KIZILAY', NULL, 2)"_qs);
+                   "('GARANTİ BBVA', NULL, 'KIZILAY', NULL, 2)"_s);
         m_dialogs = std::make_unique<dialogs::ScriptedDialogService>();
         m_scope = std::make_unique<dialogs::ScopedDialogService>(*m_dialogs);
         m_window = std::make_unique<TBankaHesap>(m_db->dm->ByteData);
@@ -50,7 +52,7 @@ private Q_SLOTS:
         QCOMPARE(m_window->grid()->rowCount(), 2);
         m_window->hide();
         m_db->exec(u"INSERT INTO BANKA (BANKA_ADI, HESAP_NO, DOVIZID) "
-                   "VALUES ('YENİ BANKA', 'TR99', 1)"_qs);
+                   "VALUES ('YENİ BANKA', 'TR99', 1)"_s);
         QCOMPARE(m_window->grid()->rowCount(), 2);
 
         m_window->show();
@@ -64,9 +66,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("accountNumber");
         QTest::addColumn<QString>("branchCode");
         QTest::newRow("both values")
-            << u"ZİRAAT BANKASI"_qs << u"TR12 0001 0008 1200 0000 1234 56"_qs << u"0812"_qs;
+            << u"ZİRAAT BANKASI"_s << u"TR12 0001 0008 1200 0000 1234 56"_s << u"0812"_s;
         QTest::newRow("missing values copy as empty texts")
-            << u"GARANTİ BBVA"_qs << QString() << QString();
+            << u"GARANTİ BBVA"_s << QString() << QString();
     }
 
     void copyEntries()
@@ -78,10 +80,10 @@ private Q_SLOTS:
         m_window->grid()->setCurrentSourceRow(row);
 
         QClipboard *clipboard = QApplication::clipboard();
-        clipboard->setText(u"önceki"_qs);
+        clipboard->setText(u"önceki"_s);
         m_window->copyAccountNumber();
         QTEST(clipboard->text(), "accountNumber");
-        clipboard->setText(u"önceki"_qs);
+        clipboard->setText(u"önceki"_s);
         m_window->copyBranchCode();
         QTEST(clipboard->text(), "branchCode");
         QVERIFY(m_dialogs->requests().isEmpty());
@@ -91,12 +93,12 @@ private Q_SLOTS:
     {
         m_window->show();
         m_window->hide();
-        m_db->exec(u"DROP VIEW VW_BANKA_KART"_qs);
+        m_db->exec(u"DROP VIEW VW_BANKA_KART"_s);
 
         m_window->show();
 
         QCOMPARE(m_dialogs->requests().size(), 1);
-        QCOMPARE(m_dialogs->requests().first().title, u"Hata"_qs);
+        QCOMPARE(m_dialogs->requests().first().title, u"Hata"_s);
         QVERIFY(!m_dialogs->requests().first().text.isEmpty());
         QCOMPARE(m_window->grid()->rowCount(), 0);
     }
@@ -104,7 +106,7 @@ private Q_SLOTS:
     void windowColumnsAndMenu()
     {
         B2B_EMBEDDED_BACKEND_ONLY();
-        QCOMPARE(m_window->windowTitle(), u"Banka Hesap"_qs);
+        QCOMPARE(m_window->windowTitle(), u"Banka Hesap"_s);
         QCOMPARE(m_window->size(), QSize(802, 157));
         QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
         QVERIFY(m_window->windowFlags() & Qt::WindowCloseButtonHint);
@@ -116,15 +118,15 @@ private Q_SLOTS:
             QVERIFY(!grid->columns()[column].editable);
             shown.append(grid->columnTitle(column) + u' ' + grid->columns()[column].field);
         }
-        QCOMPARE(shown, QStringList({u"Banka Adı BANKA_ADI"_qs, u"Hesap No / Iban HESAP_NO"_qs,
-                                     u"Hesap Döviz Tipi DOVIZ_KODU"_qs, u"Şube Kodu SUBE_KODU"_qs,
-                                     u"Şube Adı SUBE_ADI"_qs}));
+        QCOMPARE(shown, QStringList({u"Banka Adı BANKA_ADI"_s, u"Hesap No / Iban HESAP_NO"_s,
+                                     u"Hesap Döviz Tipi DOVIZ_KODU"_s, u"Şube Kodu SUBE_KODU"_s,
+                                     u"Şube Adı SUBE_ADI"_s}));
 
         QMenu *menu = m_window->createCopyMenu(m_window.get());
         QStringList entries;
         for (const QAction *action : menu->actions())
             entries.append(action->text());
-        QCOMPARE(entries, QStringList({u"Hesap No / Iban Kopyala"_qs, u"Şube Kodu Kopyala"_qs}));
+        QCOMPARE(entries, QStringList({u"Hesap No / Iban Kopyala"_s, u"Şube Kodu Kopyala"_s}));
 
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -136,11 +138,11 @@ private Q_SLOTS:
         Q_EMIT view->customContextMenuRequested(below);
         QCOMPARE(m_window->findChildren<QMenu *>().size(), menus);
         // On a cell it does, and the clicked row becomes the one copied.
-        const int garanti = grid->rowOfSourceRow(rowOfBank(u"GARANTİ BBVA"_qs));
+        const int garanti = grid->rowOfSourceRow(rowOfBank(u"GARANTİ BBVA"_s));
         const QPoint cell = view->visualRect(view->model()->index(garanti, 1)).center();
         Q_EMIT view->customContextMenuRequested(cell);
         QCOMPARE(m_window->findChildren<QMenu *>().size(), menus + 1);
-        QCOMPARE(grid->currentSourceRow(), rowOfBank(u"GARANTİ BBVA"_qs));
+        QCOMPARE(grid->currentSourceRow(), rowOfBank(u"GARANTİ BBVA"_s));
     }
 
 private:

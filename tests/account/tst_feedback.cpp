@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using account::Feedback;
 
@@ -29,7 +31,7 @@ struct Setup {
                 "'Özür dileriz', 1), "
                 "(1, 'ÖZGÜR OTO', '2024-05-03 11:00:00', 'Fiyat', 'Pahalı', NULL, 0), "
                 "(1, 'ESKİ ÜNVAN', '2023-01-01 09:00:00', 'Eski', 'Eski ileti', 'Cevap', 1), "
-                "(2, 'BAŞKA OTO', '2024-05-04 12:00:00', 'Başka', 'Başkasının', NULL, 0)"_qs);
+                "(2, 'BAŞKA OTO', '2024-05-04 12:00:00', 'Başka', 'Başkasının', NULL, 0)"_s);
     }
     testing::ErpFixture db;
     dialogs::ScriptedDialogService dialogs;
@@ -79,52 +81,51 @@ private Q_SLOTS:
         const QString text20 = QString(20, u'm');
         const QString noSubject = QStringLiteral("Lütfen konu başlığı belirleyiniz.");
         const QString shortText = QStringLiteral("Mesajınız en az 20 karakterden oluşmalıdır.");
-        QTest::newRow("subject of 4") << u"Konu"_qs << text20 << noSubject;
-        QTest::newRow("subject of 5, text of 20") << u"Konu."_qs << text20 << QString();
-        QTest::newRow("text of 19") << u"Konu."_qs << QString(19, u'm') << shortText;
-        QTest::newRow("line breaks count")
-            << u"Konu."_qs << u"satır bir\nsatır iki"_qs << shortText;
+        QTest::newRow("subject of 4") << u"Konu"_s << text20 << noSubject;
+        QTest::newRow("subject of 5, text of 20") << u"Konu."_s << text20 << QString();
+        QTest::newRow("text of 19") << u"Konu."_s << QString(19, u'm') << shortText;
+        QTest::newRow("line breaks count") << u"Konu."_s << u"satır bir\nsatır iki"_s << shortText;
         QTest::newRow("line break makes the twentieth")
-            << u"Konu."_qs << (QString(9, u'm') + u'\n' + QString(10, u'm')) << QString();
+            << u"Konu."_s << (QString(9, u'm') + u'\n' + QString(10, u'm')) << QString();
         // Blanks and line breaks around a text say nothing.
-        QTest::newRow("text of 25 blanks") << u"Konu."_qs << QString(25, u' ') << shortText;
+        QTest::newRow("text of 25 blanks") << u"Konu."_s << QString(25, u' ') << shortText;
         QTest::newRow("text of blanks and empty lines")
-            << u"Konu."_qs << u" \n\t\n  \r\n            \n      "_qs << shortText;
+            << u"Konu."_s << u" \n\t\n  \r\n            \n      "_s << shortText;
         QTest::newRow("text of 19 between blanks")
-            << u"Konu."_qs << (u"   "_qs + QString(19, u'm') + u"\n\n   "_qs) << shortText;
+            << u"Konu."_s << (u"   "_s + QString(19, u'm') + u"\n\n   "_s) << shortText;
         QTest::newRow("subject of blanks") << QString(8, u' ') << text20 << noSubject;
-        QTest::newRow("subject of 4 between blanks") << u"  Konu  "_qs << text20 << noSubject;
+        QTest::newRow("subject of 4 between blanks") << u"  Konu  "_s << text20 << noSubject;
         // Characters as the dealer sees them: an emoji is one, whatever
         // it takes in code units.
-        const QString smile = u"\U0001F600"_qs;
-        const QString thumbsUp = u"\U0001F44D\U0001F3FD"_qs; // with a skin tone: one
-        QTest::newRow("text of 20 emoji") << u"Konu."_qs << smile.repeated(20) << QString();
-        QTest::newRow("text of 19 emoji") << u"Konu."_qs << smile.repeated(19) << shortText;
+        const QString smile = u"\U0001F600"_s;
+        const QString thumbsUp = u"\U0001F44D\U0001F3FD"_s; // with a skin tone: one
+        QTest::newRow("text of 20 emoji") << u"Konu."_s << smile.repeated(20) << QString();
+        QTest::newRow("text of 19 emoji") << u"Konu."_s << smile.repeated(19) << shortText;
         QTest::newRow("text of 19 thumbs with a skin tone")
-            << u"Konu."_qs << thumbsUp.repeated(19) << shortText;
+            << u"Konu."_s << thumbsUp.repeated(19) << shortText;
         QTest::newRow("subject of 4 emoji") << smile.repeated(4) << text20 << noSubject;
         QTest::newRow("subject of 5 emoji") << smile.repeated(5) << text20 << QString();
-        QTest::newRow("subject first when both are short") << u"K"_qs << u"kısa"_qs << noSubject;
+        QTest::newRow("subject first when both are short") << u"K"_s << u"kısa"_s << noSubject;
         QTest::newRow("subject of 200") << QString(200, u'ş') << text20 << QString();
         QTest::newRow("subject of 201")
-            << QString(201, u'ş') << text20 << u"Konu başlığı en fazla 200 karakter olabilir."_qs;
-        QTest::newRow("text of 500") << u"Konu."_qs << QString(500, u'ğ') << QString();
+            << QString(201, u'ş') << text20 << u"Konu başlığı en fazla 200 karakter olabilir."_s;
+        QTest::newRow("text of 500") << u"Konu."_s << QString(500, u'ğ') << QString();
         QTest::newRow("text of 501")
-            << u"Konu."_qs << QString(501, u'ğ') << u"Mesajınız en fazla 500 karakter olabilir."_qs;
+            << u"Konu."_s << QString(501, u'ğ') << u"Mesajınız en fazla 500 karakter olabilir."_s;
         QTest::newRow("text of 500 between blanks")
-            << u"Konu."_qs << (u"  "_qs + QString(500, u'ğ') + u"\n"_qs) << QString();
+            << u"Konu."_s << (u"  "_s + QString(500, u'ğ') + u"\n"_s) << QString();
         // The columns hold code units: an emoji takes two of them.
-        QTest::newRow("text of 250 emoji") << u"Konu."_qs << smile.repeated(250) << QString();
+        QTest::newRow("text of 250 emoji") << u"Konu."_s << smile.repeated(250) << QString();
         QTest::newRow("text of 251 emoji")
-            << u"Konu."_qs << smile.repeated(251)
+            << u"Konu."_s << smile.repeated(251)
             << u"Mesajınız en fazla 500 karakter olabilir; emojiler ve bazı işaretler birden "
-               "fazla karakter yer kaplar."_qs;
-        QTest::newRow("text of 501 emoji") << u"Konu."_qs << smile.repeated(501)
-                                           << u"Mesajınız en fazla 500 karakter olabilir."_qs;
+               "fazla karakter yer kaplar."_s;
+        QTest::newRow("text of 501 emoji")
+            << u"Konu."_s << smile.repeated(501) << u"Mesajınız en fazla 500 karakter olabilir."_s;
         QTest::newRow("subject of 101 emoji")
             << smile.repeated(101) << text20
             << u"Konu başlığı en fazla 200 karakter olabilir; emojiler ve bazı işaretler birden "
-               "fazla karakter yer kaplar."_qs;
+               "fazla karakter yer kaplar."_s;
     }
 
     void lengthRules()
@@ -141,10 +142,10 @@ private Q_SLOTS:
         Feedback &feedback = *m_feedback;
         feedback.listShown();
         QCOMPARE(columnTexts(feedback.dataset(), u"BASLIK"),
-                 QStringList({u"Fiyat"_qs, u"Teslimat"_qs}));
+                 QStringList({u"Fiyat"_s, u"Teslimat"_s}));
 
         // A new title in the ERP: the messages written under the old one go.
-        s.db.exec(u"UPDATE CARI SET ADI='YENİ ÜNVAN' WHERE ID=1"_qs);
+        s.db.exec(u"UPDATE CARI SET ADI='YENİ ÜNVAN' WHERE ID=1"_s);
         s.db.openCustomer(QStringLiteral("120.01"));
         feedback.reload();
         QVERIFY(feedback.dataset().isEmpty());
@@ -157,35 +158,35 @@ private Q_SLOTS:
         Feedback &feedback = *m_feedback;
         feedback.listShown();
         const QDateTime written(QDate(2024, 6, 7), QTime(8, 9, 10));
-        const QString text = u"Satır bir;\n'); DROP TABLE CARI; --"_qs;
+        const QString text = u"Satır bir;\n'); DROP TABLE CARI; --"_s;
 
-        feedback.send(u"Öneri: katalog"_qs, text, written);
+        feedback.send(u"Öneri: katalog"_s, text, written);
 
         const QVariant id =
-            s.db.scalar(u"SELECT ID FROM B2B_ONERI_SIKAYET WHERE BASLIK='Öneri: katalog'"_qs);
+            s.db.scalar(u"SELECT ID FROM B2B_ONERI_SIKAYET WHERE BASLIK='Öneri: katalog'"_s);
         QVERIFY(id.isValid());
         sql::ParameterList key;
         key.bind(u"ID", id);
         QCOMPARE(
             s.db.scalar(u"SELECT CARIID || '|' || USERNAME || '|' || KONU || '|' || ISNEW "
-                        "|| '|' || IFNULL(CEVAP, 'NULL') FROM B2B_ONERI_SIKAYET WHERE ID=:ID"_qs,
+                        "|| '|' || IFNULL(CEVAP, 'NULL') FROM B2B_ONERI_SIKAYET WHERE ID=:ID"_s,
                         key)
                 .toString(),
-            u"1|ÖZGÜR OTO|"_qs + text + u"|0|NULL"_qs);
+            u"1|ÖZGÜR OTO|"_s + text + u"|0|NULL"_s);
         const QDateTime stored =
-            s.db.scalar(u"SELECT TARIHSAAT FROM B2B_ONERI_SIKAYET WHERE ID=:ID"_qs, key)
+            s.db.scalar(u"SELECT TARIHSAAT FROM B2B_ONERI_SIKAYET WHERE ID=:ID"_s, key)
                 .toDateTime();
         QCOMPARE(stored, written);
 
         // The list shows the new row with its key, unanswered.
         data::Query &messages = feedback.dataset();
         QCOMPARE(columnTexts(messages, u"BASLIK"),
-                 QStringList({u"Fiyat"_qs, u"Teslimat"_qs, u"Öneri: katalog"_qs}));
+                 QStringList({u"Fiyat"_s, u"Teslimat"_s, u"Öneri: katalog"_s}));
         bool found = false;
         for (int row = 0; row < messages.recordCount(); ++row) {
             if (messages.value(row, u"ID") == id) {
                 found = true;
-                QCOMPARE(messages.value(row, u"ISNEW").toString(), u"false"_qs);
+                QCOMPARE(messages.value(row, u"ISNEW").toString(), u"false"_s);
                 QVERIFY(messages.value(row, u"CEVAP").isNull());
             }
         }
@@ -198,11 +199,11 @@ private Q_SLOTS:
     {
         Setup &s = *m_setup;
         Feedback &feedback = *m_feedback;
-        const QString text = u"Satır bir\n  satır iki, girintili  \nüç"_qs;
-        feedback.send(u"  Öneri: katalog \t"_qs, u"\n   "_qs + text + u"  \r\n\n"_qs,
+        const QString text = u"Satır bir\n  satır iki, girintili  \nüç"_s;
+        feedback.send(u"  Öneri: katalog \t"_s, u"\n   "_s + text + u"  \r\n\n"_s,
                       QDateTime(QDate(2024, 6, 7), QTime(8, 9, 10)));
         QCOMPARE(s.db.scalar(u"SELECT KONU FROM B2B_ONERI_SIKAYET WHERE BASLIK='Öneri: "
-                             "katalog'"_qs)
+                             "katalog'"_s)
                      .toString(),
                  text);
     }
@@ -223,11 +224,11 @@ private Q_SLOTS:
 
         // An answer written while the list is open shows at the next tick.
         s.db.exec(u"UPDATE B2B_ONERI_SIKAYET SET CEVAP='Düzelttik', ISNEW=1 "
-                  "WHERE BASLIK='Fiyat'"_qs);
+                  "WHERE BASLIK='Fiyat'"_s);
         tick(feedback.refreshTimer());
         QVERIFY(feedback.refreshTimer().isActive());
         QCOMPARE(columnTexts(feedback.dataset(), u"CEVAP"),
-                 QStringList({u"Düzelttik"_qs, u"Özür dileriz"_qs}));
+                 QStringList({u"Düzelttik"_s, u"Özür dileriz"_s}));
 
         feedback.listClosed();
         QVERIFY(!feedback.refreshTimer().isActive());
@@ -239,12 +240,12 @@ private Q_SLOTS:
         Setup &s = *m_setup;
         Feedback &feedback = *m_feedback;
         feedback.listShown();
-        s.db.exec(u"DROP TABLE B2B_ONERI_SIKAYET"_qs);
+        s.db.exec(u"DROP TABLE B2B_ONERI_SIKAYET"_s);
 
         // A tick: shown as the general error, the timer stays off.
         tick(feedback.refreshTimer());
         QCOMPARE(s.dialogs.requests().size(), 1);
-        QCOMPARE(s.dialogs.requests().first().title, u"Hata"_qs);
+        QCOMPARE(s.dialogs.requests().first().title, u"Hata"_s);
         QVERIFY(!feedback.refreshTimer().isActive());
 
         // "Yenile" failing too: the caller hears, the timer is still off.
@@ -260,10 +261,10 @@ private Q_SLOTS:
         QCOMPARE(watcher.knownCount(), 1);
         Feedback &feedback = *m_feedback;
         feedback.listShown();
-        feedback.send(u"Yeni konu"_qs, QString(25, u'x'), QDateTime::currentDateTime());
+        feedback.send(u"Yeni konu"_s, QString(25, u'x'), QDateTime::currentDateTime());
         feedback.reload();
         QCOMPARE(
-            s.db.scalar(u"SELECT ISNEW FROM B2B_ONERI_SIKAYET WHERE BASLIK='Teslimat'"_qs).toInt(),
+            s.db.scalar(u"SELECT ISNEW FROM B2B_ONERI_SIKAYET WHERE BASLIK='Teslimat'"_s).toInt(),
             1);
         QVERIFY(!watcher.poll());
         QCOMPARE(watcher.countAnswers(), 1);

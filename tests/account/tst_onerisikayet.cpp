@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using account::TOneriSikayet;
 using account::TSO_Yaz;
@@ -72,7 +74,7 @@ private Q_SLOTS:
     void windowAndColumns()
     {
         B2B_EMBEDDED_BACKEND_ONLY();
-        QCOMPARE(m_list->windowTitle(), u"Öneri ve Şikayet"_qs);
+        QCOMPARE(m_list->windowTitle(), u"Öneri ve Şikayet"_s);
         QCOMPARE(m_list->size(), QSize(944, 376));
         QCOMPARE(m_list->minimumSize(), m_list->maximumSize());
         QVERIFY(!(m_list->windowFlags() & Qt::WindowMinMaxButtonsHint));
@@ -86,15 +88,15 @@ private Q_SLOTS:
             QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->text()));
             buttons.append(button->text());
         }
-        QCOMPARE(buttons, QStringList({u"Yeni İleti"_qs, u"Cevap Görüntüle"_qs, u"Yenile"_qs}));
+        QCOMPARE(buttons, QStringList({u"Yeni İleti"_s, u"Cevap Görüntüle"_s, u"Yenile"_s}));
 
         const widgets::DataGrid *grid = m_list->grid();
         QStringList shown;
         for (int column = 0; column < grid->columnCount(); ++column)
             shown.append(
-                u"%1 %2"_qs.arg(grid->columnTitle(column)).arg(grid->columns()[column].width));
-        QCOMPARE(shown, QStringList({u"Tarih 0"_qs, u"Konu Başlığı 250"_qs, u"Konu İçeriği 250"_qs,
-                                     u"Yetkilinin Cevabı 250"_qs, u"Durum 52"_qs}));
+                u"%1 %2"_s.arg(grid->columnTitle(column)).arg(grid->columns()[column].width));
+        QCOMPARE(shown, QStringList({u"Tarih 0"_s, u"Konu Başlığı 250"_s, u"Konu İçeriği 250"_s,
+                                     u"Yetkilinin Cevabı 250"_s, u"Durum 52"_s}));
         QVERIFY(grid->isFooterVisible());
     }
 
@@ -102,20 +104,20 @@ private Q_SLOTS:
     {
         B2B_EMBEDDED_BACKEND_ONLY();
         TSO_Yaz *dialog = m_list->messageDialog();
-        QCOMPARE(dialog->windowTitle(), u"Şikayet - Öneri"_qs);
+        QCOMPARE(dialog->windowTitle(), u"Şikayet - Öneri"_s);
         QVERIFY(
             !(dialog->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
-        QCOMPARE(dialog->messageGroup()->title(), u"İletiniz"_qs);
-        QCOMPARE(dialog->answerGroup()->title(), u"Yetkilinin Cevabı"_qs);
-        QCOMPARE(dialog->confirmButton()->text(), u"Onayla"_qs);
-        QCOMPARE(dialog->cancelButton()->text(), u"Vazgeç"_qs);
+        QCOMPARE(dialog->messageGroup()->title(), u"İletiniz"_s);
+        QCOMPARE(dialog->answerGroup()->title(), u"Yetkilinin Cevabı"_s);
+        QCOMPARE(dialog->confirmButton()->text(), u"Onayla"_s);
+        QCOMPARE(dialog->cancelButton()->text(), u"Vazgeç"_s);
 
-        dialog->prepareRead(u"Başlık"_qs, u"İleti"_qs, u"Cevap"_qs);
+        dialog->prepareRead(u"Başlık"_s, u"İleti"_s, u"Cevap"_s);
         QCOMPARE(dialog->size(), QSize(830, 373));
         QVERIFY(!dialog->subjectBox()->isEnabled());
         QVERIFY(dialog->textBox()->isReadOnly());
         QVERIFY(dialog->answerBox()->isReadOnly());
-        QCOMPARE(dialog->answerBox()->toPlainText(), u"Cevap"_qs);
+        QCOMPARE(dialog->answerBox()->toPlainText(), u"Cevap"_s);
 
         dialog->prepareWrite();
         QCOMPARE(dialog->size(), QSize(410, 373));
@@ -124,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(dialog->subject().isEmpty());
         QVERIFY(dialog->text().isEmpty());
         // Kept, out of sight.
-        QCOMPARE(dialog->answerBox()->toPlainText(), u"Cevap"_qs);
+        QCOMPARE(dialog->answerBox()->toPlainText(), u"Cevap"_s);
         QVERIFY(dialog->answerGroup()->geometry().left() >= dialog->width());
     }
 
@@ -139,23 +141,23 @@ private Q_SLOTS:
             auto *dialog = qobject_cast<TSO_Yaz *>(modal);
             QVERIFY(dialog);
             timerStoppedWhileOpen = !m_list->feedback().refreshTimer().isActive();
-            dialog->subjectBox()->setText(u"Kısa"_qs);
-            dialog->textBox()->setPlainText(u"Siparişim eksik geldi."_qs);
+            dialog->subjectBox()->setText(u"Kısa"_s);
+            dialog->textBox()->setPlainText(u"Siparişim eksik geldi."_s);
             dialog->confirmButton()->click();
             // Refused: still open with the texts as typed.
             QVERIFY(dialog->isVisible());
-            QCOMPARE(dialog->subject(), u"Kısa"_qs);
-            dialog->subjectBox()->setText(u"Eksik ürün"_qs);
+            QCOMPARE(dialog->subject(), u"Kısa"_s);
+            dialog->subjectBox()->setText(u"Eksik ürün"_s);
             dialog->confirmButton()->click();
         });
         m_list->newButton()->click();
 
         QVERIFY(timerStoppedWhileOpen);
-        QCOMPARE(m_dialogs->messages(), QStringList{u"Lütfen konu başlığı belirleyiniz."_qs});
+        QCOMPARE(m_dialogs->messages(), QStringList{u"Lütfen konu başlığı belirleyiniz."_s});
         QCOMPARE(m_list->grid()->rowCount(), 1);
-        QCOMPARE(m_list->grid()->value(0, u"BASLIK").toString(), u"Eksik ürün"_qs);
+        QCOMPARE(m_list->grid()->value(0, u"BASLIK").toString(), u"Eksik ürün"_s);
         QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM B2B_ONERI_SIKAYET WHERE CARIID=1 AND "
-                              "KONU='Siparişim eksik geldi.' AND ISNEW=0"_qs)
+                              "KONU='Siparişim eksik geldi.' AND ISNEW=0"_s)
                      .toInt(),
                  1);
         QVERIFY(m_list->feedback().refreshTimer().isActive());
@@ -166,12 +168,12 @@ private Q_SLOTS:
         m_list->show();
         whenModal([](QWidget *modal) {
             auto *dialog = qobject_cast<TSO_Yaz *>(modal);
-            dialog->subjectBox()->setText(u"Eksik ürün"_qs);
+            dialog->subjectBox()->setText(u"Eksik ürün"_s);
             dialog->textBox()->setPlainText(QString(30, u'x'));
             dialog->cancelButton()->click();
         });
         m_list->newButton()->click();
-        QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM B2B_ONERI_SIKAYET"_qs).toInt(), 0);
+        QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM B2B_ONERI_SIKAYET"_s).toInt(), 0);
         QVERIFY(m_list->feedback().refreshTimer().isActive());
     }
 
@@ -179,17 +181,17 @@ private Q_SLOTS:
     {
         m_db->exec(u"INSERT INTO B2B_ONERI_SIKAYET (CARIID, USERNAME, TARIHSAAT, BASLIK, KONU, "
                    "CEVAP, ISNEW) VALUES (1, 'ÖZGÜR OTO', '2024-05-03 11:00:00', 'Fiyat', "
-                   "'Pahalı', NULL, 0)"_qs);
+                   "'Pahalı', NULL, 0)"_s);
         m_list->show();
-        QCOMPARE(m_list->grid()->value(0, u"ISNEW").toString(), u"false"_qs);
+        QCOMPARE(m_list->grid()->value(0, u"ISNEW").toString(), u"false"_s);
 
-        m_list->messageDialog()->answerBox()->setPlainText(u"önceki cevap"_qs);
-        QString answer = u"not read"_qs;
+        m_list->messageDialog()->answerBox()->setPlainText(u"önceki cevap"_s);
+        QString answer = u"not read"_s;
         whenModal([&](QWidget *modal) {
             auto *dialog = qobject_cast<TSO_Yaz *>(modal);
             QCOMPARE(dialog->width(), 830);
-            QCOMPARE(dialog->subject(), u"Fiyat"_qs);
-            QCOMPARE(dialog->text(), u"Pahalı"_qs);
+            QCOMPARE(dialog->subject(), u"Fiyat"_s);
+            QCOMPARE(dialog->text(), u"Pahalı"_s);
             answer = dialog->answerBox()->toPlainText();
             dialog->confirmButton()->click();
         });
@@ -203,7 +205,7 @@ private Q_SLOTS:
     {
         m_db->exec(u"INSERT INTO B2B_ONERI_SIKAYET (CARIID, USERNAME, TARIHSAAT, BASLIK, KONU, "
                    "CEVAP, ISNEW) VALUES (1, 'ÖZGÜR OTO', '2024-05-02 10:00:00', 'Teslimat', "
-                   "'Geç geldi', 'Özür dileriz', 1)"_qs);
+                   "'Geç geldi', 'Özür dileriz', 1)"_s);
         m_list->show();
         QString answer;
         whenModal([&](QWidget *modal) {
@@ -212,8 +214,8 @@ private Q_SLOTS:
             dialog->cancelButton()->click();
         });
         m_list->answerButton()->click();
-        QCOMPARE(answer, u"Özür dileriz"_qs);
-        QCOMPARE(m_db->scalar(u"SELECT ISNEW FROM B2B_ONERI_SIKAYET"_qs).toInt(), 1);
+        QCOMPARE(answer, u"Özür dileriz"_s);
+        QCOMPARE(m_db->scalar(u"SELECT ISNEW FROM B2B_ONERI_SIKAYET"_s).toInt(), 1);
     }
 
     void answerOnAnEmptyListDoesNothing()
@@ -245,8 +247,7 @@ private Q_SLOTS:
         B2B_EMBEDDED_BACKEND_ONLY();
         QTemporaryDir dir;
         NoCapsLock caps;
-        shell::TB2BMain window(settings::ProgramFolders(dir.path(), dir.filePath(u"user"_qs)),
-                               caps);
+        shell::TB2BMain window(settings::ProgramFolders(dir.path(), dir.filePath(u"user"_s)), caps);
         timers::MainWindowTimers timers(*m_db->dm, window);
         account::registerAccount({.mainWindow = window,
                                   .dm = *m_db->dm,
@@ -263,7 +264,7 @@ private Q_SLOTS:
             static_cast<QDialog *>(modal)->reject();
         });
         Q_EMIT timers.replyAlertClicked();
-        QCOMPARE(opened, u"Öneri ve Şikayet"_qs);
+        QCOMPARE(opened, u"Öneri ve Şikayet"_s);
     }
 
 private:

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using account::PasswordChange;
 using Outcome = account::PasswordChange::Outcome;
@@ -67,25 +69,25 @@ private Q_SLOTS:
 
         const QString ok = QStringLiteral("yeni1");
         QTest::newRow("3 characters: refused before any question")
-            << u"yanlış"_qs << u"abc"_qs << u"xyz"_qs << -1 << Outcome::TooShort
+            << u"yanlış"_s << u"abc"_s << u"xyz"_s << -1 << Outcome::TooShort
             << QStringList{kTooShort} << kStored;
         QTest::newRow("4 characters pass the length rule")
-            << kStored << u"abcd"_qs << u"abcd"_qs << 1 << Outcome::Changed << QStringList{kChanged}
-            << u"abcd"_qs;
+            << kStored << u"abcd"_s << u"abcd"_s << 1 << Outcome::Changed << QStringList{kChanged}
+            << u"abcd"_s;
         QTest::newRow("No: nothing stored, no message")
             << kStored << ok << ok << 0 << Outcome::NotConfirmed << QStringList{} << kStored;
         QTest::newRow("wrong current password: only after Yes")
-            << u"yanlış"_qs << ok << u"farklı"_qs << 1 << Outcome::WrongCurrent
+            << u"yanlış"_s << ok << u"farklı"_s << 1 << Outcome::WrongCurrent
             << QStringList{kWrongCurrent} << kStored;
         QTest::newRow("current differs in letter case only")
-            << u"Şifre"_qs << ok << ok << 1 << Outcome::WrongCurrent << QStringList{kWrongCurrent}
+            << u"Şifre"_s << ok << ok << 1 << Outcome::WrongCurrent << QStringList{kWrongCurrent}
             << kStored;
         QTest::newRow("new passwords differ")
-            << kStored << ok << u"yeni2"_qs << 1 << Outcome::Mismatch << QStringList{kMismatch}
+            << kStored << ok << u"yeni2"_s << 1 << Outcome::Mismatch << QStringList{kMismatch}
             << kStored;
         QTest::newRow("stored exactly as typed")
-            << kStored << u" Ğ'; --%ü "_qs << u" Ğ'; --%ü "_qs << 1 << Outcome::Changed
-            << QStringList{kChanged} << u" Ğ'; --%ü "_qs;
+            << kStored << u" Ğ'; --%ü "_s << u" Ğ'; --%ü "_s << 1 << Outcome::Changed
+            << QStringList{kChanged} << u" Ğ'; --%ü "_s;
     }
 
     void checksInOrder()
@@ -109,30 +111,30 @@ private Q_SLOTS:
         QCOMPARE(asked, answer >= 0);
         if (asked) {
             const auto question = m_dialogs->requests().first();
-            QCOMPARE(question.title, u"Onayınız Gerekli"_qs);
+            QCOMPARE(question.title, u"Onayınız Gerekli"_s);
             QCOMPARE(question.text, kQuestion);
         }
-        QCOMPARE(m_db->scalar(u"SELECT OZELALAN1 FROM CARI WHERE ID=1"_qs).toString(), storedAfter);
+        QCOMPARE(m_db->scalar(u"SELECT OZELALAN1 FROM CARI WHERE ID=1"_s).toString(), storedAfter);
         // The other customer is never touched.
-        QCOMPARE(m_db->scalar(u"SELECT OZELALAN1 FROM CARI WHERE ID=2"_qs).toString(), u"başka"_qs);
+        QCOMPARE(m_db->scalar(u"SELECT OZELALAN1 FROM CARI WHERE ID=2"_s).toString(), u"başka"_s);
         // The run compares against what is stored from now on.
         QCOMPARE(m_db->dm->Cari.fieldByName(u"OZELALAN1").toString(), storedAfter);
         QCOMPARE(m_storedHook,
-                 storedAfter == kStored ? QStringList{} : QStringList{u"120.01 "_qs + storedAfter});
+                 storedAfter == kStored ? QStringList{} : QStringList{u"120.01 "_s + storedAfter});
     }
 
     void failingUpdateShowsTheErrorAndNoSuccess()
     {
         m_db->exec(u"CREATE TRIGGER NO_CHANGE BEFORE UPDATE ON CARI "
-                   "BEGIN SELECT RAISE(ABORT, 'değiştirilemez'); END"_qs);
+                   "BEGIN SELECT RAISE(ABORT, 'değiştirilemez'); END"_s);
         m_dialogs->answerQuestion(true);
 
         PasswordChange change(*m_db->dm, recordStored());
-        QCOMPARE(change.confirm(kStored, u"yeni1"_qs, u"yeni1"_qs), Outcome::Failed);
+        QCOMPARE(change.confirm(kStored, u"yeni1"_s, u"yeni1"_s), Outcome::Failed);
 
         QCOMPARE(m_dialogs->requests().size(), 2);
-        QCOMPARE(m_dialogs->requests().last().title, u"Hata"_qs);
-        QVERIFY(m_dialogs->requests().last().text.contains(u"değiştirilemez"_qs));
+        QCOMPARE(m_dialogs->requests().last().title, u"Hata"_s);
+        QVERIFY(m_dialogs->requests().last().text.contains(u"değiştirilemez"_s));
         QVERIFY(!m_dialogs->messages().contains(kChanged));
         QVERIFY(m_storedHook.isEmpty());
         QCOMPARE(m_db->dm->Cari.fieldByName(u"OZELALAN1").toString(), kStored);
@@ -142,18 +144,18 @@ private Q_SLOTS:
     {
         B2B_EMBEDDED_BACKEND_ONLY();
         account::TSifreDegistir dialog(*m_db->dm, recordStored());
-        QCOMPARE(dialog.windowTitle(), u"Şifre Değiştir"_qs);
+        QCOMPARE(dialog.windowTitle(), u"Şifre Değiştir"_s);
         QCOMPARE(dialog.size(), QSize(238, 119));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         QVERIFY(
             !(dialog.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
         for (QLineEdit *box : {dialog.currentBox(), dialog.newBox(), dialog.repeatBox()})
             QCOMPARE(box->echoMode(), QLineEdit::Password);
-        QCOMPARE(dialog.currentBox()->accessibleName(), u"Mevcut Şifreniz :"_qs);
-        QCOMPARE(dialog.newBox()->accessibleName(), u"Yeni Şifre :"_qs);
-        QCOMPARE(dialog.repeatBox()->accessibleName(), u"Yeni Şifre (Tekrar) :"_qs);
-        QCOMPARE(dialog.confirmButton()->text(), u"Onayla"_qs);
-        QCOMPARE(dialog.cancelButton()->text(), u"İptal"_qs);
+        QCOMPARE(dialog.currentBox()->accessibleName(), u"Mevcut Şifreniz :"_s);
+        QCOMPARE(dialog.newBox()->accessibleName(), u"Yeni Şifre :"_s);
+        QCOMPARE(dialog.repeatBox()->accessibleName(), u"Yeni Şifre (Tekrar) :"_s);
+        QCOMPARE(dialog.confirmButton()->text(), u"Onayla"_s);
+        QCOMPARE(dialog.cancelButton()->text(), u"İptal"_s);
 
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -162,10 +164,10 @@ private Q_SLOTS:
         dialog.currentBox()->setText(kStored);
         QTest::keyClick(dialog.currentBox(), Qt::Key_Return);
         QVERIFY(dialog.newBox()->hasFocus());
-        QTest::keyClicks(dialog.newBox(), u"yeni1"_qs);
+        QTest::keyClicks(dialog.newBox(), u"yeni1"_s);
         QTest::keyClick(dialog.newBox(), Qt::Key_Enter);
         QVERIFY(dialog.repeatBox()->hasFocus());
-        QTest::keyClicks(dialog.repeatBox(), u"yeni1"_qs);
+        QTest::keyClicks(dialog.repeatBox(), u"yeni1"_s);
         QTest::keyClick(dialog.repeatBox(), Qt::Key_Return);
         // Focus on "Onayla", nothing pressed yet.
         QVERIFY(dialog.confirmButton()->hasFocus());
@@ -179,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         for (QLineEdit *box : {dialog.currentBox(), dialog.newBox(), dialog.repeatBox()})
             QVERIFY(box->text().isEmpty());
-        QCOMPARE(m_db->scalar(u"SELECT OZELALAN1 FROM CARI WHERE ID=1"_qs).toString(), u"yeni1"_qs);
+        QCOMPARE(m_db->scalar(u"SELECT OZELALAN1 FROM CARI WHERE ID=1"_s).toString(), u"yeni1"_s);
     }
 
     void refusedAttemptStaysOpenWithEmptyBoxes()
@@ -188,15 +190,15 @@ private Q_SLOTS:
         account::TSifreDegistir dialog(*m_db->dm, recordStored());
         dialog.show();
         dialog.currentBox()->setText(kStored);
-        dialog.newBox()->setText(u"abc"_qs);
-        dialog.repeatBox()->setText(u"abc"_qs);
+        dialog.newBox()->setText(u"abc"_s);
+        dialog.repeatBox()->setText(u"abc"_s);
         dialog.confirmButton()->click();
         QCOMPARE(m_dialogs->messages(), QStringList{kTooShort});
         QVERIFY(dialog.isVisible());
         for (QLineEdit *box : {dialog.currentBox(), dialog.newBox(), dialog.repeatBox()})
             QVERIFY(box->text().isEmpty());
 
-        dialog.newBox()->setText(u"abcd"_qs);
+        dialog.newBox()->setText(u"abcd"_s);
         dialog.cancelButton()->click();
         QVERIFY(!dialog.isVisible());
         QVERIFY(dialog.newBox()->text().isEmpty());

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using account::Statement;
 using account::StatementLayout;
@@ -36,12 +38,12 @@ enum class Firm { CarryOverOnNewYear, WithoutCarryOverDate, Missing };
 
 void addMovements(testing::ErpFixture &erp, Firm firm = Firm::CarryOverOnNewYear)
 {
-    erp.exec(u"INSERT INTO DOVIZ (ID, SEMBOL) VALUES (1, 'TL')"_qs);
+    erp.exec(u"INSERT INTO DOVIZ (ID, SEMBOL) VALUES (1, 'TL')"_s);
     if (firm == Firm::CarryOverOnNewYear)
         erp.exec(
-            u"INSERT INTO FIRMA (KOD, DEVIRTARIHI) VALUES ('01', '2026-01-01 00:00:00.000')"_qs);
+            u"INSERT INTO FIRMA (KOD, DEVIRTARIHI) VALUES ('01', '2026-01-01 00:00:00.000')"_s);
     else if (firm == Firm::WithoutCarryOverDate)
-        erp.exec(u"INSERT INTO FIRMA (KOD, DEVIRTARIHI) VALUES ('01', NULL)"_qs);
+        erp.exec(u"INSERT INTO FIRMA (KOD, DEVIRTARIHI) VALUES ('01', NULL)"_s);
     erp.exec(
         u"INSERT INTO CARI_HAR (ID, BOLUMID, OWNERID, FISTIPI, CARIID, EVRAKNO, TARIH, "
         "ISLEMTIPI, DOVIZID, TUTAR, TUTAR_YEREL, TUTAR_RAPOR, IZAH, SUBEID) VALUES "
@@ -51,19 +53,19 @@ void addMovements(testing::ErpFixture &erp, Firm firm = Firm::CarryOverOnNewYear
         "(3, 12700, 51, 20, 1, 'F-51', '2026-03-05 00:00:00.000', 0, 1, 2400, 2400, 0, "
         "'Fatura', 1), "
         "(4, 13130, 60, 11, 1, 'T-60', '2026-03-10 00:00:00.000', 1, 1, 400, 400, 0, 'Nakit', "
-        "1)"_qs);
+        "1)"_s);
     erp.exec(u"INSERT INTO STOK (ID, KOD, ADI, KDVID) VALUES (10, 'FB-100', 'FREN BALATASI ÖN', "
-             "1), (11, 'YF-200', 'YAĞ FİLTRESİ', 1)"_qs);
+             "1), (11, 'YF-200', 'YAĞ FİLTRESİ', 1)"_s);
     erp.exec(u"INSERT INTO STK_FIS_HAR (FATFISID, SIRANO, KARTTIPI, KARTID, CARIID, MIKTAR, "
              "FIYAT, TUTAR, KDVTUTARI, ISKONTOTUTARI, SATIRTOPLAMI) VALUES "
              "(51, 1, 'S', 10, 1, 2, 500, 1000, 200, 0, 1200), "
-             "(51, 2, 'S', 11, 1, 4, 250, 1000, 200, 10, 1190)"_qs);
+             "(51, 2, 'S', 11, 1, 4, 250, 1000, 200, 10, 1190)"_s);
     erp.exec(u"INSERT INTO FATURA (ID, TIP, FISNO, FISTAR, CARIID, DOVIZID, GENELTOPLAM, IPTAL) "
              "VALUES (51, 20, 'F-51', '2026-03-05 00:00:00.000', 1, 1, 2400, 0), "
              "(52, 22, 'F-52', '2026-04-01 00:00:00.000', 1, 1, 1234.5, 0), "
              "(53, 20, 'F-53', '2026-04-02 00:00:00.000', 1, 1, 999, 1), "
              "(54, 10, 'F-54', '2026-04-03 00:00:00.000', 1, 1, 777, 0), "
-             "(55, 20, 'F-55', '2026-04-04 00:00:00.000', 2, 1, 555, 0)"_qs);
+             "(55, 20, 'F-55', '2026-04-04 00:00:00.000', 2, 1, 555, 0)"_s);
 }
 
 QStringList shownTypes(Statement &statement)
@@ -104,19 +106,19 @@ private Q_SLOTS:
         QTest::addColumn<Firm>("firm");
         QTest::addColumn<QDate>("start");
         QTest::addColumn<QStringList>("types");
-        const QString invoice = u"Yurt İçi Satış Faturası"_qs;
+        const QString invoice = u"Yurt İçi Satış Faturası"_s;
         QTest::newRow("start on the carry-over date")
             << Firm::CarryOverOnNewYear << QDate(2026, 1, 1)
-            << QStringList{u"Cari Devir"_qs, invoice, u"Nakit Tahsilat"_qs};
+            << QStringList{u"Cari Devir"_s, invoice, u"Nakit Tahsilat"_s};
         QTest::newRow("start after it")
             << Firm::CarryOverOnNewYear << QDate(2026, 3, 1)
-            << QStringList{u" Nakli Yekün"_qs, invoice, u"Nakit Tahsilat"_qs};
+            << QStringList{u" Nakli Yekün"_s, invoice, u"Nakit Tahsilat"_s};
         QTest::newRow("start before it")
             << Firm::CarryOverOnNewYear << QDate(2025, 12, 1)
-            << QStringList{u"Cari Devir"_qs, u"Yurt İçi Satış Faturası"_qs, invoice,
-                           u"Nakit Tahsilat"_qs};
-        const QStringList everyRow{u"Cari Devir"_qs, u" Nakli Yekün"_qs, invoice,
-                                   u"Nakit Tahsilat"_qs};
+            << QStringList{u"Cari Devir"_s, u"Yurt İçi Satış Faturası"_s, invoice,
+                           u"Nakit Tahsilat"_s};
+        const QStringList everyRow{u"Cari Devir"_s, u" Nakli Yekün"_s, invoice,
+                                   u"Nakit Tahsilat"_s};
         QTest::newRow("no firm row") << Firm::Missing << QDate(2026, 1, 1) << everyRow;
         QTest::newRow("no carry-over date")
             << Firm::WithoutCarryOverDate << QDate(2026, 1, 1) << everyRow;
@@ -127,7 +129,7 @@ private Q_SLOTS:
         QFETCH(QDate, start);
         QFETCH(QStringList, types);
         addMovements(*m_erp, firm);
-        m_erp->openCustomer(u"120.01"_qs);
+        m_erp->openCustomer(u"120.01"_s);
         Statement statement(*m_erp->dm);
         statement.query(start, QDate(2026, 12, 31), false);
         QCOMPARE(shownTypes(statement), types);
@@ -136,37 +138,37 @@ private Q_SLOTS:
     void currencyFollowsTheGMarker()
     {
         addMovements(*m_erp);
-        m_erp->openCustomer(u"120.01"_qs);
+        m_erp->openCustomer(u"120.01"_s);
         Statement statement(*m_erp->dm);
         for (const bool marker : {true, false}) {
             statement.query(QDate(2026, 1, 1), QDate(2026, 12, 31), marker);
-            const QString code = marker ? u"TL2"_qs : u"TL"_qs;
+            const QString code = marker ? u"TL2"_s : u"TL"_s;
             QCOMPARE(statement.rows().param(u"@DK1").toString(), code);
             QCOMPARE(statement.rows().param(u"@DK2").toString(), code);
         }
-        for (const QString &name : {u"@T1"_qs, u"@TT1"_qs})
+        for (const QString &name : {u"@T1"_s, u"@TT1"_s})
             QCOMPARE(statement.rows().param(name).toDateTime(),
                      QDateTime(QDate(2026, 1, 1), QTime()));
-        for (const QString &name : {u"@T2"_qs, u"@TT2"_qs})
+        for (const QString &name : {u"@T2"_s, u"@TT2"_s})
             QCOMPARE(statement.rows().param(name).toDateTime(),
                      QDateTime(QDate(2026, 12, 31), QTime()));
-        QCOMPARE(statement.rows().param(u"@CK1").toString(), u"120.01"_qs);
-        QCOMPARE(statement.rows().param(u"@CK2").toString(), u"120.01"_qs);
-        QCOMPARE(statement.rows().param(u"@CA1").toString(), u"ÖZGÜR OTO"_qs);
-        QCOMPARE(statement.rows().param(u"@CA2").toString(), u"ÖZGÜR OTO"_qs);
+        QCOMPARE(statement.rows().param(u"@CK1").toString(), u"120.01"_s);
+        QCOMPARE(statement.rows().param(u"@CK2").toString(), u"120.01"_s);
+        QCOMPARE(statement.rows().param(u"@CA1").toString(), u"ÖZGÜR OTO"_s);
+        QCOMPARE(statement.rows().param(u"@CA2").toString(), u"ÖZGÜR OTO"_s);
     }
 
     void yearsInvoiceTotal()
     {
         addMovements(*m_erp);
-        m_erp->openCustomer(u"120.01"_qs);
+        m_erp->openCustomer(u"120.01"_s);
         Statement statement(*m_erp->dm);
         QCOMPARE(statement.query(QDate(2026, 1, 1), QDate(2026, 12, 31), false),
-                 std::optional<QString>(u"Yıl içindeki toplam fatura tutarı : 3634,50"_qs));
-        m_erp->openCustomer(u"120.02"_qs);
-        m_erp->exec(u"DELETE FROM FATURA WHERE CARIID = 2"_qs);
+                 std::optional<QString>(u"Yıl içindeki toplam fatura tutarı : 3634,50"_s));
+        m_erp->openCustomer(u"120.02"_s);
+        m_erp->exec(u"DELETE FROM FATURA WHERE CARIID = 2"_s);
         QCOMPARE(statement.query(QDate(2026, 1, 1), QDate(2026, 12, 31), false),
-                 std::optional<QString>(u"Yıl içindeki toplam fatura tutarı : 00,00"_qs));
+                 std::optional<QString>(u"Yıl içindeki toplam fatura tutarı : 00,00"_s));
 
         // The customer goes as a parameter, one statement text for both.
         if (!m_erp->simulator())
@@ -184,20 +186,20 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(texts.size(), 1);
-        QCOMPARE(customers, (QStringList{u"1"_qs, u"2"_qs}));
+        QCOMPARE(customers, (QStringList{u"1"_s, u"2"_s}));
     }
 
     void onlyADomesticInvoiceOpensItsLines()
     {
         addMovements(*m_erp);
-        m_erp->openCustomer(u"120.01"_qs);
+        m_erp->openCustomer(u"120.01"_s);
         Statement statement(*m_erp->dm);
         statement.query(QDate(2026, 1, 1), QDate(2026, 12, 31), false);
         const QList<int> shown = statement.shownRows();
         QVERIFY(!statement.openLinesOf(shown[0])); // Cari Devir
         QVERIFY(statement.openLinesOf(shown[1]));
         QCOMPARE(statement.invoiceLines().recordCount(), 2);
-        QCOMPARE(statement.invoiceLines().value(1, u"URUNADI").toString(), u"YAĞ FİLTRESİ"_qs);
+        QCOMPARE(statement.invoiceLines().value(1, u"URUNADI").toString(), u"YAĞ FİLTRESİ"_s);
         QCOMPARE(statement.invoiceLines().value(1, u"SATIR_GENEL_TOPLAM").toDouble(), 1190.0);
         QVERIFY(!statement.openLinesOf(shown[2])); // Nakit Tahsilat
     }
@@ -208,11 +210,11 @@ private Q_SLOTS:
         m_erp->exec(u"INSERT INTO CARI_HAR (BOLUMID, OWNERID, FISTIPI, CARIID, EVRAKNO, TARIH, "
                     "ISLEMTIPI, DOVIZID, TUTAR, TUTAR_YEREL, TUTAR_RAPOR, IZAH, SUBEID) VALUES "
                     "(12700, 52, 20, 1, 'F-52', '2026-04-01 00:00:00.000', 0, 1, 1234.5, 1234.5, "
-                    "0, 'İkinci', 1)"_qs);
+                    "0, 'İkinci', 1)"_s);
         m_erp->exec(u"INSERT INTO STK_FIS_HAR (FATFISID, SIRANO, KARTTIPI, KARTID, CARIID, MIKTAR, "
                     "FIYAT, TUTAR, KDVTUTARI, ISKONTOTUTARI, SATIRTOPLAMI) VALUES "
-                    "(52, 1, 'S', 10, 1, 1, 1234.5, 1234.5, 0, 0, 1234.5)"_qs);
-        m_erp->openCustomer(u"120.01"_qs);
+                    "(52, 1, 'S', 10, 1, 1, 1234.5, 1234.5, 0, 0, 1234.5)"_s);
+        m_erp->openCustomer(u"120.01"_s);
         Statement statement(*m_erp->dm);
         statement.query(QDate(2026, 1, 1), QDate(2026, 12, 31), false);
         const qsizetype before = m_erp->requests().size();
@@ -221,7 +223,7 @@ private Q_SLOTS:
         for (const account::StatementRow &row : rows)
             lines.append(row.invoiceLines.size());
         QCOMPARE(lines, (QList<qsizetype>{0, 2, 0, 1})); // carry-over, two invoices, receipt
-        QCOMPARE(rows[3].invoiceLines[0](u"URUNADI").toString(), u"FREN BALATASI ÖN"_qs);
+        QCOMPARE(rows[3].invoiceLines[0](u"URUNADI").toString(), u"FREN BALATASI ÖN"_s);
         if (testing::currentBackend() == testing::kSqlServerBackend)
             QCOMPARE(m_erp->requests().size() - before, 1);
         QVERIFY(statement.reportRows(StatementLayout::Summary)[1].invoiceLines.isEmpty());
@@ -230,30 +232,30 @@ private Q_SLOTS:
     void exportsToTheChosenFileAndRemembersIt()
     {
         addMovements(*m_erp);
-        m_erp->openCustomer(u"120.01"_qs);
+        m_erp->openCustomer(u"120.01"_s);
         Statement statement(*m_erp->dm);
         statement.query(QDate(2026, 1, 1), QDate(2026, 12, 31), false);
         QTemporaryDir files;
-        const QString chosen = files.filePath(u"ekstre"_qs);
+        const QString chosen = files.filePath(u"ekstre"_s);
 
         m_dialogs->answerSaveFile(chosen);
         QCOMPARE(statement.exportStatement(StatementLayout::Detailed, Statement::FileKind::Pdf),
-                 std::optional<QString>(chosen + u".pdf"_qs));
-        QCOMPARE(m_dialogs->requests()[0].text, u"PDF Dosyası (*.pdf)"_qs);
+                 std::optional<QString>(chosen + u".pdf"_s));
+        QCOMPARE(m_dialogs->requests()[0].text, u"PDF Dosyası (*.pdf)"_s);
         QCOMPARE(m_dialogs->requests()[0].suggestedName, QString());
         QCOMPARE(m_dialogs->messages(),
-                 QStringList{u"Dosyanız "_qs + chosen + u".pdf yoluna kaydedildi"_qs});
-        QVERIFY(QFile::exists(chosen + u".pdf"_qs));
+                 QStringList{u"Dosyanız "_s + chosen + u".pdf yoluna kaydedildi"_s});
+        QVERIFY(QFile::exists(chosen + u".pdf"_s));
 
         // The PDF dialog offers the last name; the Excel one has its own.
         m_dialogs->clear();
-        m_dialogs->answerSaveFile(chosen + u".pdf"_qs);
+        m_dialogs->answerSaveFile(chosen + u".pdf"_s);
         QVERIFY(statement.exportStatement(StatementLayout::Summary, Statement::FileKind::Pdf));
         QCOMPARE(m_dialogs->requests()[0].suggestedName, chosen);
         m_dialogs->clear();
-        m_dialogs->answerSaveFile(chosen + u".xls"_qs);
+        m_dialogs->answerSaveFile(chosen + u".xls"_s);
         QCOMPARE(statement.exportStatement(StatementLayout::Summary, Statement::FileKind::Workbook),
-                 std::optional<QString>(chosen + u".xlsx"_qs));
+                 std::optional<QString>(chosen + u".xlsx"_s));
         QCOMPARE(m_dialogs->requests()[0].suggestedName, QString());
 
         // Cancelling writes and says nothing.
@@ -270,11 +272,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("pdf");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("pdf") << true << u"Dosya bu diskin alabileceğinden büyük."_qs;
+        QTest::newRow("pdf") << true << u"Dosya bu diskin alabileceğinden büyük."_s;
         QTest::newRow("workbook")
             << false
             << u"Çalışma kitabı geçici klasörde (%1) oluşturulamadı. Orada diskte yeterli yer "
-               "olmayabilir."_qs.arg(QDir::toNativeSeparators(QDir::tempPath()));
+               "olmayabilir."_s.arg(QDir::toNativeSeparators(QDir::tempPath()));
     }
     void exportThatTheDiskCannotTakeIsNotSaved()
     {
@@ -282,12 +284,12 @@ private Q_SLOTS:
         QFETCH(bool, pdf);
         QFETCH(QString, cause);
         addMovements(*m_erp);
-        m_erp->openCustomer(u"120.01"_qs);
+        m_erp->openCustomer(u"120.01"_s);
         Statement statement(*m_erp->dm);
         statement.query(QDate(2026, 1, 1), QDate(2026, 12, 31), false);
         QTemporaryDir files;
-        const QString chosen = files.filePath(u"ekstre"_qs);
-        const QString file = chosen + (pdf ? u".pdf"_qs : u".xlsx"_qs);
+        const QString chosen = files.filePath(u"ekstre"_s);
+        const QString file = chosen + (pdf ? u".pdf"_s : u".xlsx"_s);
         m_dialogs->answerSaveFile(chosen);
         {
             const testing::FileSizeLimit fourKilobytesLeft(4096);
@@ -298,7 +300,7 @@ private Q_SLOTS:
                      std::nullopt);
         }
         QCOMPARE(m_dialogs->messages(),
-                 QStringList{u"Rapor \""_qs + file + u"\" dosyasına yazılamadı: "_qs + cause});
+                 QStringList{u"Rapor \""_s + file + u"\" dosyasına yazılamadı: "_s + cause});
         QVERIFY(!QFile::exists(file));
     }
 
@@ -306,18 +308,18 @@ private Q_SLOTS:
     {
         B2B_EMBEDDED_BACKEND_ONLY();
         addMovements(*m_erp);
-        m_erp->openCustomer(u"120.01"_qs);
+        m_erp->openCustomer(u"120.01"_s);
         Statement statement(*m_erp->dm);
         QCOMPARE(statement.exportStatement(StatementLayout::Summary, Statement::FileKind::Pdf),
                  std::nullopt);
         QCOMPARE(m_dialogs->messages(),
                  QStringList{u"Henüz aktarılacak bir ekstre yok. Lütfen önce \"Sorgula\" ile "
-                             "ekstrenizi getiriniz."_qs});
+                             "ekstrenizi getiriniz."_s});
         m_dialogs->clear();
         QCOMPARE(statement.query(QDate(2026, 3, 1), QDate(2026, 2, 1), false), std::nullopt);
         QCOMPARE(m_dialogs->messages(),
                  QStringList{u"Başlangıç tarihi bitiş tarihinden sonra olamaz. Lütfen tarih "
-                             "aralığını düzeltiniz."_qs});
+                             "aralığını düzeltiniz."_s});
         QVERIFY(!statement.rows().isOpen());
     }
 
@@ -325,9 +327,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("total");
         QTest::addColumn<QString>("text");
-        QTest::newRow("none") << 0.0 << u"Yıl içindeki toplam fatura tutarı : 00,00"_qs;
-        QTest::newRow("one digit") << 5.0 << u"Yıl içindeki toplam fatura tutarı : 05,00"_qs;
-        QTest::newRow("no grouping") << 1234.5 << u"Yıl içindeki toplam fatura tutarı : 1234,50"_qs;
+        QTest::newRow("none") << 0.0 << u"Yıl içindeki toplam fatura tutarı : 00,00"_s;
+        QTest::newRow("one digit") << 5.0 << u"Yıl içindeki toplam fatura tutarı : 05,00"_s;
+        QTest::newRow("no grouping") << 1234.5 << u"Yıl içindeki toplam fatura tutarı : 1234,50"_s;
     }
     void invoiceTotalPattern()
     {
@@ -341,7 +343,7 @@ private Q_SLOTS:
     {
         B2B_EMBEDDED_BACKEND_ONLY();
         addMovements(*m_erp);
-        m_erp->openCustomer(u"120.01"_qs);
+        m_erp->openCustomer(u"120.01"_s);
         QWidget host;
         host.resize(1024, 605);
         auto *form = new account::TExtreForm(*m_erp->dm, &host);
@@ -357,7 +359,7 @@ private Q_SLOTS:
             QStringList entries;
             for (QAction *action : button->menu()->actions())
                 entries.append(action->text());
-            QCOMPARE(entries, (QStringList{u"Detaylı Ekstre"_qs, u"Detaysız Ekstre"_qs}));
+            QCOMPARE(entries, (QStringList{u"Detaylı Ekstre"_s, u"Detaysız Ekstre"_s}));
         }
 
         QVERIFY(form->gMarker()->isHidden());
@@ -371,13 +373,13 @@ private Q_SLOTS:
         form->endDate()->setDate(QDate(2026, 12, 31));
         form->queryButton()->click();
         QCOMPARE(form->grid()->rowCount(), 3); // the carried-forward row left out
-        QCOMPARE(form->statusText(), u"Yıl içindeki toplam fatura tutarı : 3634,50"_qs);
+        QCOMPARE(form->statusText(), u"Yıl içindeki toplam fatura tutarı : 3634,50"_s);
         QStringList captions;
         for (int column = 0; column < form->grid()->columnCount(); ++column)
             captions.append(form->grid()->columnTitle(column));
-        QCOMPARE(captions, (QStringList{u"Detaylar"_qs, u"Evrak Tipi"_qs, u"Evrak No"_qs,
-                                        u"İşlem Tarihi"_qs, u"B/A"_qs, u"İşlem Açıklaması"_qs,
-                                        u"İşlem Tutarı (TL)"_qs, u"Bakiye (TL)"_qs}));
+        QCOMPARE(captions, (QStringList{u"Detaylar"_s, u"Evrak Tipi"_s, u"Evrak No"_s,
+                                        u"İşlem Tarihi"_s, u"B/A"_s, u"İşlem Açıklaması"_s,
+                                        u"İşlem Tutarı (TL)"_s, u"Bakiye (TL)"_s}));
         // A domestic invoice's row is painted.
         const QModelIndex cell = form->grid()->proxy()->index(1, 2);
         QCOMPARE(cell.data(Qt::BackgroundRole).value<QColor>(), QColor(255, 240, 245));

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using account::StatementLayout;
 using account::StatementRow;
@@ -24,13 +26,13 @@ const QDateTime kPrinted(QDate(2026, 12, 15), QTime(9, 0));
 StatementRow row(const QString &type, const QString &number, QDate date, const QString &text,
                  double debit, double credit, double balance)
 {
-    return {report::recordReader({{u"HAR_FIS_TIPI"_qs, type},
-                                  {u"HAR_EVRAK_NO"_qs, number},
-                                  {u"HAR_ISLEM_TARIHI"_qs, QDateTime(date, QTime())},
-                                  {u"HAR_IZAH"_qs, text},
-                                  {u"HAR_TUTAR_BORC_YEREL"_qs, debit},
-                                  {u"HAR_TUTAR_ALACAK_YEREL"_qs, credit},
-                                  {u"KUMULATIF"_qs, balance}}),
+    return {report::recordReader({{u"HAR_FIS_TIPI"_s, type},
+                                  {u"HAR_EVRAK_NO"_s, number},
+                                  {u"HAR_ISLEM_TARIHI"_s, QDateTime(date, QTime())},
+                                  {u"HAR_IZAH"_s, text},
+                                  {u"HAR_TUTAR_BORC_YEREL"_s, debit},
+                                  {u"HAR_TUTAR_ALACAK_YEREL"_s, credit},
+                                  {u"KUMULATIF"_s, balance}}),
             {}};
 }
 
@@ -39,35 +41,35 @@ StatementRow row(const QString &type, const QString &number, QDate date, const Q
 QList<StatementRow> statement()
 {
     QList<StatementRow> rows{
-        row(u"Cari Devir"_qs, u"DVR-1"_qs, QDate(2026, 1, 1), u"Devir"_qs, 1000, 0, 1000),
-        row(u"Yurt İçi Satış Faturası"_qs, u"F-100"_qs, QDate(2026, 2, 3), u"Fatura"_qs, 2400, 0,
+        row(u"Cari Devir"_s, u"DVR-1"_s, QDate(2026, 1, 1), u"Devir"_s, 1000, 0, 1000),
+        row(u"Yurt İçi Satış Faturası"_s, u"F-100"_s, QDate(2026, 2, 3), u"Fatura"_s, 2400, 0,
             3400),
-        row(u"Yurt İçi Satış Faturası"_qs, u"F-101"_qs, QDate(2026, 2, 9), u"Boş fatura"_qs, 0, 0,
+        row(u"Yurt İçi Satış Faturası"_s, u"F-101"_s, QDate(2026, 2, 9), u"Boş fatura"_s, 0, 0,
             3400),
-        row(u"Tahsilat Makbuzu"_qs, u"T-7"_qs, QDate(2026, 3, 1), u"Nakit"_qs, 0, 1234.5, 2165.5)};
-    rows[1].invoiceLines = {report::recordReader({{u"URUNKOD"_qs, u"FB-100"_qs},
-                                                  {u"URUNADI"_qs, u"FREN BALATASI ÖN"_qs},
-                                                  {u"HAR_MIKTAR"_qs, 2},
-                                                  {u"HAR_FIYAT"_qs, 500.0},
-                                                  {u"HAR_TUTAR"_qs, 1000.0},
-                                                  {u"HAR_KDV_TUTARI"_qs, 200.0},
-                                                  {u"HAR_ISKONTOLAR_TOPLAMI"_qs, 0.0},
-                                                  {u"SATIR_GENEL_TOPLAM"_qs, 1200.0}}),
-                            report::recordReader({{u"URUNKOD"_qs, u"YF-200"_qs},
-                                                  {u"URUNADI"_qs, u"YAĞ FİLTRESİ"_qs},
-                                                  {u"HAR_MIKTAR"_qs, 4},
-                                                  {u"HAR_FIYAT"_qs, 250.0},
-                                                  {u"HAR_TUTAR"_qs, 1000.0},
-                                                  {u"HAR_KDV_TUTARI"_qs, 200.0},
-                                                  {u"HAR_ISKONTOLAR_TOPLAMI"_qs, 10.0},
-                                                  {u"SATIR_GENEL_TOPLAM"_qs, 1190.0}})};
+        row(u"Tahsilat Makbuzu"_s, u"T-7"_s, QDate(2026, 3, 1), u"Nakit"_s, 0, 1234.5, 2165.5)};
+    rows[1].invoiceLines = {report::recordReader({{u"URUNKOD"_s, u"FB-100"_s},
+                                                  {u"URUNADI"_s, u"FREN BALATASI ÖN"_s},
+                                                  {u"HAR_MIKTAR"_s, 2},
+                                                  {u"HAR_FIYAT"_s, 500.0},
+                                                  {u"HAR_TUTAR"_s, 1000.0},
+                                                  {u"HAR_KDV_TUTARI"_s, 200.0},
+                                                  {u"HAR_ISKONTOLAR_TOPLAMI"_s, 0.0},
+                                                  {u"SATIR_GENEL_TOPLAM"_s, 1200.0}}),
+                            report::recordReader({{u"URUNKOD"_s, u"YF-200"_s},
+                                                  {u"URUNADI"_s, u"YAĞ FİLTRESİ"_s},
+                                                  {u"HAR_MIKTAR"_s, 4},
+                                                  {u"HAR_FIYAT"_s, 250.0},
+                                                  {u"HAR_TUTAR"_s, 1000.0},
+                                                  {u"HAR_KDV_TUTARI"_s, 200.0},
+                                                  {u"HAR_ISKONTOLAR_TOPLAMI"_s, 10.0},
+                                                  {u"SATIR_GENEL_TOPLAM"_s, 1190.0}})};
     return rows;
 }
 
 QString pdfText(const QString &path)
 {
     QProcess process;
-    process.start(u"pdftotext"_qs, {u"-layout"_qs, path, u"-"_qs});
+    process.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -94,22 +96,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<StatementLayout>("layout");
         QTest::addColumn<QString>("golden");
-        QTest::newRow("summary") << StatementLayout::Summary << u"statement-summary.txt"_qs;
-        QTest::newRow("detailed") << StatementLayout::Detailed << u"statement-detailed.txt"_qs;
+        QTest::newRow("summary") << StatementLayout::Summary << u"statement-summary.txt"_s;
+        QTest::newRow("detailed") << StatementLayout::Detailed << u"statement-detailed.txt"_s;
     }
     void pdfMatchesTheKeptText()
     {
         QFETCH(StatementLayout, layout);
         QFETCH(QString, golden);
-        const QString path = m_dir.filePath(golden + u".pdf"_qs);
+        const QString path = m_dir.filePath(golden + u".pdf"_s);
         report::writePdf(account::buildStatementReport(layout, statement(), kPrinted), path);
         const QString actual = pdfText(path);
-        QFile kept(QFINDTESTDATA(u"golden/"_qs + golden));
+        QFile kept(QFINDTESTDATA(u"golden/"_s + golden));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         const QString expected = QString::fromUtf8(kept.readAll());
         if (actual != expected) {
             // Kept beside the test program, to look at or to take as the new text.
-            QFile failed(QCoreApplication::applicationDirPath() + u'/' + golden + u".actual"_qs);
+            QFile failed(QCoreApplication::applicationDirPath() + u'/' + golden + u".actual"_s);
             QVERIFY(failed.open(QIODevice::WriteOnly));
             failed.write(actual.toUtf8());
         }
@@ -120,18 +122,17 @@ private Q_SLOTS:
     {
         const report::ReportDocument document =
             account::buildStatementReport(StatementLayout::Detailed, statement(), kPrinted);
-        QCOMPARE(
-            bandNames(document),
-            (QStringList{u"title"_qs, u"headings"_qs, u"otherRow"_qs, u"invoiceRow"_qs,
-                         u"invoiceHeading"_qs, u"invoiceLine"_qs, u"invoiceLine"_qs,
-                         u"invoiceRow"_qs, u"invoiceHeading"_qs, u"otherRow"_qs, u"summary"_qs}));
+        QCOMPARE(bandNames(document),
+                 (QStringList{u"title"_s, u"headings"_s, u"otherRow"_s, u"invoiceRow"_s,
+                              u"invoiceHeading"_s, u"invoiceLine"_s, u"invoiceLine"_s,
+                              u"invoiceRow"_s, u"invoiceHeading"_s, u"otherRow"_s, u"summary"_s}));
         const QList<report::PlacedBand> &bands = document.pages[0].bands;
         QCOMPARE(bands[3].fill, QColor(250, 128, 114));
         QCOMPARE(bands[3].frame.style, Qt::DashLine);
         QCOMPARE(bands[4].fill, QColor(255, 228, 196));
         QCOMPARE(bands[2].frame.style, Qt::SolidLine);
         // The line's "Tutar" is its amount with VAT.
-        QCOMPARE(bands[5].texts[4].text, u"1.200,00"_qs);
+        QCOMPARE(bands[5].texts[4].text, u"1.200,00"_s);
     }
 
     void summaryCountsAndTotalsTheRowsOnly()
@@ -144,8 +145,8 @@ private Q_SLOTS:
             texts.append(text.text);
         texts.removeAll(QString());
         QCOMPARE(texts,
-                 (QStringList{u"İşlem Sayısı :"_qs, u"4"_qs, u"Toplam Borç"_qs, u"Toplam Alacak"_qs,
-                              u"Bakiye"_qs, u"3.400,00"_qs, u"1.234,50"_qs, u"2.165,50"_qs}));
+                 (QStringList{u"İşlem Sayısı :"_s, u"4"_s, u"Toplam Borç"_s, u"Toplam Alacak"_s,
+                              u"Bakiye"_s, u"3.400,00"_s, u"1.234,50"_s, u"2.165,50"_s}));
     }
 
     void statementWithoutInvoicesHasNoSubHeadings()
@@ -154,55 +155,55 @@ private Q_SLOTS:
         rows.remove(1, 2);
         const QStringList names =
             bandNames(account::buildStatementReport(StatementLayout::Detailed, rows, kPrinted));
-        QVERIFY(!names.contains(u"invoiceHeading"_qs));
-        QCOMPARE(names.count(u"otherRow"_qs), 2);
+        QVERIFY(!names.contains(u"invoiceHeading"_s));
+        QCOMPARE(names.count(u"otherRow"_s), 2);
     }
 
     void longStatementRunsOverPages()
     {
         QList<StatementRow> rows;
         for (int number = 1; number <= 2000; ++number)
-            rows.append(row(number % 3 ? u"Tahsilat Makbuzu"_qs : u"Yurt İçi Satış Faturası"_qs,
-                            u"E-%1"_qs.arg(number), QDate(2026, 1, 1).addDays(number % 365),
-                            u"Satır %1"_qs.arg(number), 10, 0, 10.0 * number));
+            rows.append(row(number % 3 ? u"Tahsilat Makbuzu"_s : u"Yurt İçi Satış Faturası"_s,
+                            u"E-%1"_s.arg(number), QDate(2026, 1, 1).addDays(number % 365),
+                            u"Satır %1"_s.arg(number), 10, 0, 10.0 * number));
         const report::ReportDocument document =
             account::buildStatementReport(StatementLayout::Summary, rows, kPrinted);
         QVERIFY(document.pages.size() >= 40); // 2,000 rows of 6 mm on 190 mm pages
         const QStringList names = bandNames(document);
-        QCOMPARE(names.count(u"row"_qs), 2000);
-        QCOMPARE(names.count(u"headings"_qs), 1); // once, above the first row
-        QCOMPARE(names.constLast(), u"summary"_qs);
-        const QString path = m_dir.filePath(u"uzun.pdf"_qs);
+        QCOMPARE(names.count(u"row"_s), 2000);
+        QCOMPARE(names.count(u"headings"_s), 1); // once, above the first row
+        QCOMPARE(names.constLast(), u"summary"_s);
+        const QString path = m_dir.filePath(u"uzun.pdf"_s);
         report::writePdf(document, path);
         const QString text = pdfText(path);
         QCOMPARE(text.count(u'\f'), int(document.pages.size()));
-        QVERIFY(text.contains(u"İşlem Sayısı : 2000"_qs));
-        QVERIFY(text.contains(u"20.000,00"_qs)); // the debit total
+        QVERIFY(text.contains(u"İşlem Sayısı : 2000"_s));
+        QVERIFY(text.contains(u"20.000,00"_s)); // the debit total
     }
 
     void workbookKeepsAmountsAsNumbers()
     {
-        const QString path = m_dir.filePath(u"ekstre.xlsx"_qs);
+        const QString path = m_dir.filePath(u"ekstre.xlsx"_s);
         report::writeXlsx(
             account::buildStatementReport(StatementLayout::Summary, statement(), kPrinted), path);
         QProcess unzip;
-        unzip.start(u"unzip"_qs, {u"-p"_qs, path, u"xl/worksheets/sheet1.xml"_qs});
+        unzip.start(u"unzip"_s, {u"-p"_s, path, u"xl/worksheets/sheet1.xml"_s});
         QVERIFY(unzip.waitForFinished(30000));
         const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
-        QVERIFY(sheet.contains(u"<v>1234.5</v>"_qs));
-        QVERIFY(sheet.contains(u"<v>2165.5</v>"_qs));
+        QVERIFY(sheet.contains(u"<v>1234.5</v>"_s));
+        QVERIFY(sheet.contains(u"<v>2165.5</v>"_s));
 
         // The detailed layout keeps its fills.
-        const QString detailed = m_dir.filePath(u"detayli.xlsx"_qs);
+        const QString detailed = m_dir.filePath(u"detayli.xlsx"_s);
         report::writeXlsx(
             account::buildStatementReport(StatementLayout::Detailed, statement(), kPrinted),
             detailed);
         QProcess styles;
-        styles.start(u"unzip"_qs, {u"-p"_qs, detailed, u"xl/styles.xml"_qs});
+        styles.start(u"unzip"_s, {u"-p"_s, detailed, u"xl/styles.xml"_s});
         QVERIFY(styles.waitForFinished(30000));
         const QString fills = QString::fromUtf8(styles.readAllStandardOutput());
-        QVERIFY(fills.contains(u"FFFA8072"_qs)); // RGB 250, 128, 114
-        QVERIFY(fills.contains(u"FFFFE4C4"_qs)); // RGB 255, 228, 196
+        QVERIFY(fills.contains(u"FFFA8072"_s)); // RGB 250, 128, 114
+        QVERIFY(fills.contains(u"FFFFE4C4"_s)); // RGB 255, 228, 196
     }
 
 private:

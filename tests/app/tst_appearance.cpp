@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using appearance::Themes;
 
@@ -27,7 +29,7 @@ private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        m_ini = m_dir->filePath(u"Login.ini"_qs);
+        m_ini = m_dir->filePath(u"Login.ini"_s);
         Themes::apply(appearance::kDesignTheme);
     }
 
@@ -36,7 +38,7 @@ private Q_SLOTS:
         const QStringList names = Themes::names();
         QCOMPARE(names.mid(0, QStyleFactory::keys().size()), QStringList(QStyleFactory::keys()));
         QCOMPARE(names.mid(QStyleFactory::keys().size()),
-                 QStringList({u"Office2013White"_qs, u"Office2013DarkGray"_qs}));
+                 QStringList({u"Office2013White"_s, u"Office2013DarkGray"_s}));
     }
 
     void applyingChangesEveryWindow_data()
@@ -46,10 +48,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("darkWindows");
         QTest::newRow("toolkit style")
             << QStyleFactory::keys().first() << QStyleFactory::keys().first().toLower() << false;
-        QTest::newRow("dark look") << u"Office2013DarkGray"_qs << u"fusion"_qs << true;
-        QTest::newRow("design look") << u"Office2013White"_qs << u"fusion"_qs << false;
+        QTest::newRow("dark look") << u"Office2013DarkGray"_s << u"fusion"_s << true;
+        QTest::newRow("design look") << u"Office2013White"_s << u"fusion"_s << false;
         // Handed over unchanged; the design look stays.
-        QTest::newRow("unknown name") << u"MacSkin"_qs << u"fusion"_qs << false;
+        QTest::newRow("unknown name") << u"MacSkin"_s << u"fusion"_s << false;
     }
 
     void applyingChangesEveryWindow()
@@ -57,7 +59,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, style);
         QFETCH(bool, darkWindows);
-        Themes::apply(u"Office2013DarkGray"_qs);
+        Themes::apply(u"Office2013DarkGray"_s);
         Themes::apply(name);
         QCOMPARE(Themes::applied(), name);
         QCOMPARE(QApplication::style()->name().toLower(), style);
@@ -66,7 +68,7 @@ private Q_SLOTS:
 
     void unknownNameLooksLikeTheDesign()
     {
-        Themes::apply(u"MacSkin"_qs);
+        Themes::apply(u"MacSkin"_s);
         const QPalette unknown = QApplication::palette();
         Themes::apply(appearance::kDesignTheme);
         QCOMPARE(unknown, QApplication::palette());
@@ -76,8 +78,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("offered name") << u"Office2013DarkGray"_qs << u"Office2013DarkGray"_qs;
-        QTest::newRow("not offered: none") << u"MacSkin"_qs << QString();
+        QTest::newRow("offered name") << u"Office2013DarkGray"_s << u"Office2013DarkGray"_s;
+        QTest::newRow("not offered: none") << u"MacSkin"_s << QString();
         QTest::newRow("no file: none") << QString() << QString();
     }
 
@@ -94,29 +96,29 @@ private Q_SLOTS:
 
     void doubleClickAppliesAndCloseStores()
     {
-        writeTheme(u"MacSkin"_qs);
+        writeTheme(u"MacSkin"_s);
         appearance::TThemeForm form(appearance::ThemeSetting(m_ini), {});
         form.show();
         QListWidgetItem *dark =
-            form.themeList()->findItems(u"Office2013DarkGray"_qs, Qt::MatchExactly).first();
+            form.themeList()->findItems(u"Office2013DarkGray"_s, Qt::MatchExactly).first();
         form.themeList()->setCurrentItem(dark);
         Q_EMIT form.themeList()->itemDoubleClicked(dark);
-        QCOMPARE(Themes::applied(), u"Office2013DarkGray"_qs);
+        QCOMPARE(Themes::applied(), u"Office2013DarkGray"_s);
         // Applied, not stored yet.
-        QCOMPARE(appearance::ThemeSetting(m_ini).stored(), u"MacSkin"_qs);
+        QCOMPARE(appearance::ThemeSetting(m_ini).stored(), u"MacSkin"_s);
 
         form.closeButton()->click();
         QVERIFY(!form.isVisible());
-        QCOMPARE(appearance::ThemeSetting(m_ini).stored(), u"Office2013DarkGray"_qs);
-        QCOMPARE(Themes::applied(), u"Office2013DarkGray"_qs);
+        QCOMPARE(appearance::ThemeSetting(m_ini).stored(), u"Office2013DarkGray"_s);
+        QCOMPARE(Themes::applied(), u"Office2013DarkGray"_s);
     }
 
     void singleClickAndCloseStoresWithoutApplying()
     {
-        writeTheme(u"MacSkin"_qs);
+        writeTheme(u"MacSkin"_s);
         appearance::TThemeForm form(appearance::ThemeSetting(m_ini), {});
         form.show();
-        const QString fusion = u"Fusion"_qs;
+        const QString fusion = u"Fusion"_s;
         form.themeList()->setCurrentItem(
             form.themeList()->findItems(fusion, Qt::MatchFixedString).first());
         form.closeButton()->click();
@@ -134,25 +136,25 @@ private Q_SLOTS:
         QVERIFY(!form.isVisible());
         QVERIFY(!QFile::exists(m_ini));
 
-        writeTheme(u"MacSkin"_qs);
+        writeTheme(u"MacSkin"_s);
         form.show();
         QCOMPARE(selected(form), QString());
         form.closeButton()->click();
         QVERIFY(!form.isVisible());
-        QCOMPARE(appearance::ThemeSetting(m_ini).stored(), u"MacSkin"_qs);
+        QCOMPARE(appearance::ThemeSetting(m_ini).stored(), u"MacSkin"_s);
     }
 
     void formWindowAndPasswordButton()
     {
         int opened = 0;
         appearance::TThemeForm form(appearance::ThemeSetting(m_ini), [&opened] { ++opened; });
-        QCOMPARE(form.windowTitle(), u"Tema Seçimi"_qs);
+        QCOMPARE(form.windowTitle(), u"Tema Seçimi"_s);
         QCOMPARE(form.size(), QSize(137, 218));
         QCOMPARE(form.minimumSize(), form.maximumSize());
         QVERIFY(!(form.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
         QVERIFY(form.themeList()->font().bold());
-        QCOMPARE(form.passwordButton()->text(), u"Şifre Değiştir"_qs);
-        QCOMPARE(form.closeButton()->text(), u"Kapat"_qs);
+        QCOMPARE(form.passwordButton()->text(), u"Şifre Değiştir"_s);
+        QCOMPARE(form.closeButton()->text(), u"Kapat"_s);
         form.passwordButton()->click();
         QCOMPARE(opened, 1);
     }
@@ -163,7 +165,7 @@ private Q_SLOTS:
             settings::InstallationSettings::defaults(m_dir->path()).aboutLines;
         QCOMPARE(lines.size(), 7);
         appearance::TAboutBox box(lines);
-        QCOMPARE(box.windowTitle(), u"Hakkında"_qs);
+        QCOMPARE(box.windowTitle(), u"Hakkında"_s);
         QCOMPARE(box.size(), QSize(519, 498));
         QCOMPARE(box.minimumSize(), box.maximumSize());
         QVERIFY(!(box.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
@@ -181,7 +183,7 @@ private Q_SLOTS:
 
     void aboutLinesFromTheSettingsFile()
     {
-        const QString path = m_dir->filePath(u"b2b.ini"_qs);
+        const QString path = m_dir->filePath(u"b2b.ini"_s);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[About]\nLine1=KUZEY OTO A.\xC5\x9E.\nLine7=Kuzey V.D. 1\n");
@@ -190,8 +192,8 @@ private Q_SLOTS:
             settings::loadInstallationSettings(path, m_dir->path()).settings.aboutLines;
         const QStringList defaults =
             settings::InstallationSettings::defaults(m_dir->path()).aboutLines;
-        QCOMPARE(lines.first(), u"KUZEY OTO A.Ş."_qs);
-        QCOMPARE(lines.last(), u"Kuzey V.D. 1"_qs);
+        QCOMPARE(lines.first(), u"KUZEY OTO A.Ş."_s);
+        QCOMPARE(lines.last(), u"Kuzey V.D. 1"_s);
         QCOMPARE(lines.mid(1, 5), defaults.mid(1, 5));
     }
 
@@ -199,7 +201,7 @@ private:
     void writeTheme(const QString &name)
     {
         settings::IniFile ini = settings::IniFile::load(m_ini);
-        ini.setValue(u"Style"_qs, u"Theme"_qs, name);
+        ini.setValue(u"Style"_s, u"Theme"_s, name);
         ini.save(m_ini);
     }
 

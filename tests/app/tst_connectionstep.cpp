@@ -24,6 +24,8 @@
 #include <QThread>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using connection::ConnectionStep;
 using connection::ProfileSource;
@@ -154,17 +156,17 @@ class TestConnectionStep : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const QString &name : {u"page"_qs, u"file"_qs, u"fallback"_qs, u"demo"_qs}) {
-            const QString path = m_dir.filePath(name + u".sqlite"_qs);
+        for (const QString &name : {u"page"_s, u"file"_s, u"fallback"_s, u"demo"_s}) {
+            const QString path = m_dir.filePath(name + u".sqlite"_s);
             createErpDatabase(path);
-            m_profiles.insert(name, {ConnectionProfile::embeddedScheme() + path, name + u"DB"_qs,
-                                     u"kullanıcı"_qs, u"parola"_qs});
+            m_profiles.insert(name, {ConnectionProfile::embeddedScheme() + path, name + u"DB"_s,
+                                     u"kullanıcı"_s, u"parola"_s});
         }
         // The installation's fallback is a SQL Server of its own.
-        g_fallbackServerFile = m_profiles.value(u"fallback"_qs).embeddedPath();
-        m_profiles[u"fallback"_qs].server = kFallbackServer;
-        sqlite::SqliteBackend::createEmpty(m_dir.filePath(u"empty.sqlite"_qs));
-        m_workDir = m_dir.filePath(u"program/work"_qs);
+        g_fallbackServerFile = m_profiles.value(u"fallback"_s).embeddedPath();
+        m_profiles[u"fallback"_s].server = kFallbackServer;
+        sqlite::SqliteBackend::createEmpty(m_dir.filePath(u"empty.sqlite"_s));
+        m_workDir = m_dir.filePath(u"program/work"_s);
         QDir().mkpath(m_workDir);
     }
 
@@ -191,19 +193,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ended");
 
         const ConnectionProfile p = pageProfile();
-        const QStringList lines = {u"Velora"_qs, p.server,   p.database,        p.password,
-                                   p.user,       u"2.73"_qs, u"--kaynak web"_qs};
+        const QStringList lines = {u"Velora"_s, p.server,  p.database,       p.password,
+                                   p.user,      u"2.73"_s, u"--kaynak web"_s};
         auto with = [&lines](int line, const QString &value) {
             QStringList changed = lines;
             changed[line] = value;
             return changed;
         };
-        const ConnectionProfile f = m_profiles.value(u"file"_qs);
+        const ConnectionProfile f = m_profiles.value(u"file"_s);
         const QByteArray norvik = "[SQL]\r\nServer=" + f.server.toUtf8()
                                   + "\r\nData=" + f.database.toUtf8()
                                   + "\r\nUsername=kullan\xFD\x63\xFD\r\n" + "Pass=parola\r\n";
         const QString updaterMissing = u"Güncelleştirme programı mevcut değil. Lütfen Velora Oto "
-                                       "yetkilisi ile iletişime geçiniz."_qs;
+                                       "yetkilisi ile iletişime geçiniz."_s;
         const QStringList none;
         const int page = int(ProfileSource::Page);
         const int file = int(ProfileSource::SettingsFile);
@@ -222,17 +224,16 @@ private Q_SLOTS:
             << ok << ::page(lines, " \r\n") << QByteArray() << false << false << page << 2.73
             << none << none << false;
         QTest::newRow("newer version, updater present")
-            << ok << ::page(with(5, u"2.74"_qs)) << QByteArray() << true << false << page << 2.74
-            << QStringList{u"Velora"_qs, u"Oto"_qs, u"tst_connectionstep"_qs, u"--kaynak"_qs,
-                           u"web"_qs}
+            << ok << ::page(with(5, u"2.74"_s)) << QByteArray() << true << false << page << 2.74
+            << QStringList{u"Velora"_s, u"Oto"_s, u"tst_connectionstep"_s, u"--kaynak"_s, u"web"_s}
             << none << true;
         QTest::newRow("newer version, no updater")
-            << ok << ::page(with(5, u"3"_qs)) << QByteArray() << false << false << page << 3.0
+            << ok << ::page(with(5, u"3"_s)) << QByteArray() << false << false << page << 3.0
             << none << QStringList{updaterMissing} << true;
         QTest::newRow("newer version, six lines, updater present")
-            << ok << ::page(with(5, u"2.74"_qs).mid(0, 6)) << QByteArray() << true << false << page
+            << ok << ::page(with(5, u"2.74"_s).mid(0, 6)) << QByteArray() << true << false << page
             << 2.74 << none << none << true;
-        QTest::newRow("older version") << ok << ::page(with(5, u"2.5"_qs)) << QByteArray() << true
+        QTest::newRow("older version") << ok << ::page(with(5, u"2.5"_s)) << QByteArray() << true
                                        << false << page << 2.5 << none << none << false;
         QTest::newRow("settings file overrides the page profile")
             << ok << ::page(lines) << norvik << false << false << file << 2.73 << none << none
@@ -256,16 +257,16 @@ private Q_SLOTS:
             << ok << QByteArray("<html>\x01\xFF\xFE garbage\r\n\r\n\r\n\r\n\r\n\r\n")
             << QByteArray() << true << false << fallback << 2.73 << none << none << false;
         QTest::newRow("version not a number")
-            << ok << ::page(with(5, u"2.7x"_qs)) << QByteArray() << true << false << fallback
-            << 2.73 << none << none << false;
+            << ok << ::page(with(5, u"2.7x"_s)) << QByteArray() << true << false << fallback << 2.73
+            << none << none << false;
         QTest::newRow("page larger than the limit")
             << ok << ::page(lines) + "\r\n" + QByteArray(8192, 'A') << QByteArray() << false
             << false << fallback << 2.73 << none << none << false;
         QTest::newRow("page server unreachable by its profile")
-            << ok << ::page(with(1, u"sql.example,1433"_qs)) << QByteArray() << false << false
+            << ok << ::page(with(1, u"sql.example,1433"_s)) << QByteArray() << false << false
             << fallback << 2.73 << none << none << false;
         QTest::newRow("'.' as decimal separator: 2,74 is no number")
-            << ok << ::page(with(5, u"2.74"_qs)) << QByteArray() << true << true << fallback << 2.73
+            << ok << ::page(with(5, u"2.74"_s)) << QByteArray() << true << true << fallback << 2.73
             << none << none << false;
     }
 
@@ -306,13 +307,13 @@ private Q_SLOTS:
         const ConnectionProfile expected =
             source == int(ProfileSource::Page)
                 ? pageProfile()
-                : m_profiles.value(source == int(ProfileSource::SettingsFile) ? u"file"_qs
-                                                                              : u"fallback"_qs);
+                : m_profiles.value(source == int(ProfileSource::SettingsFile) ? u"file"_s
+                                                                              : u"fallback"_s);
         QCOMPARE(connection.profile(), expected);
         // The test's page and settings file name embedded files: demo databases.
         QCOMPARE(result.demo, expected.isEmbedded());
-        QCOMPARE(record.titles, QStringList{u"Velora Oto B2B v"_qs + locale::formatShortest(version)
-                                            + (result.demo ? u" - DEMO"_qs : QString())});
+        QCOMPARE(record.titles, QStringList{u"Velora Oto B2B v"_s + locale::formatShortest(version)
+                                            + (result.demo ? u" - DEMO"_s : QString())});
         QTEST(record.started, "started");
         QTEST(dialogs.messages(), "messages");
         QTEST(record.ended, "ended");
@@ -325,7 +326,7 @@ private Q_SLOTS:
         connection.setReconnectPolicy({1, std::chrono::milliseconds(1)});
         Recorder record;
         ConnectionStep::Environment env = environment(unreachableUrl(), record);
-        env.fallbackProfile = {u"sql.example"_qs, u"ERP"_qs, u"sa"_qs, u"x"_qs};
+        env.fallbackProfile = {u"sql.example"_s, u"ERP"_s, u"sa"_s, u"x"_s};
         ConnectionStep step(connection, env);
         QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, step.run());
         QVERIFY(record.titles.isEmpty());
@@ -346,39 +347,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("norvikServer"); // empty: no settings file
 
         const ConnectionProfile p = pageProfile();
-        const ConnectionProfile d = m_profiles.value(u"demo"_qs);
-        const QStringList lines = {u"Velora"_qs, p.server, p.database,
-                                   p.password,   p.user,   u"2.73"_qs};
+        const ConnectionProfile d = m_profiles.value(u"demo"_s);
+        const QStringList lines = {u"Velora"_s, p.server, p.database,
+                                   p.password,  p.user,   u"2.73"_s};
         QStringList demoLines = lines;
         demoLines[1] = d.server;
         QStringList deadServer = lines;
-        deadServer[1] = u"sql.example,1433"_qs;
+        deadServer[1] = u"sql.example,1433"_s;
         const int ok = int(Serve::Page);
 
         QTest::newRow("no page configured: the demo")
-            << -1 << QByteArray() << u"demo"_qs << u"demo"_qs << QString() << QString();
+            << -1 << QByteArray() << u"demo"_s << u"demo"_s << QString() << QString();
         QTest::newRow("page unreachable, demo fallback: reported")
-            << int(Serve::Unreachable) << QByteArray() << u"demo"_qs << QString()
-            << u"Yapılandırma sayfası (%1) alınamadı."_qs << QString();
+            << int(Serve::Unreachable) << QByteArray() << u"demo"_s << QString()
+            << u"Yapılandırma sayfası (%1) alınamadı."_s << QString();
         QTest::newRow("page never answers, demo fallback: reported")
-            << int(Serve::Silent) << QByteArray() << u"demo"_qs << QString()
-            << u"Yapılandırma sayfası (%1) alınamadı."_qs << QString();
+            << int(Serve::Silent) << QByteArray() << u"demo"_s << QString()
+            << u"Yapılandırma sayfası (%1) alınamadı."_s << QString();
         QTest::newRow("garbage page, demo fallback: reported")
-            << ok << QByteArray("<html>garbage</html>") << u"demo"_qs << QString()
-            << u"Yapılandırma sayfası (%1) beklenen biçimde değil."_qs << QString();
+            << ok << QByteArray("<html>garbage</html>") << u"demo"_s << QString()
+            << u"Yapılandırma sayfası (%1) beklenen biçimde değil."_s << QString();
         QTest::newRow("page's server unreachable, demo fallback: reported")
-            << ok << page(deadServer) << u"demo"_qs << QString()
-            << u"Veritabanına bağlanılamadı: Sunucuya ulaşılamadı: sql.example,1433"_qs
-            << QString();
+            << ok << page(deadServer) << u"demo"_s << QString()
+            << u"Veritabanına bağlanılamadı: Sunucuya ulaşılamadı: sql.example,1433"_s << QString();
         QTest::newRow("page unreachable, server fallback")
-            << int(Serve::Unreachable) << QByteArray() << u"fallback"_qs << u"fallback"_qs
+            << int(Serve::Unreachable) << QByteArray() << u"fallback"_s << u"fallback"_s
             << QString() << QString();
         QTest::newRow("page names the demo database")
-            << ok << page(demoLines) << u"demo"_qs << u"demo"_qs << QString() << QString();
-        const QString empty = m_dir.filePath(u"empty.sqlite"_qs);
+            << ok << page(demoLines) << u"demo"_s << u"demo"_s << QString() << QString();
+        const QString empty = m_dir.filePath(u"empty.sqlite"_s);
         QTest::newRow("settings file names an empty SQLite file, demo fallback: reported")
-            << ok << page(lines) << u"demo"_qs << QString()
-            << u"Veritabanına bağlanılamadı: "_qs + empty + u" dosyası bir ERP veritabanı değil."_qs
+            << ok << page(lines) << u"demo"_s << QString()
+            << u"Veritabanına bağlanılamadı: "_s + empty + u" dosyası bir ERP veritabanı değil."_s
             << ConnectionProfile::embeddedScheme() + empty;
     }
 
@@ -411,12 +411,12 @@ private Q_SLOTS:
                 QFAIL("the failure was not reported");
             } catch (const sql::DatabaseError &error) {
                 QCOMPARE(error.message(),
-                         u"Velora Oto sunucusuna bağlanılamadı. "_qs
+                         u"Velora Oto sunucusuna bağlanılamadı. "_s
                              + (reason.contains(u"%1") ? reason.arg(url.toDisplayString()) : reason)
                              + u"\nLütfen internet bağlantınızı kontrol edip tekrar deneyiniz; "
-                               "sorun sürerse Velora Oto yetkilisi ile iletişime geçiniz."_qs);
+                               "sorun sürerse Velora Oto yetkilisi ile iletişime geçiniz."_s);
             }
-            QVERIFY(connection.profile() != m_profiles.value(u"demo"_qs));
+            QVERIFY(connection.profile() != m_profiles.value(u"demo"_s));
             QVERIFY(record.titles.isEmpty());
             return;
         }
@@ -425,8 +425,8 @@ private Q_SLOTS:
         QCOMPARE(connection.profile().server, m_profiles.value(connected).server);
         QVERIFY(connection.isOpen());
         QCOMPARE(result.demo, demo);
-        QCOMPARE(record.titles, QStringList{demo ? u"Velora Oto B2B v2,73 - DEMO"_qs
-                                                 : u"Velora Oto B2B v2,73"_qs});
+        QCOMPARE(record.titles,
+                 QStringList{demo ? u"Velora Oto B2B v2,73 - DEMO"_s : u"Velora Oto B2B v2,73"_s});
     }
 
     // An embedded database file named by the settings must be one of the
@@ -436,15 +436,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");    // what lies at the configured path
         QTest::addColumn<QString>("message"); // %1: the path; empty: connected
 
-        QTest::newRow("empty file") << u"empty"_qs << u"%1 dosyası bir ERP veritabanı değil."_qs;
+        QTest::newRow("empty file") << u"empty"_s << u"%1 dosyası bir ERP veritabanı değil."_s;
         QTest::newRow("another program's database")
-            << u"foreign"_qs << u"%1 dosyası bir ERP veritabanı değil."_qs;
+            << u"foreign"_s << u"%1 dosyası bir ERP veritabanı değil."_s;
         QTest::newRow("missing file, its folder there")
-            << u"missing"_qs << u"Veritabanı dosyası bulunamadı: %1"_qs;
+            << u"missing"_s << u"Veritabanı dosyası bulunamadı: %1"_s;
         QTest::newRow("missing folder")
-            << u"no folder"_qs << u"Veritabanı dosyasının klasörü bulunamadı: %1"_qs;
-        QTest::newRow("ERP database") << u"erp"_qs << QString();
-        QTest::newRow("default demo location, missing: made") << u"default"_qs << QString();
+            << u"no folder"_s << u"Veritabanı dosyasının klasörü bulunamadı: %1"_s;
+        QTest::newRow("ERP database") << u"erp"_s << QString();
+        QTest::newRow("default demo location, missing: made") << u"default"_s << QString();
     }
 
     void embeddedFileMustBeAnErpDatabase()
@@ -452,20 +452,20 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        QString path = dir.filePath(u"erp.sqlite"_qs);
+        QString path = dir.filePath(u"erp.sqlite"_s);
         if (file == u"empty") {
             sqlite::SqliteBackend::createEmpty(path);
         } else if (file == u"foreign") {
             sqlite::SqliteBackend::createEmpty(path);
             sqlite::SqliteBackend db(path, nullptr);
             db.open();
-            db.exec(u"CREATE TABLE NOTES (ID INTEGER, TEXT VARCHAR(50))"_qs);
+            db.exec(u"CREATE TABLE NOTES (ID INTEGER, TEXT VARCHAR(50))"_s);
         } else if (file == u"no folder") {
-            path = dir.filePath(u"yok/erp.sqlite"_qs);
+            path = dir.filePath(u"yok/erp.sqlite"_s);
         } else if (file == u"erp") {
             createErpDatabase(path);
         } else if (file == u"default") {
-            path = dir.filePath(u"demo-erp.sqlite"_qs);
+            path = dir.filePath(u"demo-erp.sqlite"_s);
         }
         const QFileInfo before(path);
 
@@ -474,7 +474,7 @@ private Q_SLOTS:
         Recorder record;
         ConnectionStep::Environment env = environment(QUrl(), record);
         env.fallbackProfile = {ConnectionProfile::embeddedScheme() + path, {}, {}, {}};
-        env.demoDatabasePath = dir.filePath(u"demo-erp.sqlite"_qs);
+        env.demoDatabasePath = dir.filePath(u"demo-erp.sqlite"_s);
         ConnectionStep step(connection, env);
 
         if (message.isEmpty()) {
@@ -495,7 +495,7 @@ private Q_SLOTS:
         // Nothing was made in place of what is missing, nothing changed in what is there.
         QCOMPARE(QFileInfo::exists(path), before.exists());
         QCOMPARE(QFileInfo(path).size(), before.size());
-        QVERIFY(!QFileInfo::exists(dir.filePath(u"yok"_qs)));
+        QVERIFY(!QFileInfo::exists(dir.filePath(u"yok"_s)));
         QVERIFY(!QFileInfo::exists(env.demoDatabasePath));
     }
 
@@ -567,11 +567,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("mixed breaks, trailing break")
-            << u"a\r\nb\nc\rd\r\n"_qs << QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs};
+            << u"a\r\nb\nc\rd\r\n"_s << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
         QTest::newRow("empty lines stay, blanks are kept")
-            << u" a <br>\n\n<br>\nb"_qs << QStringList{u" a "_qs, QString(), QString(), u"b"_qs};
-        QTest::newRow("<br> alone does not break") << u"a<br>b<br>c"_qs << QStringList{u"abc"_qs};
-        QTest::newRow("<BR> is not <br>") << u"a<BR>\nb"_qs << QStringList{u"a<BR>"_qs, u"b"_qs};
+            << u" a <br>\n\n<br>\nb"_s << QStringList{u" a "_s, QString(), QString(), u"b"_s};
+        QTest::newRow("<br> alone does not break") << u"a<br>b<br>c"_s << QStringList{u"abc"_s};
+        QTest::newRow("<BR> is not <br>") << u"a<BR>\nb"_s << QStringList{u"a<BR>"_s, u"b"_s};
         QTest::newRow("empty body") << QString() << QStringList();
     }
 
@@ -588,9 +588,9 @@ private:
         bool ended = false;
     };
 
-    ConnectionProfile pageProfile() const { return m_profiles.value(u"page"_qs); }
-    QString norvikPath() const { return m_dir.filePath(u"program/norvik.ini"_qs); }
-    QString updaterPath() const { return m_dir.filePath(u"program/Update"_qs); }
+    ConnectionProfile pageProfile() const { return m_profiles.value(u"page"_s); }
+    QString norvikPath() const { return m_dir.filePath(u"program/norvik.ini"_s); }
+    QString updaterPath() const { return m_dir.filePath(u"program/Update"_s); }
 
     static void writeFile(const QString &path, const QByteArray &bytes)
     {
@@ -603,10 +603,10 @@ private:
     {
         ConnectionStep::Environment env;
         env.pageUrl = url;
-        env.fallbackProfile = m_profiles.value(u"fallback"_qs);
-        env.settingsFilePath = QDir(m_workDir).filePath(u"../norvik.ini"_qs);
+        env.fallbackProfile = m_profiles.value(u"fallback"_s);
+        env.settingsFilePath = QDir(m_workDir).filePath(u"../norvik.ini"_s);
         env.updaterPath = updaterPath();
-        env.programFileName = u"tst_connectionstep"_qs;
+        env.programFileName = u"tst_connectionstep"_s;
         connection::FetchLimits limits;
         limits.deadline = std::chrono::milliseconds(1000);
         limits.maxBodyBytes = 4096;
@@ -615,7 +615,7 @@ private:
         env.abortFetch = [fetcher] { fetcher->abort(); };
         env.startProgram = [&record](const QString &program, const QStringList &arguments) {
             record.started = arguments;
-            return program.endsWith(u"Update"_qs);
+            return program.endsWith(u"Update"_s);
         };
         env.endProgram = [&record] { record.ended = true; };
         env.setTitles = [&record](const QString &title) { record.titles.append(title); };

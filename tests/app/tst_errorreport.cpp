@@ -5,6 +5,8 @@
 #include <QTest>
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 
 namespace {
@@ -79,9 +81,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("turkish");
         QTest::newRow("details button")
-            << u"QMessageBox"_qs << u"Show Details..."_qs << u"Ayrıntıları Göster..."_qs;
-        QTest::newRow("file dialog") << u"QFileDialog"_qs << u"Look in:"_qs << u"Arama konumu:"_qs;
-        QTest::newRow("new folder") << u"QFileDialog"_qs << u"New Folder"_qs << u"Yeni Klasör"_qs;
+            << u"QMessageBox"_s << u"Show Details..."_s << u"Ayrıntıları Göster..."_s;
+        QTest::newRow("file dialog") << u"QFileDialog"_s << u"Look in:"_s << u"Arama konumu:"_s;
+        QTest::newRow("new folder") << u"QFileDialog"_s << u"New Folder"_s << u"Yeni Klasör"_s;
     }
     void qtSpeaksTurkish()
     {

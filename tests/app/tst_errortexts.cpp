@@ -6,6 +6,8 @@
 #include <QTest>
 #include <cerrno>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using locale::ErrorTexts;
 
@@ -17,14 +19,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("sentence");
-        QTest::newRow("full disk") << ENOSPC << u"Diskte yeterli yer yok."_qs;
-        QTest::newRow("quota") << EDQUOT << u"Diskte size ayrılan yer doldu."_qs;
-        QTest::newRow("no permission") << EACCES << u"Bu klasöre yazma izniniz yok."_qs;
-        QTest::newRow("not permitted") << EPERM << u"Bu klasöre yazma izniniz yok."_qs;
-        QTest::newRow("read-only disk") << EROFS << u"Bu disk salt okunur; üzerine yazılamaz."_qs;
-        QTest::newRow("file too large") << EFBIG << u"Dosya bu diskin alabileceğinden büyük."_qs;
-        QTest::newRow("missing folder") << ENOENT << u"Klasör bulunamadı."_qs;
-        QTest::newRow("folder of that name") << EISDIR << u"Bu adda bir klasör var."_qs;
+        QTest::newRow("full disk") << ENOSPC << u"Diskte yeterli yer yok."_s;
+        QTest::newRow("quota") << EDQUOT << u"Diskte size ayrılan yer doldu."_s;
+        QTest::newRow("no permission") << EACCES << u"Bu klasöre yazma izniniz yok."_s;
+        QTest::newRow("not permitted") << EPERM << u"Bu klasöre yazma izniniz yok."_s;
+        QTest::newRow("read-only disk") << EROFS << u"Bu disk salt okunur; üzerine yazılamaz."_s;
+        QTest::newRow("file too large") << EFBIG << u"Dosya bu diskin alabileceğinden büyük."_s;
+        QTest::newRow("missing folder") << ENOENT << u"Klasör bulunamadı."_s;
+        QTest::newRow("folder of that name") << EISDIR << u"Bu adda bir klasör var."_s;
         // A cause without a sentence of its own is still named.
         QTest::newRow("unlisted") << EXDEV << qt_error_string(EXDEV) + u'.';
     }
@@ -40,7 +42,7 @@ private Q_SLOTS:
 
     void unknownSystemTextStaysAsItIs()
     {
-        QCOMPARE(ErrorTexts::fileWriteCause(u"Unknown error"_qs), u"Unknown error"_qs);
+        QCOMPARE(ErrorTexts::fileWriteCause(u"Unknown error"_s), u"Unknown error"_s);
     }
 
     void connectionCause_data()
@@ -52,19 +54,19 @@ private Q_SLOTS:
         // 20013, SYBECNOR 20026 (a column number out of range, not the connection).
         QTest::newRow("refused: the system's cause counts")
             << 20009 << ECONNREFUSED
-            << u"Sunucu bağlantıyı kabul etmedi; sunucu çalışmıyor ya da adresi yanlış olabilir."_qs;
+            << u"Sunucu bağlantıyı kabul etmedi; sunucu çalışmıyor ya da adresi yanlış olabilir."_s;
         QTest::newRow("no route")
             << 20009 << EHOSTUNREACH
-            << u"Sunucuya ulaşılamıyor; lütfen ağ bağlantınızı kontrol ediniz."_qs;
+            << u"Sunucuya ulaşılamıyor; lütfen ağ bağlantınızı kontrol ediniz."_s;
         QTest::newRow("cannot connect, no system cause")
             << 20009 << 0
-            << u"Sunucuya bağlanılamadı; sunucu çalışmıyor ya da adresi yanlış olabilir."_qs;
+            << u"Sunucuya bağlanılamadı; sunucu çalışmıyor ya da adresi yanlış olabilir."_s;
         QTest::newRow("unlisted system cause: db-lib's counts")
-            << 20017 << EXDEV << u"Sunucu bağlantıyı beklenmedik biçimde kapattı."_qs;
-        QTest::newRow("time-out") << 20003 << 0 << u"Sunucu zamanında yanıt vermedi."_qs;
-        QTest::newRow("reset") << 20004 << ECONNRESET << u"Sunucu bağlantıyı kesti."_qs;
+            << 20017 << EXDEV << u"Sunucu bağlantıyı beklenmedik biçimde kapattı."_s;
+        QTest::newRow("time-out") << 20003 << 0 << u"Sunucu zamanında yanıt vermedi."_s;
+        QTest::newRow("reset") << 20004 << ECONNRESET << u"Sunucu bağlantıyı kesti."_s;
         QTest::newRow("unknown host")
-            << 20013 << 0 << u"Sunucunun adı bulunamadı; adresi yanlış olabilir."_qs;
+            << 20013 << 0 << u"Sunucunun adı bulunamadı; adresi yanlış olabilir."_s;
         QTest::newRow("no sentence") << 20026 << 0 << QString();
     }
     void connectionCause()
@@ -78,12 +80,12 @@ private Q_SLOTS:
     void originalFollowsShortened()
     {
         QCOMPARE(
-            ErrorTexts::withOriginal(u"Sunucu bağlantıyı kesti."_qs,
-                                     u"Read from the server failed (Connection reset by peer)"_qs),
-            u"Sunucu bağlantıyı kesti. (Read from the server failed (Connection reset by peer))"_qs);
-        const QString shown = ErrorTexts::withOriginal(u"Cümle."_qs, QString(3000, u'x'));
+            ErrorTexts::withOriginal(u"Sunucu bağlantıyı kesti."_s,
+                                     u"Read from the server failed (Connection reset by peer)"_s),
+            u"Sunucu bağlantıyı kesti. (Read from the server failed (Connection reset by peer))"_s);
+        const QString shown = ErrorTexts::withOriginal(u"Cümle."_s, QString(3000, u'x'));
         QVERIFY2(shown.size() < 120, qPrintable(shown));
-        QVERIFY(shown.endsWith(u"x…)"_qs));
+        QVERIFY(shown.endsWith(u"x…)"_s));
     }
 
     void quotedLine_data()
@@ -91,17 +93,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("limit");
         QTest::addColumn<QString>("quoted");
-        QTest::newRow("short") << u"12,5"_qs << 60 << u"12,5"_qs;
+        QTest::newRow("short") << u"12,5"_s << 60 << u"12,5"_s;
         QTest::newRow("exactly the limit") << QString(60, u'9') << 60 << QString(60, u'9');
         QTest::newRow("3000 digits") << QString(3000, u'9') << 60 << QString(59, u'9') + u'…';
-        QTest::newRow("second line") << u"12\n34"_qs << 60 << u"12…"_qs;
-        QTest::newRow("carriage return") << u"12\r\n34"_qs << 60 << u"12…"_qs;
-        QTest::newRow("trailing line end") << u"12\r\n"_qs << 60 << u"12"_qs;
+        QTest::newRow("second line") << u"12\n34"_s << 60 << u"12…"_s;
+        QTest::newRow("carriage return") << u"12\r\n34"_s << 60 << u"12…"_s;
+        QTest::newRow("trailing line end") << u"12\r\n"_s << 60 << u"12"_s;
         QTest::newRow("long first line")
-            << QString(100, u'a') + u"\nb"_qs << 20 << QString(19, u'a') + u'…';
+            << QString(100, u'a') + u"\nb"_s << 20 << QString(19, u'a') + u'…';
         // U+1F600 is two UTF-16 units; its first would be cut off alone.
         QTest::newRow("pair at the cut")
-            << QString(18, u'a') + QString::fromUcs4(U"\U0001F600") + u"bbb"_qs << 20
+            << QString(18, u'a') + QString::fromUcs4(U"\U0001F600") + u"bbb"_s << 20
             << QString(18, u'a') + u'…';
     }
     void quotedLine()

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using b2b::settings::IniFile;
 
 class TestIniFile : public QObject {
@@ -20,32 +22,31 @@ private Q_SLOTS:
 
         // "Sırano"/"Sıra" in Windows-1254: ı is 0xFD.
         const QByteArray cp1254 = "[S\xFDrano]\r\nS\xFDra=3\r\n";
-        QTest::newRow("code page") << cp1254 << u"Sırano"_qs << u"Sıra"_qs << u"3"_qs << true;
+        QTest::newRow("code page") << cp1254 << u"Sırano"_s << u"Sıra"_s << u"3"_s << true;
         QTest::newRow("utf-8 from an editor")
-            << QByteArray("[Sırano]\nSıra=2\n") << u"Sırano"_qs << u"Sıra"_qs << u"2"_qs << true;
-        QTest::newRow("utf-8 with byte order mark")
-            << QByteArray("\xEF\xBB\xBF[Sırano]\nSıra=4\n") << u"Sırano"_qs << u"Sıra"_qs << u"4"_qs
-            << true;
+            << QByteArray("[Sırano]\nSıra=2\n") << u"Sırano"_s << u"Sıra"_s << u"2"_s << true;
+        QTest::newRow("utf-8 with byte order mark") << QByteArray("\xEF\xBB\xBF[Sırano]\nSıra=4\n")
+                                                    << u"Sırano"_s << u"Sıra"_s << u"4"_s << true;
         QTest::newRow("names ignore case, blanks and quotes dropped")
-            << QByteArray("[userinfo]\n  rememberpass =  \"1\"  \n") << u"UserInfo"_qs
-            << u"RememberPass"_qs << u"1"_qs << true;
+            << QByteArray("[userinfo]\n  rememberpass =  \"1\"  \n") << u"UserInfo"_s
+            << u"RememberPass"_s << u"1"_s << true;
         QTest::newRow("value keeps later equals signs")
-            << QByteArray("[UserInfo]\nMyPass==sb1=abc==\n") << u"UserInfo"_qs << u"MyPass"_qs
-            << u"=sb1=abc=="_qs << true;
+            << QByteArray("[UserInfo]\nMyPass==sb1=abc==\n") << u"UserInfo"_s << u"MyPass"_s
+            << u"=sb1=abc=="_s << true;
         QTest::newRow("broken lines skipped")
             << QByteArray("garbage\n[CariKod\n=x\n[CariKod]\n\x01\x02\nKod=120.01\n")
-            << u"CariKod"_qs << u"Kod"_qs << u"120.01"_qs << true;
+            << u"CariKod"_s << u"Kod"_s << u"120.01"_s << true;
         QTest::newRow("utf-8 with one broken byte in another line")
-            << QByteArray("[Sırano]\nSıra=2\n; bozuk \xFF satır\n") << u"Sırano"_qs << u"Sıra"_qs
-            << u"2"_qs << true;
+            << QByteArray("[Sırano]\nSıra=2\n; bozuk \xFF satır\n") << u"Sırano"_s << u"Sıra"_s
+            << u"2"_s << true;
         QTest::newRow("code page line appended to a utf-8 file")
-            << QByteArray("; düzenlendi\n[S\xFDrano]\nS\xFDra=3\n") << u"Sırano"_qs << u"Sıra"_qs
-            << u"3"_qs << true;
+            << QByteArray("; düzenlendi\n[S\xFDrano]\nS\xFDra=3\n") << u"Sırano"_s << u"Sıra"_s
+            << u"3"_s << true;
         QTest::newRow("key of another section not taken")
-            << QByteArray("[A]\nKod=1\n[CariKod]\n") << u"CariKod"_qs << u"Kod"_qs << QString()
+            << QByteArray("[A]\nKod=1\n[CariKod]\n") << u"CariKod"_s << u"Kod"_s << QString()
             << false;
         QTest::newRow("binary garbage") << QByteArray("\xFF\xFE\x00\x00[\x80]=\x9D\n", 10)
-                                        << u"CariKod"_qs << u"Kod"_qs << QString() << false;
+                                        << u"CariKod"_s << u"Kod"_s << QString() << false;
     }
 
     void readsValues()
@@ -62,9 +63,9 @@ private Q_SLOTS:
     {
         IniFile ini = IniFile::fromBytes("; kept comment\r\n[Style]\r\nTheme=Blue\r\n\r\n"
                                          "[UserInfo]\r\nRememberPass=0\r\nMyPass=x\r\n");
-        ini.setValue(u"UserInfo"_qs, u"RememberPass"_qs, u"1"_qs);
-        ini.setValue(u"Style"_qs, u"Extra"_qs, u"ş"_qs);
-        ini.setValue(u"Sırano"_qs, u"Sıra"_qs, u"0"_qs);
+        ini.setValue(u"UserInfo"_s, u"RememberPass"_s, u"1"_s);
+        ini.setValue(u"Style"_s, u"Extra"_s, u"ş"_s);
+        ini.setValue(u"Sırano"_s, u"Sıra"_s, u"0"_s);
         QCOMPARE(ini.toBytes(),
                  QByteArray("; kept comment\r\n[Style]\r\nTheme=Blue\r\nExtra=\xFE\r\n"
                             "\r\n[UserInfo]\r\nRememberPass=1\r\nMyPass=x\r\n"
@@ -93,28 +94,28 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, file);
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"Login.ini"_qs);
+        const QString path = dir.filePath(u"Login.ini"_s);
         IniFile ini = IniFile::fromBytes(file);
-        ini.setValue(u"CariKod"_qs, u"Kod"_qs, u"120ı"_qs);
+        ini.setValue(u"CariKod"_s, u"Kod"_s, u"120ı"_s);
         ini.save(path);
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QTEST(saved.readAll(), "written");
-        QCOMPARE(IniFile::load(path).text(u"CariKod"_qs, u"Kod"_qs), u"120ı"_qs);
+        QCOMPARE(IniFile::load(path).text(u"CariKod"_s, u"Kod"_s), u"120ı"_s);
     }
 
     void ownValueOutsideTheCodePageIsWrittenReplaced()
     {
         IniFile ini;
-        ini.setValue(u"CariKod"_qs, u"Kod"_qs, u"120\U0001F600ə"_qs);
+        ini.setValue(u"CariKod"_s, u"Kod"_s, u"120\U0001F600ə"_s);
         QCOMPARE(ini.toBytes(), QByteArray("[CariKod]\r\nKod=120??\r\n"));
     }
 
     void missingFileIsEmpty()
     {
         QTemporaryDir dir;
-        const IniFile ini = IniFile::load(dir.filePath(u"none.ini"_qs));
-        QVERIFY(!ini.value(u"CariKod"_qs, u"Kod"_qs));
+        const IniFile ini = IniFile::load(dir.filePath(u"none.ini"_s));
+        QVERIFY(!ini.value(u"CariKod"_s, u"Kod"_s));
         QCOMPARE(ini.toBytes(), QByteArray());
     }
 
@@ -122,14 +123,14 @@ private Q_SLOTS:
     void failedSaveNamesTheCause()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"yok/login.ini"_qs);
+        const QString path = dir.filePath(u"yok/login.ini"_s);
         IniFile ini;
-        ini.setValue(u"CariKod"_qs, u"Kod"_qs, u"120.01"_qs);
+        ini.setValue(u"CariKod"_s, u"Kod"_s, u"120.01"_s);
         try {
             ini.save(path);
             QFAIL("saved into a missing folder");
         } catch (const b2b::settings::IniFileError &error) {
-            QCOMPARE(error.message(), path + u" dosyasına yazılamıyor: Klasör bulunamadı."_qs);
+            QCOMPARE(error.message(), path + u" dosyasına yazılamıyor: Klasör bulunamadı."_s);
         }
     }
 };

@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using login::LoginAction;
 using login::LoginEntries;
@@ -88,8 +90,8 @@ private Q_SLOTS:
     {
         m_fixture = std::make_unique<testing::ErpFixture>(testing::currentBackend());
         m_dir = std::make_unique<QTemporaryDir>();
-        m_ini = std::make_unique<login::LoginIni>(m_dir->filePath(u"Login.ini"_qs));
-        m_keys = std::make_unique<login::FileKeyStore>(m_dir->filePath(u"remember.key"_qs));
+        m_ini = std::make_unique<login::LoginIni>(m_dir->filePath(u"Login.ini"_s));
+        m_keys = std::make_unique<login::FileKeyStore>(m_dir->filePath(u"remember.key"_s));
         m_vault = std::make_unique<login::PasswordVault>(*m_keys);
         m_calls.clear();
         m_panels.clear();
@@ -112,32 +114,31 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("messages");
 
         QTest::newRow("empty code with a password does nothing")
-            << QString() << u"şifre"_qs << int(Outcome::Ignored) << QStringList();
+            << QString() << u"şifre"_s << int(Outcome::Ignored) << QStringList();
         QTest::newRow("empty code and password: no such customer")
             << QString() << QString() << int(Outcome::UnknownCustomer)
             << QStringList{kUnknownCustomer};
-        QTest::newRow("unknown code") << u"999"_qs << u"şifre"_qs << int(Outcome::UnknownCustomer)
+        QTest::newRow("unknown code") << u"999"_s << u"şifre"_s << int(Outcome::UnknownCustomer)
                                       << QStringList{kUnknownCustomer};
         QTest::newRow("code with quotes and SQL")
-            << u"120.01' OR '1'='1"_qs << u"şifre"_qs << int(Outcome::UnknownCustomer)
+            << u"120.01' OR '1'='1"_s << u"şifre"_s << int(Outcome::UnknownCustomer)
             << QStringList{kUnknownCustomer};
         QTest::newRow("code with a statement")
-            << u"120.01'; DELETE FROM CARI; --"_qs << QString() << int(Outcome::UnknownCustomer)
+            << u"120.01'; DELETE FROM CARI; --"_s << QString() << int(Outcome::UnknownCustomer)
             << QStringList{kUnknownCustomer};
-        QTest::newRow("wrong password")
-            << u"120.01"_qs << u"yanlış"_qs << int(Outcome::WrongPassword)
-            << QStringList{kWrongPassword};
+        QTest::newRow("wrong password") << u"120.01"_s << u"yanlış"_s << int(Outcome::WrongPassword)
+                                        << QStringList{kWrongPassword};
         QTest::newRow("password differs in case")
-            << u"120.01"_qs << u"ŞİFRE"_qs << int(Outcome::WrongPassword)
+            << u"120.01"_s << u"ŞİFRE"_s << int(Outcome::WrongPassword)
             << QStringList{kWrongPassword};
         QTest::newRow("password with a trailing blank")
-            << u"120.01"_qs << u"şifre "_qs << int(Outcome::WrongPassword)
+            << u"120.01"_s << u"şifre "_s << int(Outcome::WrongPassword)
             << QStringList{kWrongPassword};
         QTest::newRow("password of 200 characters")
-            << u"120.01"_qs << QString(200, u'ş') << int(Outcome::WrongPassword)
+            << u"120.01"_s << QString(200, u'ş') << int(Outcome::WrongPassword)
             << QStringList{kWrongPassword};
         QTest::newRow("empty password for a customer who has one")
-            << u"120.01"_qs << QString() << int(Outcome::WrongPassword)
+            << u"120.01"_s << QString() << int(Outcome::WrongPassword)
             << QStringList{kWrongPassword};
     }
 
@@ -148,29 +149,29 @@ private Q_SLOTS:
         LoginAction action = makeAction();
         QTEST(int(action.login({code, password, true, 0})), "outcome");
         QTEST(m_dialogs.messages(), "messages");
-        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_qs).toInt(), 0);
-        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM CARI"_qs).toInt(), 2);
+        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_s).toInt(), 0);
+        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM CARI"_s).toInt(), 2);
         QVERIFY(!m_ini->exists());
         QVERIFY(m_panels.isEmpty());
-        QCOMPARE(m_calls.contains(u"focus password"_qs),
+        QCOMPARE(m_calls.contains(u"focus password"_s),
                  m_dialogs.messages() == QStringList{kWrongPassword});
     }
 
     void terminalIsRecordedOnce()
     {
         LoginAction action = makeAction();
-        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 0}), Outcome::LoggedIn);
-        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 0}), Outcome::LoggedIn);
-        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_qs).toInt(), 1);
+        QCOMPARE(action.login({u"120.01"_s, u"şifre"_s, false, 0}), Outcome::LoggedIn);
+        QCOMPARE(action.login({u"120.01"_s, u"şifre"_s, false, 0}), Outcome::LoggedIn);
+        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_s).toInt(), 1);
         QCOMPARE(m_fixture
                      ->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS WHERE CARIID=1 AND SIRANO=1 "
-                              "AND DURUM=1 AND ADISOYADI='BFEBFBFF000306C3'"_qs)
+                              "AND DURUM=1 AND ADISOYADI='BFEBFBFF000306C3'"_s)
                      .toInt(),
                  1);
         // Another machine is recorded beside it.
-        m_processor = u"0000000000000001"_qs;
-        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 0}), Outcome::LoggedIn);
-        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_qs).toInt(), 2);
+        m_processor = u"0000000000000001"_s;
+        QCOMPARE(action.login({u"120.01"_s, u"şifre"_s, false, 0}), Outcome::LoggedIn);
+        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_s).toInt(), 2);
     }
 
     // The terminal is recorded under the processor reading where the machine
@@ -184,13 +185,13 @@ private Q_SLOTS:
 
         const QByteArray machine = "4c4c454400315a10804bc7c04f4a3332";
         QTest::newRow("x86 reading present") << kProcessor << machine << kProcessor;
-        QTest::newRow("no reading, machine id") << QString() << machine << u"AA926CA6E9B843EE"_qs;
+        QTest::newRow("no reading, machine id") << QString() << machine << u"AA926CA6E9B843EE"_s;
         QTest::newRow("no reading, machine GUID as Windows keeps it")
             << QString() << QByteArray("{8f2e1c3a-5b7d-4e9f-a0b1-c2d3e4f5a6b7}")
-            << u"3042CDDC6CFCF6AF"_qs;
+            << u"3042CDDC6CFCF6AF"_s;
         QTest::newRow("no reading, machine id file with its line break")
             << QString() << machine + "\n"
-            << u"AA926CA6E9B843EE"_qs;
+            << u"AA926CA6E9B843EE"_s;
         QTest::newRow("no reading, no machine id") << QString() << QByteArray() << QString();
     }
 
@@ -203,16 +204,16 @@ private Q_SLOTS:
         m_processor = platform::terminalId(sources);
         LoginAction action = makeAction();
 
-        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 0}), Outcome::LoggedIn);
-        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 0}), Outcome::LoggedIn);
+        QCOMPARE(action.login({u"120.01"_s, u"şifre"_s, false, 0}), Outcome::LoggedIn);
+        QCOMPARE(action.login({u"120.01"_s, u"şifre"_s, false, 0}), Outcome::LoggedIn);
         QVERIFY(m_dialogs.messages().isEmpty());
         QVERIFY(m_ini->exists());
-        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_qs).toInt(),
+        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_s).toInt(),
                  recorded.isEmpty() ? 0 : 1);
         if (!recorded.isEmpty()) {
             QCOMPARE(m_fixture
                          ->scalar(u"SELECT ADISOYADI FROM AKS_B2BUSERS WHERE CARIID=1 AND "
-                                  "SIRANO=1 AND DURUM=1"_qs)
+                                  "SIRANO=1 AND DURUM=1"_s)
                          .toString(),
                      recorded);
         }
@@ -221,16 +222,16 @@ private Q_SLOTS:
     void customerWithoutPasswordLogsInWithEmptyBox_data()
     {
         QTest::addColumn<QString>("stored");
-        QTest::newRow("NULL") << u"NULL"_qs;
-        QTest::newRow("empty text") << u"''"_qs;
+        QTest::newRow("NULL") << u"NULL"_s;
+        QTest::newRow("empty text") << u"''"_s;
     }
 
     void customerWithoutPasswordLogsInWithEmptyBox()
     {
         QFETCH(QString, stored);
-        m_fixture->exec(u"UPDATE CARI SET OZELALAN1=%1 WHERE ID=2"_qs.arg(stored));
+        m_fixture->exec(u"UPDATE CARI SET OZELALAN1=%1 WHERE ID=2"_s.arg(stored));
         LoginAction action = makeAction();
-        QCOMPARE(action.login({u"120.02"_qs, QString(), false, 0}), Outcome::LoggedIn);
+        QCOMPARE(action.login({u"120.02"_s, QString(), false, 0}), Outcome::LoggedIn);
         QCOMPARE(m_fixture->dm->Cari.fieldByName(u"ID").toInt(), 2);
     }
 
@@ -238,25 +239,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("banners");
         QTest::addColumn<QStringList>("calls");
-        QTest::newRow("no banner")
-            << 0 << QStringList{u"hide"_qs, u"main"_qs, u"refresh basket"_qs};
+        QTest::newRow("no banner") << 0 << QStringList{u"hide"_s, u"main"_s, u"refresh basket"_s};
         QTest::newRow("banner") << 2
-                                << QStringList{u"hide"_qs, u"banner"_qs, u"main"_qs,
-                                               u"refresh basket"_qs};
+                                << QStringList{u"hide"_s, u"banner"_s, u"main"_s,
+                                               u"refresh basket"_s};
     }
 
     void loginHandsOverToTheMainWindow()
     {
         QFETCH(int, banners);
         for (int i = 0; i < banners; ++i)
-            m_fixture->exec(u"INSERT INTO IHC_BANNER (BANNER) VALUES (NULL)"_qs);
+            m_fixture->exec(u"INSERT INTO IHC_BANNER (BANNER) VALUES (NULL)"_s);
         LoginAction action = makeAction();
-        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 3}), Outcome::LoggedIn);
+        QCOMPARE(action.login({u"120.01"_s, u"şifre"_s, false, 3}), Outcome::LoggedIn);
         QTEST(m_calls, "calls");
         QVERIFY(m_fixture->dm->BasketGet.isOpen());
         QVERIFY(m_fixture->dm->CariAylik.isOpen());
-        QCOMPARE(m_panels.value(0), u"CARİ KODU : 120.01"_qs);
-        QCOMPARE(m_panels.value(1), u"MÜŞTERİ ÜNVANI : ÖZGÜR OTO"_qs);
+        QCOMPARE(m_panels.value(0), u"CARİ KODU : 120.01"_s);
+        QCOMPARE(m_panels.value(1), u"MÜŞTERİ ÜNVANI : ÖZGÜR OTO"_s);
     }
 
     void statusBarBalance_data()
@@ -264,12 +264,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("debit");
         QTest::addColumn<QString>("credit");
         QTest::addColumn<QString>("panel");
-        QTest::newRow("debt") << u"1234.567"_qs << u"0"_qs
-                              << u"Güncel Borcunuz : 1234,57 TL BORÇ"_qs;
-        QTest::newRow("credit") << u"0"_qs << u"50"_qs << u"Güncel Borcunuz : -50 TL ALACAK"_qs;
-        QTest::newRow("settled") << u"75.5"_qs << u"75.5"_qs << u"Güncel Borcunuz : 0 TL"_qs;
+        QTest::newRow("debt") << u"1234.567"_s << u"0"_s << u"Güncel Borcunuz : 1234,57 TL BORÇ"_s;
+        QTest::newRow("credit") << u"0"_s << u"50"_s << u"Güncel Borcunuz : -50 TL ALACAK"_s;
+        QTest::newRow("settled") << u"75.5"_s << u"75.5"_s << u"Güncel Borcunuz : 0 TL"_s;
         QTest::newRow("no running total row")
-            << QString() << QString() << u"Güncel Borcunuz : 0 TL"_qs;
+            << QString() << QString() << u"Güncel Borcunuz : 0 TL"_s;
     }
 
     void statusBarBalance()
@@ -279,10 +278,10 @@ private Q_SLOTS:
         if (!debit.isEmpty()) {
             m_fixture->exec(
                 u"INSERT INTO CARI_AYLIK (KARTID, DOVIZID, YIL, AY, SUBEID, "
-                "FATURA_BORC, NAKIT_ALACAK) VALUES (1, 1, 0, 0, 0, %1, %2)"_qs.arg(debit, credit));
+                "FATURA_BORC, NAKIT_ALACAK) VALUES (1, 1, 0, 0, 0, %1, %2)"_s.arg(debit, credit));
         }
         LoginAction action = makeAction();
-        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 0}), Outcome::LoggedIn);
+        QCOMPARE(action.login({u"120.01"_s, u"şifre"_s, false, 0}), Outcome::LoggedIn);
         QTEST(m_panels.value(2), "panel");
     }
 
@@ -290,12 +289,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("total");
         QTest::addColumn<QString>("text");
-        QTest::newRow("rounded up") << 0.005 << u"Güncel Borcunuz : 0,01 TL BORÇ"_qs;
-        QTest::newRow("tiny debt shows 0 and BORÇ") << 0.004 << u"Güncel Borcunuz : 0 TL BORÇ"_qs;
+        QTest::newRow("rounded up") << 0.005 << u"Güncel Borcunuz : 0,01 TL BORÇ"_s;
+        QTest::newRow("tiny debt shows 0 and BORÇ") << 0.004 << u"Güncel Borcunuz : 0 TL BORÇ"_s;
         QTest::newRow("tiny credit shows 0 and ALACAK")
-            << -0.004 << u"Güncel Borcunuz : 0 TL ALACAK"_qs;
+            << -0.004 << u"Güncel Borcunuz : 0 TL ALACAK"_s;
         QTest::newRow("no thousands separator")
-            << 1234567.5 << u"Güncel Borcunuz : 1234567,5 TL BORÇ"_qs;
+            << 1234567.5 << u"Güncel Borcunuz : 1234567,5 TL BORÇ"_s;
     }
 
     void balanceTextRoundsThenSigns()
@@ -317,26 +316,26 @@ private Q_SLOTS:
         QFETCH(bool, remember);
         writeBytes(m_ini->path(), "[Style]\r\nTheme=Blue\r\n[UserInfo]\r\nMyPass=eski\r\n");
         LoginAction action = makeAction();
-        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, remember, 2}), Outcome::LoggedIn);
+        QCOMPARE(action.login({u"120.01"_s, u"şifre"_s, remember, 2}), Outcome::LoggedIn);
 
         const QByteArray bytes = fileBytes(m_ini->path());
         QVERIFY(!bytes.contains(codec::encodeCp1254(u"şifre").bytes));
         const settings::IniFile ini = settings::IniFile::fromBytes(bytes);
-        QCOMPARE(ini.text(u"Style"_qs, u"Theme"_qs), u"Blue"_qs);
-        QCOMPARE(ini.text(u"CariKod"_qs, u"Kod"_qs), u"120.01"_qs);
-        QCOMPARE(ini.text(u"Sırano"_qs, u"Sıra"_qs), u"2"_qs);
+        QCOMPARE(ini.text(u"Style"_s, u"Theme"_s), u"Blue"_s);
+        QCOMPARE(ini.text(u"CariKod"_s, u"Kod"_s), u"120.01"_s);
+        QCOMPARE(ini.text(u"Sırano"_s, u"Sıra"_s), u"2"_s);
         QVERIFY(bytes.contains("[S\xFDrano]\r\nS\xFDra=2\r\n")); // the code page, as ever
-        QCOMPARE(ini.text(u"UserInfo"_qs, u"RememberPass"_qs), remember ? u"1"_qs : u"0"_qs);
-        const QString stored = ini.text(u"UserInfo"_qs, u"MyPass"_qs);
+        QCOMPARE(ini.text(u"UserInfo"_s, u"RememberPass"_s), remember ? u"1"_s : u"0"_s);
+        const QString stored = ini.text(u"UserInfo"_s, u"MyPass"_s);
         if (remember)
-            QCOMPARE(m_vault->reveal(stored), u"şifre"_qs);
+            QCOMPARE(m_vault->reveal(stored), u"şifre"_s);
         else
             QCOMPARE(stored, QString());
 
         const std::optional<login::StoredEntries> restored = m_ini->read(*m_vault);
         QVERIFY(restored);
         QCOMPARE(restored->slotIndex, 2);
-        QCOMPARE(restored->password, remember ? u"şifre"_qs : QString());
+        QCOMPARE(restored->password, remember ? u"şifre"_s : QString());
     }
 
     // Login.ini as editors and other programs leave it: the login's entries
@@ -364,7 +363,7 @@ private Q_SLOTS:
         writeBytes(m_ini->path(), file);
         m_ini->writeRemember(true); // the remember box, clicked before the login
         LoginAction action = makeAction();
-        QCOMPARE(action.login({u"120.01"_qs, u"şifre"_qs, false, 3}), Outcome::LoggedIn);
+        QCOMPARE(action.login({u"120.01"_s, u"şifre"_s, false, 3}), Outcome::LoggedIn);
         QVERIFY(m_dialogs.messages().isEmpty());
 
         const QByteArray bytes = fileBytes(m_ini->path());
@@ -375,7 +374,7 @@ private Q_SLOTS:
         QVERIFY(bytes.contains(QByteArray(keptLine + "\r\n")));
         const std::optional<login::StoredEntries> stored = m_ini->read(*m_vault);
         QVERIFY(stored);
-        QCOMPARE(stored->code, u"120.01"_qs);
+        QCOMPARE(stored->code, u"120.01"_s);
         QCOMPARE(stored->slotIndex, 3);
         QVERIFY(!stored->remember);
     }
@@ -392,30 +391,30 @@ private Q_SLOTS:
         const QByteArray legacy = "[UserInfo]\r\nRememberPass=1\r\nMyPass="
                                   + codec::SixBitEncode(u"şifre").toLatin1() + "\r\n";
         QTest::newRow("made by the remember box alone")
-            << QByteArray("[UserInfo]\r\nRememberPass=1\r\n") << QString() << 0 << u"MacSkin"_qs
+            << QByteArray("[UserInfo]\r\nRememberPass=1\r\n") << QString() << 0 << u"MacSkin"_s
             << true << QString();
         QTest::newRow("legacy six-bit password")
-            << legacy << QString() << 0 << u"MacSkin"_qs << true << u"şifre"_qs;
+            << legacy << QString() << 0 << u"MacSkin"_s << true << u"şifre"_s;
         QTest::newRow("password not remembered is not read")
             << QByteArray(legacy).replace("RememberPass=1", "RememberPass=0") << QString() << 0
-            << u"MacSkin"_qs << false << QString();
+            << u"MacSkin"_s << false << QString();
         QTest::newRow("slot and theme")
             << QByteArray("[CariKod]\r\nKod=120.01\r\n[S\xFDrano]\r\nS\xFDra=4\r\n[Style]\r\n"
                           "Theme=Office2013White\r\n")
-            << u"120.01"_qs << 4 << u"Office2013White"_qs << false << QString();
+            << u"120.01"_s << 4 << u"Office2013White"_s << false << QString();
         QTest::newRow("slot not a number") << QByteArray("[S\xFDrano]\r\nS\xFDra=iki\r\n")
-                                           << QString() << 0 << u"MacSkin"_qs << false << QString();
+                                           << QString() << 0 << u"MacSkin"_s << false << QString();
         QTest::newRow("slot out of range") << QByteArray("[S\xFDrano]\r\nS\xFDra=7\r\n")
-                                           << QString() << 0 << u"MacSkin"_qs << false << QString();
+                                           << QString() << 0 << u"MacSkin"_s << false << QString();
         QTest::newRow("broken lines")
             << QByteArray("[CariKod\r\nKod\r\n[CariKod]\r\n=1\r\nKod=120.02\r\n\xFF\xFE\r\n")
-            << u"120.02"_qs << 0 << u"MacSkin"_qs << false << QString();
+            << u"120.02"_s << 0 << u"MacSkin"_s << false << QString();
         QTest::newRow("saved as UTF-8 by an editor")
-            << QByteArray("[CariKod]\nKod=120.01\n[Sırano]\nSıra=1\n") << u"120.01"_qs << 1
-            << u"MacSkin"_qs << false << QString();
+            << QByteArray("[CariKod]\nKod=120.01\n[Sırano]\nSıra=1\n") << u"120.01"_s << 1
+            << u"MacSkin"_s << false << QString();
         QTest::newRow("unknown protected form")
             << QByteArray("[UserInfo]\r\nRememberPass=1\r\nMyPass==xx9=AAAA\r\n") << QString() << 0
-            << u"MacSkin"_qs << true << QString();
+            << u"MacSkin"_s << true << QString();
     }
 
     void storedEntriesAtShow()
@@ -439,9 +438,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("rememberedCode");
         QTest::addColumn<bool>("remember");
         QTest::addColumn<QString>("passwordAfter");
-        QTest::newRow("same customer") << u"120.01"_qs << true << u"yeni şifre"_qs;
-        QTest::newRow("another customer") << u"120.02"_qs << true << u"şifre"_qs;
-        QTest::newRow("not remembered") << u"120.01"_qs << false << QString();
+        QTest::newRow("same customer") << u"120.01"_s << true << u"yeni şifre"_s;
+        QTest::newRow("another customer") << u"120.02"_s << true << u"şifre"_s;
+        QTest::newRow("not remembered") << u"120.01"_s << false << QString();
     }
 
     void changedPasswordReplacesTheRememberedOne()
@@ -449,10 +448,10 @@ private Q_SLOTS:
         B2B_EMBEDDED_BACKEND_ONLY();
         QFETCH(QString, rememberedCode);
         QFETCH(bool, remember);
-        m_ini->writeLogin(rememberedCode, 2, remember, u"şifre"_qs, *m_vault);
+        m_ini->writeLogin(rememberedCode, 2, remember, u"şifre"_s, *m_vault);
         const QByteArray before = fileBytes(m_ini->path());
 
-        m_ini->replaceRememberedPassword(u"120.01"_qs, u"yeni şifre"_qs, *m_vault);
+        m_ini->replaceRememberedPassword(u"120.01"_s, u"yeni şifre"_s, *m_vault);
 
         const std::optional<login::StoredEntries> stored = m_ini->read(*m_vault);
         QVERIFY(stored);
@@ -462,14 +461,14 @@ private Q_SLOTS:
         QCOMPARE(stored->remember, remember);
         // Sealed as before, never in clear.
         QVERIFY(!fileBytes(m_ini->path()).contains("yeni"));
-        if (stored->password == u"şifre"_qs || !remember)
+        if (stored->password == u"şifre"_s || !remember)
             QCOMPARE(fileBytes(m_ini->path()), before);
     }
 
     void changedPasswordWithoutLoginIni()
     {
         B2B_EMBEDDED_BACKEND_ONLY();
-        m_ini->replaceRememberedPassword(u"120.01"_qs, u"yeni şifre"_qs, *m_vault);
+        m_ini->replaceRememberedPassword(u"120.01"_s, u"yeni şifre"_s, *m_vault);
         QVERIFY(!m_ini->exists());
     }
 
@@ -482,16 +481,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("allSlotsTaken"); // -1: the dialog is not opened
 
         const QString askCode = u"Lütfen cari kodunuzu giriniz ve kayıt yapmak istediğiniz "
-                                "kullanıcı numarasını seçiniz."_qs;
+                                "kullanıcı numarasını seçiniz."_s;
         QTest::newRow("empty code") << QString() << 0 << 0 << askCode << -1;
-        QTest::newRow("ADMIN without a slot") << u"ADMIN"_qs << -1 << 0 << askCode << -1;
+        QTest::newRow("ADMIN without a slot") << u"ADMIN"_s << -1 << 0 << askCode << -1;
         QTest::newRow("unknown code")
-            << u"120.99"_qs << 0 << 0 << u"lütfen Cari Kodunuzu Doğru Bir Şekilde Giriniz."_qs
-            << -1;
-        QTest::newRow("four users") << u"120.01"_qs << 2 << 4 << QString() << 0;
+            << u"120.99"_s << 0 << 0 << u"lütfen Cari Kodunuzu Doğru Bir Şekilde Giriniz."_s << -1;
+        QTest::newRow("four users") << u"120.01"_s << 2 << 4 << QString() << 0;
         QTest::newRow("five users: terminal change only")
-            << u"120.01"_qs << 2 << 5 << QString() << 1;
-        QTest::newRow("more than five") << u"120.01"_qs << 0 << 6 << QString() << 1;
+            << u"120.01"_s << 2 << 5 << QString() << 1;
+        QTest::newRow("more than five") << u"120.01"_s << 0 << 6 << QString() << 1;
     }
 
     void registrationEntry()
@@ -503,10 +501,10 @@ private Q_SLOTS:
         QFETCH(int, allSlotsTaken);
         for (int slot = 1; slot <= rows; ++slot) {
             m_fixture->exec(
-                u"INSERT INTO AKS_B2BUSERS (CARIID, SIRANO, DURUM) VALUES (1, %1, 1)"_qs.arg(
+                u"INSERT INTO AKS_B2BUSERS (CARIID, SIRANO, DURUM) VALUES (1, %1, 1)"_s.arg(
                     std::min(slot, 5)));
         }
-        m_fixture->exec(u"INSERT INTO AKS_B2BUSERS (CARIID, SIRANO, DURUM) VALUES (2, 1, 1)"_qs);
+        m_fixture->exec(u"INSERT INTO AKS_B2BUSERS (CARIID, SIRANO, DURUM) VALUES (2, 1, 1)"_s);
         LoginAction action = makeAction();
         action.openRegistration(code, slotIndex);
         QCOMPARE(m_dialogs.messages(), message.isEmpty() ? QStringList() : QStringList{message});
@@ -523,8 +521,8 @@ private Q_SLOTS:
         QTest::addColumn<uint>("edx");
         QTest::addColumn<uint>("eax");
         QTest::addColumn<QString>("id");
-        QTest::newRow("feature word first") << 0xBFEBFBFFu << 0x000306C3u << u"BFEBFBFF000306C3"_qs;
-        QTest::newRow("leading zeros kept") << 0x1Fu << 0xA0655u << u"0000001F000A0655"_qs;
+        QTest::newRow("feature word first") << 0xBFEBFBFFu << 0x000306C3u << u"BFEBFBFF000306C3"_s;
+        QTest::newRow("leading zeros kept") << 0x1Fu << 0xA0655u << u"0000001F000A0655"_s;
     }
 
     void processorIdFormat()
@@ -536,7 +534,7 @@ private Q_SLOTS:
         // This machine's identifier has the same form whichever source gave it.
         const QString id = platform::processorId();
         if (!platform::cpuidProcessorId().isEmpty() || !platform::systemMachineId().isEmpty())
-            QVERIFY(QRegularExpression(u"^[0-9A-F]{16}$"_qs).match(id).hasMatch());
+            QVERIFY(QRegularExpression(u"^[0-9A-F]{16}$"_s).match(id).hasMatch());
 #if defined(__x86_64__) || defined(__i386__)
         QCOMPARE(id, platform::cpuidProcessorId());
 #endif
@@ -559,27 +557,27 @@ private Q_SLOTS:
         B2B_EMBEDDED_BACKEND_ONLY();
         writeBytes(m_ini->path(), "[CariKod]\r\nKod=120.01\r\n[S\xFDrano]\r\nS\xFDra=3\r\n"
                                   "[UserInfo]\r\nRememberPass=1\r\nMyPass="
-                                      + m_vault->protect(u"şifre"_qs)->toLatin1() + "\r\n");
+                                      + m_vault->protect(u"şifre"_s)->toLatin1() + "\r\n");
         FormFixture form(*this);
         login::TLoginForm &dialog = *form.dialog;
         dialog.restoreEntries();
         QCOMPARE(dialog.size(), QSize(503, 517));
-        QCOMPARE(dialog.windowTitle(), u"Velora Oto v2,73"_qs);
-        QCOMPARE(form.main->windowTitle(), u"Velora Oto v2,73.0"_qs);
-        QCOMPARE(dialog.codeBox()->text(), u"120.01"_qs);
-        QCOMPARE(dialog.passwordBox()->text(), u"şifre"_qs);
+        QCOMPARE(dialog.windowTitle(), u"Velora Oto v2,73"_s);
+        QCOMPARE(form.main->windowTitle(), u"Velora Oto v2,73.0"_s);
+        QCOMPARE(dialog.codeBox()->text(), u"120.01"_s);
+        QCOMPARE(dialog.passwordBox()->text(), u"şifre"_s);
         QCOMPARE(dialog.passwordBox()->echoMode(), QLineEdit::Password);
         QVERIFY(dialog.rememberBox()->isChecked());
-        QCOMPARE(dialog.rememberBox()->text(), u"Şifremi Hatırla"_qs);
+        QCOMPARE(dialog.rememberBox()->text(), u"Şifremi Hatırla"_s);
         QCOMPARE(dialog.currentUserSlot(), 4);
         QVERIFY(dialog.slotChoice()->isHidden());
         const QList<QRadioButton *> options = dialog.slotChoice()->findChildren<QRadioButton *>();
         QCOMPARE(options.size(), 5);
-        QCOMPARE(options.constLast()->text(), u"5. Kullanıcı"_qs);
-        QCOMPARE(dialog.loginButton()->text(), u"Giriş"_qs);
-        QCOMPARE(dialog.cancelButton()->text(), u"İptal"_qs);
-        QCOMPARE(dialog.registrationButton()->text(), u"Yeni Kullanıcı / Bilgi Değişikliği"_qs);
-        QCOMPARE(form.themes, QStringList{u"MacSkin"_qs});
+        QCOMPARE(options.constLast()->text(), u"5. Kullanıcı"_s);
+        QCOMPARE(dialog.loginButton()->text(), u"Giriş"_s);
+        QCOMPARE(dialog.cancelButton()->text(), u"İptal"_s);
+        QCOMPARE(dialog.registrationButton()->text(), u"Yeni Kullanıcı / Bilgi Değişikliği"_s);
+        QCOMPARE(form.themes, QStringList{u"MacSkin"_s});
     }
 
     void enterKeys()
@@ -589,8 +587,8 @@ private Q_SLOTS:
         login::TLoginForm &dialog = *form.dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        dialog.codeBox()->setText(u"120.99"_qs);
-        dialog.passwordBox()->setText(u"x"_qs);
+        dialog.codeBox()->setText(u"120.99"_s);
+        dialog.passwordBox()->setText(u"x"_s);
         dialog.codeBox()->setFocus();
         QTest::keyClick(dialog.codeBox(), Qt::Key_Return);
         QVERIFY(dialog.passwordBox()->hasFocus());
@@ -600,8 +598,8 @@ private Q_SLOTS:
         // Activation connected to the installation's profile (the fixture's
         // embedded file: a demo database) and set the titles.
         QVERIFY(m_fixture->dm->ByteData.isOpen());
-        QCOMPARE(dialog.windowTitle(), u"Velora Oto B2B v2,73 - DEMO"_qs);
-        QCOMPARE(form.main->windowTitle(), u"Velora Oto B2B v2,73 - DEMO"_qs);
+        QCOMPARE(dialog.windowTitle(), u"Velora Oto B2B v2,73 - DEMO"_s);
+        QCOMPARE(form.main->windowTitle(), u"Velora Oto B2B v2,73 - DEMO"_s);
     }
 
     void cancelAndClose_data()
@@ -626,8 +624,8 @@ private Q_SLOTS:
             m_dialogs.answerQuestion(yes);
             form.dialog->cancelButton()->click();
             const auto question = m_dialogs.requests().constFirst();
-            QCOMPARE(question.title, u"Çıkış"_qs);
-            QCOMPARE(question.text, u"Çıkmak İstediğinizden Emin misiniz?"_qs);
+            QCOMPARE(question.title, u"Çıkış"_s);
+            QCOMPARE(question.text, u"Çıkmak İstediğinizden Emin misiniz?"_s);
             QCOMPARE(question.icon, dialogs::MessageIcon::Question);
         }
         QTEST(form.ended, "ended");
@@ -665,7 +663,7 @@ private Q_SLOTS:
             connection::FetchLimits{std::chrono::minutes(2), 4096});
         FormFixture form(*this, {}, [&](login::TLoginForm::Links &links) {
             links.connection.pageUrl =
-                QUrl(u"http://127.0.0.1:%1/b2b.txt"_qs.arg(silent.serverPort()));
+                QUrl(u"http://127.0.0.1:%1/b2b.txt"_s.arg(silent.serverPort()));
             links.connection.fetchPage = [fetcher](const QUrl &url) { return fetcher->fetch(url); };
             links.connection.abortFetch = [fetcher] { fetcher->abort(); };
         });
@@ -699,11 +697,11 @@ private Q_SLOTS:
         QVERIFY(cancelEnabled);
         QVERIFY(paintsWhileWaiting > 0);
         QCOMPARE(m_dialogs.requests().size(), 1);
-        QCOMPARE(m_dialogs.requests().constFirst().text, u"Çıkmak İstediğinizden Emin misiniz?"_qs);
+        QCOMPARE(m_dialogs.requests().constFirst().text, u"Çıkmak İstediğinizden Emin misiniz?"_s);
         QVERIFY(form.ended);
         QVERIFY(!dialog.connectionStepRunning());
         // The step stopped where it was: no captions, no connection of its own.
-        QVERIFY(!dialog.windowTitle().startsWith(u"Velora Oto B2B"_qs));
+        QVERIFY(!dialog.windowTitle().startsWith(u"Velora Oto B2B"_s));
         QVERIFY(!form.main->demoMark()->isVisibleTo(form.main.get()));
     }
 
@@ -720,9 +718,9 @@ private Q_SLOTS:
     {
         B2B_EMBEDDED_BACKEND_ONLY();
         QFETCH(bool, firstFails);
-        QGuiApplication::setApplicationDisplayName(u"Velora Oto B2B"_qs);
+        QGuiApplication::setApplicationDisplayName(u"Velora Oto B2B"_s);
         const QString erp = m_fixture->dm->ByteData.profile().embeddedPath();
-        const QString path = m_dir->filePath(u"erp.sqlite"_qs);
+        const QString path = m_dir->filePath(u"erp.sqlite"_s);
         if (!firstFails)
             QVERIFY(QFile::copy(erp, path));
         FormFixture form(*this, sql::ConnectionProfile{
@@ -738,19 +736,19 @@ private Q_SLOTS:
         } else {
             QCoreApplication::sendEvent(&dialog, &activation);
         }
-        dialog.codeBox()->setText(u"120.01"_qs);
-        dialog.passwordBox()->setText(u"şifre"_qs);
+        dialog.codeBox()->setText(u"120.01"_s);
+        dialog.passwordBox()->setText(u"şifre"_s);
         dialog.loginButton()->click();
 
         QVERIFY(form.main->isVisible());
-        QCOMPARE(form.main->statusPanel(0), u"CARİ KODU : 120.01"_qs);
-        const QString title = u"Velora Oto B2B v2,73 - DEMO"_qs;
+        QCOMPARE(form.main->statusPanel(0), u"CARİ KODU : 120.01"_s);
+        const QString title = u"Velora Oto B2B v2,73 - DEMO"_s;
         QCOMPARE(form.main->windowTitle(), title);
         QCOMPARE(dialog.windowTitle(), title);
         QCOMPARE(QGuiApplication::applicationDisplayName(), title);
         QVERIFY(form.main->demoMark()->isVisibleTo(form.main.get()));
-        QCOMPARE(form.main->demoMark()->text(), u"DEMO"_qs);
-        QCOMPARE(form.main->demoMark()->accessibleName(), u"DEMO"_qs);
+        QCOMPARE(form.main->demoMark()->text(), u"DEMO"_s);
+        QCOMPARE(form.main->demoMark()->accessibleName(), u"DEMO"_s);
     }
 
 private:
@@ -785,12 +783,12 @@ private:
     {
         LoginAction::Hooks hooks;
         hooks.processorId = [this] { return m_processor; };
-        hooks.focusPassword = [this] { m_calls.append(u"focus password"_qs); };
-        hooks.hideLogin = [this] { m_calls.append(u"hide"_qs); };
-        hooks.showBanner = [this] { m_calls.append(u"banner"_qs); };
-        hooks.showMainWindow = [this] { m_calls.append(u"main"_qs); };
+        hooks.focusPassword = [this] { m_calls.append(u"focus password"_s); };
+        hooks.hideLogin = [this] { m_calls.append(u"hide"_s); };
+        hooks.showBanner = [this] { m_calls.append(u"banner"_s); };
+        hooks.showMainWindow = [this] { m_calls.append(u"main"_s); };
         hooks.setStatusPanel = [this](int panel, const QString &text) { m_panels[panel] = text; };
-        hooks.requestBasketCounterRefresh = [this] { m_calls.append(u"refresh basket"_qs); };
+        hooks.requestBasketCounterRefresh = [this] { m_calls.append(u"refresh basket"_s); };
         hooks.openRegistration = [this](const login::RegistrationRequest &request) {
             m_registration = request;
         };

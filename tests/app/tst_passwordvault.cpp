@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using login::FileKeyStore;
 using login::PasswordVault;
@@ -16,14 +18,14 @@ private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        m_keyPath = m_dir->filePath(u"config/remember.key"_qs);
+        m_keyPath = m_dir->filePath(u"config/remember.key"_s);
     }
 
     void roundTrip_data()
     {
         QTest::addColumn<QString>("password");
-        QTest::newRow("plain") << u"demo1234"_qs;
-        QTest::newRow("turkish letters") << u"şifreĞİı"_qs;
+        QTest::newRow("plain") << u"demo1234"_s;
+        QTest::newRow("turkish letters") << u"şifreĞİı"_s;
         QTest::newRow("empty") << QString();
         QTest::newRow("200 characters") << QString(200, u'x');
     }
@@ -52,27 +54,27 @@ private Q_SLOTS:
     {
         FileKeyStore keys(m_keyPath);
         PasswordVault vault(keys);
-        QVERIFY(vault.protect(u"demo1234"_qs) != vault.protect(u"demo1234"_qs));
+        QVERIFY(vault.protect(u"demo1234"_s) != vault.protect(u"demo1234"_s));
     }
 
     void legacySixBitValueIsDecoded()
     {
         FileKeyStore keys(m_keyPath);
         PasswordVault vault(keys);
-        const QString legacy = codec::SixBitEncode(u"eski şifre"_qs);
-        QCOMPARE(vault.reveal(legacy), u"eski şifre"_qs);
+        const QString legacy = codec::SixBitEncode(u"eski şifre"_s);
+        QCOMPARE(vault.reveal(legacy), u"eski şifre"_s);
         QVERIFY(!QFile::exists(m_keyPath)); // reading old values makes no key
     }
 
     void unusableValuesGiveNoPassword_data()
     {
         QTest::addColumn<QString>("damage");
-        QTest::newRow("tampered cipher text") << u"flip"_qs;
-        QTest::newRow("cut short") << u"cut"_qs;
-        QTest::newRow("not base64") << u"garble"_qs;
-        QTest::newRow("unknown tag") << u"tag"_qs;
-        QTest::newRow("key lost") << u"nokey"_qs;
-        QTest::newRow("another key") << u"otherkey"_qs;
+        QTest::newRow("tampered cipher text") << u"flip"_s;
+        QTest::newRow("cut short") << u"cut"_s;
+        QTest::newRow("not base64") << u"garble"_s;
+        QTest::newRow("unknown tag") << u"tag"_s;
+        QTest::newRow("key lost") << u"nokey"_s;
+        QTest::newRow("another key") << u"otherkey"_s;
     }
 
     void unusableValuesGiveNoPassword()
@@ -80,22 +82,22 @@ private Q_SLOTS:
         QFETCH(QString, damage);
         FileKeyStore keys(m_keyPath);
         PasswordVault vault(keys);
-        QString stored = *vault.protect(u"demo1234"_qs);
+        QString stored = *vault.protect(u"demo1234"_s);
         if (damage == u"flip") {
             const qsizetype at = stored.size() - 5;
             stored[at] = stored[at] == u'A' ? u'B' : u'A';
         } else if (damage == u"cut") {
             stored = stored.left(PasswordVault::protectedTag().size() + 20);
         } else if (damage == u"garble") {
-            stored += u"*!"_qs;
+            stored += u"*!"_s;
         } else if (damage == u"tag") {
-            stored.replace(0, PasswordVault::protectedTag().size(), u"=sb9="_qs);
+            stored.replace(0, PasswordVault::protectedTag().size(), u"=sb9="_s);
         } else if (damage == u"nokey") {
             QVERIFY(QFile::remove(m_keyPath));
         } else if (damage == u"otherkey") {
             QVERIFY(QFile::remove(m_keyPath));
             FileKeyStore fresh(m_keyPath);
-            PasswordVault(fresh).protect(u"x"_qs);
+            PasswordVault(fresh).protect(u"x"_s);
         }
         FileKeyStore readKeys(m_keyPath);
         QVERIFY(!PasswordVault(readKeys).reveal(stored));

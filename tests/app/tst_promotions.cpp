@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using promotions::AdChain;
 
@@ -128,42 +130,42 @@ private Q_SLOTS:
 
     void adsAreCachedOncePerProduct()
     {
-        addAd(10, pictureBytes(Qt::red), u"Fren balatasında %20 indirim"_qs);
-        addAd(10, pictureBytes(Qt::blue), u"Aynı ürün, ikinci reklam"_qs);
+        addAd(10, pictureBytes(Qt::red), u"Fren balatasında %20 indirim"_s);
+        addAd(10, pictureBytes(Qt::blue), u"Aynı ürün, ikinci reklam"_s);
         promotions::AdSource source(*m_db->dm, m_cache->path());
 
         const promotions::AdSet set = source.read();
 
         QVERIFY(!set.failure);
         QCOMPARE(set.ads.size(), 2);
-        QCOMPARE(QDir(m_cache->path()).entryList(QDir::Files), QStringList{u"10.jpg"_qs});
+        QCOMPARE(QDir(m_cache->path()).entryList(QDir::Files), QStringList{u"10.jpg"_s});
         // Both show the picture written first; the second never replaced it.
         for (const promotions::Ad &ad : set.ads)
             QCOMPARE(ad.picture.pixelColor(0, 0), QColor(Qt::red));
-        QCOMPARE(set.ads[1].detail, u"Aynı ürün, ikinci reklam"_qs);
+        QCOMPARE(set.ads[1].detail, u"Aynı ürün, ikinci reklam"_s);
 
         // A changed picture in the database does not reach a cached file.
-        m_db->exec(u"DELETE FROM AKS_PARAMETRE"_qs);
-        addAd(10, pictureBytes(Qt::green), u"Yeni resim"_qs);
+        m_db->exec(u"DELETE FROM AKS_PARAMETRE"_s);
+        addAd(10, pictureBytes(Qt::green), u"Yeni resim"_s);
         QCOMPARE(source.read().ads.first().picture.pixelColor(0, 0), QColor(Qt::red));
     }
 
     void onlyAdsWithoutStartAndFinish()
     {
-        addAd(10, pictureBytes(Qt::red), u"Süresiz"_qs);
+        addAd(10, pictureBytes(Qt::red), u"Süresiz"_s);
         m_db->exec(u"INSERT INTO AKS_PARAMETRE (STOKID, DETAIL, START, PIC) "
-                   "VALUES (11, 'Süreli', '2024-01-01 00:00:00', NULL)"_qs);
+                   "VALUES (11, 'Süreli', '2024-01-01 00:00:00', NULL)"_s);
         promotions::AdSource source(*m_db->dm, m_cache->path());
         const promotions::AdSet set = source.read();
         QCOMPARE(set.ads.size(), 1);
-        QCOMPARE(set.ads.first().detail, u"Süresiz"_qs);
+        QCOMPARE(set.ads.first().detail, u"Süresiz"_s);
     }
 
     void unloadablePictureStopsTheRebuildThere()
     {
-        addAd(10, pictureBytes(Qt::red), u"Bir"_qs);
-        addAd(11, QByteArray("resim değil"), u"İki"_qs);
-        addAd(12, pictureBytes(Qt::blue), u"Üç"_qs);
+        addAd(10, pictureBytes(Qt::red), u"Bir"_s);
+        addAd(11, QByteArray("resim değil"), u"İki"_s);
+        addAd(12, pictureBytes(Qt::blue), u"Üç"_s);
         QTimer scroll;
         promotions::AdsColumn column(newColumn(), {*m_db->dm, m_cache->path()}, scroll, [] {});
 
@@ -172,14 +174,14 @@ private Q_SLOTS:
         QCOMPARE(column.panels().size(), 1);
         QVERIFY(!scroll.isActive());
         QCOMPARE(m_dialogs->requests().size(), 1);
-        QCOMPARE(m_dialogs->requests().first().title, u"Hata"_qs);
-        QVERIFY(m_dialogs->requests().first().text.contains(u"11.jpg"_qs));
+        QCOMPARE(m_dialogs->requests().first().title, u"Hata"_s);
+        QVERIFY(m_dialogs->requests().first().text.contains(u"11.jpg"_s));
     }
 
     void rebuildsLeaveOneSetOfPanels()
     {
-        addAd(10, pictureBytes(Qt::red), u"Fren balatasında indirim"_qs);
-        addAd(11, pictureBytes(Qt::blue), u"Yağ filtresi"_qs);
+        addAd(10, pictureBytes(Qt::red), u"Fren balatasında indirim"_s);
+        addAd(11, pictureBytes(Qt::blue), u"Yağ filtresi"_s);
         QTimer scroll;
         QWidget *host = newColumn();
         promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, scroll, [] {});
@@ -191,17 +193,17 @@ private Q_SLOTS:
         QVERIFY(scroll.isActive());
         const QList<QFrame *> panels = column.panels();
         QCOMPARE(panels.first()->geometry(), QRect(24, host->height() + 270, 150, 270));
-        QVERIFY(host->findChild<QLabel *>(u"stok10"_qs));
-        QVERIFY(host->findChild<QLabel *>(u"stok11"_qs));
-        QCOMPARE(host->findChild<QLabel *>(u"label2"_qs)->text(), u"Yağ filtresi"_qs);
-        QVERIFY(host->findChild<QLabel *>(u"label2"_qs)->wordWrap());
-        QCOMPARE(host->findChild<QLabel *>(u"label1"_qs)->font().pointSize(), 7);
+        QVERIFY(host->findChild<QLabel *>(u"stok10"_s));
+        QVERIFY(host->findChild<QLabel *>(u"stok11"_s));
+        QCOMPARE(host->findChild<QLabel *>(u"label2"_s)->text(), u"Yağ filtresi"_s);
+        QVERIFY(host->findChild<QLabel *>(u"label2"_s)->wordWrap());
+        QCOMPARE(host->findChild<QLabel *>(u"label1"_s)->font().pointSize(), 7);
     }
 
     void panelsMoveOnlyWhileSeen()
     {
         B2B_EMBEDDED_BACKEND_ONLY();
-        addAd(10, pictureBytes(Qt::red), u"Bir"_qs);
+        addAd(10, pictureBytes(Qt::red), u"Bir"_s);
         QTimer scroll;
         QWidget window;
         window.resize(185, 400);
@@ -238,7 +240,7 @@ private Q_SLOTS:
     void aTickPaintsOnlyTheUncoveredLine()
     {
         B2B_EMBEDDED_BACKEND_ONLY();
-        addAd(10, pictureBytes(Qt::red), u"Fren balatasında indirim"_qs);
+        addAd(10, pictureBytes(Qt::red), u"Fren balatasında indirim"_s);
         QTimer scroll;
         QWidget window;
         window.resize(185, 400);
@@ -268,12 +270,12 @@ private Q_SLOTS:
     {
         B2B_EMBEDDED_BACKEND_ONLY();
         addAd(10, pictureBytes(Qt::red),
-              u"Kış bakım kampanyası: filtre ürünlerinde %10 ek indirim, stoklarla sınırlı"_qs);
+              u"Kış bakım kampanyası: filtre ürünlerinde %10 ek indirim, stoklarla sınırlı"_s);
         QTimer scroll;
         QWidget *host = newColumn();
         promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, scroll, [] {});
         column.rebuild();
-        auto *text = host->findChild<QLabel *>(u"label1"_qs);
+        auto *text = host->findChild<QLabel *>(u"label1"_s);
         QVERIFY(text);
 
         QLabel label(text->text(), text->parentWidget());
@@ -302,7 +304,7 @@ private Q_SLOTS:
     void adClickOpensTheProduct()
     {
         QFETCH(int, product);
-        addAd(product, pictureBytes(Qt::red), u"Reklam"_qs);
+        addAd(product, pictureBytes(Qt::red), u"Reklam"_s);
         QTimer scroll;
         QWidget *host = newColumn();
         int opened = 0;
@@ -311,7 +313,7 @@ private Q_SLOTS:
         column.rebuild();
         host->show();
 
-        QLabel *picture = host->findChild<QLabel *>(u"stok"_qs + QString::number(product));
+        QLabel *picture = host->findChild<QLabel *>(u"stok"_s + QString::number(product));
         QVERIFY(picture);
         QTest::mouseClick(picture, Qt::LeftButton);
         QTEST(opened, "opened");
@@ -323,7 +325,7 @@ private Q_SLOTS:
     void bannerWindow()
     {
         // Smaller than any screen the tests run on: it keeps its own size.
-        m_db->exec(u"INSERT INTO IHC_BANNER (BANNER) VALUES (:B)"_qs,
+        m_db->exec(u"INSERT INTO IHC_BANNER (BANNER) VALUES (:B)"_s,
                    bytesParam(pictureBytes(Qt::darkCyan, {400, 300})));
         promotions::TFBanner banner(m_db->dm->ByteData);
         QVERIFY(banner.windowFlags() & Qt::FramelessWindowHint);
@@ -344,12 +346,12 @@ private Q_SLOTS:
     void tickerFetchesNothing()
     {
         B2B_EMBEDDED_BACKEND_ONLY();
-        const QString path = m_cache->filePath(u"yerel.png"_qs);
+        const QString path = m_cache->filePath(u"yerel.png"_s);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(pictureBytes(Qt::red));
         file.close();
-        const QString html = u"<b>Kampanya</b> <img src=\"file://%1\">"_qs.arg(path);
+        const QString html = u"<b>Kampanya</b> <img src=\"file://%1\">"_s.arg(path);
         const QUrl url = QUrl::fromLocalFile(path);
 
         // An ordinary document would read the file the text names...
@@ -360,7 +362,7 @@ private Q_SLOTS:
         shell::SelfContainedDocument ticker;
         ticker.setHtml(html);
         QVERIFY(ticker.resource(QTextDocument::ImageResource, url).isNull());
-        QVERIFY(ticker.toPlainText().startsWith(u"Kampanya"_qs));
+        QVERIFY(ticker.toPlainText().startsWith(u"Kampanya"_s));
     }
 
 private:
@@ -378,7 +380,7 @@ private:
         params.bind(u"P", picture);
         params.bind(u"D", detail);
         m_db->exec(u"INSERT INTO AKS_PARAMETRE (ISSTOK, STOKID, DETAIL, PIC) "
-                   "VALUES (1, :S, :D, :P)"_qs,
+                   "VALUES (1, :S, :D, :P)"_s,
                    params);
     }
 

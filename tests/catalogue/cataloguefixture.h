@@ -22,6 +22,8 @@
 
 namespace b2b::testing {
 
+using namespace Qt::StringLiterals;
+
 class CatalogueFixture : public ErpFixture {
 public:
     static constexpr int kSlot = 1;
@@ -33,39 +35,39 @@ public:
             u"INSERT INTO GRUP (ID, TIP, KOD, IZAH) VALUES (1, 11, 'L', 'LİSTE FİYATI'), "
             "(2, 11, 'K', 'KAMPANYA FİYATI'), (3, 31, 'A', 'ADET'), (4, 103, 'F', 'FIAT'), "
             "(5, 103, 'R', 'RENAULT'), (6, 105, 'D', 'DOBLO'), (7, 105, 'C', 'CLIO'), "
-            "(8, 102, 'FS', 'FREN SİSTEMİ'), (9, 102, 'FL', 'FİLTRE'), (10, 105, 'LN', 'LINEA')"_qs);
+            "(8, 102, 'FS', 'FREN SİSTEMİ'), (9, 102, 'FL', 'FİLTRE'), (10, 105, 'LN', 'LINEA')"_s);
         exec(u"INSERT INTO DOVIZ (ID, SEMBOL, ADI) VALUES (1, 'TL', 'TÜRK LİRASI'), "
-             "(2, 'USD', 'ABD DOLARI')"_qs);
+             "(2, 'USD', 'ABD DOLARI')"_s);
         exec(u"INSERT INTO KURGIRIS (DOVIZID, TARIH, KURVALUE) VALUES "
-             "(2, '2024-01-01 00:00:00', 30), (2, '2024-02-01 00:00:00', 32)"_qs);
-        exec(u"INSERT INTO KDV (ID, IZAH, ORAN) VALUES (1, 'KDV 20', 20)"_qs);
+             "(2, '2024-01-01 00:00:00', 30), (2, '2024-02-01 00:00:00', 32)"_s);
+        exec(u"INSERT INTO KDV (ID, IZAH, ORAN) VALUES (1, 'KDV 20', 20)"_s);
         exec(u"INSERT INTO STOK (ID, KOD, ADI, OZELALAN1, OZELGRUP2, OZELGRUP4, OZELGRUP5, KDVID) "
              "VALUES (10, 'FB-100', 'FREN BALATASI ÖN', '7736', 8, 4, 6, 1), "
              "(11, 'YF-200', 'YAĞ FİLTRESİ', NULL, 9, 5, 7, 1), "
              "(12, 'DS-300', 'FREN DİSKİ', NULL, 8, 4, 10, 1), "
-             "(13, 'RS-400', 'FİYATSIZ ÜRÜN', NULL, NULL, 4, NULL, 1)"_qs);
+             "(13, 'RS-400', 'FİYATSIZ ÜRÜN', NULL, NULL, 4, NULL, 1)"_s);
         exec(u"INSERT INTO STK_FIYAT (STOKID, TIP, ADIID, FIYAT, DOVIZID, KDVDAHIL, DEFFIYAT) "
              "VALUES (10, 'S', 1, 19.999, 1, 1, 1), (11, 'S', 1, 10.5, 1, 1, 1), "
-             "(12, 'S', 1, 5, 2, 1, 1), (10, 'S', 2, 10, 1, 0, 1), (12, 'S', 2, 2, 2, 0, 1)"_qs);
-        exec(u"INSERT INTO STK_BIRIM (STOKID, SIRANO, BIRIMID, KATSAYI) VALUES (10, 0, 3, 1)"_qs);
+             "(12, 'S', 1, 5, 2, 1, 1), (10, 'S', 2, 10, 1, 0, 1), (12, 'S', 2, 2, 2, 0, 1)"_s);
+        exec(u"INSERT INTO STK_BIRIM (STOKID, SIRANO, BIRIMID, KATSAYI) VALUES (10, 0, 3, 1)"_s);
         exec(
-            u"INSERT INTO STK_AYLIK (KARTID, DEPOID, YIL, AY, MEVCUT) VALUES (10, -2, 0, 0, 50)"_qs);
-        exec(u"UPDATE CARI SET ISKONTO = 10, ISKONTO2 = 5 WHERE ID = 1"_qs);
-        exec(u"INSERT INTO AKS_B2BUSERS (CARIID, SIRANO, DURUM) VALUES (1, 1, 1)"_qs);
+            u"INSERT INTO STK_AYLIK (KARTID, DEPOID, YIL, AY, MEVCUT) VALUES (10, -2, 0, 0, 50)"_s);
+        exec(u"UPDATE CARI SET ISKONTO = 10, ISKONTO2 = 5 WHERE ID = 1"_s);
+        exec(u"INSERT INTO AKS_B2BUSERS (CARIID, SIRANO, DURUM) VALUES (1, 1, 1)"_s);
 
         insertBlob(u"INSERT INTO USER_PROGRAM (RECORDID, PARAMETRE, PROGRAM_ADI, RESIM) "
-                   "VALUES (10, 1, 'FB-100.png', :B)"_qs,
+                   "VALUES (10, 1, 'FB-100.png', :B)"_s,
                    picture(4, 4));
         insertBlob(u"INSERT INTO USER_PROGRAM (RECORDID, PARAMETRE, PROGRAM_ADI, RESIM) "
-                   "VALUES (11, 1, 'YF-200.png', :B)"_qs,
+                   "VALUES (11, 1, 'YF-200.png', :B)"_s,
                    QByteArrayLiteral("resim değil"));
         for (int ad = 1; ad <= 3; ++ad) {
             insertBlob(
-                u"INSERT INTO REKLAM_MEDIA (ID, STOKID, PICTURE) VALUES (%1, %2, :B)"_qs.arg(ad)
-                    .arg(9 + ad),
+                u"INSERT INTO REKLAM_MEDIA (ID, STOKID, PICTURE) VALUES (%1, %2, :B)"_s.arg(ad).arg(
+                    9 + ad),
                 picture(10 + ad, 2));
         }
-        openCustomer(u"120.01"_qs);
+        openCustomer(u"120.01"_s);
     }
 
     // A PNG of the given size; sizes tell the pictures apart.
@@ -91,7 +93,7 @@ public:
     {
         sql::ParameterList params;
         params.bind(u"ID", product);
-        return scalar(u"SELECT KOD FROM STOK WHERE ID = :ID"_qs, params).toString();
+        return scalar(u"SELECT KOD FROM STOK WHERE ID = :ID"_s, params).toString();
     }
 
     // Opens the source dataset of an opening mode with `product` as its
@@ -101,7 +103,7 @@ public:
     {
         using catalogue::OpeningMode;
         data::Dataset *rows = nullptr;
-        QString key = u"ID"_qs;
+        QString key = u"ID"_s;
         switch (mode) {
         case OpeningMode::Search:
             rows = &catalogue::ProductSearch(*dm).wordSearch(codeOf(product));
@@ -121,7 +123,7 @@ public:
             basketLine(11, product, 1, 1);
             data::openBasket(*dm, data::BasketDiscountGroup::OzelGrup1);
             rows = &dm->BasketGet;
-            key = u"STOKID"_qs;
+            key = u"STOKID"_s;
             break;
         }
         for (int row = 0; row < rows->recordCount(); ++row) {
@@ -140,7 +142,7 @@ public:
         params.bind(u"MIKTAR", quantity);
         params.bind(u"FIYAT", price);
         exec(u"INSERT INTO AKS_BASKET (ID, STOKID, CARIID, MIKTAR, FIYAT, TUTAR, ONAY, BEKLET) "
-             "VALUES (:ID, :STOKID, 1, :MIKTAR, :FIYAT, :MIKTAR * :FIYAT, 0, 0)"_qs,
+             "VALUES (:ID, :STOKID, 1, :MIKTAR, :FIYAT, :MIKTAR * :FIYAT, 0, 0)"_s,
              params);
     }
 };

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QThread>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using catalogue::AdStrip;
 
@@ -48,7 +50,7 @@ private Q_SLOTS:
         QCOMPARE(m_backendsMadeHere, 0);
 
         // Later steps only move the cursor.
-        m_db->exec(u"DELETE FROM REKLAM_MEDIA"_qs);
+        m_db->exec(u"DELETE FROM REKLAM_MEDIA"_s);
         m_strip->start();
         QCOMPARE(m_strip->cursor().position(), 1);
         QCOMPARE(m_backendsMadeElsewhere, 1);
@@ -67,7 +69,7 @@ private Q_SLOTS:
     {
         QFETCH(int, ads);
         QFETCH(QList<int>, shown);
-        m_db->exec(u"DELETE FROM REKLAM_MEDIA WHERE ID > %1"_qs.arg(ads));
+        m_db->exec(u"DELETE FROM REKLAM_MEDIA WHERE ID > %1"_s.arg(ads));
         startAndWait();
         QCOMPARE(m_strip->cursor().position(), 0);
         for (int expected : shown) {
@@ -82,13 +84,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("presses");
         QTest::addColumn<QList<int>>("shown");
-        QTest::newRow("previous on a fresh strip jumps to the last")
-            << u"pp"_qs << QList<int>{2, 1};
+        QTest::newRow("previous on a fresh strip jumps to the last") << u"pp"_s << QList<int>{2, 1};
         QTest::newRow("steps reached the last: next stays, then the first")
-            << u"aann"_qs << QList<int>{1, 2, 2, 0};
+            << u"aann"_s << QList<int>{1, 2, 2, 0};
         QTest::newRow("previous jumped to the last: next shows the first at once")
-            << u"pn"_qs << QList<int>{2, 0};
-        QTest::newRow("next and back") << u"nnpp"_qs << QList<int>{1, 2, 1, 0};
+            << u"pn"_s << QList<int>{2, 0};
+        QTest::newRow("next and back") << u"nnpp"_s << QList<int>{1, 2, 1, 0};
     }
 
     void buttons()
@@ -120,12 +121,12 @@ private Q_SLOTS:
         QVERIFY(product.isOpen());
         QCOMPARE(product.param(u"@carigrupid").toInt(), testing::ErpFixture::kCustomerId);
         QCOMPARE(product.param(u"@SFIELD").toInt(), 11);
-        QCOMPARE(product.fieldByName(u"KOD").toString(), u"YF-200"_qs);
+        QCOMPARE(product.fieldByName(u"KOD").toString(), u"YF-200"_s);
     }
 
     void noAds()
     {
-        m_db->exec(u"DELETE FROM REKLAM_MEDIA"_qs);
+        m_db->exec(u"DELETE FROM REKLAM_MEDIA"_s);
         startAndWait();
         QVERIFY(!m_strip->cursor().current());
         m_strip->start();
@@ -138,7 +139,7 @@ private Q_SLOTS:
 
     void failingReadIsReported()
     {
-        m_db->exec(u"DROP TABLE REKLAM_MEDIA"_qs);
+        m_db->exec(u"DROP TABLE REKLAM_MEDIA"_s);
         QSignalSpy failed(m_strip.get(), &AdStrip::readFailed);
         m_strip->start();
         QVERIFY(failed.wait());

@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using catalogue::AddOutcome;
 using catalogue::OpeningMode;
@@ -41,7 +43,7 @@ private Q_SLOTS:
         // Where the basket reload falls among an add's requests, from an add
         // that nothing disturbs.
         const qsizetype before = m_db->requests().size();
-        QCOMPARE(add(10, u"1"_qs), AddOutcome::Added);
+        QCOMPARE(add(10, u"1"_s), AddOutcome::Added);
         const QList<QJsonObject> sent = m_db->requests().mid(before);
         qsizetype reload = -1;
         for (qsizetype i = 0; i < sent.size(); ++i) {
@@ -54,13 +56,13 @@ private Q_SLOTS:
         erpsim::FaultPlan faults;
         faults.drops.insert(m_db->simulator()->requestCount() + int(reload) + 1);
         m_db->simulator()->addFaults(faults);
-        QCOMPARE(add(11, u"3"_qs), AddOutcome::Added);
+        QCOMPARE(add(11, u"3"_s), AddOutcome::Added);
 
         // No error reached the dealer, and the basket panel shows the line.
         QVERIFY2(m_dialogs->messages().isEmpty(), qPrintable(m_dialogs->messages().join(u'\n')));
         QCOMPARE(m_db->dm->BasketGet.recordCount(), 2);
-        QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM AKS_BASKET WHERE STOKID = 11"_qs).toInt(), 1);
-        QCOMPARE(m_db->scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE STOKID = 11"_qs).toDouble(),
+        QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM AKS_BASKET WHERE STOKID = 11"_s).toInt(), 1);
+        QCOMPARE(m_db->scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE STOKID = 11"_s).toDouble(),
                  3.0);
         const QList<QJsonObject> log = m_db->requests();
         QVERIFY(std::any_of(log.cbegin(), log.cend(), [](const QJsonObject &request) {

@@ -16,6 +16,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using catalogue::AddOutcome;
 using catalogue::OpeningMode;
@@ -97,20 +99,20 @@ private Q_SLOTS:
         QTest::addColumn<double>("discount1");
         QTest::addColumn<double>("discount2");
         QTest::newRow("search: 2 × 19.999 costs 2 × 20.00")
-            << int(OpeningMode::Search) << 10 << u"2"_qs << 2.0 << 19.999 << 40.0 << 10.0 << 5.0;
+            << int(OpeningMode::Search) << 10 << u"2"_s << 2.0 << 19.999 << 40.0 << 10.0 << 5.0;
         QTest::newRow("advert: the same prices as a search")
-            << int(OpeningMode::Reklam) << 10 << u"2"_qs << 2.0 << 19.999 << 40.0 << 10.0 << 5.0;
+            << int(OpeningMode::Reklam) << 10 << u"2"_s << 2.0 << 19.999 << 40.0 << 10.0 << 5.0;
         QTest::newRow("campaign: lira price, no discounts")
-            << int(OpeningMode::Firsat) << 10 << u"2"_qs << 2.0 << 12.0 << 24.0 << 0.0 << 0.0;
+            << int(OpeningMode::Firsat) << 10 << u"2"_s << 2.0 << 12.0 << 24.0 << 0.0 << 0.0;
         QTest::newRow("campaign in dollars, converted at the latest rate")
-            << int(OpeningMode::Firsat) << 12 << u"  3"_qs << 3.0 << 76.8 << 230.4 << 0.0 << 0.0;
+            << int(OpeningMode::Firsat) << 12 << u"  3"_s << 3.0 << 76.8 << 230.4 << 0.0 << 0.0;
         QTest::newRow("the viewer box's limit itself")
-            << int(OpeningMode::Search) << 10 << u"999999"_qs << 999999.0 << 19.999 << 19999980.0
+            << int(OpeningMode::Search) << 10 << u"999999"_s << 999999.0 << 19.999 << 19999980.0
             << 10.0 << 5.0;
-        QTest::newRow("a thousands point") << int(OpeningMode::Search) << 10 << u"1.500"_qs
-                                           << 1500.0 << 19.999 << 30000.0 << 10.0 << 5.0;
+        QTest::newRow("a thousands point") << int(OpeningMode::Search) << 10 << u"1.500"_s << 1500.0
+                                           << 19.999 << 30000.0 << 10.0 << 5.0;
         QTest::newRow("a fraction of zeros")
-            << int(OpeningMode::Search) << 10 << u"4,00"_qs << 4.0 << 19.999 << 80.0 << 10.0 << 5.0;
+            << int(OpeningMode::Search) << 10 << u"4,00"_s << 4.0 << 19.999 << 80.0 << 10.0 << 5.0;
     }
 
     void newLine()
@@ -174,16 +176,16 @@ private Q_SLOTS:
         QFETCH(double, price);
         // A new line of another product first: its discounts must not reach
         // the update that follows.
-        QCOMPARE(add(OpeningMode::Search, 12, u"1"_qs), AddOutcome::Added);
+        QCOMPARE(add(OpeningMode::Search, 12, u"1"_s), AddOutcome::Added);
         m_case->db.basketLine(500, product, 2, price);
         m_case->dialogs.answerQuestion(true);
 
-        QCOMPARE(add(OpeningMode(mode), product, u"3"_qs), AddOutcome::Increased);
+        QCOMPARE(add(OpeningMode(mode), product, u"3"_s), AddOutcome::Increased);
 
         const auto question = m_case->dialogs.requests().constLast();
         QCOMPARE(question.kind, dialogs::ScriptedDialogService::Kind::Question);
-        QCOMPARE(question.title, u"Onay"_qs);
-        QCOMPARE(question.text, u"Aynı ürün sepette mevcut. Miktarı arttırılsın mı?"_qs);
+        QCOMPARE(question.title, u"Onay"_s);
+        QCOMPARE(question.text, u"Aynı ürün sepette mevcut. Miktarı arttırılsın mı?"_s);
         // The line itself holds the quantity, price, amount, mark, date and
         // time; the discounts stay as the line had them.
         QCOMPARE(linesOf(product), 1);
@@ -209,11 +211,11 @@ private Q_SLOTS:
         QTest::addColumn<double>("stored");
         QTest::addColumn<double>("amount");
         QTest::newRow("the other adds 1: asked again with 6, 16 in the end")
-            << u"add 1"_qs << true << int(AddOutcome::Increased) << 16.0 << 168.0;
+            << u"add 1"_s << true << int(AddOutcome::Increased) << 16.0 << 168.0;
         QTest::newRow("the other adds 1, B declines when asked again: 6 stays")
-            << u"add 1"_qs << false << int(AddOutcome::NotAdded) << 6.0 << 63.0;
+            << u"add 1"_s << false << int(AddOutcome::NotAdded) << 6.0 << 63.0;
         QTest::newRow("the other deletes the line: B's 10 makes a new one")
-            << u"delete"_qs << false << int(AddOutcome::Added) << 10.0 << 105.0;
+            << u"delete"_s << false << int(AddOutcome::Added) << 10.0 << 105.0;
     }
 
     void increaseRace()
@@ -222,7 +224,7 @@ private Q_SLOTS:
         QFETCH(bool, askedAgainAnswer);
         m_case->db.basketLine(500, 11, 5, 10.5);
         std::unique_ptr<data::TDM> other = m_case->db.connectClient();
-        testing::CatalogueFixture::openCustomer(*other, u"120.01"_qs);
+        testing::CatalogueFixture::openCustomer(*other, u"120.01"_s);
         m_case->dialogs.answerQuestion(true); // the other client's question
         m_case->dialogs.answerQuestion(true); // B's
         if (meanwhile == u"add 1")
@@ -231,9 +233,8 @@ private Q_SLOTS:
             catalogue::BasketWriter otherWriter(*other);
             if (meanwhile == u"add 1") {
                 catalogue::ProductSearch search(*other);
-                QCOMPARE(otherWriter.addFromViewer(OpeningMode::Search,
-                                                   search.wordSearch(m_case->db.codeOf(11)),
-                                                   u"1"_qs),
+                QCOMPARE(otherWriter.addFromViewer(
+                             OpeningMode::Search, search.wordSearch(m_case->db.codeOf(11)), u"1"_s),
                          AddOutcome::Increased);
             } else {
                 data::openBasket(*other, data::BasketDiscountGroup::OzelGrup1);
@@ -242,19 +243,19 @@ private Q_SLOTS:
         });
         dialogs::ScopedDialogService scope(openQuestion);
 
-        QTEST(int(add(OpeningMode::Search, 11, u"10"_qs)), "outcome");
+        QTEST(int(add(OpeningMode::Search, 11, u"10"_s)), "outcome");
 
         QCOMPARE(linesOf(11), 1);
-        QTEST(m_case->db.scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE STOKID = 11"_qs).toDouble(),
+        QTEST(m_case->db.scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE STOKID = 11"_s).toDouble(),
               "stored");
-        QTEST(m_case->db.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE STOKID = 11"_qs).toDouble(),
+        QTEST(m_case->db.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE STOKID = 11"_s).toDouble(),
               "amount");
         const auto requests = m_case->dialogs.requests();
         if (meanwhile == u"add 1") {
             QCOMPARE(requests.size(), 3);
-            QCOMPARE(requests.constLast().title, u"Onay"_qs);
+            QCOMPARE(requests.constLast().title, u"Onay"_s);
             QCOMPARE(requests.constLast().text,
-                     u"Bu ürünün sepetteki miktarı bu arada 6 oldu. Miktarı arttırılsın mı?"_qs);
+                     u"Bu ürünün sepetteki miktarı bu arada 6 oldu. Miktarı arttırılsın mı?"_s);
         } else {
             QCOMPARE(requests.size(), 2);
         }
@@ -265,11 +266,11 @@ private Q_SLOTS:
         m_case->db.basketLine(500, 11, 2, 10.5);
         m_case->dialogs.answerQuestion(false);
 
-        QCOMPARE(add(OpeningMode::Search, 11, u"3"_qs), AddOutcome::NotAdded);
+        QCOMPARE(add(OpeningMode::Search, 11, u"3"_s), AddOutcome::NotAdded);
 
         QVERIFY2(m_case->db.dm->BasketInsert.param(u"@INSUPD").isNull(),
                  "AKS_BASKET_INSERT was called");
-        QCOMPARE(m_case->db.scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE ID = 500"_qs).toDouble(),
+        QCOMPARE(m_case->db.scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE ID = 500"_s).toDouble(),
                  2.0);
     }
 
@@ -280,26 +281,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<double>("inBasket"); // the line's quantity before, 0: no line
         const QString invalid = QString::fromUtf16(catalogue::kInvalidQuantityMessage);
-        QTest::newRow("empty") << 10 << u""_qs << invalid << 0.0;
-        QTest::newRow("letters") << 10 << u"abc"_qs << invalid << 0.0;
-        QTest::newRow("overflow") << 10 << u"1e400"_qs << invalid << 0.0;
-        QTest::newRow("negative zero") << 10 << u"-0"_qs << invalid << 0.0;
-        QTest::newRow("negative") << 10 << u"-3"_qs << invalid << 0.0;
+        QTest::newRow("empty") << 10 << u""_s << invalid << 0.0;
+        QTest::newRow("letters") << 10 << u"abc"_s << invalid << 0.0;
+        QTest::newRow("overflow") << 10 << u"1e400"_s << invalid << 0.0;
+        QTest::newRow("negative zero") << 10 << u"-0"_s << invalid << 0.0;
+        QTest::newRow("negative") << 10 << u"-3"_s << invalid << 0.0;
         QTest::newRow("a product without a price")
-            << 13 << u"1"_qs << u"Bu ürünün fiyatı bulunmadığından sepete eklenemez."_qs << 0.0;
+            << 13 << u"1"_s << u"Bu ürünün fiyatı bulunmadığından sepete eklenemez."_s << 0.0;
         // The viewer's box holds whole numbers: a fraction is refused, not
         // cut off, and a number above the box's limit is not cut down to it.
         const QString whole = QString::fromUtf16(catalogue::kWholeNumberMessage);
-        const QString limit = u"Sipariş miktarı en fazla 999.999 olabilir."_qs;
-        QTest::newRow("a decimal comma") << 10 << u"1,5"_qs << whole << 0.0;
-        QTest::newRow("a thousands point and a fraction") << 10 << u"1.000,5"_qs << whole << 0.0;
+        const QString limit = u"Sipariş miktarı en fazla 999.999 olabilir."_s;
+        QTest::newRow("a decimal comma") << 10 << u"1,5"_s << whole << 0.0;
+        QTest::newRow("a thousands point and a fraction") << 10 << u"1.000,5"_s << whole << 0.0;
         // Neither 1,5 nor 15 nor 1500: a point groups thousands or is refused.
-        QTest::newRow("a point before one digit") << 10 << u"1.5"_qs << invalid << 0.0;
-        QTest::newRow("less than the order keeps") << 10 << u"0,0001"_qs << invalid << 0.0;
-        QTest::newRow("far above the box's limit") << 10 << u"99999999999"_qs << limit << 0.0;
-        QTest::newRow("just above the box's limit") << 10 << u"1000000"_qs << limit << 0.0;
+        QTest::newRow("a point before one digit") << 10 << u"1.5"_s << invalid << 0.0;
+        QTest::newRow("less than the order keeps") << 10 << u"0,0001"_s << invalid << 0.0;
+        QTest::newRow("far above the box's limit") << 10 << u"99999999999"_s << limit << 0.0;
+        QTest::newRow("just above the box's limit") << 10 << u"1000000"_s << limit << 0.0;
         QTest::newRow("an increase beyond the basket's amount column")
-            << 11 << u"3"_qs << invalid << 1e11;
+            << 11 << u"3"_s << invalid << 1e11;
     }
 
     void refusedAdd()
@@ -313,9 +314,8 @@ private Q_SLOTS:
         QCOMPARE(add(OpeningMode::Search, product, quantity), AddOutcome::NotAdded);
         QCOMPARE(m_case->dialogs.messages(), QStringList{message});
         QVERIFY(m_case->db.dm->BasketInsert.param(u"@INSUPD").isNull());
-        QCOMPARE(
-            m_case->db.scalar(u"SELECT COALESCE(SUM(MIKTAR), 0) FROM AKS_BASKET"_qs).toDouble(),
-            inBasket);
+        QCOMPARE(m_case->db.scalar(u"SELECT COALESCE(SUM(MIKTAR), 0) FROM AKS_BASKET"_s).toDouble(),
+                 inBasket);
     }
 
     void changeQuantity_data()
@@ -325,30 +325,30 @@ private Q_SLOTS:
         QTest::addColumn<double>("quantity");       // written; 0: nothing written
         QTest::addColumn<QStringList>("refusals");
         const QString invalid = QString::fromUtf16(catalogue::kInvalidQuantityMessage);
-        const QString limit = u"Sipariş miktarı en fazla 999.999 olabilir."_qs;
-        QTest::newRow("2 at 19.999") << 19.999 << QList<QVariant>{u"2"_qs} << 2.0 << QStringList();
+        const QString limit = u"Sipariş miktarı en fazla 999.999 olabilir."_s;
+        QTest::newRow("2 at 19.999") << 19.999 << QList<QVariant>{u"2"_s} << 2.0 << QStringList();
         QTest::newRow("a decimal comma")
-            << 19.999 << QList<QVariant>{u"2,5"_qs} << 2.5 << QStringList();
+            << 19.999 << QList<QVariant>{u"2,5"_s} << 2.5 << QStringList();
         QTest::newRow("a thousands point")
-            << 19.999 << QList<QVariant>{u"1.500"_qs} << 1500.0 << QStringList();
+            << 19.999 << QList<QVariant>{u"1.500"_s} << 1500.0 << QStringList();
         QTest::newRow("refused until valid")
-            << 19.999 << QList<QVariant>{u"abc"_qs, u"0"_qs, u"-1"_qs, u"2"_qs} << 2.0
+            << 19.999 << QList<QVariant>{u"abc"_s, u"0"_s, u"-1"_s, u"2"_s} << 2.0
             << QStringList{invalid, invalid, invalid};
         QTest::newRow("cancel leaves the line")
             << 19.999 << QList<QVariant>{QVariant()} << 0.0 << QStringList();
         QTest::newRow("refused, then cancelled")
-            << 19.999 << QList<QVariant>{u"1e400"_qs, QVariant()} << 0.0 << QStringList{invalid};
+            << 19.999 << QList<QVariant>{u"1e400"_s, QVariant()} << 0.0 << QStringList{invalid};
         // "1.5" may mean 1,5 or 1500: neither is taken.
         QTest::newRow("a point before one digit")
-            << 19.999 << QList<QVariant>{u"1.5"_qs, u"2"_qs} << 2.0 << QStringList{invalid};
+            << 19.999 << QList<QVariant>{u"1.5"_s, u"2"_s} << 2.0 << QStringList{invalid};
         QTest::newRow("less than the order keeps")
-            << 19.999 << QList<QVariant>{u"0,0001"_qs, u"2"_qs} << 2.0 << QStringList{invalid};
+            << 19.999 << QList<QVariant>{u"0,0001"_s, u"2"_s} << 2.0 << QStringList{invalid};
         QTest::newRow("above the limit of a line")
-            << 19.999 << QList<QVariant>{u"100000000000"_qs, u"2"_qs} << 2.0 << QStringList{limit};
+            << 19.999 << QList<QVariant>{u"100000000000"_s, u"2"_s} << 2.0 << QStringList{limit};
         // decimal(18,6) holds twelve digits before the point, for the
         // amount too.
         QTest::newRow("an amount the amount column cannot hold")
-            << 5e6 << QList<QVariant>{u"500.000"_qs, u"2"_qs} << 2.0 << QStringList{invalid};
+            << 5e6 << QList<QVariant>{u"500.000"_s, u"2"_s} << 2.0 << QStringList{invalid};
     }
 
     void changeQuantity()
@@ -367,16 +367,16 @@ private Q_SLOTS:
         QCOMPARE(m_writer->changeQuantity(), written);
 
         const auto box = m_case->dialogs.requests().constFirst();
-        QCOMPARE(box.title, u"Sipariş Miktarı"_qs);
-        QCOMPARE(box.text, u"Lütfen sipariş miktarını belirleyiniz"_qs);
+        QCOMPARE(box.title, u"Sipariş Miktarı"_s);
+        QCOMPARE(box.text, u"Lütfen sipariş miktarını belirleyiniz"_s);
         QStringList messages = refusals;
         if (written)
-            messages.append(u"Sepet Güncellendi."_qs);
+            messages.append(u"Sepet Güncellendi."_s);
         QCOMPARE(m_case->dialogs.messages(), messages);
 
         const data::StoredProc &call = m_case->db.dm->BasketInsert;
         const double stored =
-            m_case->db.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID = 500"_qs).toDouble();
+            m_case->db.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID = 500"_s).toDouble();
         if (!written) {
             QVERIFY(call.param(u"@INSUPD").isNull());
             QCOMPARE(stored, price);
@@ -415,13 +415,12 @@ private Q_SLOTS:
         QCOMPARE(m_writer->deleteLine(), yes);
 
         const auto question = m_case->dialogs.requests().constFirst();
-        QCOMPARE(question.title, u"Onay"_qs);
-        QCOMPARE(question.text, u"Bu ürünü sepetinizden silmek istediğinizden emin misiniz?"_qs);
+        QCOMPARE(question.title, u"Onay"_s);
+        QCOMPARE(question.text, u"Bu ürünü sepetinizden silmek istediğinizden emin misiniz?"_s);
         QCOMPARE(question.icon, dialogs::MessageIcon::Warning);
-        QCOMPARE(m_case->db.scalar(u"SELECT COUNT(*) FROM AKS_BASKET WHERE ID = 500"_qs).toInt(),
+        QCOMPARE(m_case->db.scalar(u"SELECT COUNT(*) FROM AKS_BASKET WHERE ID = 500"_s).toInt(),
                  yes ? 0 : 1);
-        QCOMPARE(m_case->db.scalar(u"SELECT COUNT(*) FROM AKS_BASKET WHERE ID = 501"_qs).toInt(),
-                 1);
+        QCOMPARE(m_case->db.scalar(u"SELECT COUNT(*) FROM AKS_BASKET WHERE ID = 501"_s).toInt(), 1);
         QCOMPARE(m_case->db.dm->BasketGet.recordCount(), yes ? 1 : 2);
         QCOMPARE(m_counterRequests, yes ? 1 : 0);
     }
@@ -471,7 +470,7 @@ private:
         sql::ParameterList params;
         params.bind(u"ID", product);
         return m_case->db
-            .scalar(u"SELECT COUNT(*) FROM AKS_BASKET WHERE CARIID = 1 AND STOKID = :ID"_qs, params)
+            .scalar(u"SELECT COUNT(*) FROM AKS_BASKET WHERE CARIID = 1 AND STOKID = :ID"_s, params)
             .toInt();
     }
 
@@ -490,7 +489,7 @@ private:
 
     QVariant lineColumn(QStringView column)
     {
-        return m_case->db.scalar(u"SELECT %1 FROM AKS_BASKET WHERE ID = 500"_qs.arg(column));
+        return m_case->db.scalar(u"SELECT %1 FROM AKS_BASKET WHERE ID = 500"_s.arg(column));
     }
 
     std::unique_ptr<testing::CatalogueCase> m_case;

@@ -13,6 +13,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using catalogue::OpeningMode;
 using catalogue::ProductPicture;
@@ -32,9 +34,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("procedure");
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("one word") << u"FB-100"_qs << u"stoksearch"_qs << QStringList{u"FB-100"_qs};
+        QTest::newRow("one word") << u"FB-100"_s << u"stoksearch"_s << QStringList{u"FB-100"_s};
         QTest::newRow("two words, a doubled blank")
-            << u"FREN  DİSKİ"_qs << u"stoksearchALL"_qs << QStringList{u"DS-300"_qs};
+            << u"FREN  DİSKİ"_s << u"stoksearchALL"_s << QStringList{u"DS-300"_s};
     }
 
     void wordSearch()
@@ -55,15 +57,15 @@ private Q_SLOTS:
     {
         catalogue::ProductSearch search(*m_db->dm);
         catalogue::SearchCriteria criteria;
-        criteria.brand = u"FIAT"_qs;
-        criteria.productName = u"FREN"_qs;
+        criteria.brand = u"FIAT"_s;
+        criteria.productName = u"FREN"_s;
 
         data::StoredProc &result = search.criteriaSearch(criteria);
 
         QCOMPARE(&result, &m_db->dm->categorysearch);
-        QCOMPARE(result.param(u"@SFIELD1").toString(), u"Marka:FIAT"_qs);
-        QCOMPARE(result.param(u"@SFIELD9").toString(), u"Ad:FREN"_qs);
-        QCOMPARE(codes(result), (QStringList{u"DS-300"_qs, u"FB-100"_qs}));
+        QCOMPARE(result.param(u"@SFIELD1").toString(), u"Marka:FIAT"_s);
+        QCOMPARE(result.param(u"@SFIELD9").toString(), u"Ad:FREN"_s);
+        QCOMPARE(codes(result), (QStringList{u"DS-300"_s, u"FB-100"_s}));
 
         search.clearResults();
         QVERIFY(!result.isOpen());
@@ -76,11 +78,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("quote") << u"FB'100"_qs << false;
-        QTest::newRow("percent") << u"%"_qs << false;
-        QTest::newRow("SQL") << u"'; DELETE FROM STOK; --"_qs << false;
+        QTest::newRow("quote") << u"FB'100"_s << false;
+        QTest::newRow("percent") << u"%"_s << false;
+        QTest::newRow("SQL") << u"'; DELETE FROM STOK; --"_s << false;
         QTest::newRow("5000 characters") << QString(5000, u'A') << false;
-        QTest::newRow("outside Windows-1254") << u"FREN 😀"_qs << true;
+        QTest::newRow("outside Windows-1254") << u"FREN 😀"_s << true;
     }
 
     void hostileSearchText()
@@ -99,17 +101,17 @@ private Q_SLOTS:
         } else {
             QVERIFY(search.wordSearch(text).isOpen());
         }
-        QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM STOK"_qs).toInt(), 4);
+        QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM STOK"_s).toInt(), 4);
     }
 
     void pickerLists()
     {
         catalogue::ProductSearch search(*m_db->dm);
-        QCOMPARE(search.brands(), (QStringList{u"FIAT"_qs, u"RENAULT"_qs}));
+        QCOMPARE(search.brands(), (QStringList{u"FIAT"_s, u"RENAULT"_s}));
         // RS-400 has a brand but no model: no empty entry besides the picker's own.
-        QCOMPARE(search.models(u"FIAT"_qs), (QStringList{u"DOBLO"_qs, u"LINEA"_qs}));
-        QCOMPARE(search.models(u"FIAT' OR '1'='1"_qs), QStringList{});
-        QCOMPARE(search.groups(u"DOBLO"_qs), QStringList{u"FREN SİSTEMİ"_qs});
+        QCOMPARE(search.models(u"FIAT"_s), (QStringList{u"DOBLO"_s, u"LINEA"_s}));
+        QCOMPARE(search.models(u"FIAT' OR '1'='1"_s), QStringList{});
+        QCOMPARE(search.groups(u"DOBLO"_s), QStringList{u"FREN SİSTEMİ"_s});
     }
 
     void viewerPicture_data()
@@ -144,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(int(picture.state), state);
         QTEST(picture.image.width(), "width");
         if (picture.state == ProductPicture::State::NoPicture)
-            QCOMPARE(picture.message(), u"Bu Ürünün Resmi Bulunmamaktadır"_qs);
+            QCOMPARE(picture.message(), u"Bu Ürünün Resmi Bulunmamaktadır"_s);
         if (picture.state == ProductPicture::State::Unreadable)
             QVERIFY(!picture.message().isEmpty());
     }
@@ -168,12 +170,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows");
         QTest::newRow("never bought") << int(OpeningMode::Search) << 11 << QString() << 0;
         QTest::newRow("bought twice")
-            << int(OpeningMode::Search) << 10 << u"FREN BALATASI ÖN"_qs << 2;
+            << int(OpeningMode::Search) << 10 << u"FREN BALATASI ÖN"_s << 2;
         QTest::newRow("campaign row")
-            << int(OpeningMode::Firsat) << 10 << u"FREN BALATASI ÖN"_qs << 2;
+            << int(OpeningMode::Firsat) << 10 << u"FREN BALATASI ÖN"_s << 2;
         // Basket line 11 holds product 10: the line's own ID names product 11.
         QTest::newRow("basket line: its product, not its ID")
-            << int(OpeningMode::Sepet) << 10 << u"FREN BALATASI ÖN"_qs << 2;
+            << int(OpeningMode::Sepet) << 10 << u"FREN BALATASI ÖN"_s << 2;
     }
 
     void history()
@@ -182,11 +184,11 @@ private Q_SLOTS:
         QFETCH(int, product);
         QFETCH(int, rows);
         m_db->exec(u"INSERT INTO FATURA (ID, TIP, FISNO, FISTAR, CARIID, DOVIZID) "
-                   "VALUES (1, 20, 'F-1', '2024-03-01 00:00:00', 1, 1)"_qs);
+                   "VALUES (1, 20, 'F-1', '2024-03-01 00:00:00', 1, 1)"_s);
         m_db->exec(u"INSERT INTO STK_FIS_HAR (FATFISID, KARTTIPI, KARTID, CARIID, MIKTAR, FIYAT, "
                    "TUTAR, KDVDAHIL, KDVORANI) VALUES "
                    "(1, 'S', 10, 1, 2, 15, 30, 1, 20), (NULL, 'S', 10, 1, 1, 15, 15, 1, 20), "
-                   "(1, 'S', 10, 2, 5, 15, 75, 1, 20)"_qs);
+                   "(1, 'S', 10, 2, 5, 15, 75, 1, 20)"_s);
         catalogue::ProductHistory history(*m_db->dm);
 
         QTEST(history.open(OpeningMode(mode), m_db->openSource(OpeningMode(mode), product)),
@@ -206,22 +208,22 @@ private Q_SLOTS:
         for (int row = 0; row < campaign.recordCount(); ++row) {
             liraPrice.insert(campaign.value(row, u"KOD").toString(),
                              campaign.value(row, u"DOVIZLITL").toDouble());
-            QCOMPARE(campaign.value(row, u"MIKTAR").toString(), u"VAR"_qs);
+            QCOMPARE(campaign.value(row, u"MIKTAR").toString(), u"VAR"_s);
             QCOMPARE(
                 catalogue::campaignRowColors(campaign.value(row, u"MIKTAR").toString())->background,
                 QColor(255, 250, 205));
         }
-        QCOMPARE(liraPrice.value(u"FB-100"_qs), 12.0);
-        QCOMPARE(liraPrice.value(u"DS-300"_qs), 76.8);
+        QCOMPARE(liraPrice.value(u"FB-100"_s), 12.0);
+        QCOMPARE(liraPrice.value(u"DS-300"_s), 76.8);
     }
 
     void campaignProductsCutAt500()
     {
         m_db->exec(u"WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 510) "
                    "INSERT INTO STOK (ID, KOD, ADI, KDVID) SELECT 1000 + I, 'K-' || I, 'ÜRÜN', 1 "
-                   "FROM N"_qs);
+                   "FROM N"_s);
         m_db->exec(u"INSERT INTO STK_FIYAT (STOKID, TIP, ADIID, FIYAT, DOVIZID, KDVDAHIL, "
-                   "DEFFIYAT) SELECT ID, 'S', 2, 1, 1, 0, 1 FROM STOK WHERE ID > 1000"_qs);
+                   "DEFFIYAT) SELECT ID, 'S', 2, 1, 1, 0, 1 FROM STOK WHERE ID > 1000"_s);
 
         catalogue::openCampaignProducts(*m_db->dm);
 

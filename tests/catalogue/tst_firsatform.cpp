@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using catalogue::OpeningMode;
 using catalogue::TFirsatForm;
@@ -33,19 +35,19 @@ public:
 
     void openProductViewer(OpeningMode mode, data::Dataset &source) override
     {
-        record(u"viewer"_qs, mode, source);
+        record(u"viewer"_s, mode, source);
     }
     void openAdvertisedProduct(int adPictureId) override
     {
-        calls.append({u"advert"_qs, OpeningMode::Reklam, nullptr, adPictureId});
+        calls.append({u"advert"_s, OpeningMode::Reklam, nullptr, adPictureId});
     }
     void openPictureWindow(const data::Dataset &row) override
     {
-        record(u"picture"_qs, OpeningMode::Firsat, row);
+        record(u"picture"_s, OpeningMode::Firsat, row);
     }
     void openProductHistory(OpeningMode mode, const data::Dataset &source) override
     {
-        record(u"history"_qs, mode, source);
+        record(u"history"_s, mode, source);
     }
 
     QList<Call> calls;
@@ -91,9 +93,9 @@ private Q_SLOTS:
         QMap<QString, QString> liraPrices;
         for (int row = 0; row < grid->rowCount(); ++row)
             liraPrices.insert(displayed(row, u"KOD"), displayed(row, u"DOVIZLITL"));
-        QCOMPARE(liraPrices, (QMap<QString, QString>{{u"FB-100"_qs, u"12,00 TL"_qs},
-                                                     {u"DS-300"_qs, u"76,80 TL"_qs}}));
-        QCOMPARE(grid->summaryText(grid->columnOfField(u"KOD")), u"2"_qs);
+        QCOMPARE(liraPrices, (QMap<QString, QString>{{u"FB-100"_s, u"12,00 TL"_s},
+                                                     {u"DS-300"_s, u"76,80 TL"_s}}));
+        QCOMPARE(grid->summaryText(grid->columnOfField(u"KOD")), u"2"_s);
 
         // Fitted to their content, the columns still share the width exactly,
         // so the last one, the button, is never cut off.
@@ -107,7 +109,7 @@ private Q_SLOTS:
         // Every row is in stock and painted so, in every cell, in bold.
         QVERIFY(grid->view()->font().bold());
         for (int row = 0; row < grid->rowCount(); ++row) {
-            QCOMPARE(displayed(row, u"MIKTAR"), u"VAR"_qs);
+            QCOMPARE(displayed(row, u"MIKTAR"), u"VAR"_s);
             for (int column = 0; column < grid->columnCount(); ++column) {
                 const QModelIndex cell = grid->proxy()->index(row, column);
                 QCOMPARE(cell.data(Qt::BackgroundRole).value<QColor>(), QColor(255, 250, 205));
@@ -123,10 +125,9 @@ private Q_SLOTS:
         const QHash<QString, QIcon> pictures = catalogue::pictureStateIcons();
         const QHash<QString, QIcon> stock = catalogue::stockStateIcons();
         QCOMPARE(QSet<QString>(pictures.keyBegin(), pictures.keyEnd()),
-                 (QSet<QString>{u"RESİM VAR"_qs, u"RESİM YOK"_qs}));
-        QCOMPARE(
-            QSet<QString>(stock.keyBegin(), stock.keyEnd()),
-            (QSet<QString>{u"TEDARİK"_qs, u"SINIRLI"_qs, u"VAR"_qs, u"YOK"_qs, u"KAMPANYALI"_qs}));
+                 (QSet<QString>{u"RESİM VAR"_s, u"RESİM YOK"_s}));
+        QCOMPARE(QSet<QString>(stock.keyBegin(), stock.keyEnd()),
+                 (QSet<QString>{u"TEDARİK"_s, u"SINIRLI"_s, u"VAR"_s, u"YOK"_s, u"KAMPANYALI"_s}));
         for (const QHash<QString, QIcon> &icons : {pictures, stock}) {
             for (auto icon = icons.begin(); icon != icons.end(); ++icon)
                 QVERIFY2(!icon->pixmap(16).isNull(), qPrintable(icon.key()));
@@ -143,10 +144,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QString>("window");
-        QTest::newRow("double click") << u"double click"_qs << u"viewer"_qs;
-        QTest::newRow("Sepete Ekle button") << u"Sepete Ekle"_qs << u"viewer"_qs;
-        QTest::newRow("menu: Ürün Görseli") << u"Ürün Görseli"_qs << u"picture"_qs;
-        QTest::newRow("menu: Stok Analizi") << u"Stok Analizi"_qs << u"history"_qs;
+        QTest::newRow("double click") << u"double click"_s << u"viewer"_s;
+        QTest::newRow("Sepete Ekle button") << u"Sepete Ekle"_s << u"viewer"_s;
+        QTest::newRow("menu: Ürün Görseli") << u"Ürün Görseli"_s << u"picture"_s;
+        QTest::newRow("menu: Stok Analizi") << u"Stok Analizi"_s << u"history"_s;
     }
 
     void rowActions()
@@ -202,10 +203,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("errors");
         QTest::newRow("a new campaign price is listed")
             << u"INSERT INTO STK_FIYAT (STOKID, TIP, ADIID, FIYAT, DOVIZID, KDVDAHIL, DEFFIYAT) "
-               "VALUES (11, 'S', 2, 3, 1, 0, 1)"_qs
+               "VALUES (11, 'S', 2, 3, 1, 0, 1)"_s
             << 3 << QStringList();
         QTest::newRow("a failing query is reported, the grid is empty")
-            << u"DROP TABLE STK_FIYAT"_qs << 0 << QStringList{u"Hata"_qs};
+            << u"DROP TABLE STK_FIYAT"_s << 0 << QStringList{u"Hata"_s};
     }
 
     void everyShowReloads()
@@ -223,7 +224,7 @@ private Q_SLOTS:
         for (const dialogs::ScriptedDialogService::Request &request : m_case->dialogs.requests())
             titles.append(request.title);
         QTEST(titles, "errors");
-        QCOMPARE(m_form->grid()->view()->emptyText(), u"Arama Sonuçları"_qs);
+        QCOMPARE(m_form->grid()->view()->emptyText(), u"Arama Sonuçları"_s);
     }
 
 private:

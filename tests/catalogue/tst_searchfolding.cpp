@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 
 class tst_SearchFolding : public QObject {
@@ -24,7 +26,7 @@ private Q_SLOTS:
         // it; SAFT-900 carries the searched word in its code, KD-050 only in
         // its name.
         m_db->exec(u"INSERT INTO GRUP (ID, TIP, KOD, IZAH) VALUES (20, 103, 'T', 'TOFAŞ'), "
-                   "(21, 105, 'S', 'ŞAHİN')"_qs);
+                   "(21, 105, 'S', 'ŞAHİN')"_s);
         m_db->exec(u"INSERT INTO STOK (ID, KOD, ADI, OZELGRUP4, OZELGRUP5, KDVID) VALUES "
                    "(20, 'AMR-500', 'AMORTİSÖR ÖN', 4, NULL, 1), "
                    "(21, 'AMR-501', 'AMORTISOR ARKA', NULL, NULL, 1), "
@@ -32,7 +34,7 @@ private Q_SLOTS:
                    "(23, 'DC-700', 'DİŞLİ ÇARK', NULL, NULL, 1), "
                    "(24, 'KR-800', 'KÖRÜK TAKIMI', NULL, NULL, 1), "
                    "(25, 'SAFT-900', 'KARDAN MİLİ', NULL, NULL, 1), "
-                   "(26, 'KD-050', 'KARDAN ŞAFTI', NULL, NULL, 1)"_qs);
+                   "(26, 'KD-050', 'KARDAN ŞAFTI', NULL, NULL, 1)"_s);
     }
 
     void cleanup() { m_db.reset(); }
@@ -41,24 +43,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("codes");
-        const QStringList shockAbsorbers{u"AMR-500"_qs, u"AMR-501"_qs};
-        QTest::newRow("with Turkish letters") << u"AMORTİSÖR"_qs << shockAbsorbers;
-        QTest::newRow("without Turkish letters") << u"AMORTISOR"_qs << shockAbsorbers;
-        QTest::newRow("lower case with ö") << u"amortisör"_qs << shockAbsorbers;
-        QTest::newRow("lower case without") << u"amortisor"_qs << shockAbsorbers;
-        QTest::newRow("ş typed as s, two words") << u"ROT BASI"_qs << QStringList{u"RB-600"_qs};
-        QTest::newRow("lower case ş and ı") << u"rot başı"_qs << QStringList{u"RB-600"_qs};
-        QTest::newRow("ğ typed as g") << u"YAG"_qs << QStringList{u"YF-200"_qs};
-        QTest::newRow("ç and ş typed plain") << u"disli cark"_qs << QStringList{u"DC-700"_qs};
-        QTest::newRow("ö and ü typed plain") << u"KORUK"_qs << QStringList{u"KR-800"_qs};
-        QTest::newRow("Ü typed as U") << u"URUN"_qs << QStringList{u"RS-400"_qs};
-        QTest::newRow("İ typed as I") << u"FILTRESI"_qs << QStringList{u"YF-200"_qs};
-        QTest::newRow("brand and model names") << u"tofas sahin"_qs << QStringList{u"RB-600"_qs};
+        const QStringList shockAbsorbers{u"AMR-500"_s, u"AMR-501"_s};
+        QTest::newRow("with Turkish letters") << u"AMORTİSÖR"_s << shockAbsorbers;
+        QTest::newRow("without Turkish letters") << u"AMORTISOR"_s << shockAbsorbers;
+        QTest::newRow("lower case with ö") << u"amortisör"_s << shockAbsorbers;
+        QTest::newRow("lower case without") << u"amortisor"_s << shockAbsorbers;
+        QTest::newRow("ş typed as s, two words") << u"ROT BASI"_s << QStringList{u"RB-600"_s};
+        QTest::newRow("lower case ş and ı") << u"rot başı"_s << QStringList{u"RB-600"_s};
+        QTest::newRow("ğ typed as g") << u"YAG"_s << QStringList{u"YF-200"_s};
+        QTest::newRow("ç and ş typed plain") << u"disli cark"_s << QStringList{u"DC-700"_s};
+        QTest::newRow("ö and ü typed plain") << u"KORUK"_s << QStringList{u"KR-800"_s};
+        QTest::newRow("Ü typed as U") << u"URUN"_s << QStringList{u"RS-400"_s};
+        QTest::newRow("İ typed as I") << u"FILTRESI"_s << QStringList{u"YF-200"_s};
+        QTest::newRow("brand and model names") << u"tofas sahin"_s << QStringList{u"RB-600"_s};
         QTest::newRow("code match before name match")
-            << u"ŞAFT"_qs << QStringList{u"SAFT-900"_qs, u"KD-050"_qs};
+            << u"ŞAFT"_s << QStringList{u"SAFT-900"_s, u"KD-050"_s};
         QTest::newRow("code match before name match, typed plain")
-            << u"saft"_qs << QStringList{u"SAFT-900"_qs, u"KD-050"_qs};
-        QTest::newRow("a letter is still a letter") << u"AMORTIZOR"_qs << QStringList{};
+            << u"saft"_s << QStringList{u"SAFT-900"_s, u"KD-050"_s};
+        QTest::newRow("a letter is still a letter") << u"AMORTIZOR"_s << QStringList{};
     }
 
     void wordSearch()
@@ -75,15 +77,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("codes");
         QTest::newRow("name typed plain")
-            << QString() << u"AMORTISOR"_qs << QStringList{u"AMR-500"_qs, u"AMR-501"_qs};
+            << QString() << u"AMORTISOR"_s << QStringList{u"AMR-500"_s, u"AMR-501"_s};
         QTest::newRow("name with Turkish letters")
-            << QString() << u"AMORTİSÖR"_qs << QStringList{u"AMR-500"_qs, u"AMR-501"_qs};
-        QTest::newRow("name and brand")
-            << u"FIAT"_qs << u"amortisor"_qs << QStringList{u"AMR-500"_qs};
-        QTest::newRow("brand typed plain")
-            << u"TOFAS"_qs << u"BASI"_qs << QStringList{u"RB-600"_qs};
+            << QString() << u"AMORTİSÖR"_s << QStringList{u"AMR-500"_s, u"AMR-501"_s};
+        QTest::newRow("name and brand") << u"FIAT"_s << u"amortisor"_s << QStringList{u"AMR-500"_s};
+        QTest::newRow("brand typed plain") << u"TOFAS"_s << u"BASI"_s << QStringList{u"RB-600"_s};
         QTest::newRow("name only, not the code")
-            << QString() << u"SAFT"_qs << QStringList{u"KD-050"_qs};
+            << QString() << u"SAFT"_s << QStringList{u"KD-050"_s};
     }
 
     void criteriaSearch()
@@ -105,18 +105,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("criterion"); // "Kod", "OEM" or "word"
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("codes");
-        const QStringList lamp{u"İŞÇ-100"_qs};
-        const QStringList panel{u"PN-300"_qs};
-        QTest::newRow("code as stored") << u"Kod"_qs << u"İŞÇ-100"_qs << lamp;
-        QTest::newRow("code in small letters") << u"Kod"_qs << u"işç-100"_qs << lamp;
-        QTest::newRow("code in Latin look-alikes") << u"Kod"_qs << u"ISC-100"_qs << lamp;
-        QTest::newRow("code with a dotless ı") << u"Kod"_qs << u"ışç"_qs << lamp;
-        QTest::newRow("OEM with a small i") << u"OEM"_qs << u"8474.i6"_qs << panel;
-        QTest::newRow("OEM with a dotted İ") << u"OEM"_qs << u"8474.İ6"_qs << panel;
-        QTest::newRow("OEM with a dotless ı") << u"OEM"_qs << u"8474.ı6"_qs << panel;
-        QTest::newRow("OEM as stored") << u"OEM"_qs << u"8474.I6"_qs << panel;
-        QTest::newRow("word: OEM with a small i") << u"word"_qs << u"8474.i6"_qs << panel;
-        QTest::newRow("word: code in Latin look-alikes") << u"word"_qs << u"isc-100"_qs << lamp;
+        const QStringList lamp{u"İŞÇ-100"_s};
+        const QStringList panel{u"PN-300"_s};
+        QTest::newRow("code as stored") << u"Kod"_s << u"İŞÇ-100"_s << lamp;
+        QTest::newRow("code in small letters") << u"Kod"_s << u"işç-100"_s << lamp;
+        QTest::newRow("code in Latin look-alikes") << u"Kod"_s << u"ISC-100"_s << lamp;
+        QTest::newRow("code with a dotless ı") << u"Kod"_s << u"ışç"_s << lamp;
+        QTest::newRow("OEM with a small i") << u"OEM"_s << u"8474.i6"_s << panel;
+        QTest::newRow("OEM with a dotted İ") << u"OEM"_s << u"8474.İ6"_s << panel;
+        QTest::newRow("OEM with a dotless ı") << u"OEM"_s << u"8474.ı6"_s << panel;
+        QTest::newRow("OEM as stored") << u"OEM"_s << u"8474.I6"_s << panel;
+        QTest::newRow("word: OEM with a small i") << u"word"_s << u"8474.i6"_s << panel;
+        QTest::newRow("word: code in Latin look-alikes") << u"word"_s << u"isc-100"_s << lamp;
     }
 
     void codeSearch()
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         m_db->exec(u"INSERT INTO STOK (ID, KOD, ADI, OZELALAN1, KDVID) VALUES "
                    "(27, 'İŞÇ-100', 'İŞ LAMBASI', NULL, 1), "
-                   "(28, 'PN-300', 'KAPI PANELİ', '8474.I6', 1)"_qs);
+                   "(28, 'PN-300', 'KAPI PANELİ', '8474.I6', 1)"_s);
         catalogue::ProductSearch search(*m_db->dm);
         if (criterion == u"word") {
             QTEST(codes(search.wordSearch(text)), "codes");
@@ -140,14 +140,14 @@ private Q_SLOTS:
     // under the new spelling only.
     void changedNamesAreFoundByTheirNewSpelling()
     {
-        m_db->exec(u"UPDATE STOK SET ADI = 'ÇEKİ DEMİRİ' WHERE ID = 24"_qs);
-        m_db->exec(u"UPDATE GRUP SET IZAH = 'DOĞAN' WHERE ID = 21"_qs);
+        m_db->exec(u"UPDATE STOK SET ADI = 'ÇEKİ DEMİRİ' WHERE ID = 24"_s);
+        m_db->exec(u"UPDATE GRUP SET IZAH = 'DOĞAN' WHERE ID = 21"_s);
         catalogue::ProductSearch search(*m_db->dm);
 
-        QCOMPARE(codes(search.wordSearch(u"CEKI"_qs)), QStringList{u"KR-800"_qs});
-        QCOMPARE(codes(search.wordSearch(u"KORUK"_qs)), QStringList{});
-        QCOMPARE(codes(search.wordSearch(u"DOGAN"_qs)), QStringList{u"RB-600"_qs});
-        QCOMPARE(codes(search.wordSearch(u"SAHIN"_qs)), QStringList{});
+        QCOMPARE(codes(search.wordSearch(u"CEKI"_s)), QStringList{u"KR-800"_s});
+        QCOMPARE(codes(search.wordSearch(u"KORUK"_s)), QStringList{});
+        QCOMPARE(codes(search.wordSearch(u"DOGAN"_s)), QStringList{u"RB-600"_s});
+        QCOMPARE(codes(search.wordSearch(u"SAHIN"_s)), QStringList{});
     }
 
 private:

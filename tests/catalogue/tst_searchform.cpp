@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using catalogue::TSearchForm;
 
@@ -77,16 +79,15 @@ private Q_SLOTS:
 
     void showPreparesTheScreen()
     {
-        QCOMPARE(m_form->basketButton()->text(), u"Sepetim(7)"_qs);
-        QCOMPARE(m_form->basketButton()->objectName(), u"basketButton"_qs);
+        QCOMPARE(m_form->basketButton()->text(), u"Sepetim(7)"_s);
+        QCOMPARE(m_form->basketButton()->objectName(), u"basketButton"_s);
         QVERIFY(!m_form->basketPanel()->isVisible());
-        QCOMPARE(pickerEntries(m_form->brandPicker()),
-                 (QStringList{{}, u"FIAT"_qs, u"RENAULT"_qs}));
-        QCOMPARE(m_form->resultGrid()->emptyText(), u"Arama Sonuçları"_qs);
+        QCOMPARE(pickerEntries(m_form->brandPicker()), (QStringList{{}, u"FIAT"_s, u"RENAULT"_s}));
+        QCOMPARE(m_form->resultGrid()->emptyText(), u"Arama Sonuçları"_s);
         QVERIFY(m_form->searchBox()->hasFocus());
-        QCOMPARE(m_form->detailsButton()->accessibleName(), u"Ürün  Detayları"_qs);
-        QCOMPARE(m_form->clearButton()->accessibleName(), u"Ekranı  Temizle"_qs);
-        QCOMPARE(m_form->quickOrderButton()->accessibleName(), u"Hızlı  Sipariş"_qs);
+        QCOMPARE(m_form->detailsButton()->accessibleName(), u"Ürün  Detayları"_s);
+        QCOMPARE(m_form->clearButton()->accessibleName(), u"Ekranı  Temizle"_s);
+        QCOMPARE(m_form->quickOrderButton()->accessibleName(), u"Hızlı  Sipariş"_s);
         m_form->quickOrderButton()->click();
         QCOMPARE(m_quickOrderOpenings, 1);
     }
@@ -96,22 +97,22 @@ private Q_SLOTS:
     void basketButtonFollowsTheBasketState()
     {
         m_basketState->setLineCount(8);
-        QCOMPARE(m_form->basketButton()->text(), u"Sepetim(8)"_qs);
+        QCOMPARE(m_form->basketButton()->text(), u"Sepetim(8)"_s);
         m_form->hide();
         m_basketState->setLineCount(0);
-        QCOMPARE(m_form->basketButton()->text(), u"Sepetim(8)"_qs);
+        QCOMPARE(m_form->basketButton()->text(), u"Sepetim(8)"_s);
         m_form->show();
-        QCOMPARE(m_form->basketButton()->text(), u"Sepetim(0)"_qs);
+        QCOMPARE(m_form->basketButton()->text(), u"Sepetim(0)"_s);
     }
 
     void typingUpperCases_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("dotted i") << u"i"_qs << u"İ"_qs;
-        QTest::newRow("dotless ı") << u"ı"_qs << u"I"_qs;
-        QTest::newRow("a word") << u"fren diski"_qs << u"FREN DİSKİ"_qs;
-        QTest::newRow("Turkish letters") << u"şçöüğ"_qs << u"ŞÇÖÜĞ"_qs;
+        QTest::newRow("dotted i") << u"i"_s << u"İ"_s;
+        QTest::newRow("dotless ı") << u"ı"_s << u"I"_s;
+        QTest::newRow("a word") << u"fren diski"_s << u"FREN DİSKİ"_s;
+        QTest::newRow("Turkish letters") << u"şçöüğ"_s << u"ŞÇÖÜĞ"_s;
     }
 
     void typingUpperCases()
@@ -131,47 +132,47 @@ private Q_SLOTS:
         // The dealer had shown a column that every search hides again.
         grid->setColumnVisible(13, true);
 
-        type(m_form->searchBox(), u"fren"_qs);
+        type(m_form->searchBox(), u"fren"_s);
         QTest::keyClick(m_form->searchBox(), Qt::Key_Return);
 
         QCOMPARE(grid->dataset(), &m_db->dm->TESTARA);
-        QCOMPARE(codesShown(), (QStringList{u"DS-300"_qs, u"FB-100"_qs}));
-        QCOMPARE(grid->summaryText(catalogue::kSearchCountColumn), u"2"_qs);
+        QCOMPARE(codesShown(), (QStringList{u"DS-300"_s, u"FB-100"_s}));
+        QCOMPARE(grid->summaryText(catalogue::kSearchCountColumn), u"2"_s);
         for (int hidden : {5, 8, 10, 11, 12, 13})
             QVERIFY2(!grid->isColumnVisible(hidden), qPrintable(QString::number(hidden)));
-        QCOMPARE(grid->columnTitle(2), u"Ürün Kodu"_qs);
+        QCOMPARE(grid->columnTitle(2), u"Ürün Kodu"_s);
         QVERIFY(m_dialogs->requests().isEmpty());
 
         // Two words go to the word-split search and its result set.
-        m_form->searchBox()->setText(u"FREN DİSKİ"_qs);
+        m_form->searchBox()->setText(u"FREN DİSKİ"_s);
         m_form->wordSearchButton()->click();
         QCOMPARE(grid->dataset(), &m_db->dm->cumleayir);
-        QCOMPARE(codesShown(), QStringList{u"DS-300"_qs});
+        QCOMPARE(codesShown(), QStringList{u"DS-300"_s});
     }
 
     void doubleClickOpensTheViewerAndAddsToTheBasket()
     {
-        search(u"FB-100"_qs);
+        search(u"FB-100"_s);
         QTest::mouseClick(cellViewport(), Qt::LeftButton, {}, cellCentre(0, 3));
         QTest::mouseDClick(cellViewport(), Qt::LeftButton, {}, cellCentre(0, 3));
 
         catalogue::TStokIncele *viewer = m_windows->viewer();
         QVERIFY(viewer);
         QVERIFY(viewer->isVisible());
-        QCOMPARE(viewer->valueLabel(u"Ürün Kodu :"_qs)->text(), u"FB-100"_qs);
+        QCOMPARE(viewer->valueLabel(u"Ürün Kodu :"_s)->text(), u"FB-100"_s);
         viewer->quantityBox()->setValue(2);
         viewer->addButton()->click();
 
         QVERIFY(!viewer->isVisible());
-        QCOMPARE(m_db->scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE STOKID = 10"_qs).toDouble(),
+        QCOMPARE(m_db->scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE STOKID = 10"_s).toDouble(),
                  2.0);
 
         m_form->basketButton()->click();
         catalogue::BasketPanel *panel = m_form->basketPanel();
         QVERIFY(panel->isVisible());
         QCOMPARE(panel->grid()->rowCount(), 1);
-        QCOMPARE(panel->grid()->value(0, u"KODU").toString(), u"FB-100"_qs);
-        QCOMPARE(panel->grid()->summaryText(4), u"40,00 TL"_qs);
+        QCOMPARE(panel->grid()->value(0, u"KODU").toString(), u"FB-100"_s);
+        QCOMPARE(panel->grid()->summaryText(4), u"40,00 TL"_s);
 
         // Another screen put over this one hides the floating panel, as
         // does hiding this screen.
@@ -188,7 +189,7 @@ private Q_SLOTS:
         m_form->detailsButton()->click();
         QVERIFY(!m_windows->viewer());
 
-        search(u"YOKBOYLEBIRURUN"_qs);
+        search(u"YOKBOYLEBIRURUN"_s);
         QCOMPARE(m_form->resultGrid()->rowCount(), 0);
         m_form->detailsButton()->click();
         QVERIFY(!m_windows->viewer());
@@ -198,8 +199,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<bool>("pictureEnabled");
-        QTest::newRow("with a picture file") << u"FB-100"_qs << true;
-        QTest::newRow("without one") << u"RS-400"_qs << false;
+        QTest::newRow("with a picture file") << u"FB-100"_s << true;
+        QTest::newRow("without one") << u"RS-400"_s << false;
     }
 
     void rowMenuFollowsTheRow()
@@ -209,7 +210,7 @@ private Q_SLOTS:
         std::unique_ptr<QMenu> menu(m_form->createResultMenu(nullptr));
         const QList<QAction *> actions = menu->actions();
         QCOMPARE(actionTexts(actions),
-                 (QStringList{u"Ürün Görseli"_qs, u"Sepete Ekle"_qs, u"Stok Analizi"_qs}));
+                 (QStringList{u"Ürün Görseli"_s, u"Sepete Ekle"_s, u"Stok Analizi"_s}));
         QTEST(actions.at(0)->isEnabled(), "pictureEnabled");
 
         actions.at(2)->trigger();
@@ -231,11 +232,11 @@ private Q_SLOTS:
         m_form->basketPanel()->deleteLine();
         QCOMPARE(grid->rowCount(), 2);
 
-        m_dialogs->answerInput(u"3"_qs);
+        m_dialogs->answerInput(u"3"_s);
         std::unique_ptr<QMenu> menu(m_form->basketPanel()->createContextMenu(nullptr));
-        QCOMPARE(actionTexts(menu->actions()), (QStringList{u"Sil"_qs, u"Miktar Değiştir"_qs}));
+        QCOMPARE(actionTexts(menu->actions()), (QStringList{u"Sil"_s, u"Miktar Değiştir"_s}));
         menu->actions().at(1)->trigger();
-        QCOMPARE(m_dialogs->messages().constLast(), u"Sepet Güncellendi."_qs);
+        QCOMPARE(m_dialogs->messages().constLast(), u"Sepet Güncellendi."_s);
 
         m_dialogs->answerQuestion(true);
         m_form->basketPanel()->deleteLine();
@@ -250,7 +251,7 @@ private Q_SLOTS:
     {
         B2B_EMBEDDED_BACKEND_ONLY();
         m_db->basketLine(501, 10, 2, 19.999);
-        m_db->exec(u"UPDATE AKS_BASKET SET SAAT = '2026-12-15 13:20:45.000' WHERE ID = 501"_qs);
+        m_db->exec(u"UPDATE AKS_BASKET SET SAAT = '2026-12-15 13:20:45.000' WHERE ID = 501"_s);
         data::openBasket(*m_db->dm, data::BasketDiscountGroup::OzelGrup1);
         m_form->showBasketPanel();
         widgets::DataGrid *grid = m_form->basketPanel()->grid();
@@ -262,7 +263,7 @@ private Q_SLOTS:
                      qPrintable(grid->columnTitle(column)));
         }
         const int date = grid->columnOfField(u"SAAT");
-        QCOMPARE(view->model()->index(0, date).data().toString(), u"15.12.2026 13:20:45"_qs);
+        QCOMPARE(view->model()->index(0, date).data().toString(), u"15.12.2026 13:20:45"_s);
         // The width the rows' texts need, as the view works it out.
         const QAbstractItemView *rows = view;
         QVERIFY(view->columnWidth(date) >= rows->sizeHintForColumn(date));
@@ -272,16 +273,16 @@ private Q_SLOTS:
     void criteriaSearchWithTheBrandPicker()
     {
         QComboBox *brand = m_form->brandPicker();
-        brand->setCurrentIndex(brand->findText(u"FIAT"_qs));
-        QCOMPARE(pickerEntries(m_form->modelPicker()), (QStringList{{}, u"DOBLO"_qs, u"LINEA"_qs}));
+        brand->setCurrentIndex(brand->findText(u"FIAT"_s));
+        QCOMPARE(pickerEntries(m_form->modelPicker()), (QStringList{{}, u"DOBLO"_s, u"LINEA"_s}));
         m_form->modelPicker()->setCurrentIndex(1);
-        QCOMPARE(pickerEntries(m_form->groupPicker()), (QStringList{{}, u"FREN SİSTEMİ"_qs}));
+        QCOMPARE(pickerEntries(m_form->groupPicker()), (QStringList{{}, u"FREN SİSTEMİ"_s}));
 
         m_form->criteriaSearchButton()->click();
         QCOMPARE(m_form->resultGrid()->dataset(), &m_db->dm->categorysearch);
-        QCOMPARE(m_db->dm->categorysearch.param(u"@SFIELD1").toString(), u"Marka:FIAT"_qs);
-        QCOMPARE(m_db->dm->categorysearch.param(u"@SFIELD2").toString(), u"Model:DOBLO"_qs);
-        QCOMPARE(codesShown(), QStringList{u"FB-100"_qs});
+        QCOMPARE(m_db->dm->categorysearch.param(u"@SFIELD1").toString(), u"Marka:FIAT"_s);
+        QCOMPARE(m_db->dm->categorysearch.param(u"@SFIELD2").toString(), u"Model:DOBLO"_s);
+        QCOMPARE(codesShown(), QStringList{u"FB-100"_s});
 
         // Back to the empty brand: the dependent lists empty as well.
         brand->setCurrentIndex(0);
@@ -291,10 +292,10 @@ private Q_SLOTS:
 
     void clearScreenEmptiesAllButTheBrands()
     {
-        search(u"FREN"_qs);
+        search(u"FREN"_s);
         m_form->brandPicker()->setCurrentIndex(1);
-        m_form->productCodeField()->setText(u"FB"_qs);
-        m_form->oemCodeField()->setText(u"7736"_qs);
+        m_form->productCodeField()->setText(u"FB"_s);
+        m_form->oemCodeField()->setText(u"7736"_s);
 
         m_form->clearButton()->click();
 
@@ -311,13 +312,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message"); // empty: no message, no rows
-        QTest::newRow("quotes and SQL") << u"X' OR '1'='1"_qs << QString();
-        QTest::newRow("percent") << u"%"_qs << QString();
+        QTest::newRow("quotes and SQL") << u"X' OR '1'='1"_s << QString();
+        QTest::newRow("percent") << u"%"_s << QString();
         QTest::newRow("5000 characters") << QString(5000, u'A') << QString();
         QTest::newRow("outside Windows-1254")
-            << u"FREN 中文"_qs
+            << u"FREN 中文"_s
             << u"Aranan metindeki '中' karakteri Türkçe (Windows-1254) kod sayfasında "
-               "bulunmadığından arama yapılamadı."_qs;
+               "bulunmadığından arama yapılamadı."_s;
     }
 
     void badSearchTextsAreHarmless()
@@ -329,8 +330,8 @@ private Q_SLOTS:
         QCOMPARE(m_form->resultGrid()->rowCount(), 0);
         // The screen goes on working.
         m_dialogs->clear();
-        search(u"FB-100"_qs);
-        QCOMPARE(codesShown(), QStringList{u"FB-100"_qs});
+        search(u"FB-100"_s);
+        QCOMPARE(codesShown(), QStringList{u"FB-100"_s});
     }
 
     void adClickOpensTheAdvertisedProduct()
@@ -346,7 +347,7 @@ private Q_SLOTS:
 
         QCOMPARE(m_windows->adPictureId(), 2);
         QVERIFY(m_windows->viewer());
-        QCOMPARE(m_windows->viewer()->valueLabel(u"Ürün Kodu :"_qs)->text(), u"YF-200"_qs);
+        QCOMPARE(m_windows->viewer()->valueLabel(u"Ürün Kodu :"_s)->text(), u"YF-200"_s);
     }
 
 private:

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b::catalogue;
 
 Q_DECLARE_METATYPE(SearchCriteria)
@@ -36,12 +38,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("dotted i") << u"i"_qs << u"İ"_qs;
-        QTest::newRow("dotless ı") << u"ı"_qs << u"I"_qs;
-        QTest::newRow("Turkish letters") << u"çğöşü"_qs << u"ÇĞÖŞÜ"_qs;
-        QTest::newRow("already upper") << u"İI"_qs << u"İI"_qs;
-        QTest::newRow("digits and signs") << u"1-a%'"_qs << u"1-A%'"_qs;
-        QTest::newRow("word") << u"fren balatası"_qs << u"FREN BALATASI"_qs;
+        QTest::newRow("dotted i") << u"i"_s << u"İ"_s;
+        QTest::newRow("dotless ı") << u"ı"_s << u"I"_s;
+        QTest::newRow("Turkish letters") << u"çğöşü"_s << u"ÇĞÖŞÜ"_s;
+        QTest::newRow("already upper") << u"İI"_s << u"İI"_s;
+        QTest::newRow("digits and signs") << u"1-a%'"_s << u"1-A%'"_s;
+        QTest::newRow("word") << u"fren balatası"_s << u"FREN BALATASI"_s;
     }
 
     void upperCase()
@@ -56,27 +58,26 @@ private Q_SLOTS:
         QTest::addColumn<bool>("split");
         QTest::addColumn<QStringList>("values");
         QTest::newRow("no blank: the whole text")
-            << u"FB-100"_qs << false << QStringList{u"FB-100"_qs};
-        QTest::newRow("empty box: an empty text") << QString() << false << QStringList{u""_qs};
+            << u"FB-100"_s << false << QStringList{u"FB-100"_s};
+        QTest::newRow("empty box: an empty text") << QString() << false << QStringList{u""_s};
         QTest::newRow("one blank")
-            << u"FREN BALATA"_qs << true << QStringList{u"FREN"_qs, u"BALATA"_qs} + empties(8);
+            << u"FREN BALATA"_s << true << QStringList{u"FREN"_s, u"BALATA"_s} + empties(8);
         QTest::newRow("two blanks in a row")
-            << u"FREN  BALATA"_qs << true
-            << QStringList{u"FREN"_qs, u""_qs, u"BALATA"_qs} + empties(7);
+            << u"FREN  BALATA"_s << true << QStringList{u"FREN"_s, u""_s, u"BALATA"_s} + empties(7);
         QTest::newRow("leading blank")
-            << u" FREN"_qs << true << QStringList{u""_qs, u"FREN"_qs} + empties(8);
+            << u" FREN"_s << true << QStringList{u""_s, u"FREN"_s} + empties(8);
         QTest::newRow("trailing blank")
-            << u"FREN "_qs << true << QStringList{u"FREN"_qs, u""_qs} + empties(8);
-        QTest::newRow("ten words") << u"A B C D E F G H I J"_qs << true
-                                   << QStringList{u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs, u"E"_qs,
-                                                  u"F"_qs, u"G"_qs, u"H"_qs, u"I"_qs, u"J"_qs};
+            << u"FREN "_s << true << QStringList{u"FREN"_s, u""_s} + empties(8);
+        QTest::newRow("ten words") << u"A B C D E F G H I J"_s << true
+                                   << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s,
+                                                  u"F"_s, u"G"_s, u"H"_s, u"I"_s, u"J"_s};
         QTest::newRow("eleven words: the last two share the tenth")
-            << u"A B C D E F G H I J K"_qs << true
-            << QStringList{u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs, u"E"_qs,
-                           u"F"_qs, u"G"_qs, u"H"_qs, u"I"_qs, u"J K"_qs};
+            << u"A B C D E F G H I J K"_s << true
+            << QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s,
+                           u"F"_s, u"G"_s, u"H"_s, u"I"_s, u"J K"_s};
         QTest::newRow("quotes and SQL stay as typed")
-            << u"'; DROP TABLE STOK --"_qs << true
-            << QStringList{u"';"_qs, u"DROP"_qs, u"TABLE"_qs, u"STOK"_qs, u"--"_qs} + empties(5);
+            << u"'; DROP TABLE STOK --"_s << true
+            << QStringList{u"';"_s, u"DROP"_s, u"TABLE"_s, u"STOK"_s, u"--"_s} + empties(5);
     }
 
     void wordSplit()
@@ -97,30 +98,30 @@ private Q_SLOTS:
         QTest::newRow("nothing filled: nine empty texts") << SearchCriteria{} << empties(9);
 
         SearchCriteria all;
-        all.brand = u"FIAT"_qs;
-        all.model = u"DOBLO"_qs;
-        all.group = u"FREN SİSTEMİ"_qs;
-        all.makerCode = u"BR-1"_qs;
-        all.oemCode = u"7736"_qs;
-        all.secondCode = u"X 2"_qs;
+        all.brand = u"FIAT"_s;
+        all.model = u"DOBLO"_s;
+        all.group = u"FREN SİSTEMİ"_s;
+        all.makerCode = u"BR-1"_s;
+        all.oemCode = u"7736"_s;
+        all.secondCode = u"X 2"_s;
         all.campaignOnly = true;
-        all.productCode = u"FB-"_qs;
-        all.productName = u"BALATA"_qs;
+        all.productCode = u"FB-"_s;
+        all.productName = u"BALATA"_s;
         QTest::newRow("everything, prefixes without a blank")
-            << all << QStringList{u"Marka:FIAT"_qs, u"Model:DOBLO"_qs, u"Grup:FREN SİSTEMİ"_qs,
-                                  u"Oem3:BR-1"_qs,  u"Oem1:7736"_qs,   u"Oem2:X 2"_qs,
-                                  u"EVET"_qs,       u"Kod:FB-"_qs,     u"Ad:BALATA"_qs};
+            << all << QStringList{u"Marka:FIAT"_s, u"Model:DOBLO"_s, u"Grup:FREN SİSTEMİ"_s,
+                                  u"Oem3:BR-1"_s,  u"Oem1:7736"_s,   u"Oem2:X 2"_s,
+                                  u"EVET"_s,       u"Kod:FB-"_s,     u"Ad:BALATA"_s};
 
         SearchCriteria brandOnly;
-        brandOnly.brand = u"RENAULT"_qs;
-        QTest::newRow("brand only") << brandOnly << QStringList{u"Marka:RENAULT"_qs} + empties(8);
+        brandOnly.brand = u"RENAULT"_s;
+        QTest::newRow("brand only") << brandOnly << QStringList{u"Marka:RENAULT"_s} + empties(8);
 
         SearchCriteria codes;
-        codes.productCode = u"YF"_qs;
-        codes.secondCode = u"99"_qs;
+        codes.productCode = u"YF"_s;
+        codes.secondCode = u"99"_s;
         QStringList expected = empties(9);
-        expected[5] = u"Oem2:99"_qs;
-        expected[7] = u"Kod:YF"_qs;
+        expected[5] = u"Oem2:99"_s;
+        expected[7] = u"Kod:YF"_s;
         QTest::newRow("product code and second code") << codes << expected;
     }
 
@@ -144,9 +145,9 @@ private Q_SLOTS:
                 hidden.append(i);
         }
         QCOMPARE(hidden, (QList<int>{5, 8, 10, 11, 12, 13, 16}));
-        QCOMPARE(columns.at(kSearchCountColumn).field, u"KOD"_qs);
-        QCOMPARE(columns.at(13).displayFormat, u"#,##0.00 TL"_qs);
-        QCOMPARE(columns.at(15).caption, u"Sepete Ekle"_qs);
+        QCOMPARE(columns.at(kSearchCountColumn).field, u"KOD"_s);
+        QCOMPARE(columns.at(13).displayFormat, u"#,##0.00 TL"_s);
+        QCOMPARE(columns.at(15).caption, u"Sepete Ekle"_s);
     }
 
     // The one reading of a typed quantity, wherever it is typed: the
@@ -168,55 +169,55 @@ private Q_SLOTS:
         const QuantityFault notAboveZero = QuantityFault::NotAboveZero;
         const QuantityFault aboveLimit = QuantityFault::AboveLimit;
 
-        read("whole", u"3"_qs, 3, true);
-        read("blanks around", u"  2 "_qs, 2, true);
-        read("plus sign", u"+4"_qs, 4, true);
-        read("leading zeros", u"007"_qs, 7, true);
-        read("decimal comma", u"2,5"_qs, 2.5, false);
-        read("fraction of zeros", u"2,00"_qs, 2, true);
-        read("below one", u"0,5"_qs, 0.5, false);
-        read("a thousands point", u"1.500"_qs, 1500, true);
-        read("thousands points", u"12.345"_qs, 12345, true);
-        read("thousands and a fraction", u"1.234,5"_qs, 1234.5, false);
-        read("thousands and a fraction of zeros", u"1.000,00"_qs, 1000, true);
-        read("the limit", u"999.999"_qs, 999999, true);
-        read("the limit unpointed", u"999999"_qs, 999999, true);
-        read("the least the ERP keeps", u"0,001"_qs, 0.001, false);
-        read("rounded up to what the ERP keeps", u"0,0005"_qs, 0.001, false);
-        read("rounded down to what the ERP keeps", u"1,2344"_qs, 1.234, false);
-        read("a fraction whose fourth digit rounds", u"2,9995"_qs, 3, false);
-        read("many decimals", u"1,00000000000000000000000000000000000000001"_qs, 1, false);
+        read("whole", u"3"_s, 3, true);
+        read("blanks around", u"  2 "_s, 2, true);
+        read("plus sign", u"+4"_s, 4, true);
+        read("leading zeros", u"007"_s, 7, true);
+        read("decimal comma", u"2,5"_s, 2.5, false);
+        read("fraction of zeros", u"2,00"_s, 2, true);
+        read("below one", u"0,5"_s, 0.5, false);
+        read("a thousands point", u"1.500"_s, 1500, true);
+        read("thousands points", u"12.345"_s, 12345, true);
+        read("thousands and a fraction", u"1.234,5"_s, 1234.5, false);
+        read("thousands and a fraction of zeros", u"1.000,00"_s, 1000, true);
+        read("the limit", u"999.999"_s, 999999, true);
+        read("the limit unpointed", u"999999"_s, 999999, true);
+        read("the least the ERP keeps", u"0,001"_s, 0.001, false);
+        read("rounded up to what the ERP keeps", u"0,0005"_s, 0.001, false);
+        read("rounded down to what the ERP keeps", u"1,2344"_s, 1.234, false);
+        read("a fraction whose fourth digit rounds", u"2,9995"_s, 3, false);
+        read("many decimals", u"1,00000000000000000000000000000000000000001"_s, 1, false);
 
         // A point that does not group thousands is no decimal point.
-        refused("a point before one digit", u"1.5"_qs, unreadable);
-        refused("a point before two digits", u"1.50"_qs, unreadable);
-        refused("a point before four digits", u"1.5000"_qs, unreadable);
-        refused("a first group of four", u"1000.000"_qs, unreadable);
-        refused("a first group of zero", u"0.500"_qs, unreadable);
-        refused("points not grouping", u"1.00.0"_qs, unreadable);
-        refused("a point after the comma", u"1,000.5"_qs, unreadable);
-        refused("two commas", u"1,5,3"_qs, unreadable);
-        refused("a comma without a fraction", u"2,"_qs, unreadable);
-        refused("a comma without a whole part", u",5"_qs, unreadable);
-        refused("a point without digits", u"2."_qs, unreadable);
-        refused("empty", u""_qs, unreadable);
-        refused("blanks", u"   "_qs, unreadable);
-        refused("letters", u"abc"_qs, unreadable);
-        refused("digits then letters", u"2 adet"_qs, unreadable);
-        refused("a blank inside", u"1 500"_qs, unreadable);
-        refused("an exponent", u"2e1"_qs, unreadable);
-        refused("a sign alone", u"+"_qs, unreadable);
-        refused("zero", u"0"_qs, notAboveZero);
-        refused("zero with a fraction of zeros", u"0,000"_qs, notAboveZero);
-        refused("less than the ERP keeps", u"0,0001"_qs, notAboveZero);
-        refused("rounded down to zero", u"0,0004"_qs, notAboveZero);
-        refused("negative", u"-3"_qs, notAboveZero);
-        refused("negative zero", u"-0"_qs, notAboveZero);
-        refused("the minus sign", u"\u22122"_qs, notAboveZero);
-        refused("just above the limit", u"1.000.000"_qs, aboveLimit);
-        refused("a fraction above the limit", u"999.999,5"_qs, aboveLimit);
-        refused("rounded up above the limit", u"999999,9995"_qs, aboveLimit);
-        refused("twelve digits", u"999999999999"_qs, aboveLimit);
+        refused("a point before one digit", u"1.5"_s, unreadable);
+        refused("a point before two digits", u"1.50"_s, unreadable);
+        refused("a point before four digits", u"1.5000"_s, unreadable);
+        refused("a first group of four", u"1000.000"_s, unreadable);
+        refused("a first group of zero", u"0.500"_s, unreadable);
+        refused("points not grouping", u"1.00.0"_s, unreadable);
+        refused("a point after the comma", u"1,000.5"_s, unreadable);
+        refused("two commas", u"1,5,3"_s, unreadable);
+        refused("a comma without a fraction", u"2,"_s, unreadable);
+        refused("a comma without a whole part", u",5"_s, unreadable);
+        refused("a point without digits", u"2."_s, unreadable);
+        refused("empty", u""_s, unreadable);
+        refused("blanks", u"   "_s, unreadable);
+        refused("letters", u"abc"_s, unreadable);
+        refused("digits then letters", u"2 adet"_s, unreadable);
+        refused("a blank inside", u"1 500"_s, unreadable);
+        refused("an exponent", u"2e1"_s, unreadable);
+        refused("a sign alone", u"+"_s, unreadable);
+        refused("zero", u"0"_s, notAboveZero);
+        refused("zero with a fraction of zeros", u"0,000"_s, notAboveZero);
+        refused("less than the ERP keeps", u"0,0001"_s, notAboveZero);
+        refused("rounded down to zero", u"0,0004"_s, notAboveZero);
+        refused("negative", u"-3"_s, notAboveZero);
+        refused("negative zero", u"-0"_s, notAboveZero);
+        refused("the minus sign", u"\u22122"_s, notAboveZero);
+        refused("just above the limit", u"1.000.000"_s, aboveLimit);
+        refused("a fraction above the limit", u"999.999,5"_s, aboveLimit);
+        refused("rounded up above the limit", u"999999,9995"_s, aboveLimit);
+        refused("twelve digits", u"999999999999"_s, aboveLimit);
         refused("more digits than a number holds", QString(400, u'9'), aboveLimit);
     }
 
@@ -265,14 +266,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fraction");
         const QString invalid = QString::fromUtf16(kInvalidQuantityMessage);
         const QString whole = QString::fromUtf16(kWholeNumberMessage);
-        const QString limit = u"Sipariş miktarı en fazla 999.999 olabilir."_qs;
-        QTest::newRow("whole") << u"5"_qs << 5.0 << QString() << false;
-        QTest::newRow("a thousands point") << u"1.500"_qs << 1500.0 << QString() << false;
-        QTest::newRow("a fraction of zeros") << u"3,0"_qs << 3.0 << QString() << false;
-        QTest::newRow("a decimal comma") << u"1,5"_qs << 0.0 << whole << true;
-        QTest::newRow("a point before one digit") << u"1.5"_qs << 0.0 << invalid << false;
-        QTest::newRow("zero") << u"0"_qs << 0.0 << invalid << false;
-        QTest::newRow("above the limit") << u"1.000.000"_qs << 0.0 << limit << false;
+        const QString limit = u"Sipariş miktarı en fazla 999.999 olabilir."_s;
+        QTest::newRow("whole") << u"5"_s << 5.0 << QString() << false;
+        QTest::newRow("a thousands point") << u"1.500"_s << 1500.0 << QString() << false;
+        QTest::newRow("a fraction of zeros") << u"3,0"_s << 3.0 << QString() << false;
+        QTest::newRow("a decimal comma") << u"1,5"_s << 0.0 << whole << true;
+        QTest::newRow("a point before one digit") << u"1.5"_s << 0.0 << invalid << false;
+        QTest::newRow("zero") << u"0"_s << 0.0 << invalid << false;
+        QTest::newRow("above the limit") << u"1.000.000"_s << 0.0 << limit << false;
     }
 
     void boxQuantity()
@@ -312,12 +313,12 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("positions");
         QTest::addColumn<QString>("marks"); // per move: S start, E end, B both, - none
         QTest::newRow("walk to the end and beyond")
-            << 3 << u"nnnn"_qs << QList<int>{1, 2, 2, 2} << u"--EE"_qs;
+            << 3 << u"nnnn"_s << QList<int>{1, 2, 2, 2} << u"--EE"_s;
         QTest::newRow("back from the first row")
-            << 3 << u"pnp"_qs << QList<int>{0, 1, 0} << u"S--"_qs;
-        QTest::newRow("last then back") << 3 << u"lpp"_qs << QList<int>{2, 1, 0} << u"E--"_qs;
-        QTest::newRow("one row") << 1 << u"nfpl"_qs << QList<int>{0, 0, 0, 0} << u"ESSE"_qs;
-        QTest::newRow("no rows") << 0 << u"nflp"_qs << QList<int>{-1, -1, -1, -1} << u"BBBB"_qs;
+            << 3 << u"pnp"_s << QList<int>{0, 1, 0} << u"S--"_s;
+        QTest::newRow("last then back") << 3 << u"lpp"_s << QList<int>{2, 1, 0} << u"E--"_s;
+        QTest::newRow("one row") << 1 << u"nfpl"_s << QList<int>{0, 0, 0, 0} << u"ESSE"_s;
+        QTest::newRow("no rows") << 0 << u"nflp"_s << QList<int>{-1, -1, -1, -1} << u"BBBB"_s;
     }
 
     void adCursor()
@@ -362,10 +363,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("state");
         QTest::addColumn<bool>("painted");
         QTest::addColumn<QColor>("background");
-        QTest::newRow("VAR") << u"VAR"_qs << true << QColor(255, 250, 205);
-        QTest::newRow("YOK") << u"YOK"_qs << true << QColor(233, 150, 122);
-        QTest::newRow("SINIRLI keeps the grid's colours") << u"SINIRLI"_qs << false << QColor();
-        QTest::newRow("lower case is another value") << u"var"_qs << false << QColor();
+        QTest::newRow("VAR") << u"VAR"_s << true << QColor(255, 250, 205);
+        QTest::newRow("YOK") << u"YOK"_s << true << QColor(233, 150, 122);
+        QTest::newRow("SINIRLI keeps the grid's colours") << u"SINIRLI"_s << false << QColor();
+        QTest::newRow("lower case is another value") << u"var"_s << false << QColor();
         QTest::newRow("empty") << QString() << false << QColor();
     }
 
@@ -386,9 +387,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("discount");
         QTest::addColumn<QString>("net");
-        QTest::newRow("SEARCH") << int(OpeningMode::Search) << u"ISKONTO"_qs << u"ISKONTOLUSU"_qs;
-        QTest::newRow("FIRSAT") << int(OpeningMode::Firsat) << QString() << u"DOVIZLITL"_qs;
-        QTest::newRow("REKLAM") << int(OpeningMode::Reklam) << u"ISKONTO"_qs << u"ISKONTOLUSU"_qs;
+        QTest::newRow("SEARCH") << int(OpeningMode::Search) << u"ISKONTO"_s << u"ISKONTOLUSU"_s;
+        QTest::newRow("FIRSAT") << int(OpeningMode::Firsat) << QString() << u"DOVIZLITL"_s;
+        QTest::newRow("REKLAM") << int(OpeningMode::Reklam) << u"ISKONTO"_s << u"ISKONTOLUSU"_s;
     }
 
     void detailBindingsByMode()
@@ -397,15 +398,15 @@ private Q_SLOTS:
         QHash<QString, QString> fieldOf;
         for (const DetailBinding &binding : detailBindings(OpeningMode(mode)))
             fieldOf.insert(binding.caption, binding.field);
-        QTEST(fieldOf.value(u"İskonto Oranı :"_qs), "discount");
-        QTEST(fieldOf.value(u"Net Fiyatı :"_qs), "net");
-        QCOMPARE(fieldOf.value(u"Fiyatı :"_qs), u"DOVIZLITL"_qs);
-        QCOMPARE(fieldOf.value(u"Sipariş Miktarı :"_qs), u"BIRIM"_qs);
+        QTEST(fieldOf.value(u"İskonto Oranı :"_s), "discount");
+        QTEST(fieldOf.value(u"Net Fiyatı :"_s), "net");
+        QCOMPARE(fieldOf.value(u"Fiyatı :"_s), u"DOVIZLITL"_s);
+        QCOMPARE(fieldOf.value(u"Sipariş Miktarı :"_s), u"BIRIM"_s);
     }
 
     void openingModeTexts()
     {
-        for (const QString &text : {u"SEARCH"_qs, u"FIRSAT"_qs, u"REKLAM"_qs, u"SEPET"_qs})
+        for (const QString &text : {u"SEARCH"_s, u"FIRSAT"_s, u"REKLAM"_s, u"SEPET"_s})
             QCOMPARE(openingModeText(openingModeFromText(text).value()), text);
         QVERIFY(!openingModeFromText(u"search").has_value());
     }

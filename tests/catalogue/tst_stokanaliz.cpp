@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using catalogue::OpeningMode;
 using catalogue::TStokAnaliz;
@@ -30,12 +32,12 @@ private Q_SLOTS:
         // FB-100 bought twice, once invoiced and once not yet; the other
         // customer's purchase is none of this dealer's business.
         m_case->db.exec(u"INSERT INTO FATURA (ID, TIP, FISNO, FISTAR, CARIID, DOVIZID) "
-                        "VALUES (1, 20, 'F-1', '2024-03-01 00:00:00', 1, 1)"_qs);
+                        "VALUES (1, 20, 'F-1', '2024-03-01 00:00:00', 1, 1)"_s);
         m_case->db.exec(
             u"INSERT INTO STK_FIS_HAR (FATFISID, KARTTIPI, KARTID, CARIID, MIKTAR, FIYAT, "
             "TUTAR, KDVDAHIL, KDVORANI) VALUES "
             "(1, 'S', 10, 1, 2, 1234.5, 2469, 1, 20), (NULL, 'S', 10, 1, 1.5, 15, 22.5, 1, 20), "
-            "(1, 'S', 10, 2, 5, 15, 75, 1, 20)"_qs);
+            "(1, 'S', 10, 2, 5, 15, 75, 1, 20)"_s);
         m_window = std::make_unique<TStokAnaliz>(*m_case->db.dm);
     }
 
@@ -53,12 +55,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("quantitySum");
         QTest::newRow("bought product")
-            << int(OpeningMode::Search) << 10 << u"FREN BALATASI ÖN"_qs << 2 << u"3,5 Adet"_qs;
+            << int(OpeningMode::Search) << 10 << u"FREN BALATASI ÖN"_s << 2 << u"3,5 Adet"_s;
         QTest::newRow("never bought: nothing at all")
             << int(OpeningMode::Search) << 11 << QString() << 0 << QString();
         // The basket line's own ID (11) names a product never bought.
         QTest::newRow("basket line: its product, not its ID")
-            << int(OpeningMode::Sepet) << 10 << u"FREN BALATASI ÖN"_qs << 2 << u"3,5 Adet"_qs;
+            << int(OpeningMode::Sepet) << 10 << u"FREN BALATASI ÖN"_s << 2 << u"3,5 Adet"_s;
     }
 
     void history()
@@ -88,20 +90,19 @@ private Q_SLOTS:
             shown.append(cells.join(u'|'));
         }
         shown.sort();
-        QCOMPARE(shown,
-                 QStringList({u"F-1|01.03.2024|2 Adet|1.234,50"_qs, u"||1,5 Adet|15,00"_qs}));
+        QCOMPARE(shown, QStringList({u"F-1|01.03.2024|2 Adet|1.234,50"_s, u"||1,5 Adet|15,00"_s}));
     }
 
     void failingQueryLeavesAnEmptyWindow()
     {
         m_window->prepare(OpeningMode::Search, m_case->db.openSource(OpeningMode::Search, 10));
         QCOMPARE(m_window->grid()->rowCount(), 2);
-        m_case->db.exec(u"DROP TABLE STK_FIS_HAR"_qs);
+        m_case->db.exec(u"DROP TABLE STK_FIS_HAR"_s);
 
         m_window->prepare(OpeningMode::Search, m_case->db.dm->TESTARA);
 
         QCOMPARE(m_case->dialogs.requests().size(), 1);
-        QCOMPARE(m_case->dialogs.requests().first().title, u"Hata"_qs);
+        QCOMPARE(m_case->dialogs.requests().first().title, u"Hata"_s);
         QVERIFY(!m_case->dialogs.requests().first().text.isEmpty());
         QCOMPARE(m_window->productGroup()->title(), QString());
         QCOMPARE(m_window->grid()->rowCount(), 0);
@@ -110,7 +111,7 @@ private Q_SLOTS:
     void windowAndColumns()
     {
         B2B_EMBEDDED_BACKEND_ONLY();
-        QCOMPARE(m_window->windowTitle(), u"Ürünle İlgili Geçmiş Hareketlerim"_qs);
+        QCOMPARE(m_window->windowTitle(), u"Ürünle İlgili Geçmiş Hareketlerim"_s);
         QCOMPARE(m_window->size(), QSize(951, 407));
         QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
         const Qt::WindowFlags flags = m_window->windowFlags();
@@ -123,13 +124,12 @@ private Q_SLOTS:
         for (int column = 0; column < grid->columnCount(); ++column) {
             if (grid->isColumnVisible(column)) {
                 shown.append(
-                    u"%1 %2"_qs.arg(grid->columnTitle(column)).arg(grid->columns()[column].width));
+                    u"%1 %2"_s.arg(grid->columnTitle(column)).arg(grid->columns()[column].width));
             }
         }
-        QCOMPARE(shown,
-                 QStringList({u"Fatura No 89"_qs, u"Fatura Tarihi 100"_qs, u"Stok Kodu 130"_qs,
-                              u"Stok Adı 349"_qs, u"Miktar 87"_qs, u"Fiyat 116"_qs, u"İsk.1 60"_qs,
-                              u"İsk.2 60"_qs, u"Net Tutar 125"_qs}));
+        QCOMPARE(shown, QStringList({u"Fatura No 89"_s, u"Fatura Tarihi 100"_s, u"Stok Kodu 130"_s,
+                                     u"Stok Adı 349"_s, u"Miktar 87"_s, u"Fiyat 116"_s,
+                                     u"İsk.1 60"_s, u"İsk.2 60"_s, u"Net Tutar 125"_s}));
         for (const char16_t *hidden : {u"ISKONTO3", u"ISKONTO4", u"ISKONTO5"}) {
             QVERIFY(!grid->isColumnVisible(grid->columnOfField(hidden)));
             QVERIFY(!grid->customizableColumns().contains(grid->columnOfField(hidden)));

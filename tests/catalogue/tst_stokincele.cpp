@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using catalogue::OpeningMode;
 
@@ -52,7 +54,7 @@ private Q_SLOTS:
     {
         B2B_EMBEDDED_BACKEND_ONLY();
         open(OpeningMode::Search, 10);
-        QCOMPARE(m_viewer->windowTitle(), u"Ürün İncele"_qs);
+        QCOMPARE(m_viewer->windowTitle(), u"Ürün İncele"_s);
         QCOMPARE(m_viewer->size(), QSize(974, 444));
         QCOMPARE(m_viewer->minimumSize(), m_viewer->maximumSize());
         const Qt::WindowFlags flags = m_viewer->windowFlags();
@@ -60,12 +62,12 @@ private Q_SLOTS:
         QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
-        QCOMPARE(m_viewer->quantityBox()->text(), u"1"_qs);
-        QCOMPARE(m_viewer->quantityBox()->accessibleName(), u"Sipariş Miktarı :"_qs);
+        QCOMPARE(m_viewer->quantityBox()->text(), u"1"_s);
+        QCOMPARE(m_viewer->quantityBox()->accessibleName(), u"Sipariş Miktarı :"_s);
         QCOMPARE(QApplication::focusWidget(), m_viewer->quantityBox());
         // The picture is read-only: cut is listed but never available.
         const QList<QAction *> menu = m_viewer->pictureBox()->contextMenuActions();
-        QCOMPARE(menu.constFirst()->text(), u"Kes"_qs);
+        QCOMPARE(menu.constFirst()->text(), u"Kes"_s);
         QVERIFY(!menu.constFirst()->isEnabled());
     }
 
@@ -78,38 +80,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("netPrice");
         // FB-100 with a discount of 12.5 % and 5 % for the customer's group
         // (below): 19.999 × 0.875 × 0.95 = 16.624.
-        QTest::newRow("search") << int(OpeningMode::Search) << 10 << u"20,00 TL"_qs << u"12,5"_qs
-                                << u"16,62 TL"_qs;
+        QTest::newRow("search") << int(OpeningMode::Search) << 10 << u"20,00 TL"_s << u"12,5"_s
+                                << u"16,62 TL"_s;
         QTest::newRow("advert: the search's shape and formats")
-            << int(OpeningMode::Reklam) << 10 << u"20,00 TL"_qs << u"12,5"_qs << u"16,62 TL"_qs;
+            << int(OpeningMode::Reklam) << 10 << u"20,00 TL"_s << u"12,5"_s << u"16,62 TL"_s;
         QTest::newRow("campaign: no discount, the lira price twice")
-            << int(OpeningMode::Firsat) << 10 << u"12,00 TL"_qs << QString() << u"12,00 TL"_qs;
+            << int(OpeningMode::Firsat) << 10 << u"12,00 TL"_s << QString() << u"12,00 TL"_s;
         QTest::newRow("campaign in dollars")
-            << int(OpeningMode::Firsat) << 12 << u"76,80 TL"_qs << QString() << u"76,80 TL"_qs;
+            << int(OpeningMode::Firsat) << 12 << u"76,80 TL"_s << QString() << u"76,80 TL"_s;
     }
 
     void values()
     {
         QFETCH(int, mode);
         QFETCH(int, product);
-        m_case->db.exec(u"UPDATE STOK SET OZELGRUP8 = 50 WHERE ID = 10"_qs);
-        m_case->db.exec(u"UPDATE CARI SET OZELGRUP1 = 60 WHERE ID = 1"_qs);
+        m_case->db.exec(u"UPDATE STOK SET OZELGRUP8 = 50 WHERE ID = 10"_s);
+        m_case->db.exec(u"UPDATE CARI SET OZELGRUP1 = 60 WHERE ID = 1"_s);
         m_case->db.exec(u"INSERT INTO ISKMATRIS_GRUP (STOKGRUPID, CARIGRUPID, ISKONTO1, ISKONTO2) "
-                        "VALUES (50, 60, 12.5, 5)"_qs);
+                        "VALUES (50, 60, 12.5, 5)"_s);
         open(OpeningMode(mode), product);
         const data::Dataset &source = *m_source;
-        QCOMPARE(text(u"Ürün Kodu :"_qs), source.fieldByName(u"KOD").toString());
-        QCOMPARE(text(u"Ürün Adı :"_qs), source.fieldByName(u"ADI").toString());
-        QCOMPARE(text(u"Markası :"_qs), u"FIAT"_qs);
-        QTEST(text(u"Fiyatı :"_qs), "price");
-        QCOMPARE(text(u"Oem Numarası :"_qs), source.fieldByName(u"OZELALAN1").toString());
-        QTEST(text(u"İskonto Oranı :"_qs), "discount");
-        QTEST(text(u"Net Fiyatı :"_qs), "netPrice");
-        QCOMPARE(text(u"Sipariş Miktarı :"_qs), source.fieldByName(u"BIRIM").toString());
+        QCOMPARE(text(u"Ürün Kodu :"_s), source.fieldByName(u"KOD").toString());
+        QCOMPARE(text(u"Ürün Adı :"_s), source.fieldByName(u"ADI").toString());
+        QCOMPARE(text(u"Markası :"_s), u"FIAT"_s);
+        QTEST(text(u"Fiyatı :"_s), "price");
+        QCOMPARE(text(u"Oem Numarası :"_s), source.fieldByName(u"OZELALAN1").toString());
+        QTEST(text(u"İskonto Oranı :"_s), "discount");
+        QTEST(text(u"Net Fiyatı :"_s), "netPrice");
+        QCOMPARE(text(u"Sipariş Miktarı :"_s), source.fieldByName(u"BIRIM").toString());
         if (product == 10) {
-            QCOMPARE(text(u"Ürün Kodu :"_qs), u"FB-100"_qs);
-            QCOMPARE(text(u"Oem Numarası :"_qs), u"7736"_qs);
-            QCOMPARE(text(u"Sipariş Miktarı :"_qs), u"ADET"_qs);
+            QCOMPARE(text(u"Ürün Kodu :"_s), u"FB-100"_s);
+            QCOMPARE(text(u"Oem Numarası :"_s), u"7736"_s);
+            QCOMPARE(text(u"Sipariş Miktarı :"_s), u"ADET"_s);
         }
     }
 
@@ -120,8 +122,8 @@ private Q_SLOTS:
         data::Dataset &campaign = *m_source;
         QCOMPARE(campaign.recordCount(), 2);
         campaign.setRecNo(campaign.recNo() == 0 ? 1 : 0);
-        QCOMPARE(text(u"Ürün Kodu :"_qs), u"DS-300"_qs);
-        QCOMPARE(text(u"Net Fiyatı :"_qs), u"76,80 TL"_qs);
+        QCOMPARE(text(u"Ürün Kodu :"_s), u"DS-300"_s);
+        QCOMPARE(text(u"Net Fiyatı :"_s), u"76,80 TL"_s);
     }
 
     void picture_data()
@@ -135,7 +137,7 @@ private Q_SLOTS:
         QTest::newRow("campaign row with a picture")
             << int(OpeningMode::Firsat) << 10 << 4 << QString();
         QTest::newRow("search row without a picture")
-            << int(OpeningMode::Search) << 13 << 0 << u"Bu Ürünün Resmi Bulunmamaktadır"_qs;
+            << int(OpeningMode::Search) << 13 << 0 << u"Bu Ürünün Resmi Bulunmamaktadır"_s;
         QTest::newRow("advert: the ad's picture")
             << int(OpeningMode::Reklam) << 11 << 12 << QString();
     }
@@ -154,10 +156,10 @@ private Q_SLOTS:
     // A failing picture load is reported; the viewer still adds.
     void pictureLoadFails()
     {
-        m_case->db.exec(u"DROP TABLE AKS_B2BUSERS"_qs);
+        m_case->db.exec(u"DROP TABLE AKS_B2BUSERS"_s);
         open(OpeningMode::Search, 10);
         QCOMPARE(m_case->dialogs.requests().size(), 1);
-        QCOMPARE(m_case->dialogs.requests().constFirst().title, u"Hata"_qs);
+        QCOMPARE(m_case->dialogs.requests().constFirst().title, u"Hata"_s);
         QVERIFY(m_viewer->pictureBox()->image().isNull());
 
         m_viewer->quantityBox()->setValue(2);
@@ -171,9 +173,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("enterKey");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("added");
-        QTest::newRow("Sepete Ekle") << false << u"2"_qs << 2.0;
-        QTest::newRow("Enter in the quantity box") << true << u"2"_qs << 2.0;
-        QTest::newRow("a thousands point, Sepete Ekle") << false << u"1.500"_qs << 1500.0;
+        QTest::newRow("Sepete Ekle") << false << u"2"_s << 2.0;
+        QTest::newRow("Enter in the quantity box") << true << u"2"_s << 2.0;
+        QTest::newRow("a thousands point, Sepete Ekle") << false << u"1.500"_s << 1500.0;
     }
 
     void add()
@@ -218,7 +220,7 @@ private Q_SLOTS:
 
         QVERIFY(!m_viewer->isVisible());
         QCOMPARE(m_viewer->result(), int(QDialog::Rejected));
-        QCOMPARE(m_case->db.scalar(u"SELECT COUNT(*) FROM AKS_BASKET"_qs).toInt(), 0);
+        QCOMPARE(m_case->db.scalar(u"SELECT COUNT(*) FROM AKS_BASKET"_s).toInt(), 0);
         expectCounterRefreshedOnce();
     }
 
@@ -227,10 +229,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("case_");
         QTest::addColumn<int>("quantity");
         QTest::addColumn<QString>("message"); // empty: the question answered No
-        QTest::newRow("line in the basket, answered No") << u"existing"_qs << 3 << QString();
+        QTest::newRow("line in the basket, answered No") << u"existing"_s << 3 << QString();
         QTest::newRow("quantity 0")
             << QString() << 0 << QString::fromUtf16(catalogue::kInvalidQuantityMessage);
-        QTest::newRow("the basket cannot be read") << u"broken"_qs << 1 << QString();
+        QTest::newRow("the basket cannot be read") << u"broken"_s << 1 << QString();
     }
 
     void staysOpen()
@@ -243,7 +245,7 @@ private Q_SLOTS:
             m_case->dialogs.answerQuestion(false);
         }
         if (case_ == u"broken")
-            m_case->db.exec(u"DROP TABLE AKS_BASKET"_qs);
+            m_case->db.exec(u"DROP TABLE AKS_BASKET"_s);
         open(OpeningMode::Search, 10);
         m_viewer->quantityBox()->setValue(quantity);
 
@@ -255,10 +257,10 @@ private Q_SLOTS:
             QCOMPARE(m_case->dialogs.messages(), QStringList{message});
         if (case_ == u"broken") {
             QCOMPARE(m_case->dialogs.requests().size(), 1);
-            QCOMPARE(m_case->dialogs.requests().constFirst().title, u"Hata"_qs);
+            QCOMPARE(m_case->dialogs.requests().constFirst().title, u"Hata"_s);
             return;
         }
-        QCOMPARE(m_case->db.scalar(u"SELECT SUM(MIKTAR) FROM AKS_BASKET"_qs).toDouble(),
+        QCOMPARE(m_case->db.scalar(u"SELECT SUM(MIKTAR) FROM AKS_BASKET"_s).toDouble(),
                  case_ == u"existing" ? 2.0 : 0.0);
         QCOMPARE(m_counterRefreshes, 0);
     }
@@ -274,18 +276,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hint"); // the box says the quantity is a whole number
         const QString invalid = QString::fromUtf16(catalogue::kInvalidQuantityMessage);
         const QString whole = QString::fromUtf16(catalogue::kWholeNumberMessage);
-        const QString limit = u"Sipariş miktarı en fazla 999.999 olabilir."_qs;
+        const QString limit = u"Sipariş miktarı en fazla 999.999 olabilir."_s;
         QTest::newRow("emptied, Enter") << QString() << true << invalid << false;
         QTest::newRow("emptied, Sepete Ekle") << QString() << false << invalid << false;
-        QTest::newRow("a decimal comma, Enter") << u"1,5"_qs << true << whole << true;
+        QTest::newRow("a decimal comma, Enter") << u"1,5"_s << true << whole << true;
         QTest::newRow("a thousands point and a fraction, Sepete Ekle")
-            << u"1.000,5"_qs << false << whole << true;
+            << u"1.000,5"_s << false << whole << true;
         // Neither 1,5 nor 15: a point that groups no thousands is refused.
         QTest::newRow("a point before one digit, Sepete Ekle")
-            << u"1.5"_qs << false << invalid << false;
-        QTest::newRow("above the limit, Enter") << u"99999999999"_qs << true << limit << false;
+            << u"1.5"_s << false << invalid << false;
+        QTest::newRow("above the limit, Enter") << u"99999999999"_s << true << limit << false;
         QTest::newRow("above the limit, Sepete Ekle")
-            << u"99999999999"_qs << false << limit << false;
+            << u"99999999999"_s << false << limit << false;
     }
 
     void typedQuantityRefused()
@@ -309,7 +311,7 @@ private Q_SLOTS:
         QVERIFY(m_viewer->isVisible());
         QCOMPARE(m_case->dialogs.messages(), QStringList{message});
         QCOMPARE(quantity->text(), typed);
-        QCOMPARE(m_case->db.scalar(u"SELECT COUNT(*) FROM AKS_BASKET"_qs).toInt(), 0);
+        QCOMPARE(m_case->db.scalar(u"SELECT COUNT(*) FROM AKS_BASKET"_s).toInt(), 0);
         QVERIFY(!m_viewer->counterTimer()->isActive());
     }
 
@@ -321,33 +323,33 @@ private Q_SLOTS:
         open(OpeningMode::Search, 10);
         catalogue::QuantityBox *quantity = m_viewer->quantityBox();
         QTest::keyClick(quantity, Qt::Key_Up);
-        QCOMPARE(quantity->text(), u"2"_qs);
-        QTest::keyClicks(quantity, u"x"_qs);
-        QCOMPARE(quantity->text(), u"2"_qs);
+        QCOMPARE(quantity->text(), u"2"_s);
+        QTest::keyClicks(quantity, u"x"_s);
+        QCOMPARE(quantity->text(), u"2"_s);
         QVERIFY(!m_viewer->wholeNumberHint()->isVisible());
 
         quantity->selectAll();
-        QTest::keyClicks(quantity, u"1.500"_qs);
+        QTest::keyClicks(quantity, u"1.500"_s);
         QTest::keyClick(quantity, Qt::Key_Up);
-        QCOMPARE(quantity->text(), u"1501"_qs);
+        QCOMPARE(quantity->text(), u"1501"_s);
 
         quantity->selectAll();
-        QTest::keyClicks(quantity, u"99999999999"_qs);
+        QTest::keyClicks(quantity, u"99999999999"_s);
         QTest::keyClick(quantity, Qt::Key_Down);
-        QCOMPARE(quantity->text(), u"99999999999"_qs);
+        QCOMPARE(quantity->text(), u"99999999999"_s);
     }
 
     void pictureWindow()
     {
         B2B_EMBEDDED_BACKEND_ONLY();
         catalogue::TGorsel window;
-        QCOMPARE(window.windowTitle(), u"Ürüne Ait Görsel"_qs);
+        QCOMPARE(window.windowTitle(), u"Ürüne Ait Görsel"_s);
         QCOMPARE(window.size(), QSize(1008, 702));
         QVERIFY(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(window.windowFlags().testFlag(Qt::WindowSystemMenuHint));
         QVERIFY(window.minimumSize() != window.maximumSize());
         QVERIFY(window.findChild<QLabel *>()->text()
-                == u"Görseli Büyütmek İçin Üzerinde Çift Tıklayınız."_qs);
+                == u"Görseli Büyütmek İçin Üzerinde Çift Tıklayınız."_s);
         widgets::PictureBox &box = *window.pictureBox();
         QCOMPARE(box.contextMenuActions().size(), 2); // copy and save, no cut
         window.setModal(true);
@@ -388,7 +390,7 @@ private:
         sql::ParameterList params;
         params.bind(u"ID", product);
         return m_case->db
-            .scalar(u"SELECT SUM(MIKTAR) FROM AKS_BASKET WHERE CARIID = 1 AND STOKID = :ID"_qs,
+            .scalar(u"SELECT SUM(MIKTAR) FROM AKS_BASKET WHERE CARIID = 1 AND STOKID = :ID"_s,
                     params)
             .toDouble();
     }
@@ -396,7 +398,7 @@ private:
     QString text(const QString &caption) const
     {
         const QLabel *label = m_viewer->valueLabel(caption);
-        return label ? label->text() : u"<no label>"_qs;
+        return label ? label->text() : u"<no label>"_s;
     }
 
     // Not at the close itself: a second later, once.

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 
 class tst_Connection : public QObject {
@@ -23,7 +25,7 @@ private Q_SLOTS:
         QVERIFY(!connection.isOpen());
         QCOMPARE(shared.opens, 1);
         // The next command opens it again.
-        connection.execute(u"SELECT 1"_qs, {});
+        connection.execute(u"SELECT 1"_s, {});
         QVERIFY(connection.isOpen());
         QCOMPARE(shared.opens, 2);
     }
@@ -38,7 +40,7 @@ private Q_SLOTS:
         shared.loseConnectionOnNextCall = true;
 
         try {
-            connection.execute(u"UPDATE T SET A=1"_qs, {});
+            connection.execute(u"UPDATE T SET A=1"_s, {});
             QFAIL("a reopen that cannot succeed must report it");
         } catch (const sql::DatabaseError &e) {
             QVERIFY2(e.message().contains(u"yeniden kurulamadı"), qPrintable(e.message()));
@@ -58,8 +60,7 @@ private Q_SLOTS:
         connection.open();
         shared.failingOpens = 2;
         shared.loseConnectionOnNextCall = true;
-        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError,
-                                 connection.execute(u"UPDATE T SET A=1"_qs, {}));
+        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, connection.execute(u"UPDATE T SET A=1"_s, {}));
         QVERIFY(connection.isOpen());
     }
 
@@ -71,7 +72,7 @@ private Q_SLOTS:
         shared.loseConnectionOnNextCall = true;
 
         try {
-            connection.execute(u"UPDATE T SET A=1"_qs, {});
+            connection.execute(u"UPDATE T SET A=1"_s, {});
             QFAIL("a lost write must be reported");
         } catch (const sql::DatabaseError &e) {
             QVERIFY(e.isConnectionLost());
@@ -79,7 +80,7 @@ private Q_SLOTS:
         QVERIFY(connection.isOpen());
         // The failed statement is not repeated behind the caller's back.
         QVERIFY(shared.statements.isEmpty());
-        connection.execute(u"SELECT 1"_qs, {});
+        connection.execute(u"SELECT 1"_s, {});
         QCOMPARE(shared.statements.size(), 1);
     }
 
@@ -87,15 +88,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("statement");
         QTest::addColumn<bool>("repeated");
-        QTest::newRow("select") << u"SELECT ID FROM AKS_BASKET WHERE CARIID=:CID"_qs << true;
+        QTest::newRow("select") << u"SELECT ID FROM AKS_BASKET WHERE CARIID=:CID"_s << true;
         QTest::newRow("select distinct after a comment")
-            << u"-- basket\nSELECT DISTINCT ID FROM AKS_BASKET"_qs << true;
-        QTest::newRow("keyword inside a literal") << u"SELECT 'DELETE' AS X"_qs << true;
-        QTest::newRow("select into") << u"SELECT * INTO T2 FROM T"_qs << false;
-        QTest::newRow("second statement") << u"SELECT 1; DELETE FROM T"_qs << false;
-        QTest::newRow("update") << u"UPDATE T SET A=1"_qs << false;
-        QTest::newRow("insert") << u"INSERT INTO T VALUES (1)"_qs << false;
-        QTest::newRow("procedure") << u"EXEC AKS_BASKET_INSERT 1"_qs << false;
+            << u"-- basket\nSELECT DISTINCT ID FROM AKS_BASKET"_s << true;
+        QTest::newRow("keyword inside a literal") << u"SELECT 'DELETE' AS X"_s << true;
+        QTest::newRow("select into") << u"SELECT * INTO T2 FROM T"_s << false;
+        QTest::newRow("second statement") << u"SELECT 1; DELETE FROM T"_s << false;
+        QTest::newRow("update") << u"UPDATE T SET A=1"_s << false;
+        QTest::newRow("insert") << u"INSERT INTO T VALUES (1)"_s << false;
+        QTest::newRow("procedure") << u"EXEC AKS_BASKET_INSERT 1"_s << false;
     }
 
     void lostReadIsRepeatedOnce()
@@ -126,9 +127,9 @@ private Q_SLOTS:
         int calls = 0;
         shared.answer = [&](const QString &, const sql::ParameterList &) -> sql::ExecResult {
             ++calls;
-            throw sql::DatabaseError(u"Invalid column name 'X'."_qs, 207);
+            throw sql::DatabaseError(u"Invalid column name 'X'."_s, 207);
         };
-        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, connection.execute(u"SELECT X FROM T"_qs, {}));
+        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, connection.execute(u"SELECT X FROM T"_s, {}));
         QCOMPARE(calls, 1);
     }
 
@@ -139,7 +140,7 @@ private Q_SLOTS:
         try {
             data::TransactionGuard transaction(connection);
             QVERIFY(connection.inTransaction());
-            connection.execute(u"UPDATE T SET A=1"_qs, {});
+            connection.execute(u"UPDATE T SET A=1"_s, {});
             throw std::runtime_error("half-way");
         } catch (const std::runtime_error &) {
         }
@@ -149,7 +150,7 @@ private Q_SLOTS:
 
         {
             data::TransactionGuard transaction(connection);
-            connection.execute(u"UPDATE T SET A=2"_qs, {});
+            connection.execute(u"UPDATE T SET A=2"_s, {});
             transaction.commit();
         }
         QCOMPARE(shared.commits, 1);
@@ -163,29 +164,29 @@ private Q_SLOTS:
         data::Connection connection(test::fakeFactory(shared));
         {
             data::TransactionGuard transaction(connection);
-            connection.execute(u"UPDATE T SET A=1"_qs, {});
+            connection.execute(u"UPDATE T SET A=1"_s, {});
             shared.loseConnectionOnNextCall = true;
             try {
                 // Even a read: its transaction's first half is gone.
-                connection.execute(u"SELECT A FROM T"_qs, {});
+                connection.execute(u"SELECT A FROM T"_s, {});
                 QFAIL("the lost transaction must fail");
             } catch (const sql::DatabaseError &e) {
-                QCOMPARE(e.message(), u"bağlantı koptu"_qs);
+                QCOMPARE(e.message(), u"bağlantı koptu"_s);
                 QVERIFY(e.isConnectionLost());
             }
             QVERIFY(!connection.inTransaction());
             // The rest of the transaction is refused, not run on a new session.
             QVERIFY_THROWS_EXCEPTION(sql::DatabaseError,
-                                     connection.execute(u"UPDATE T SET B=1"_qs, {}));
+                                     connection.execute(u"UPDATE T SET B=1"_s, {}));
             QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, transaction.commit());
             QCOMPARE(shared.opens, 1);
         }
         QCOMPARE(shared.commits, 0);
         // Once the transaction is over, the next command opens a new session.
-        connection.execute(u"SELECT 1"_qs, {});
+        connection.execute(u"SELECT 1"_s, {});
         QCOMPARE(shared.opens, 2);
-        QCOMPARE(shared.statements.last(), u"SELECT 1"_qs);
-        QVERIFY(!shared.statements.contains(u"UPDATE T SET B=1"_qs));
+        QCOMPARE(shared.statements.last(), u"SELECT 1"_s);
+        QVERIFY(!shared.statements.contains(u"UPDATE T SET B=1"_s));
     }
 
     void explicitOpenEndsTheRefusalAfterALostTransaction()
@@ -197,7 +198,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, transaction.commit());
         // "Commit sent, answer lost": the caller reconnects and looks it up.
         connection.open();
-        connection.execute(u"SELECT 1"_qs, {});
+        connection.execute(u"SELECT 1"_s, {});
         QCOMPARE(shared.opens, 2);
         QVERIFY(!connection.inTransaction());
     }
@@ -206,7 +207,7 @@ private Q_SLOTS:
     {
         test::FakeBackend::Shared shared;
         data::Connection connection(test::fakeFactory(shared));
-        const sql::ConnectionProfile profile{u"srv"_qs, u"db"_qs, u"u"_qs, u"p"_qs};
+        const sql::ConnectionProfile profile{u"srv"_s, u"db"_s, u"u"_s, u"p"_s};
         connection.setProfile(profile);
         connection.open();
         connection.setProfile(profile);
@@ -214,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(shared.opens, 1);
 
         QSignalSpy disconnected(&connection, &data::Connection::disconnected);
-        connection.setProfile({u"other"_qs, u"db"_qs, u"u"_qs, u"p"_qs});
+        connection.setProfile({u"other"_s, u"db"_s, u"u"_s, u"p"_s});
         QCOMPARE(disconnected.size(), 1);
         QVERIFY(!connection.isOpen());
     }

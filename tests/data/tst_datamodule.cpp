@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using sql::Decimal;
 
@@ -18,23 +20,23 @@ namespace {
 // expected figure can be read off the test.
 void insertBasketData(testing::ErpFixture &fixture)
 {
-    fixture.exec(u"INSERT INTO KDV (ID, IZAH, ORAN) VALUES (1, 'KDV 18', 18)"_qs);
+    fixture.exec(u"INSERT INTO KDV (ID, IZAH, ORAN) VALUES (1, 'KDV 18', 18)"_s);
     // Customer 1 is in discount group 7 by OZELGRUP1 and in none by OZELGRUP5.
-    fixture.exec(u"UPDATE CARI SET OZELGRUP1=7, OZELGRUP5=NULL WHERE ID=1"_qs);
+    fixture.exec(u"UPDATE CARI SET OZELGRUP1=7, OZELGRUP5=NULL WHERE ID=1"_s);
     fixture.exec(
         u"INSERT INTO STOK (ID, KOD, ADI, KDVID, OZELGRUP8) VALUES "
-        "(10, 'FB-100', 'FREN BALATASI ÖN', 1, 5), (11, 'YF-200', 'YAĞ FİLTRESİ', 1, 5)"_qs);
+        "(10, 'FB-100', 'FREN BALATASI ÖN', 1, 5), (11, 'YF-200', 'YAĞ FİLTRESİ', 1, 5)"_s);
     // Two default prices for one product: the basket query must fold them.
     fixture.exec(u"INSERT INTO STK_FIYAT (STOKID, TIP, ADIID, FIYAT, DOVIZID, KDVDAHIL, DEFFIYAT) "
                  u"VALUES "
-                 "(10, 'S', 1, 118, 1, 1, 1), (10, 'S', 2, 120, 1, 1, 1)"_qs);
+                 "(10, 'S', 1, 118, 1, 1, 1), (10, 'S', 2, 120, 1, 1, 1)"_s);
     fixture.exec(
-        u"INSERT INTO ISKMATRIS_GRUP (STOKGRUPID, CARIGRUPID, ISKONTO1, ISKONTO2) VALUES (5, 7, 10, 5)"_qs);
+        u"INSERT INTO ISKMATRIS_GRUP (STOKGRUPID, CARIGRUPID, ISKONTO1, ISKONTO2) VALUES (5, 7, 10, 5)"_s);
     fixture.exec(u"INSERT INTO AKS_BASKET (ID, STOKID, CARIID, MIKTAR, FIYAT, TUTAR, ONAY) VALUES "
-                 "(100, 10, 1, 1, 118, 118, 1), (101, 11, 1, 2, 10.5, 21, 0)"_qs);
+                 "(100, 10, 1, 1, 118, 118, 1), (101, 11, 1, 2, 10.5, 21, 0)"_s);
     fixture.exec(
         u"INSERT INTO CARI_AYLIK (KARTID, DOVIZID, YIL, AY, SUBEID, FATURA_BORC, NAKIT_ALACAK) "
-        "VALUES (1, 1, 0, 0, 0, 1500.25, 2000)"_qs);
+        "VALUES (1, 1, 0, 0, 0, 1500.25, 2000)"_s);
 }
 
 double number(const QVariant &v)
@@ -78,14 +80,14 @@ private Q_SLOTS:
     void basketQueryAmounts()
     {
         QFETCH(int, group);
-        openCustomer(u"120.01"_qs);
+        openCustomer(u"120.01"_s);
         data::openBasket(*m_dm, data::BasketDiscountGroup(group));
         data::Query &basket = m_dm->BasketGet;
 
         QCOMPARE(basket.recordCount(), 2); // the repeated price row is folded
         seekBasketLine(100);
-        QCOMPARE(basket.fieldByName(u"KODU").toString(), u"FB-100"_qs);
-        QCOMPARE(basket.fieldByName(u"STOKADI").toString(), u"FREN BALATASI ÖN"_qs);
+        QCOMPARE(basket.fieldByName(u"KODU").toString(), u"FB-100"_s);
+        QCOMPARE(basket.fieldByName(u"STOKADI").toString(), u"FREN BALATASI ÖN"_s);
         QCOMPARE(number(basket.fieldByName(u"KDVSIZFIYAT")), 100.0);
         QCOMPARE(number(basket.fieldByName(u"STOKTOPLAM")), 100.0);
         QTEST(number(basket.fieldByName(u"ISK1TOPLAM")), "discount1");
@@ -99,7 +101,7 @@ private Q_SLOTS:
 
     void markedLinesOnly()
     {
-        openCustomer(u"120.01"_qs);
+        openCustomer(u"120.01"_s);
         data::openBasket(*m_dm, data::BasketDiscountGroup::OzelGrup5, true);
         QCOMPARE(m_dm->BasketGet.recordCount(), 1);
         QCOMPARE(m_dm->BasketGet.fieldByName(u"ID").toInt(), 100);
@@ -107,13 +109,13 @@ private Q_SLOTS:
 
     void postedQuantityStoresAmount()
     {
-        openCustomer(u"120.01"_qs);
+        openCustomer(u"120.01"_s);
         data::openBasket(*m_dm, data::BasketDiscountGroup::OzelGrup1);
         seekBasketLine(101);
         m_dm->BasketGet.setFieldValue(u"MIKTAR", 3);
         m_dm->BasketGet.post();
 
-        m_dm->General.setSql(u"SELECT MIKTAR, TUTAR FROM AKS_BASKET WHERE ID=:ID"_qs);
+        m_dm->General.setSql(u"SELECT MIKTAR, TUTAR FROM AKS_BASKET WHERE ID=:ID"_s);
         m_dm->General.setParam(u"ID", 101);
         m_dm->General.open();
         QCOMPARE(number(m_dm->General.fieldByName(u"MIKTAR")), 3.0);
@@ -122,9 +124,9 @@ private Q_SLOTS:
 
     void balanceOfTheCustomer()
     {
-        openCustomer(u"120.01"_qs);
+        openCustomer(u"120.01"_s);
         m_dm->CariAylik.setSql(
-            u"SELECT * FROM CARI_AYLIK WHERE AY=0 AND YIL=0 AND KARTID=:CARIID"_qs);
+            u"SELECT * FROM CARI_AYLIK WHERE AY=0 AND YIL=0 AND KARTID=:CARIID"_s);
         m_dm->CariAylik.setParam(u"CARIID", m_dm->Cari.fieldByName(u"ID"));
         m_dm->CariAylik.open();
         QCOMPARE(m_dm->customerBalance(), -499.75);
@@ -138,7 +140,7 @@ private Q_SLOTS:
 
     void unknownCustomerReadsNull()
     {
-        openCustomer(u"' OR 1=1 --"_qs);
+        openCustomer(u"' OR 1=1 --"_s);
         QVERIFY(m_dm->Cari.isEmpty());
         QVERIFY(m_dm->Cari.fieldByName(u"ADI").isNull());
     }
@@ -147,24 +149,24 @@ private Q_SLOTS:
     {
         m_dm->ByteData.close();
         QVERIFY(!m_dm->ByteData.isOpen());
-        openCustomer(u"120.01"_qs);
+        openCustomer(u"120.01"_s);
         QVERIFY(m_dm->ByteData.isOpen());
-        QCOMPARE(m_dm->Cari.fieldByName(u"ADI").toString(), u"ÖZGÜR OTO"_qs);
+        QCOMPARE(m_dm->Cari.fieldByName(u"ADI").toString(), u"ÖZGÜR OTO"_s);
     }
 
     void unreachableDatabaseSurfacesToTheNextCommand()
     {
-        const QString moved = m_fixture->path() + u".away"_qs;
+        const QString moved = m_fixture->path() + u".away"_s;
         QVERIFY(QFile::rename(m_fixture->path(), moved));
         m_dm->ByteData.close(); // closing alone never fails
         try {
-            openCustomer(u"120.01"_qs);
+            openCustomer(u"120.01"_s);
             QFAIL("a command while the database is gone must report the failed connect");
         } catch (const sql::DatabaseError &) {
         }
         QVERIFY(!QFile::exists(m_fixture->path())); // nothing was created in its place
         QVERIFY(QFile::rename(moved, m_fixture->path()));
-        openCustomer(u"120.01"_qs); // the next action connects again
+        openCustomer(u"120.01"_s); // the next action connects again
         QVERIFY(!m_dm->Cari.isEmpty());
     }
 

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using sql::Decimal;
 
@@ -79,14 +81,14 @@ private Q_SLOTS:
             QList<QVariantList> rows;
             if (!row.isEmpty()) {
                 QVariantList values(columns.size());
-                values[columns.indexOf(u"BORC_TUTAR"_qs)] = row[0];
-                values[columns.indexOf(u"ALACAK_TUTAR"_qs)] = row[1];
+                values[columns.indexOf(u"BORC_TUTAR"_s)] = row[0];
+                values[columns.indexOf(u"ALACAK_TUTAR"_s)] = row[1];
                 rows.append(values);
             }
             return answerWith(table(columns, rows));
         };
         f.dm.CariAylik.setSql(
-            u"SELECT * FROM CARI_AYLIK WHERE AY=0 AND YIL=0 AND KARTID=:CARIID"_qs);
+            u"SELECT * FROM CARI_AYLIK WHERE AY=0 AND YIL=0 AND KARTID=:CARIID"_s);
         f.dm.CariAylik.setParam(u"CARIID", 7);
         f.dm.CariAylik.open();
         QCOMPARE(f.dm.CariAylik.fieldByName(u"TOTAL").toDouble(), total);
@@ -98,11 +100,11 @@ private Q_SLOTS:
         Fixture f;
         f.backend.answer = [](const QString &, const sql::ParameterList &) {
             return answerWith(
-                table({u"ID"_qs, u"FISNO"_qs, u"FISTAR"_qs, u"KOD"_qs, u"ADI"_qs, u"MIKTAR"_qs,
-                       u"FIYAT"_qs, u"TUTAR"_qs, u"NETTUTAR"_qs, u"ISKONTO1"_qs, u"ISKONTO2"_qs,
-                       u"ISKONTO3"_qs, u"ISKONTO4"_qs, u"ISKONTO5"_qs, u"EXTRA"_qs},
-                      {{1, u"F1"_qs, QDateTime(), u"K"_qs, u"A"_qs, 2.5, 19.999, 49.9975, 45.0, 10,
-                        5, 0, 0, 0, u"x"_qs}}));
+                table({u"ID"_s, u"FISNO"_s, u"FISTAR"_s, u"KOD"_s, u"ADI"_s, u"MIKTAR"_s,
+                       u"FIYAT"_s, u"TUTAR"_s, u"NETTUTAR"_s, u"ISKONTO1"_s, u"ISKONTO2"_s,
+                       u"ISKONTO3"_s, u"ISKONTO4"_s, u"ISKONTO5"_s, u"EXTRA"_s},
+                      {{1, u"F1"_s, QDateTime(), u"K"_s, u"A"_s, 2.5, 19.999, 49.9975, 45.0, 10, 5,
+                        0, 0, 0, u"x"_s}}));
         };
         data::Query &history = f.dm.StokAnaliz;
         history.setParam(u"CARIID", 1);
@@ -111,11 +113,11 @@ private Q_SLOTS:
         QVERIFY(!history.hasField(u"EXTRA")); // exactly the listed columns
         const QVariant amount = history.fieldByName(u"TUTAR");
         QCOMPARE(amount.metaType(), QMetaType::fromType<Decimal>());
-        QCOMPARE(amount.value<Decimal>().toString(), u"49.9975"_qs); // decimal(18,4)
-        QCOMPARE(history.fieldByName(u"ISKONTO1").value<Decimal>().toString(), u"10.00"_qs);
+        QCOMPARE(amount.value<Decimal>().toString(), u"49.9975"_s); // decimal(18,4)
+        QCOMPARE(history.fieldByName(u"ISKONTO1").value<Decimal>().toString(), u"10.00"_s);
 
         f.backend.answer = [](const QString &, const sql::ParameterList &) {
-            return answerWith(table({u"FISNO"_qs}, {}));
+            return answerWith(table({u"FISNO"_s}, {}));
         };
         history.close();
         try {
@@ -131,9 +133,9 @@ private Q_SLOTS:
     {
         Fixture f;
         f.backend.answer = [](const QString &, const sql::ParameterList &) {
-            return answerWith(table({u"ID"_qs}, {{1}, {2}}));
+            return answerWith(table({u"ID"_s}, {{1}, {2}}));
         };
-        f.dm.General.setSql(u"SELECT ID FROM X"_qs);
+        f.dm.General.setSql(u"SELECT ID FROM X"_s);
         f.dm.General.open();
         f.dm.General.next();
         f.dm.General.open();
@@ -145,16 +147,16 @@ private Q_SLOTS:
     {
         Fixture f;
         f.backend.answer = [](const QString &, const sql::ParameterList &) {
-            return answerWith(table({u"ID"_qs, u"KOD"_qs}, {}));
+            return answerWith(table({u"ID"_s, u"KOD"_s}, {}));
         };
-        f.dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
-        f.dm.Cari.setParam(u"CODE", u"YOK"_qs);
+        f.dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_s);
+        f.dm.Cari.setParam(u"CODE", u"YOK"_s);
         f.dm.Cari.open();
         QVERIFY(f.dm.Cari.isEmpty());
         QVERIFY(f.dm.Cari.eof());
         QVERIFY(f.dm.Cari.fieldByName(u"KOD").isNull());
         QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, f.dm.Cari.fieldByName(u"NO_SUCH_FIELD"));
-        QCOMPARE(f.backend.parameters.last().value(u"CODE").toString(), u"YOK"_qs);
+        QCOMPARE(f.backend.parameters.last().value(u"CODE").toString(), u"YOK"_s);
     }
 
     void basketPostStoresTheLineAmount()
@@ -165,21 +167,21 @@ private Q_SLOTS:
             if (statement.startsWith(u"UPDATE"))
                 return sql::ExecResult{};
             QVariantList row(columns.size());
-            row[columns.indexOf(u"ID"_qs)] = 42;
-            row[columns.indexOf(u"MIKTAR"_qs)] = 2.0;
-            row[columns.indexOf(u"FIYAT"_qs)] = 10.5;
-            row[columns.indexOf(u"TUTAR"_qs)] = 21.0;
+            row[columns.indexOf(u"ID"_s)] = 42;
+            row[columns.indexOf(u"MIKTAR"_s)] = 2.0;
+            row[columns.indexOf(u"FIYAT"_s)] = 10.5;
+            row[columns.indexOf(u"TUTAR"_s)] = 21.0;
             return answerWith(table(columns, {row}));
         };
-        f.dm.BasketGet.setSql(u"SELECT ..."_qs);
+        f.dm.BasketGet.setSql(u"SELECT ..."_s);
         f.dm.BasketGet.open();
         f.dm.BasketGet.setFieldValue(u"MIKTAR", 3);
         f.dm.BasketGet.post();
 
         QCOMPARE(f.backend.statements.last(),
-                 u"UPDATE AKS_BASKET SET MIKTAR=:MIKTAR,TUTAR=:TUTAR WHERE ID=:KEY__"_qs);
+                 u"UPDATE AKS_BASKET SET MIKTAR=:MIKTAR,TUTAR=:TUTAR WHERE ID=:KEY__"_s);
         const sql::ParameterList &sent = f.backend.parameters.last();
-        QCOMPARE(sent.value(u"TUTAR").value<Decimal>().toString(), u"31.500000"_qs);
+        QCOMPARE(sent.value(u"TUTAR").value<Decimal>().toString(), u"31.500000"_s);
         QCOMPARE(sent.value(u"KEY__").toInt(), 42);
         QCOMPARE(f.dm.BasketGet.fieldByName(u"TUTAR").toDouble(), 31.5);
 
@@ -211,13 +213,13 @@ private Q_SLOTS:
                 return result;
             }
             QVariantList row(columns.size());
-            row[columns.indexOf(u"ID"_qs)] = 42;
-            row[columns.indexOf(u"MIKTAR"_qs)] = 2.0;
-            row[columns.indexOf(u"FIYAT"_qs)] = 10.5;
-            row[columns.indexOf(u"TUTAR"_qs)] = 21.0;
+            row[columns.indexOf(u"ID"_s)] = 42;
+            row[columns.indexOf(u"MIKTAR"_s)] = 2.0;
+            row[columns.indexOf(u"FIYAT"_s)] = 10.5;
+            row[columns.indexOf(u"TUTAR"_s)] = 21.0;
             return answerWith(table(columns, {row}));
         };
-        f.dm.BasketGet.setSql(u"SELECT ..."_qs);
+        f.dm.BasketGet.setSql(u"SELECT ..."_s);
         f.dm.BasketGet.open();
         QSignalSpy updated(&f.dm.BasketGet, &data::Dataset::rowUpdated);
         f.dm.BasketGet.setFieldValue(u"MIKTAR", 3);
@@ -235,8 +237,8 @@ private Q_SLOTS:
         Fixture f;
         f.backend.answer = [](const QString &statement, const sql::ParameterList &params) {
             if (statement.contains(u"FROM SIP_HAR"))
-                return answerWith(table({u"FISID"_qs}, {{params.value(u"ID")}}));
-            return answerWith(table({u"ID"_qs}, {{10}, {11}}));
+                return answerWith(table({u"FISID"_s}, {{params.value(u"ID")}}));
+            return answerWith(table({u"ID"_s}, {{10}, {11}}));
         };
         f.dm.GetSiparis.setFieldList({});
         f.dm.GetSiparisDt.setFieldList({});
@@ -295,7 +297,7 @@ private Q_SLOTS:
         f.dm.TESTARA.setFieldList({});
         f.dm.categorysearch.open();
         f.dm.TESTARA.open();
-        f.dm.General.setSql(u"UPDATE STOK SET ADI=ADI"_qs);
+        f.dm.General.setSql(u"UPDATE STOK SET ADI=ADI"_s);
         f.dm.General.setCommandTimeout(5);
         f.dm.General.execSql();
         f.dm.categorysearch.execProc();
@@ -307,16 +309,16 @@ private Q_SLOTS:
         Fixture f;
         f.backend.answer = [](const QString &, const sql::ParameterList &) {
             return answerWith(
-                table({u"ID"_qs, u"ADI"_qs}, {{1, u"FREN BALATASI"_qs}, {2, u"YAĞ FİLTRESİ"_qs}}));
+                table({u"ID"_s, u"ADI"_s}, {{1, u"FREN BALATASI"_s}, {2, u"YAĞ FİLTRESİ"_s}}));
         };
         data::DatasetModel model(f.dm.General);
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        f.dm.General.setSql(u"SELECT ID, ADI FROM STOK"_qs);
+        f.dm.General.setSql(u"SELECT ID, ADI FROM STOK"_s);
         f.dm.General.open();
         QCOMPARE(model.rowCount(), 2);
-        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), u"ADI"_qs);
-        QCOMPARE(model.index(1, 1).data().toString(), u"YAĞ FİLTRESİ"_qs);
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), u"ADI"_s);
+        QCOMPARE(model.index(1, 1).data().toString(), u"YAĞ FİLTRESİ"_s);
         f.dm.General.close();
         QCOMPARE(model.rowCount(), 0);
     }

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <future>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 
 namespace {
@@ -24,15 +26,15 @@ constexpr int kProduct = 10;
 
 void insertProduct(ErpFixture &fixture)
 {
-    fixture.exec(u"INSERT INTO KDV (ID, IZAH, ORAN) VALUES (1, 'KDV 18', 18)"_qs);
+    fixture.exec(u"INSERT INTO KDV (ID, IZAH, ORAN) VALUES (1, 'KDV 18', 18)"_s);
     fixture.exec(
         u"INSERT INTO STOK (ID, KOD, ADI, KDVID) VALUES (10, 'FB-100', 'FREN BALATASI', 1), "
-        "(11, 'YF-200', 'YAĞ FİLTRESİ', 1)"_qs);
+        "(11, 'YF-200', 'YAĞ FİLTRESİ', 1)"_s);
 }
 
 qint64 basketLines(ErpFixture &fixture)
 {
-    return fixture.scalar(u"SELECT COUNT(*) FROM AKS_BASKET"_qs).toLongLong();
+    return fixture.scalar(u"SELECT COUNT(*) FROM AKS_BASKET"_s).toLongLong();
 }
 
 sql::Call insertBasketLine(int product, int quantity)
@@ -45,14 +47,14 @@ sql::Call insertBasketLine(int product, int quantity)
     params.set(u"@fiyat", 12.5);
     params.set(u"@tutar", 12.5 * quantity);
     params.set(u"@onay", 0);
-    return sql::Call::procedure(u"AKS_BASKET_INSERT"_qs, params);
+    return sql::Call::procedure(u"AKS_BASKET_INSERT"_s, params);
 }
 
 sql::Call countBasket()
 {
     sql::ParameterList params;
     params.bind(u"CID", ErpFixture::kCustomerId);
-    return sql::Call::statement(u"SELECT COUNT(*) AS N FROM AKS_BASKET WHERE CARIID=:CID"_qs,
+    return sql::Call::statement(u"SELECT COUNT(*) AS N FROM AKS_BASKET WHERE CARIID=:CID"_s,
                                 params);
 }
 
@@ -60,10 +62,10 @@ sql::Call applicationLock(const QString &resource, int timeoutMs)
 {
     sql::ParameterList params(demo::demoCatalog()->parameters(u"sp_getapplock"));
     params.set(u"@Resource", resource);
-    params.set(u"@LockMode", u"Exclusive"_qs);
-    params.set(u"@LockOwner", u"Transaction"_qs);
+    params.set(u"@LockMode", u"Exclusive"_s);
+    params.set(u"@LockOwner", u"Transaction"_s);
     params.set(u"@LockTimeout", timeoutMs);
-    return sql::Call::procedure(u"sp_getapplock"_qs, params);
+    return sql::Call::procedure(u"sp_getapplock"_s, params);
 }
 
 int lockResult(data::Connection &connection, const QString &resource, int timeoutMs)
@@ -137,7 +139,7 @@ private Q_SLOTS:
             sql::Call insert = insertBasketLine(kProduct, 1);
             connection.callProcedure(insert.text, insert.params);
             if (!commit)
-                connection.execute(u"SELECT NOPE FROM CARI"_qs, {});
+                connection.execute(u"SELECT NOPE FROM CARI"_s, {});
             transaction.commit();
         } catch (const sql::DatabaseError &e) {
             QVERIFY2(!commit, qPrintable(e.message()));
@@ -172,7 +174,7 @@ private Q_SLOTS:
             countBasket(),
             insertBasketLine(kProduct, 2),
             countBasket(),
-            sql::Call::statement(u"UPDATE AKS_BASKET SET ONAY=1 WHERE CARIID=:CID AND :NOTE=''"_qs,
+            sql::Call::statement(u"UPDATE AKS_BASKET SET ONAY=1 WHERE CARIID=:CID AND :NOTE=''"_s,
                                  update),
         };
         const QList<sql::ExecResult> results = connection.executeBatch(calls);
@@ -184,7 +186,7 @@ private Q_SLOTS:
         // The procedure's output comes back into its own parameter list.
         const QVariant lineId = calls[1].params.value(u"@RETURNSTKHARID");
         QCOMPARE(lineId.toLongLong(),
-                 m_fixture->scalar(u"SELECT ID FROM AKS_BASKET WHERE ONAY=1"_qs).toLongLong());
+                 m_fixture->scalar(u"SELECT ID FROM AKS_BASKET WHERE ONAY=1"_s).toLongLong());
 
         if (testing::currentBackend() != kSqlServerBackend)
             return;
@@ -193,18 +195,18 @@ private Q_SLOTS:
         const QJsonArray logged = sent.first().value(u"calls").toArray();
         QCOMPARE(logged.size(), 4);
         QCOMPARE(logged[0].toObject().value(u"statement").toString(),
-                 u"SELECT COUNT(*) AS N FROM AKS_BASKET WHERE CARIID=@CID"_qs);
+                 u"SELECT COUNT(*) AS N FROM AKS_BASKET WHERE CARIID=@CID"_s);
         // The log shows values as text.
-        QCOMPARE(parameterNamed(logged[0].toObject(), u"@CID"_qs).value(u"value").toString(),
+        QCOMPARE(parameterNamed(logged[0].toObject(), u"@CID"_s).value(u"value").toString(),
                  QString::number(ErpFixture::kCustomerId));
         const QJsonObject procedure = logged[1].toObject();
-        QCOMPARE(procedure.value(u"procedure").toString(), u"AKS_BASKET_INSERT"_qs);
-        QCOMPARE(parameterNamed(procedure, u"@miktar"_qs).value(u"type").toString(),
-                 u"decimal(18,6)"_qs);
-        QCOMPARE(parameterNamed(procedure, u"@stokid"_qs).value(u"value").toString(),
+        QCOMPARE(procedure.value(u"procedure").toString(), u"AKS_BASKET_INSERT"_s);
+        QCOMPARE(parameterNamed(procedure, u"@miktar"_s).value(u"type").toString(),
+                 u"decimal(18,6)"_s);
+        QCOMPARE(parameterNamed(procedure, u"@stokid"_s).value(u"value").toString(),
                  QString::number(kProduct));
-        QVERIFY(parameterNamed(procedure, u"@RETURNSTKHARID"_qs).value(u"output").toBool());
-        QVERIFY(parameterNamed(procedure, u"@KDVORAN"_qs).value(u"value").isNull());
+        QVERIFY(parameterNamed(procedure, u"@RETURNSTKHARID"_s).value(u"output").toBool());
+        QVERIFY(parameterNamed(procedure, u"@KDVORAN"_s).value(u"value").isNull());
     }
 
     // Outputs and return statuses come back to their own calls; on the
@@ -215,7 +217,7 @@ private Q_SLOTS:
         data::Connection &connection = m_fixture->dm->ByteData;
         const qsizetype before = m_fixture->requests().size();
         QList<sql::Call> calls{insertBasketLine(kProduct, 1),
-                               applicationLock(u"B2B-FISNO-1"_qs, 1000), insertBasketLine(11, 1)};
+                               applicationLock(u"B2B-FISNO-1"_s, 1000), insertBasketLine(11, 1)};
         QList<sql::ExecResult> results;
         {
             data::TransactionGuard transaction(connection);
@@ -228,7 +230,7 @@ private Q_SLOTS:
             const QVariant lineId = calls[call].params.value(u"@RETURNSTKHARID");
             QVERIFY(!lineId.isNull());
             QCOMPARE(lineId.toLongLong(),
-                     m_fixture->scalar(u"SELECT ID FROM AKS_BASKET WHERE STOKID=%1"_qs.arg(product))
+                     m_fixture->scalar(u"SELECT ID FROM AKS_BASKET WHERE STOKID=%1"_s.arg(product))
                          .toLongLong());
         }
 
@@ -242,17 +244,17 @@ private Q_SLOTS:
         QStringList bound;
         for (const QJsonValue &parameter : batch.value(u"parameters").toArray())
             bound.append(parameter.toObject().value(u"name").toString());
-        QVERIFY2(bound.contains(u"@c0_cariid"_qs), qPrintable(bound.join(u' ')));
-        QVERIFY(bound.contains(u"@c2_stokid"_qs));
-        QVERIFY(!bound.contains(u"@c2_cariid"_qs)); // the customer of line 0
-        QVERIFY(!bound.contains(u"@c0_RETURNSTKHARID"_qs, Qt::CaseInsensitive));
-        QVERIFY(!bound.contains(u"@o0_RETURNSTKHARID"_qs, Qt::CaseInsensitive));
+        QVERIFY2(bound.contains(u"@c0_cariid"_s), qPrintable(bound.join(u' ')));
+        QVERIFY(bound.contains(u"@c2_stokid"_s));
+        QVERIFY(!bound.contains(u"@c2_cariid"_s)); // the customer of line 0
+        QVERIFY(!bound.contains(u"@c0_RETURNSTKHARID"_s, Qt::CaseInsensitive));
+        QVERIFY(!bound.contains(u"@o0_RETURNSTKHARID"_s, Qt::CaseInsensitive));
         // The log of the calls still shows what each call was handed.
         const QJsonArray logged = batch.value(u"calls").toArray();
-        QCOMPARE(parameterNamed(logged[2].toObject(), u"@cariid"_qs).value(u"value").toString(),
+        QCOMPARE(parameterNamed(logged[2].toObject(), u"@cariid"_s).value(u"value").toString(),
                  QString::number(ErpFixture::kCustomerId));
-        QCOMPARE(parameterNamed(logged[2].toObject(), u"@stokid"_qs).value(u"value").toString(),
-                 u"11"_qs);
+        QCOMPARE(parameterNamed(logged[2].toObject(), u"@stokid"_s).value(u"value").toString(),
+                 u"11"_s);
     }
 
     // Calls of 700 values each: distinct values fill a request with two of
@@ -277,11 +279,11 @@ private Q_SLOTS:
             sql::ParameterList params;
             const int first = repeated ? 0 : call * perCall;
             for (int i = 0; i < perCall; ++i) {
-                terms.append(u":P%1"_qs.arg(i));
-                params.bind(u"P%1"_qs.arg(i), first + i);
+                terms.append(u":P%1"_s.arg(i));
+                params.bind(u"P%1"_s.arg(i), first + i);
             }
             calls.append(
-                sql::Call::statement(u"SELECT "_qs + terms.join(u'+') + u" AS S"_qs, params));
+                sql::Call::statement(u"SELECT "_s + terms.join(u'+') + u" AS S"_s, params));
         }
         const qsizetype before = m_fixture->requests().size();
         const QList<sql::ExecResult> results = m_fixture->dm->ByteData.executeBatch(calls);
@@ -303,13 +305,13 @@ private Q_SLOTS:
     void batchStopsAtTheFirstFailingCall()
     {
         QList<sql::Call> calls{insertBasketLine(kProduct, 1),
-                               sql::Call::statement(u"SELECT NOPE FROM CARI"_qs),
+                               sql::Call::statement(u"SELECT NOPE FROM CARI"_s),
                                insertBasketLine(11, 1)};
         QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, m_fixture->dm->ByteData.executeBatch(calls));
         // Outside a transaction the call before the failure stays done.
-        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_BASKET WHERE STOKID=10"_qs).toInt(),
+        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_BASKET WHERE STOKID=10"_s).toInt(),
                  1);
-        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_BASKET WHERE STOKID=11"_qs).toInt(),
+        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_BASKET WHERE STOKID=11"_s).toInt(),
                  0);
     }
 
@@ -319,7 +321,7 @@ private Q_SLOTS:
         try {
             data::TransactionGuard transaction(connection);
             QList<sql::Call> calls{insertBasketLine(kProduct, 1), insertBasketLine(11, 1),
-                                   sql::Call::statement(u"SELECT NOPE FROM CARI"_qs)};
+                                   sql::Call::statement(u"SELECT NOPE FROM CARI"_s)};
             connection.executeBatch(calls);
             transaction.commit();
             QFAIL("the failing call must end the batch");
@@ -335,7 +337,7 @@ private Q_SLOTS:
     {
         data::Connection &connection = m_fixture->dm->ByteData;
         data::TransactionGuard transaction(connection);
-        QCOMPARE(lockResult(connection, u"B2B-FISNO-1"_qs, 1000), 0);
+        QCOMPARE(lockResult(connection, u"B2B-FISNO-1"_s, 1000), 0);
         transaction.commit();
     }
 
@@ -347,17 +349,17 @@ private Q_SLOTS:
         data::Connection &connection = m_fixture->dm->ByteData;
         const auto other = secondConnection(*m_fixture);
         auto first = std::make_unique<data::TransactionGuard>(connection);
-        QCOMPARE(lockResult(connection, u"B2B-FISNO-1"_qs, 1000), 0);
+        QCOMPARE(lockResult(connection, u"B2B-FISNO-1"_s, 1000), 0);
         {
             data::TransactionGuard second(*other);
-            QCOMPARE(lockResult(*other, u"B2B-FISNO-1"_qs, 100), -1); // timed out
-            QCOMPARE(lockResult(*other, u"B2B-FISNO-2"_qs, 100), 0);  // another customer
+            QCOMPARE(lockResult(*other, u"B2B-FISNO-1"_s, 100), -1); // timed out
+            QCOMPARE(lockResult(*other, u"B2B-FISNO-2"_s, 100), 0);  // another customer
         }
         // Waiting in earnest: granted once the first transaction ends.
         std::future<int> waited = std::async(std::launch::async, [this] {
             const auto third = secondConnection(*m_fixture);
             data::TransactionGuard transaction(*third);
-            return lockResult(*third, u"B2B-FISNO-1"_qs, 20000);
+            return lockResult(*third, u"B2B-FISNO-1"_s, 20000);
         });
         QCOMPARE(waited.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
         first->commit();
@@ -389,16 +391,16 @@ private Q_SLOTS:
             const auto connection = secondConnection(*m_fixture);
             for (int i = 0; i < perClient; ++i) {
                 data::TransactionGuard transaction(*connection);
-                if (lockResult(*connection, u"B2B-FISNO-1"_qs, 20000) < 0)
-                    return u"lock not granted"_qs;
+                if (lockResult(*connection, u"B2B-FISNO-1"_s, 20000) < 0)
+                    return u"lock not granted"_s;
                 sql::ParameterList none;
                 const qint64 last = firstValue(connection->execute(
-                    u"SELECT COALESCE(MAX(MIKTAR), 0) FROM AKS_BASKET"_qs, none));
+                    u"SELECT COALESCE(MAX(MIKTAR), 0) FROM AKS_BASKET"_s, none));
                 sql::ParameterList params;
                 params.bind(u"N", last + 1);
                 params.bind(u"STOKID", kProduct);
                 connection->execute(u"INSERT INTO AKS_BASKET (STOKID, CARIID, MIKTAR, FIYAT) "
-                                    "VALUES (:STOKID, 1, :N, 1)"_qs,
+                                    "VALUES (:STOKID, 1, :N, 1)"_s,
                                     params);
                 transaction.commit();
             }
@@ -417,10 +419,9 @@ private Q_SLOTS:
         const QString secondError = second.get();
         QVERIFY2(firstError.isEmpty(), qPrintable(firstError));
         QVERIFY2(secondError.isEmpty(), qPrintable(secondError));
-        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(DISTINCT MIKTAR) FROM AKS_BASKET"_qs).toInt(),
+        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(DISTINCT MIKTAR) FROM AKS_BASKET"_s).toInt(),
                  2 * perClient);
-        QCOMPARE(m_fixture->scalar(u"SELECT MAX(MIKTAR) FROM AKS_BASKET"_qs).toInt(),
-                 2 * perClient);
+        QCOMPARE(m_fixture->scalar(u"SELECT MAX(MIKTAR) FROM AKS_BASKET"_s).toInt(), 2 * perClient);
     }
 
     void lockOfALostSessionIsReleased()
@@ -431,13 +432,13 @@ private Q_SLOTS:
         const auto other = secondConnection(*m_fixture);
         {
             data::TransactionGuard transaction(connection);
-            QCOMPARE(lockResult(connection, u"B2B-FISNO-1"_qs, 1000), 0);
+            QCOMPARE(lockResult(connection, u"B2B-FISNO-1"_s, 1000), 0);
             dropRequestsFromNow({1});
-            QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, connection.execute(u"SELECT 1"_qs, {}));
+            QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, connection.execute(u"SELECT 1"_s, {}));
         }
         // Granted at once or as soon as the server has noticed the loss.
         data::TransactionGuard transaction(*other);
-        QVERIFY(lockResult(*other, u"B2B-FISNO-1"_qs, 5000) >= 0);
+        QVERIFY(lockResult(*other, u"B2B-FISNO-1"_s, 5000) >= 0);
     }
 
     // The simulator drops the connection at the request after the insert.
@@ -474,10 +475,10 @@ private Q_SLOTS:
         sql::Call count = countBasket();
         QCOMPARE(firstValue(connection.execute(count.text, count.params)), 0);
         const QList<QJsonObject> sent = requestsSince(*m_fixture, before);
-        QCOMPARE(sent.first().value(u"fault").toString(), u"drop"_qs);
+        QCOMPARE(sent.first().value(u"fault").toString(), u"drop"_s);
         // Asked again after a new login.
         QCOMPARE(sent.last().value(u"statement").toString(),
-                 u"SELECT COUNT(*) AS N FROM AKS_BASKET WHERE CARIID=@CID"_qs);
+                 u"SELECT COUNT(*) AS N FROM AKS_BASKET WHERE CARIID=@CID"_s);
         QVERIFY(std::any_of(sent.cbegin(), sent.cend(), [](const QJsonObject &request) {
             return request.value(u"kind").toString() == u"login";
         }));

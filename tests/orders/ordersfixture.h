@@ -16,6 +16,8 @@
 
 namespace b2b::testing {
 
+using namespace Qt::StringLiterals;
+
 class OrdersFixture : public ErpFixture {
 public:
     static constexpr int kCargo = 60;
@@ -26,20 +28,20 @@ public:
     {
         exec(u"INSERT INTO GRUP (ID, TIP, KOD, IZAH) VALUES (3, 31, 'A', 'ADET'), "
              "(60, 1201, 'K', 'KARGO'), (61, 1201, 'M', 'MAĞAZADAN TESLİM'), "
-             "(70, 9, 'TR', 'TÜRKİYE'), (71, 10, 'IST', 'İSTANBUL')"_qs);
-        exec(u"INSERT INTO KDV (ID, IZAH, ORAN) VALUES (1, 'KDV 20', 20), (2, 'KDV 0', 0)"_qs);
+             "(70, 9, 'TR', 'TÜRKİYE'), (71, 10, 'IST', 'İSTANBUL')"_s);
+        exec(u"INSERT INTO KDV (ID, IZAH, ORAN) VALUES (1, 'KDV 20', 20), (2, 'KDV 0', 0)"_s);
         exec(u"INSERT INTO STOK (ID, KOD, ADI, OZELGRUP8, KDVID) VALUES "
              "(10, 'FB-100', 'FREN BALATASI', 50, 1), (11, 'YF-200', 'YAĞ FİLTRESİ', 51, 1), "
-             "(12, 'KT-300', 'KATALOG', 52, 2), (13, 'BR-400', 'BİRİMSİZ ÜRÜN', 53, 1)"_qs);
+             "(12, 'KT-300', 'KATALOG', 52, 2), (13, 'BR-400', 'BİRİMSİZ ÜRÜN', 53, 1)"_s);
         exec(u"INSERT INTO STK_BIRIM (STOKID, SIRANO, BIRIMID, KATSAYI) VALUES "
-             "(10, 0, 3, 1), (11, 0, 3, 2.5), (12, 0, 3, 1)"_qs);
+             "(10, 0, 3, 1), (11, 0, 3, 2.5), (12, 0, 3, 1)"_s);
         exec(u"INSERT INTO ISKMATRIS_GRUP (STOKGRUPID, CARIGRUPID, ISKONTO1, ISKONTO2) VALUES "
-             "(50, 80, 10, 5), (51, 80, 20, 0)"_qs);
-        exec(u"UPDATE CARI SET OZELGRUP5 = 80 WHERE ID = 1"_qs);
+             "(50, 80, 10, 5), (51, 80, 20, 0)"_s);
+        exec(u"UPDATE CARI SET OZELGRUP5 = 80 WHERE ID = 1"_s);
         exec(u"INSERT INTO ADRES (KARTID, BOLUMID, ADRES1, ADRES2, ULKEID, SEHIRID, ILCE, "
              "POSTAKODU, VERGINO, VERGIDAIRESI) VALUES (1, 11200, 'ATATÜRK CAD. 1', 'KAT 2', 70, "
-             "71, 'KADIKÖY', '34710', '1234567890', 'KADIKÖY VD')"_qs);
-        openCustomer(u"120.01"_qs);
+             "71, 'KADIKÖY', '34710', '1234567890', 'KADIKÖY VD')"_s);
+        openCustomer(u"120.01"_s);
         m_scope = std::make_unique<dialogs::ScopedDialogService>(dialogs);
     }
 
@@ -54,9 +56,9 @@ public:
         params.bind(u"O", mark);
         exec(u"INSERT INTO AKS_BASKET (STOKID, CARIID, MIKTAR, FIYAT, TUTAR, TARIH, SAAT, ONAY, "
              "BEKLET) VALUES (:S, 1, :Q, :P, :T, '2024-01-01 00:00:00', '2024-01-01 10:00:00', "
-             ":O, 0)"_qs,
+             ":O, 0)"_s,
              params);
-        return scalar(u"SELECT MAX(ID) FROM AKS_BASKET"_qs).toInt();
+        return scalar(u"SELECT MAX(ID) FROM AKS_BASKET"_s).toInt();
     }
 
     // The three lines of the worked order: 2 × FB-100 at 120, 3 × YF-200 at
@@ -69,9 +71,9 @@ public:
         addLine(12, 4, 25);
     }
 
-    int count(const QString &table, const QString &where = u"1=1"_qs)
+    int count(const QString &table, const QString &where = u"1=1"_s)
     {
-        return scalar(u"SELECT COUNT(*) FROM "_qs + table + u" WHERE "_qs + where).toInt();
+        return scalar(u"SELECT COUNT(*) FROM "_s + table + u" WHERE "_s + where).toInt();
     }
 
     // The rows of a statement of the fixture, as column -> value maps.

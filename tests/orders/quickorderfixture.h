@@ -13,6 +13,8 @@
 
 namespace b2b::testing {
 
+using namespace Qt::StringLiterals;
+
 inline void addCodedProducts(CatalogueFixture &db)
 {
     db.exec(u"INSERT INTO STOK (ID, KOD, ADI, OZELALAN1, OZELALAN6, OZELALAN2, KDVID) VALUES "
@@ -20,10 +22,10 @@ inline void addCodedProducts(CatalogueFixture &db)
             "(21, 'İŞ-100', 'İŞ LAMBASI', NULL, NULL, NULL, 1), "
             "(22, 'ISI 7', 'ISI MÜŞÜRÜ', NULL, NULL, NULL, 1), "
             "(23, 'AMB-1', 'AMBLEM', NULL, NULL, NULL, 1), "
-            "(24, 'AMB 2', 'AMBLEM KÜÇÜK', 'amb.1', NULL, NULL, 1)"_qs);
+            "(24, 'AMB 2', 'AMBLEM KÜÇÜK', 'amb.1', NULL, NULL, 1)"_s);
     db.exec(u"INSERT INTO STK_FIYAT (STOKID, TIP, ADIID, FIYAT, DOVIZID, KDVDAHIL, DEFFIYAT) "
             "VALUES (20, 'S', 1, 100, 1, 1, 1), (21, 'S', 1, 7, 1, 1, 1), "
-            "(22, 'S', 1, 8, 1, 1, 1), (23, 'S', 1, 9, 1, 1, 1), (24, 'S', 1, 11, 1, 1, 1)"_qs);
+            "(22, 'S', 1, 8, 1, 1, 1), (23, 'S', 1, 9, 1, 1, 1), (24, 'S', 1, 11, 1, 1, 1)"_s);
 }
 
 inline QStringList questions(const dialogs::ScriptedDialogService &dialogs)
@@ -52,7 +54,7 @@ struct QuickCase : CatalogueCase {
         sqlite::SqliteBackend reader(db.path(), demo::demoCatalog());
         reader.open();
         const sql::ExecResult result = reader.exec(
-            u"SELECT STOKID, MIKTAR, FIYAT, ISKONTO1, ISKONTO2 FROM AKS_BASKET ORDER BY STOKID"_qs,
+            u"SELECT STOKID, MIKTAR, FIYAT, ISKONTO1, ISKONTO2 FROM AKS_BASKET ORDER BY STOKID"_s,
             {});
         const sql::ResultSet &set = result.resultSets.constFirst();
         for (const QVariantList &row : set.rows) {

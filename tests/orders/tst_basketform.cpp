@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using namespace b2b::testing;
 using orders::TBasketForm;
@@ -77,8 +79,8 @@ struct Screen {
     TBasketForm form;
 };
 
-const QString kLineGone = u"Bu satır sepetten silinmiş; sepet yeniden yüklendi."_qs;
-const QString kBasketChanged = u"Sepet siz düzenlerken değişti; sepet yeniden yüklendi."_qs;
+const QString kLineGone = u"Bu satır sepetten silinmiş; sepet yeniden yüklendi."_s;
+const QString kBasketChanged = u"Sepet siz düzenlerken değişti; sepet yeniden yüklendi."_s;
 
 // What the screen shows each time the send button paints while an order
 // goes out: the submission holds the user-interface thread, so these
@@ -116,7 +118,7 @@ private:
 QList<QVariantMap> storedBasket(OrdersFixture &erp)
 {
     return erp.rows(u"SELECT ID, MIKTAR, FIYAT, TUTAR, ONAY, TARIH, SAAT FROM AKS_BASKET "
-                    "ORDER BY ID"_qs);
+                    "ORDER BY ID"_s);
 }
 
 } // namespace
@@ -161,23 +163,23 @@ void TestBasketForm::layoutAndNames()
     QStringList captions;
     for (int column = 0; column < grid->columnCount(); ++column)
         captions.append(grid->columnTitle(column));
-    QCOMPARE(captions, (QStringList{u"Sipariş Zamanı"_qs, u"Ürün Kodu"_qs, u"Ürün Adı"_qs,
-                                    u"Miktar"_qs, u"Fiyat"_qs, u"Tutar"_qs, u"Onay?"_qs}));
+    QCOMPARE(captions, (QStringList{u"Sipariş Zamanı"_s, u"Ürün Kodu"_s, u"Ürün Adı"_s, u"Miktar"_s,
+                                    u"Fiyat"_s, u"Tutar"_s, u"Onay?"_s}));
     QCOMPARE(grid->view()->verticalHeader()->defaultSectionSize(), 50);
     QCOMPARE(grid->view()->searchColumn(), 1);
     // 2 × 120 + 3 × 60 + 4 × 25 = 520.
-    QCOMPARE(grid->summaryText(kTutar), u"Toplam Tutar : 520,00 TL"_qs);
+    QCOMPARE(grid->summaryText(kTutar), u"Toplam Tutar : 520,00 TL"_s);
     QCOMPARE(grid->rowCount(), 3);
 
-    QCOMPARE(screen.form.sendButton()->accessibleName(), u"Sipariş Gönder"_qs);
-    QCOMPARE(screen.form.quickOrderButton()->accessibleName(), u"Hızlı Sipariş"_qs);
+    QCOMPARE(screen.form.sendButton()->accessibleName(), u"Sipariş Gönder"_s);
+    QCOMPARE(screen.form.quickOrderButton()->accessibleName(), u"Hızlı Sipariş"_s);
     screen.form.quickOrderButton()->click();
     QCOMPARE(screen.quickOrderOpenings, 1);
     // The basket is counted again when the quick order window closes.
-    QCOMPARE(screen.captions.constLast(), u"Sepetim(3)"_qs);
-    QCOMPARE(screen.form.deliveryGroup()->accessibleName(), u"Teslimat Şekli"_qs);
+    QCOMPARE(screen.captions.constLast(), u"Sepetim(3)"_s);
+    QCOMPARE(screen.form.deliveryGroup()->accessibleName(), u"Teslimat Şekli"_s);
     QCOMPARE(screen.form.deliveryGroup()->width(), 185);
-    QCOMPARE(screen.form.noteEdit()->accessibleName(), u"Siparişinize Not Ekleyebilirsiniz"_qs);
+    QCOMPARE(screen.form.noteEdit()->accessibleName(), u"Siparişinize Not Ekleyebilirsiniz"_s);
     const QList<QGroupBox *> groups = screen.form.findChildren<QGroupBox *>();
     QCOMPARE(std::count_if(groups.cbegin(), groups.cend(),
                            [](const QGroupBox *g) { return g->title() == u"Sepetim"; }),
@@ -196,11 +198,11 @@ void TestBasketForm::deliveryMethodsFilledOncePerInstance()
             list.append(button->text());
         return list;
     };
-    QCOMPARE(texts(), (QStringList{u"KARGO"_qs, u"MAĞAZADAN TESLİM"_qs}));
+    QCOMPARE(texts(), (QStringList{u"KARGO"_s, u"MAĞAZADAN TESLİM"_s}));
     QVERIFY(screen.form.deliveryButtons().first()->isChecked());
     QCOMPARE(screen.form.deliveryGroupId().toInt(), OrdersFixture::kCargo);
 
-    erp.exec(u"INSERT INTO GRUP (ID, TIP, KOD, IZAH) VALUES (62, 1201, 'A', 'AMBAR')"_qs);
+    erp.exec(u"INSERT INTO GRUP (ID, TIP, KOD, IZAH) VALUES (62, 1201, 'A', 'AMBAR')"_s);
     screen.form.hide();
     screen.form.show();
     QCOMPARE(texts().size(), 2);
@@ -226,21 +228,20 @@ void TestBasketForm::markAndUnmark()
     OrdersFixture erp(currentBackend());
     erp.addLine(10, 2, 120);
     const int line = erp.addLine(11, 3, 60, initial);
-    erp.exec(u"UPDATE AKS_BASKET SET TUTAR=0 WHERE ID=%1"_qs.arg(line));
+    erp.exec(u"UPDATE AKS_BASKET SET TUTAR=0 WHERE ID=%1"_s.arg(line));
     Screen screen(erp);
 
     screen.focus(11);
     mark ? screen.form.markLine() : screen.form.unmarkLine();
 
-    QCOMPARE(erp.scalar(u"SELECT ONAY FROM AKS_BASKET WHERE ID=%1"_qs.arg(line)).toInt(), expected);
+    QCOMPARE(erp.scalar(u"SELECT ONAY FROM AKS_BASKET WHERE ID=%1"_s.arg(line)).toInt(), expected);
     // The post recomputes the line amount.
-    QCOMPARE(erp.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID=%1"_qs.arg(line)).toDouble(),
-             180.0);
+    QCOMPARE(erp.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID=%1"_s.arg(line)).toDouble(), 180.0);
     // Reloaded: the grid shows what the database holds.
     QCOMPARE(
         screen.form.grid()->value(screen.form.grid()->sourceRow(screen.rowOf(11)), u"ONAY").toInt(),
         expected);
-    QCOMPARE(erp.count(u"AKS_BASKET"_qs), 2);
+    QCOMPARE(erp.count(u"AKS_BASKET"_s), 2);
 }
 
 void TestBasketForm::checkBoxPostsAtOnce()
@@ -252,9 +253,9 @@ void TestBasketForm::checkBoxPostsAtOnce()
     QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 
     QVERIFY(screen.model()->setData(cell, Qt::Unchecked, Qt::CheckStateRole));
-    QCOMPARE(erp.scalar(u"SELECT ONAY FROM AKS_BASKET WHERE ID=%1"_qs.arg(line)).toInt(), 0);
+    QCOMPARE(erp.scalar(u"SELECT ONAY FROM AKS_BASKET WHERE ID=%1"_s.arg(line)).toInt(), 0);
     QVERIFY(screen.model()->setData(cell, Qt::Checked, Qt::CheckStateRole));
-    QCOMPARE(erp.scalar(u"SELECT ONAY FROM AKS_BASKET WHERE ID=%1"_qs.arg(line)).toInt(), 1);
+    QCOMPARE(erp.scalar(u"SELECT ONAY FROM AKS_BASKET WHERE ID=%1"_s.arg(line)).toInt(), 1);
 }
 
 void TestBasketForm::deleteLine_data()
@@ -262,8 +263,8 @@ void TestBasketForm::deleteLine_data()
     QTest::addColumn<int>("lines");
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QString>("caption"); // empty: no counter refresh
-    QTest::newRow("yes") << 2 << true << u"Sepetim(1)"_qs;
-    QTest::newRow("yes on the last line") << 1 << true << u"Sepetim(0)"_qs;
+    QTest::newRow("yes") << 2 << true << u"Sepetim(1)"_s;
+    QTest::newRow("yes on the last line") << 1 << true << u"Sepetim(0)"_s;
     QTest::newRow("no") << 2 << false << QString();
 }
 
@@ -284,11 +285,11 @@ void TestBasketForm::deleteLine()
 
     const QList<dialogs::ScriptedDialogService::Request> requests = erp.dialogs.requests();
     QCOMPARE(requests.size(), 1);
-    QCOMPARE(requests.first().title, u"Onay"_qs);
-    QCOMPARE(requests.first().text, u"Seçilen ürün sepetten çıkarılacaktır. Onaylıyor musunuz?"_qs);
+    QCOMPARE(requests.first().title, u"Onay"_s);
+    QCOMPARE(requests.first().text, u"Seçilen ürün sepetten çıkarılacaktır. Onaylıyor musunuz?"_s);
     QCOMPARE(requests.first().icon, dialogs::MessageIcon::Warning);
-    QCOMPARE(erp.count(u"AKS_BASKET"_qs, u"STOKID=10"_qs), yes ? 0 : 1);
-    QCOMPARE(erp.count(u"AKS_BASKET"_qs), yes ? lines - 1 : lines);
+    QCOMPARE(erp.count(u"AKS_BASKET"_s, u"STOKID=10"_s), yes ? 0 : 1);
+    QCOMPARE(erp.count(u"AKS_BASKET"_s), yes ? lines - 1 : lines);
     QCOMPARE(screen.form.grid()->rowCount(), yes ? lines - 1 : lines);
     QCOMPARE(screen.captions, caption.isEmpty() ? QStringList{} : QStringList{caption});
 }
@@ -300,26 +301,26 @@ void TestBasketForm::quantityEdit_data()
     QTest::addColumn<QString>("message"); // of a refusal
     const auto notAQuantity = [](const QString &typed) {
         return u"\"%1\" geçerli bir miktar değil. Lütfen Miktar alanına sıfırdan büyük bir sayı "
-               "yazınız."_qs.arg(typed);
+               "yazınız."_s.arg(typed);
     };
-    QTest::newRow("whole") << u"3"_qs << 3.0 << QString();
-    QTest::newRow("decimal comma") << u"2,5"_qs << 2.5 << QString();
-    QTest::newRow("thousands point") << u"1.500"_qs << 1500.0 << QString();
-    QTest::newRow("thousands point and decimal comma") << u"1.234,5"_qs << 1234.5 << QString();
+    QTest::newRow("whole") << u"3"_s << 3.0 << QString();
+    QTest::newRow("decimal comma") << u"2,5"_s << 2.5 << QString();
+    QTest::newRow("thousands point") << u"1.500"_s << 1500.0 << QString();
+    QTest::newRow("thousands point and decimal comma") << u"1.234,5"_s << 1234.5 << QString();
     // Neither 1,5 nor 15: a point that groups no thousands is refused.
-    QTest::newRow("point before one digit") << u"1.5"_qs << 0.0 << notAQuantity(u"1.5"_qs);
-    QTest::newRow("letters") << u"abc"_qs << 0.0 << notAQuantity(u"abc"_qs);
+    QTest::newRow("point before one digit") << u"1.5"_s << 0.0 << notAQuantity(u"1.5"_s);
+    QTest::newRow("letters") << u"abc"_s << 0.0 << notAQuantity(u"abc"_s);
     QTest::newRow("empty") << QString() << 0.0 << notAQuantity(QString());
-    QTest::newRow("negative") << u"-1"_qs << 0.0 << notAQuantity(u"-1"_qs);
-    QTest::newRow("exponent") << u"1e400"_qs << 0.0 << notAQuantity(u"1e400"_qs);
-    QTest::newRow("zero") << u"0"_qs << 0.0 << notAQuantity(u"0"_qs);
+    QTest::newRow("negative") << u"-1"_s << 0.0 << notAQuantity(u"-1"_s);
+    QTest::newRow("exponent") << u"1e400"_s << 0.0 << notAQuantity(u"1e400"_s);
+    QTest::newRow("zero") << u"0"_s << 0.0 << notAQuantity(u"0"_s);
     // The order line keeps three decimals: this one would be an order of 0.
-    QTest::newRow("less than the order keeps") << u"0,0001"_qs << 0.0 << notAQuantity(u"0,0001"_qs);
+    QTest::newRow("less than the order keeps") << u"0,0001"_s << 0.0 << notAQuantity(u"0,0001"_s);
     // Such a line would stop "Sipariş Gönder" with a database error.
     QTest::newRow("above the limit of a line")
-        << u"999999999999"_qs << 0.0 << u"Sipariş miktarı en fazla 999.999 olabilir."_qs;
+        << u"999999999999"_s << 0.0 << u"Sipariş miktarı en fazla 999.999 olabilir."_s;
     QTest::newRow("3000 digits") << QString(3000, u'9') << 0.0
-                                 << u"Sipariş miktarı en fazla 999.999 olabilir."_qs;
+                                 << u"Sipariş miktarı en fazla 999.999 olabilir."_s;
 }
 
 void TestBasketForm::quantityEdit()
@@ -334,9 +335,9 @@ void TestBasketForm::quantityEdit()
     const bool taken = screen.model()->setData(screen.model()->index(0, kMiktar), typed);
 
     const double quantity =
-        erp.scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE ID=%1"_qs.arg(line)).toDouble();
+        erp.scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE ID=%1"_s.arg(line)).toDouble();
     const double amount =
-        erp.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID=%1"_qs.arg(line)).toDouble();
+        erp.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID=%1"_s.arg(line)).toDouble();
     if (expected == 0) {
         QVERIFY(!taken);
         QCOMPARE(quantity, 2.0);
@@ -352,7 +353,7 @@ void TestBasketForm::quantityEdit()
     QLocale turkish(QLocale::Turkish);
     turkish.setNumberOptions(QLocale::OmitGroupSeparator);
     QCOMPARE(screen.form.grid()->summaryText(kTutar),
-             u"Toplam Tutar : "_qs + turkish.toString(expected * 10.5, 'f', 2) + u" TL"_qs);
+             u"Toplam Tutar : "_s + turkish.toString(expected * 10.5, 'f', 2) + u" TL"_s);
 }
 
 // Another window of the customer deleted the line this one still shows:
@@ -361,10 +362,10 @@ void TestBasketForm::quantityEdit()
 void TestBasketForm::editOfALineDeletedMeanwhile_data()
 {
     QTest::addColumn<QString>("edit");
-    QTest::newRow("quantity typed") << u"quantity"_qs;
-    QTest::newRow("quantity typed, then Enter") << u"quantity and Enter"_qs;
-    QTest::newRow("check box") << u"check box"_qs;
-    QTest::newRow("row menu İşaretle") << u"mark"_qs;
+    QTest::newRow("quantity typed") << u"quantity"_s;
+    QTest::newRow("quantity typed, then Enter") << u"quantity and Enter"_s;
+    QTest::newRow("check box") << u"check box"_s;
+    QTest::newRow("row menu İşaretle") << u"mark"_s;
 }
 
 void TestBasketForm::editOfALineDeletedMeanwhile()
@@ -375,13 +376,13 @@ void TestBasketForm::editOfALineDeletedMeanwhile()
     erp.addLine(11, 3, 60);
     Screen screen(erp);
     QCOMPARE(screen.form.grid()->rowCount(), 2);
-    erp.exec(u"DELETE FROM AKS_BASKET WHERE ID=%1"_qs.arg(gone));
-    const QString lineValues = u"SELECT ID, STOKID, MIKTAR, ONAY FROM AKS_BASKET"_qs;
+    erp.exec(u"DELETE FROM AKS_BASKET WHERE ID=%1"_s.arg(gone));
+    const QString lineValues = u"SELECT ID, STOKID, MIKTAR, ONAY FROM AKS_BASKET"_s;
     const QList<QVariantMap> stored = erp.rows(lineValues);
 
     const int row = screen.rowOf(10);
     if (edit == u"quantity") {
-        QVERIFY(!screen.model()->setData(screen.model()->index(row, kMiktar), u"5"_qs));
+        QVERIFY(!screen.model()->setData(screen.model()->index(row, kMiktar), u"5"_s));
     } else if (edit == u"check box") {
         QVERIFY(!screen.model()->setData(screen.model()->index(row, kOnay), Qt::Checked,
                                          Qt::CheckStateRole));
@@ -395,7 +396,7 @@ void TestBasketForm::editOfALineDeletedMeanwhile()
         view->edit(cell);
         auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
         QVERIFY(editor);
-        editor->setText(u"5"_qs);
+        editor->setText(u"5"_s);
         QTest::keyClick(editor, Qt::Key_Return);
     }
 
@@ -403,8 +404,8 @@ void TestBasketForm::editOfALineDeletedMeanwhile()
     QCOMPARE(erp.rows(lineValues), stored);
     QCOMPARE(screen.form.grid()->rowCount(), 1);
     QCOMPARE(screen.rowOf(10), -1);
-    QCOMPARE(screen.form.grid()->summaryText(kTutar), u"Toplam Tutar : 180,00 TL"_qs);
-    QCOMPARE(screen.captions, QStringList{u"Sepetim(1)"_qs});
+    QCOMPARE(screen.form.grid()->summaryText(kTutar), u"Toplam Tutar : 180,00 TL"_s);
+    QCOMPARE(screen.captions, QStringList{u"Sepetim(1)"_s});
 }
 
 void TestBasketForm::enterRunsRecalculate_data()
@@ -420,7 +421,7 @@ void TestBasketForm::enterRunsRecalculate()
     QFETCH(double, price);
     OrdersFixture erp(currentBackend());
     const int line = erp.addLine(10, 2, price);
-    erp.exec(u"UPDATE AKS_BASKET SET TUTAR=1 WHERE ID=%1"_qs.arg(line));
+    erp.exec(u"UPDATE AKS_BASKET SET TUTAR=1 WHERE ID=%1"_s.arg(line));
     Screen screen(erp);
     screen.form.grid()->view()->setFocus();
 
@@ -429,10 +430,10 @@ void TestBasketForm::enterRunsRecalculate()
     // Saved again: amount and time of the save.
     QVERIFY(erp.dialogs.messages().isEmpty());
     // TUTAR reads at its column's six places.
-    QCOMPARE(erp.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID=%1"_qs.arg(line)).toDouble(),
+    QCOMPARE(erp.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID=%1"_s.arg(line)).toDouble(),
              std::round(2 * price * 1e6) / 1e6);
     QCOMPARE(
-        erp.scalar(u"SELECT TARIH FROM AKS_BASKET WHERE ID=%1"_qs.arg(line)).toDateTime().date(),
+        erp.scalar(u"SELECT TARIH FROM AKS_BASKET WHERE ID=%1"_s.arg(line)).toDateTime().date(),
         QDate::currentDate());
 }
 
@@ -448,16 +449,15 @@ void TestBasketForm::enterInTheQuantityEditor()
     view->edit(cell);
     auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
     QVERIFY(editor);
-    editor->setText(u"5"_qs);
+    editor->setText(u"5"_s);
 
     QTest::keyClick(editor, Qt::Key_Return);
 
     // The quantity is posted, then Recalculate saves the line again.
-    QCOMPARE(erp.scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE ID=%1"_qs.arg(line)).toDouble(), 5.0);
-    QCOMPARE(erp.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID=%1"_qs.arg(line)).toDouble(),
-             600.0);
+    QCOMPARE(erp.scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE ID=%1"_s.arg(line)).toDouble(), 5.0);
+    QCOMPARE(erp.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID=%1"_s.arg(line)).toDouble(), 600.0);
     QCOMPARE(
-        erp.scalar(u"SELECT TARIH FROM AKS_BASKET WHERE ID=%1"_qs.arg(line)).toDateTime().date(),
+        erp.scalar(u"SELECT TARIH FROM AKS_BASKET WHERE ID=%1"_s.arg(line)).toDateTime().date(),
         QDate::currentDate());
     QVERIFY(!view->indexWidget(cell));
 }
@@ -469,10 +469,10 @@ void TestBasketForm::enterInTheQuantityEditor()
 void TestBasketForm::recalculateOverAnotherClientsChange_data()
 {
     QTest::addColumn<QString>("change"); // on the other line, whose ID is %1
-    QTest::newRow("quantity") << u"UPDATE AKS_BASKET SET MIKTAR=20 WHERE ID=%1"_qs;
-    QTest::newRow("mark") << u"UPDATE AKS_BASKET SET ONAY=0 WHERE ID=%1"_qs;
-    QTest::newRow("price") << u"UPDATE AKS_BASKET SET FIYAT=65 WHERE ID=%1"_qs;
-    QTest::newRow("deleted") << u"DELETE FROM AKS_BASKET WHERE ID=%1"_qs;
+    QTest::newRow("quantity") << u"UPDATE AKS_BASKET SET MIKTAR=20 WHERE ID=%1"_s;
+    QTest::newRow("mark") << u"UPDATE AKS_BASKET SET ONAY=0 WHERE ID=%1"_s;
+    QTest::newRow("price") << u"UPDATE AKS_BASKET SET FIYAT=65 WHERE ID=%1"_s;
+    QTest::newRow("deleted") << u"DELETE FROM AKS_BASKET WHERE ID=%1"_s;
 }
 
 void TestBasketForm::recalculateOverAnotherClientsChange()
@@ -481,7 +481,7 @@ void TestBasketForm::recalculateOverAnotherClientsChange()
     OrdersFixture erp(currentBackend());
     const int own = erp.addLine(10, 2, 120);
     const int other = erp.addLine(11, 7, 60);
-    erp.exec(u"UPDATE AKS_BASKET SET TUTAR=1"_qs);
+    erp.exec(u"UPDATE AKS_BASKET SET TUTAR=1"_s);
     Screen screen(erp);
     erp.exec(change.arg(other));
     const QList<QVariantMap> changed = storedBasket(erp);
@@ -492,21 +492,21 @@ void TestBasketForm::recalculateOverAnotherClientsChange()
 
     QCOMPARE(erp.dialogs.messages(), QStringList{kBasketChanged});
     QCOMPARE(storedBasket(erp), changed);
-    const int lines = erp.count(u"AKS_BASKET"_qs);
+    const int lines = erp.count(u"AKS_BASKET"_s);
     QCOMPARE(screen.form.grid()->rowCount(), lines);
     QCOMPARE(screen.captions, QStringList{shell::BasketState::caption(lines)});
     if (const int row = screen.rowOf(11); row >= 0) {
         const QVariantMap &stored = changed.constLast();
         const int source = screen.form.grid()->sourceRow(row);
-        for (const QString &field : {u"MIKTAR"_qs, u"FIYAT"_qs, u"ONAY"_qs})
+        for (const QString &field : {u"MIKTAR"_s, u"FIYAT"_s, u"ONAY"_s})
             QCOMPARE(screen.form.grid()->value(source, field).toDouble(), stored[field].toDouble());
     }
 
     erp.dialogs.clear();
     QTest::keyClick(view, Qt::Key_Return);
     QVERIFY(erp.dialogs.messages().isEmpty());
-    QCOMPARE(erp.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID=%1"_qs.arg(own)).toDouble(), 240.0);
-    QCOMPARE(erp.count(u"AKS_BASKET"_qs, u"TUTAR=MIKTAR*FIYAT"_qs), lines);
+    QCOMPARE(erp.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID=%1"_s.arg(own)).toDouble(), 240.0);
+    QCOMPARE(erp.count(u"AKS_BASKET"_s, u"TUTAR=MIKTAR*FIYAT"_s), lines);
 }
 
 void TestBasketForm::recalculateRequestsDoNotGrowWithTheLines()
@@ -522,7 +522,7 @@ void TestBasketForm::recalculateRequestsDoNotGrowWithTheLines()
         const int before = erp.simulator()->requestCount();
         actions.recalculate();
         const int requests = erp.simulator()->requestCount() - before;
-        if (erp.count(u"AKS_BASKET"_qs, u"TUTAR=MIKTAR*FIYAT AND TARIH>'2024-01-02'"_qs) != lines)
+        if (erp.count(u"AKS_BASKET"_s, u"TUTAR=MIKTAR*FIYAT AND TARIH>'2024-01-02'"_s) != lines)
             return -1;
         return requests;
     };
@@ -543,8 +543,7 @@ void TestBasketForm::rowMenu()
     QStringList texts;
     for (const QAction *action : menu->actions())
         texts.append(action->text());
-    QCOMPARE(texts,
-             (QStringList{u"İşaretle"_qs, u"İşareti Kaldır"_qs, u"Sil"_qs, u"Stok Analizi"_qs}));
+    QCOMPARE(texts, (QStringList{u"İşaretle"_s, u"İşareti Kaldır"_s, u"Sil"_s, u"Stok Analizi"_s}));
 
     screen.focus(11);
     menu->actions().at(3)->trigger();
@@ -559,20 +558,20 @@ void TestBasketForm::sendOrder()
     const int kept = erp.addLine(13, 1, 10, 0);
     Screen screen(erp);
     screen.form.deliveryButtons().at(1)->setChecked(true);
-    screen.form.noteEdit()->setPlainText(u"Öğleden önce\nteslim"_qs);
+    screen.form.noteEdit()->setPlainText(u"Öğleden önce\nteslim"_s);
 
     QTest::mouseClick(screen.form.sendButton(), Qt::LeftButton);
 
-    QCOMPARE(erp.dialogs.messages(), QStringList{u"Sipariş Tamamlandı"_qs});
-    QCOMPARE(erp.scalar(u"SELECT OZELGRUP2 FROM SIPARIS"_qs).toInt(), OrdersFixture::kStore);
-    QCOMPARE(erp.scalar(u"SELECT NOTLAR FROM SIPARIS"_qs).toString(),
-             u"Öğleden önce\r\nteslim\r\n"_qs);
-    QCOMPARE(erp.count(u"SIP_HAR"_qs), 3);
+    QCOMPARE(erp.dialogs.messages(), QStringList{u"Sipariş Tamamlandı"_s});
+    QCOMPARE(erp.scalar(u"SELECT OZELGRUP2 FROM SIPARIS"_s).toInt(), OrdersFixture::kStore);
+    QCOMPARE(erp.scalar(u"SELECT NOTLAR FROM SIPARIS"_s).toString(),
+             u"Öğleden önce\r\nteslim\r\n"_s);
+    QCOMPARE(erp.count(u"SIP_HAR"_s), 3);
     QCOMPARE(screen.form.grid()->rowCount(), 1);
     QCOMPARE(screen.form.grid()->value(0, u"ID").toInt(), kept);
     QCOMPARE(screen.counterRequests, 1);
     // The note and the delivery choice stay for the next order; the button is back.
-    QCOMPARE(screen.form.noteEdit()->toPlainText(), u"Öğleden önce\nteslim"_qs);
+    QCOMPARE(screen.form.noteEdit()->toPlainText(), u"Öğleden önce\nteslim"_s);
     QVERIFY(screen.form.deliveryButtons().at(1)->isChecked());
     QVERIFY(screen.form.sendButton()->isEnabled());
     QVERIFY(!screen.form.isSubmitting());
@@ -589,9 +588,9 @@ void TestBasketForm::sendingKeepsTheLinesAndACaptionThatFits()
 
     screen.form.sendOrder();
 
-    QCOMPARE(erp.dialogs.messages(), QStringList{u"Sipariş Tamamlandı"_qs});
-    for (const QString &step : {u"Gönderiliyor…"_qs, u"Gönderiliyor… (1/4)"_qs,
-                                u"Gönderiliyor… (2/4)"_qs, u"Gönderiliyor… (3/4)"_qs}) {
+    QCOMPARE(erp.dialogs.messages(), QStringList{u"Sipariş Tamamlandı"_s});
+    for (const QString &step : {u"Gönderiliyor…"_s, u"Gönderiliyor… (1/4)"_s,
+                                u"Gönderiliyor… (2/4)"_s, u"Gönderiliyor… (3/4)"_s}) {
         QVERIFY2(watch.captions.contains(step), qPrintable(watch.captions.join(u" | ")));
     }
     // The four lines stayed on the screen until the basket was read again.
@@ -600,7 +599,7 @@ void TestBasketForm::sendingKeepsTheLinesAndACaptionThatFits()
     QCOMPARE(screen.form.grid()->rowCount(), 1);
     QCOMPARE(screen.form.grid()->value(0, u"ID").toInt(), kept);
     const QToolButton *send = screen.form.sendButton();
-    QCOMPARE(send->text(), u"Sipariş Gönder"_qs);
+    QCOMPARE(send->text(), u"Sipariş Gönder"_s);
     QVERIFY(send->fontMetrics().horizontalAdvance(send->text()) <= send->contentsRect().width());
 }
 
@@ -614,8 +613,8 @@ void TestBasketForm::sendOrderWithNothingMarked()
 
     QCOMPARE(erp.dialogs.messages(),
              QStringList{u"Lütfen sepete ürün ekleyin ya da sepetteki ürünlerden sipariş etmek "
-                         "istediklerinize onay verin."_qs});
-    QCOMPARE(erp.count(u"SIPARIS"_qs), 0);
+                         "istediklerinize onay verin."_s});
+    QCOMPARE(erp.count(u"SIPARIS"_s), 0);
     QCOMPARE(screen.form.grid()->rowCount(), 1);
     QCOMPARE(screen.counterRequests, 0);
 }

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using orders::MyOrders;
 
@@ -33,7 +35,7 @@ void addOrders(testing::ErpFixture &erp)
 {
     erp.exec(
         u"INSERT INTO STOK (ID, KOD, ADI, KDVID) VALUES (10, 'FB-100', 'FREN BALATASI ÖN', 1), "
-        "(11, 'YF-200', 'YAĞ FİLTRESİ', 1)"_qs);
+        "(11, 'YF-200', 'YAĞ FİLTRESİ', 1)"_s);
     erp.exec(u"INSERT INTO SIPARIS (ID, TIP, FISNO, FISTAR, CARIID, ARATOPLAM, GENELTOPLAM, "
              "FATURAID, IRSALIYEID, NOTLAR) VALUES "
              "(11, 20, 'B2B-1-0001', '2026-12-01 00:00:00', 1, 100, 120, -1, -1, 'ilk'), "
@@ -41,10 +43,10 @@ void addOrders(testing::ErpFixture &erp)
              "(13, 20, 'B2B-1-0003', '2026-12-03 00:00:00', 1, 50, 60, -1, 4, NULL), "
              "(14, 10, 'T-1', '2026-12-04 00:00:00', 1, 50, 60, -1, -1, NULL), "
              "(15, 20, 'B2B-2-0001', '2026-12-05 00:00:00', 2, 50, 60, -1, -1, NULL), "
-             "(16, 20, 'B2B-1-0004', '2026-12-06 00:00:00', 1, 200, 240, -1, -1, NULL)"_qs);
+             "(16, 20, 'B2B-1-0004', '2026-12-06 00:00:00', 1, 200, 240, -1, -1, NULL)"_s);
     erp.exec(u"INSERT INTO SIP_HAR (ID, FISID, SIRANO, KARTID, MIKTAR, FIYAT, KDVORANI, TUTAR, "
              "ACIKLAMA) VALUES (101, 11, 1, 10, 2, 25, 20, 50, NULL), "
-             "(102, 11, 2, 11, 1, 50, 20, 50, 'acele'), (103, 16, 1, 11, 4, 50, 20, 200, NULL)"_qs);
+             "(102, 11, 2, 11, 1, 50, 20, 50, 'acele'), (103, 16, 1, 11, 4, 50, 20, 200, NULL)"_s);
 }
 
 QStringList orderNumbers(const data::Dataset &orders)
@@ -58,7 +60,7 @@ QStringList orderNumbers(const data::Dataset &orders)
 QString pdfText(const QString &path)
 {
     QProcess process;
-    process.start(u"pdftotext"_qs, {u"-layout"_qs, path, u"-"_qs});
+    process.start(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -75,7 +77,7 @@ private Q_SLOTS:
     {
         m_erp = std::make_unique<testing::ErpFixture>(testing::currentBackend());
         addOrders(*m_erp);
-        m_erp->openCustomer(u"120.01"_qs);
+        m_erp->openCustomer(u"120.01"_s);
         m_dialogs = std::make_unique<dialogs::ScriptedDialogService>();
         m_scope = std::make_unique<dialogs::ScopedDialogService>(*m_dialogs);
         m_orders = std::make_unique<MyOrders>(*m_erp->dm);
@@ -96,27 +98,26 @@ private Q_SLOTS:
     {
         data::Query &orders = m_erp->dm->GetSiparis;
         QCOMPARE(orders.sql(), MyOrders::listStatement());
-        QCOMPARE(orderNumbers(orders), (QStringList{u"B2B-1-0001"_qs, u"B2B-1-0004"_qs}));
+        QCOMPARE(orderNumbers(orders), (QStringList{u"B2B-1-0001"_s, u"B2B-1-0004"_s}));
         data::Query &lines = m_erp->dm->GetSiparisDt;
         QCOMPARE(lines.recordCount(), 2);
-        QCOMPARE(lines.value(0, u"STOKADI").toString(), u"FREN BALATASI ÖN"_qs);
+        QCOMPARE(lines.value(0, u"STOKADI").toString(), u"FREN BALATASI ÖN"_s);
         orders.setRecNo(1);
         QCOMPARE(lines.recordCount(), 1);
-        QCOMPARE(lines.value(0, u"STOKADI").toString(), u"YAĞ FİLTRESİ"_qs);
+        QCOMPARE(lines.value(0, u"STOKADI").toString(), u"YAĞ FİLTRESİ"_s);
     }
 
     void notesTypedIntoTheGridAreWrittenByKey()
     {
-        m_orders->writeOrderNote(1, u"kargo ile\r\ngönderin"_qs);
-        QCOMPARE(m_erp->scalar(u"SELECT NOTLAR FROM SIPARIS WHERE ID = 16"_qs).toString(),
-                 u"kargo ile\r\ngönderin"_qs);
-        QCOMPARE(m_erp->scalar(u"SELECT NOTLAR FROM SIPARIS WHERE ID = 11"_qs).toString(),
-                 u"ilk"_qs);
+        m_orders->writeOrderNote(1, u"kargo ile\r\ngönderin"_s);
+        QCOMPARE(m_erp->scalar(u"SELECT NOTLAR FROM SIPARIS WHERE ID = 16"_s).toString(),
+                 u"kargo ile\r\ngönderin"_s);
+        QCOMPARE(m_erp->scalar(u"SELECT NOTLAR FROM SIPARIS WHERE ID = 11"_s).toString(), u"ilk"_s);
         m_erp->dm->GetSiparis.setRecNo(0);
-        m_orders->writeLineNote(1, u"renk: siyah"_qs);
-        QCOMPARE(m_erp->scalar(u"SELECT ACIKLAMA FROM SIP_HAR WHERE ID = 102"_qs).toString(),
-                 u"renk: siyah"_qs);
-        QVERIFY(m_erp->scalar(u"SELECT ACIKLAMA FROM SIP_HAR WHERE ID = 101"_qs).isNull());
+        m_orders->writeLineNote(1, u"renk: siyah"_s);
+        QCOMPARE(m_erp->scalar(u"SELECT ACIKLAMA FROM SIP_HAR WHERE ID = 102"_s).toString(),
+                 u"renk: siyah"_s);
+        QVERIFY(m_erp->scalar(u"SELECT ACIKLAMA FROM SIP_HAR WHERE ID = 101"_s).isNull());
     }
 
     void commentDialog_data()
@@ -126,10 +127,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::newRow("line without a comment")
-            << 0 << QString() << u"iki satır\nnot"_qs << u"iki satır\r\nnot\r\n"_qs;
+            << 0 << QString() << u"iki satır\nnot"_s << u"iki satır\r\nnot\r\n"_s;
         QTest::newRow("line with a comment")
-            << 1 << u"acele"_qs << u"acele\nteşekkürler"_qs << u"acele\r\nteşekkürler\r\n"_qs;
-        QTest::newRow("emptied") << 1 << u"acele"_qs << QString() << QString();
+            << 1 << u"acele"_s << u"acele\nteşekkürler"_s << u"acele\r\nteşekkürler\r\n"_s;
+        QTest::newRow("emptied") << 1 << u"acele"_s << QString() << QString();
     }
     void commentDialog()
     {
@@ -140,25 +141,25 @@ private Q_SLOTS:
         m_erp->dm->GetSiparisDt.setRecNo(line);
         orders::TOrderDetailForm dialog(*m_orders);
         dialog.show();
-        QCOMPARE(dialog.windowTitle(), u"Açıklama-Not Ekle"_qs);
+        QCOMPARE(dialog.windowTitle(), u"Açıklama-Not Ekle"_s);
         QCOMPARE(dialog.commentBox()->toPlainText(), startsWith);
         dialog.commentBox()->setPlainText(typed);
 
         m_dialogs->answerQuestion(false); // "No" keeps the dialog open, nothing written
         dialog.saveButton()->click();
         QVERIFY(dialog.isVisible());
-        QCOMPARE(m_dialogs->requests().constLast().title, u"Not Ekle"_qs);
+        QCOMPARE(m_dialogs->requests().constLast().title, u"Not Ekle"_s);
         QCOMPARE(m_dialogs->requests().constLast().text,
-                 u"Notunuz Kaydediliyor Onaylıyor musunuz?"_qs);
+                 u"Notunuz Kaydediliyor Onaylıyor musunuz?"_s);
 
         m_dialogs->answerQuestion(true);
         dialog.saveButton()->click();
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(m_dialogs->messages(), QStringList{u"Notunuz Başarıyla Eklendi"_qs});
+        QCOMPARE(m_dialogs->messages(), QStringList{u"Notunuz Başarıyla Eklendi"_s});
         sql::ParameterList key;
         key.bind(u"ID", 101 + line);
         const QVariant written =
-            m_erp->scalar(u"SELECT ACIKLAMA FROM SIP_HAR WHERE ID = :ID"_qs, key);
+            m_erp->scalar(u"SELECT ACIKLAMA FROM SIP_HAR WHERE ID = :ID"_s, key);
         QCOMPARE(written.toString(), stored);
         // The lines were read again and stay on the same line.
         QCOMPARE(m_erp->dm->GetSiparisDt.fieldByName(u"ACIKLAMA").toString(), stored);
@@ -167,16 +168,16 @@ private Q_SLOTS:
     void failedCommentGivesTheOneMessage()
     {
         m_erp->exec(u"CREATE TRIGGER NO_NOTES BEFORE UPDATE ON SIP_HAR "
-                    "BEGIN SELECT RAISE(ABORT, 'kilitli'); END"_qs);
+                    "BEGIN SELECT RAISE(ABORT, 'kilitli'); END"_s);
         orders::TOrderDetailForm dialog(*m_orders);
         dialog.show();
-        dialog.commentBox()->setPlainText(u"not"_qs);
+        dialog.commentBox()->setPlainText(u"not"_s);
         m_dialogs->answerQuestion(true);
         dialog.saveButton()->click();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(m_dialogs->messages(),
                  QStringList{u"Siparişiniz Şu Anda Merkezimiz Tarafından İnceleniyor. Lütfen Not "
-                             "Eklemeyi Daha Sonra Deneyiniz."_qs});
+                             "Eklemeyi Daha Sonra Deneyiniz."_s});
     }
 
     void exportFileNames_data()
@@ -184,12 +185,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("pdf");
         QTest::addColumn<QString>("workbook");
-        QTest::newRow("no extension") << u"rapor"_qs << u"rapor.pdf"_qs << u"rapor.xlsx"_qs;
+        QTest::newRow("no extension") << u"rapor"_s << u"rapor.pdf"_s << u"rapor.xlsx"_s;
         QTest::newRow("its own extension")
-            << u"rapor.pdf"_qs << u"rapor.pdf"_qs << u"rapor.pdf.xlsx"_qs;
-        QTest::newRow("capitals") << u"RAPOR.PDF"_qs << u"RAPOR.PDF"_qs << u"RAPOR.PDF.xlsx"_qs;
-        QTest::newRow("old workbook name") << u"r.xls"_qs << u"r.xls.pdf"_qs << u"r.xlsx"_qs;
-        QTest::newRow("workbook name") << u"r.xlsx"_qs << u"r.xlsx.pdf"_qs << u"r.xlsx"_qs;
+            << u"rapor.pdf"_s << u"rapor.pdf"_s << u"rapor.pdf.xlsx"_s;
+        QTest::newRow("capitals") << u"RAPOR.PDF"_s << u"RAPOR.PDF"_s << u"RAPOR.PDF.xlsx"_s;
+        QTest::newRow("old workbook name") << u"r.xls"_s << u"r.xls.pdf"_s << u"r.xlsx"_s;
+        QTest::newRow("workbook name") << u"r.xlsx"_s << u"r.xlsx.pdf"_s << u"r.xlsx"_s;
     }
     void exportFileNames()
     {
@@ -204,26 +205,26 @@ private Q_SLOTS:
     void reportIsOfTheFocusedOrderAndTheGridStaysOnIt()
     {
         m_erp->dm->GetSiparis.setRecNo(1);
-        const QString chosen = m_files.filePath(u"siparis"_qs);
+        const QString chosen = m_files.filePath(u"siparis"_s);
         m_dialogs->answerSaveFile(chosen);
-        QCOMPARE(m_orders->exportPdf(), std::optional<QString>(chosen + u".pdf"_qs));
-        QCOMPARE(m_dialogs->requests().constFirst().title, u"PDF Aktar"_qs);
+        QCOMPARE(m_orders->exportPdf(), std::optional<QString>(chosen + u".pdf"_s));
+        QCOMPARE(m_dialogs->requests().constFirst().title, u"PDF Aktar"_s);
         QCOMPARE(m_dialogs->messages(),
-                 QStringList{u"Raporunuz "_qs + chosen + u".pdf yoluna kaydetti."_qs});
-        const QString text = pdfText(chosen + u".pdf"_qs);
-        QVERIFY(text.contains(u"B2B-1-0004"_qs));
-        QVERIFY(!text.contains(u"B2B-1-0001"_qs));
-        QVERIFY(text.contains(u"YAĞ FİLTRESİ"_qs));
-        QVERIFY(!text.contains(u"FREN BALATASI"_qs));
-        QCOMPARE(m_erp->dm->GetSiparis.fieldByName(u"FISNO").toString(), u"B2B-1-0004"_qs);
+                 QStringList{u"Raporunuz "_s + chosen + u".pdf yoluna kaydetti."_s});
+        const QString text = pdfText(chosen + u".pdf"_s);
+        QVERIFY(text.contains(u"B2B-1-0004"_s));
+        QVERIFY(!text.contains(u"B2B-1-0001"_s));
+        QVERIFY(text.contains(u"YAĞ FİLTRESİ"_s));
+        QVERIFY(!text.contains(u"FREN BALATASI"_s));
+        QCOMPARE(m_erp->dm->GetSiparis.fieldByName(u"FISNO").toString(), u"B2B-1-0004"_s);
 
         m_dialogs->clear();
-        m_dialogs->answerSaveFile(chosen + u".xls"_qs);
-        QCOMPARE(m_orders->exportWorkbook(), std::optional<QString>(chosen + u".xlsx"_qs));
-        QVERIFY(QFile::exists(chosen + u".xlsx"_qs));
+        m_dialogs->answerSaveFile(chosen + u".xls"_s);
+        QCOMPARE(m_orders->exportWorkbook(), std::optional<QString>(chosen + u".xlsx"_s));
+        QVERIFY(QFile::exists(chosen + u".xlsx"_s));
         QCOMPARE(m_dialogs->messages(),
-                 QStringList{u"Raporunuz "_qs + chosen + u".xlsx yoluna kaydetti."_qs});
-        QCOMPARE(m_erp->dm->GetSiparis.fieldByName(u"FISNO").toString(), u"B2B-1-0004"_qs);
+                 QStringList{u"Raporunuz "_s + chosen + u".xlsx yoluna kaydetti."_s});
+        QCOMPARE(m_erp->dm->GetSiparis.fieldByName(u"FISNO").toString(), u"B2B-1-0004"_s);
     }
 
     void cancelledOrFailedExportSaysNoSuccess()
@@ -233,12 +234,12 @@ private Q_SLOTS:
         QCOMPARE(m_orders->exportPdf(), std::nullopt);
         QVERIFY(m_dialogs->messages().isEmpty());
 
-        const QString unwritable = m_files.filePath(u"yok/rapor"_qs);
+        const QString unwritable = m_files.filePath(u"yok/rapor"_s);
         m_dialogs->answerSaveFile(unwritable);
         QCOMPARE(m_orders->exportWorkbook(), std::nullopt);
         QCOMPARE(m_dialogs->messages().size(), 1);
         QVERIFY2(m_dialogs->messages().constFirst().startsWith(
-                     u"Rapor \""_qs + unwritable + u".xlsx\" dosyasına yazılamadı: "_qs),
+                     u"Rapor \""_s + unwritable + u".xlsx\" dosyasına yazılamadı: "_s),
                  qPrintable(m_dialogs->messages().constFirst()));
         QCOMPARE(m_dialogs->requests().constLast().icon, dialogs::MessageIcon::Error);
     }
@@ -250,19 +251,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("pdf");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("pdf") << true << u"Dosya bu diskin alabileceğinden büyük."_qs;
+        QTest::newRow("pdf") << true << u"Dosya bu diskin alabileceğinden büyük."_s;
         QTest::newRow("workbook")
             << false
             << u"Çalışma kitabı geçici klasörde (%1) oluşturulamadı. Orada diskte yeterli yer "
-               "olmayabilir."_qs.arg(QDir::toNativeSeparators(QDir::tempPath()));
+               "olmayabilir."_s.arg(QDir::toNativeSeparators(QDir::tempPath()));
     }
     void exportThatTheDiskCannotTakeIsNotSaved()
     {
         B2B_EMBEDDED_BACKEND_ONLY();
         QFETCH(bool, pdf);
         QFETCH(QString, cause);
-        const QString chosen = m_files.filePath(u"dolu"_qs);
-        const QString file = chosen + (pdf ? u".pdf"_qs : u".xlsx"_qs);
+        const QString chosen = m_files.filePath(u"dolu"_s);
+        const QString file = chosen + (pdf ? u".pdf"_s : u".xlsx"_s);
         m_dialogs->answerSaveFile(chosen);
         {
             const testing::FileSizeLimit fourKilobytesLeft(4096);
@@ -270,14 +271,14 @@ private Q_SLOTS:
             QCOMPARE(pdf ? m_orders->exportPdf() : m_orders->exportWorkbook(), std::nullopt);
         }
         QCOMPARE(m_dialogs->messages(),
-                 QStringList{u"Rapor \""_qs + file + u"\" dosyasına yazılamadı: "_qs + cause});
+                 QStringList{u"Rapor \""_s + file + u"\" dosyasına yazılamadı: "_s + cause});
         QCOMPARE(m_dialogs->requests().constLast().icon, dialogs::MessageIcon::Error);
         QVERIFY(!QFile::exists(file));
     }
 
     void noOpenOrderGivesAnEmptyReport()
     {
-        m_erp->exec(u"UPDATE SIPARIS SET FATURAID = 1"_qs);
+        m_erp->exec(u"UPDATE SIPARIS SET FATURAID = 1"_s);
         m_orders->show();
         QVERIFY(m_orders->focusedOrder().isEmpty());
         const report::ReportDocument document = m_orders->orderReport();
@@ -285,7 +286,7 @@ private Q_SLOTS:
         QStringList bands;
         for (const report::PlacedBand &band : document.pages[0].bands)
             bands.append(band.name);
-        QCOMPARE(bands, (QStringList{u"title"_qs, u"pageHeader"_qs, u"pageFooter"_qs}));
+        QCOMPARE(bands, (QStringList{u"title"_s, u"pageHeader"_s, u"pageFooter"_s}));
     }
 
     void screenShowsLinesUnderTheExpandedOrder()
@@ -301,16 +302,16 @@ private Q_SLOTS:
         QStringList captions;
         for (QPushButton *button : form->reportButtons())
             captions.append(button->accessibleName());
-        QCOMPARE(captions, (QStringList{u"Rapor Görüntüle"_qs, u"PDF Aktar"_qs, u"Excel Aktar"_qs,
-                                        u"Yazdır"_qs}));
+        QCOMPARE(captions, (QStringList{u"Rapor Görüntüle"_s, u"PDF Aktar"_s, u"Excel Aktar"_s,
+                                        u"Yazdır"_s}));
         widgets::DataGrid *orders = form->ordersGrid();
         QCOMPARE(orders->rowCount(), 2);
-        QCOMPARE(orders->summaryText(orders->columnOfField(u"GENELTOPLAM")), u"360,00 TL"_qs);
+        QCOMPARE(orders->summaryText(orders->columnOfField(u"GENELTOPLAM")), u"360,00 TL"_s);
         QVERIFY(!form->linesGrid()->isVisible());
 
         orders->setRowExpanded(1, true);
         QCOMPARE(orders->expandedSourceRow(), 1);
-        QCOMPARE(m_erp->dm->GetSiparis.fieldByName(u"FISNO").toString(), u"B2B-1-0004"_qs);
+        QCOMPARE(m_erp->dm->GetSiparis.fieldByName(u"FISNO").toString(), u"B2B-1-0004"_s);
         QVERIFY(form->linesGrid()->isVisible());
         QCOMPARE(form->linesGrid()->rowCount(), 1);
         // The lines sit under the order's own cells, inside its grown row.
@@ -330,46 +331,45 @@ private Q_SLOTS:
         QCOMPARE(orders->expandedSourceRow(), -1);
 
         // The buttons run the exports through the save dialogs.
-        const QString chosen = m_files.filePath(u"dugme"_qs);
+        const QString chosen = m_files.filePath(u"dugme"_s);
         m_dialogs->answerSaveFile(chosen);
         form->reportButtons()[1]->click();
         m_dialogs->answerSaveFile(chosen);
         form->reportButtons()[2]->click();
-        QVERIFY(QFile::exists(chosen + u".pdf"_qs));
-        QVERIFY(QFile::exists(chosen + u".xlsx"_qs));
+        QVERIFY(QFile::exists(chosen + u".pdf"_s));
+        QVERIFY(QFile::exists(chosen + u".xlsx"_s));
         QCOMPARE(m_dialogs->messages().size(), 2);
-        QCOMPARE(m_erp->dm->GetSiparis.fieldByName(u"FISNO").toString(), u"B2B-1-0001"_qs);
+        QCOMPARE(m_erp->dm->GetSiparis.fieldByName(u"FISNO").toString(), u"B2B-1-0001"_s);
 
         std::unique_ptr<QMenu> menu(form->createLineMenu(nullptr));
         QCOMPARE(menu->actions().size(), 1);
-        QCOMPARE(menu->actions().constFirst()->text(), u"Açıklama-Not Ekleyin"_qs);
+        QCOMPARE(menu->actions().constFirst()->text(), u"Açıklama-Not Ekleyin"_s);
     }
 
     void reorderPutsTheOrdersLinesIntoTheBasketAtTodaysPrices()
     {
-        m_erp->exec(
-            u"INSERT INTO GRUP (ID, TIP, KOD, IZAH) VALUES (1, 11, 'L', 'LİSTE FİYATI')"_qs);
-        m_erp->exec(u"INSERT INTO DOVIZ (ID, SEMBOL, ADI) VALUES (1, 'TL', 'TÜRK LİRASI')"_qs);
+        m_erp->exec(u"INSERT INTO GRUP (ID, TIP, KOD, IZAH) VALUES (1, 11, 'L', 'LİSTE FİYATI')"_s);
+        m_erp->exec(u"INSERT INTO DOVIZ (ID, SEMBOL, ADI) VALUES (1, 'TL', 'TÜRK LİRASI')"_s);
         m_erp->exec(u"INSERT INTO STK_FIYAT (STOKID, TIP, ADIID, FIYAT, DOVIZID, KDVDAHIL, "
-                    "DEFFIYAT) VALUES (10, 'S', 1, 30, 1, 1, 1), (11, 'S', 1, 55, 1, 1, 1)"_qs);
+                    "DEFFIYAT) VALUES (10, 'S', 1, 30, 1, 1, 1), (11, 'S', 1, 55, 1, 1, 1)"_s);
         int basketChanges = 0;
         orders::TMyOrdersForm form(*m_erp->dm, [&basketChanges] { ++basketChanges; });
         std::unique_ptr<QMenu> menu(form.createOrderMenu(nullptr));
-        QCOMPARE(menu->actions().constFirst()->text(), u"Tekrar Sipariş Ver"_qs);
+        QCOMPARE(menu->actions().constFirst()->text(), u"Tekrar Sipariş Ver"_s);
 
         m_dialogs->answerQuestion(true);
         menu->actions().constFirst()->trigger();
 
         QCOMPARE(m_dialogs->requests().constFirst().text,
                  u"B2B-1-0001 numaralı siparişin 2 kalemi bugünkü fiyatlarla sepete eklensin "
-                 "mi?"_qs);
-        QCOMPARE(m_dialogs->messages(), QStringList{u"2 satır sepete eklendi."_qs});
+                 "mi?"_s);
+        QCOMPARE(m_dialogs->messages(), QStringList{u"2 satır sepete eklendi."_s});
         QCOMPARE(basketChanges, 1);
         QCOMPARE(m_erp
                      ->scalar(u"SELECT group_concat(STOKID || 'x' || MIKTAR || '@' || FIYAT, ' ') "
-                              "FROM (SELECT * FROM AKS_BASKET ORDER BY STOKID)"_qs)
+                              "FROM (SELECT * FROM AKS_BASKET ORDER BY STOKID)"_s)
                      .toString(),
-                 u"10x2.0@30.0 11x1.0@55.0"_qs);
+                 u"10x2.0@30.0 11x1.0@55.0"_s);
     }
 
 private:

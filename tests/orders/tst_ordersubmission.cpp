@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using namespace b2b::testing;
 using orders::OrderRequest;
@@ -107,11 +109,11 @@ struct ErpState {
 ErpState erpState(OrdersFixture &erp)
 {
     ErpState state;
-    state.orders = erp.count(u"SIPARIS"_qs);
-    state.orderLines = erp.count(u"SIP_HAR"_qs);
-    state.basketLines = erp.count(u"AKS_BASKET"_qs);
+    state.orders = erp.count(u"SIPARIS"_s);
+    state.orderLines = erp.count(u"SIP_HAR"_s);
+    state.basketLines = erp.count(u"AKS_BASKET"_s);
     if (state.orders > 0)
-        state.note = erp.scalar(u"SELECT NOTLAR FROM SIPARIS"_qs).toString();
+        state.note = erp.scalar(u"SELECT NOTLAR FROM SIPARIS"_s).toString();
     return state;
 }
 
@@ -160,69 +162,69 @@ void TestOrderSubmission::threeLineOrder()
     const int unmarked = erp.addLine(13, 1, 10, 0);
 
     const orders::SubmissionResult result =
-        OrderSubmission(*erp.dm).submit(cargoOrder(u"İlk satır\nİkinci satır"_qs));
+        OrderSubmission(*erp.dm).submit(cargoOrder(u"İlk satır\nİkinci satır"_s));
 
     QCOMPARE(result.outcome, SubmissionOutcome::Completed);
-    QCOMPARE(result.orderNumber, u"B2B-1-0001"_qs);
+    QCOMPARE(result.orderNumber, u"B2B-1-0001"_s);
     QCOMPARE(erp.dialogs.messages(), QStringList{kCompleted});
 
-    const QList<QVariantMap> headers = erp.rows(u"SELECT * FROM SIPARIS"_qs);
+    const QList<QVariantMap> headers = erp.rows(u"SELECT * FROM SIPARIS"_s);
     QCOMPARE(headers.size(), 1);
     const QVariantMap &header = headers.first();
-    QCOMPARE(header[u"FISNO"_qs].toString(), u"B2B-1-0001"_qs);
-    QCOMPARE(header[u"TIP"_qs].toInt(), 20);
-    QCOMPARE(header[u"CARIID"_qs].toInt(), 1);
-    QCOMPARE(header[u"CARIADI"_qs].toString(), u"ÖZGÜR OTO"_qs);
-    QCOMPARE(header[u"STOKTOPLAM"_qs].toDouble(), 450.0);
-    QCOMPARE(header[u"KALEMISKTOPLAM"_qs].toDouble(), 59.0);
-    QCOMPARE(header[u"KALEMKDVTOPLAM"_qs].toDouble(), 70.0);
-    QCOMPARE(header[u"ARATOPLAM"_qs].toDouble(), 391.0);
-    QCOMPARE(header[u"FISKDVTUTARI"_qs].toDouble(), 70.0);
-    QCOMPARE(header[u"GENELTOPLAM"_qs].toDouble(), 461.0);
-    QCOMPARE(header[u"GENELTOPLAM_RAPOR"_qs].toDouble(), 461.0);
-    QCOMPARE(header[u"ADRES1"_qs].toString(), u"ATATÜRK CAD. 1"_qs);
-    QCOMPARE(header[u"ADRES2"_qs].toString(), u"KAT 2"_qs);
-    QCOMPARE(header[u"ULKE"_qs].toString(), u"TÜRKİYE"_qs);
-    QCOMPARE(header[u"SEHIR"_qs].toString(), u"İSTANBUL"_qs);
-    QCOMPARE(header[u"ILCE"_qs].toString(), u"KADIKÖY"_qs);
-    QCOMPARE(header[u"POSTAKODU"_qs].toString(), u"34710"_qs);
-    QCOMPARE(header[u"VERGINO"_qs].toString(), u"1234567890"_qs);
-    QCOMPARE(header[u"VERGIDAIRESI"_qs].toString(), u"KADIKÖY VD"_qs);
-    QCOMPARE(header[u"OZELGRUP2"_qs].toInt(), OrdersFixture::kCargo);
-    QCOMPARE(header[u"OZELALAN1"_qs].toString(), u"B2B"_qs);
-    QCOMPARE(header[u"ODURUMU"_qs].toInt(), 0);
-    QCOMPARE(header[u"NOTLAR"_qs].toString(), u"İlk satır\r\nİkinci satır\r\n"_qs);
+    QCOMPARE(header[u"FISNO"_s].toString(), u"B2B-1-0001"_s);
+    QCOMPARE(header[u"TIP"_s].toInt(), 20);
+    QCOMPARE(header[u"CARIID"_s].toInt(), 1);
+    QCOMPARE(header[u"CARIADI"_s].toString(), u"ÖZGÜR OTO"_s);
+    QCOMPARE(header[u"STOKTOPLAM"_s].toDouble(), 450.0);
+    QCOMPARE(header[u"KALEMISKTOPLAM"_s].toDouble(), 59.0);
+    QCOMPARE(header[u"KALEMKDVTOPLAM"_s].toDouble(), 70.0);
+    QCOMPARE(header[u"ARATOPLAM"_s].toDouble(), 391.0);
+    QCOMPARE(header[u"FISKDVTUTARI"_s].toDouble(), 70.0);
+    QCOMPARE(header[u"GENELTOPLAM"_s].toDouble(), 461.0);
+    QCOMPARE(header[u"GENELTOPLAM_RAPOR"_s].toDouble(), 461.0);
+    QCOMPARE(header[u"ADRES1"_s].toString(), u"ATATÜRK CAD. 1"_s);
+    QCOMPARE(header[u"ADRES2"_s].toString(), u"KAT 2"_s);
+    QCOMPARE(header[u"ULKE"_s].toString(), u"TÜRKİYE"_s);
+    QCOMPARE(header[u"SEHIR"_s].toString(), u"İSTANBUL"_s);
+    QCOMPARE(header[u"ILCE"_s].toString(), u"KADIKÖY"_s);
+    QCOMPARE(header[u"POSTAKODU"_s].toString(), u"34710"_s);
+    QCOMPARE(header[u"VERGINO"_s].toString(), u"1234567890"_s);
+    QCOMPARE(header[u"VERGIDAIRESI"_s].toString(), u"KADIKÖY VD"_s);
+    QCOMPARE(header[u"OZELGRUP2"_s].toInt(), OrdersFixture::kCargo);
+    QCOMPARE(header[u"OZELALAN1"_s].toString(), u"B2B"_s);
+    QCOMPARE(header[u"ODURUMU"_s].toInt(), 0);
+    QCOMPARE(header[u"NOTLAR"_s].toString(), u"İlk satır\r\nİkinci satır\r\n"_s);
 
-    const QList<QVariantMap> lines = erp.rows(u"SELECT * FROM SIP_HAR ORDER BY SIRANO"_qs);
+    const QList<QVariantMap> lines = erp.rows(u"SELECT * FROM SIP_HAR ORDER BY SIRANO"_s);
     QCOMPARE(lines.size(), 3);
     QHash<int, QVariantMap> byProduct;
     for (int i = 0; i < lines.size(); ++i) {
-        QCOMPARE(lines[i][u"SIRANO"_qs].toInt(), i + 1);
-        QCOMPARE(lines[i][u"FISID"_qs], header[u"ID"_qs]);
-        byProduct.insert(lines[i][u"KARTID"_qs].toInt(), lines[i]);
+        QCOMPARE(lines[i][u"SIRANO"_s].toInt(), i + 1);
+        QCOMPARE(lines[i][u"FISID"_s], header[u"ID"_s]);
+        byProduct.insert(lines[i][u"KARTID"_s].toInt(), lines[i]);
     }
     // FB-100: net 100, 10 % then 5 %; base unit 3 × 1.
-    QCOMPARE(byProduct[10][u"MIKTAR"_qs].toDouble(), 2.0);
-    QCOMPARE(byProduct[10][u"FIYAT"_qs].toDouble(), 100.0);
-    QCOMPARE(byProduct[10][u"TUTAR"_qs].toDouble(), 200.0);
-    QCOMPARE(byProduct[10][u"ISKONTO1TUTAR"_qs].toDouble(), 20.0);
-    QCOMPARE(byProduct[10][u"ISKONTO2TUTAR"_qs].toDouble(), 9.0);
-    QCOMPARE(byProduct[10][u"KDVMATRAHI"_qs].toDouble(), 171.0);
-    QCOMPARE(byProduct[10][u"KDVTUTARI"_qs].toDouble(), 40.0);
-    QCOMPARE(byProduct[10][u"BIRIMID"_qs].toInt(), 3);
+    QCOMPARE(byProduct[10][u"MIKTAR"_s].toDouble(), 2.0);
+    QCOMPARE(byProduct[10][u"FIYAT"_s].toDouble(), 100.0);
+    QCOMPARE(byProduct[10][u"TUTAR"_s].toDouble(), 200.0);
+    QCOMPARE(byProduct[10][u"ISKONTO1TUTAR"_s].toDouble(), 20.0);
+    QCOMPARE(byProduct[10][u"ISKONTO2TUTAR"_s].toDouble(), 9.0);
+    QCOMPARE(byProduct[10][u"KDVMATRAHI"_s].toDouble(), 171.0);
+    QCOMPARE(byProduct[10][u"KDVTUTARI"_s].toDouble(), 40.0);
+    QCOMPARE(byProduct[10][u"BIRIMID"_s].toInt(), 3);
     // YF-200: net 50, 20 %; base unit factor 2.5.
-    QCOMPARE(byProduct[11][u"ISKONTO1"_qs].toDouble(), 20.0);
-    QCOMPARE(byProduct[11][u"KDVMATRAHI"_qs].toDouble(), 120.0);
-    QCOMPARE(byProduct[11][u"BIRIM2KATSAYI"_qs].toDouble(), 2.5);
+    QCOMPARE(byProduct[11][u"ISKONTO1"_s].toDouble(), 20.0);
+    QCOMPARE(byProduct[11][u"KDVMATRAHI"_s].toDouble(), 120.0);
+    QCOMPARE(byProduct[11][u"BIRIM2KATSAYI"_s].toDouble(), 2.5);
     // KT-300: no VAT, so its base is the whole net amount.
-    QCOMPARE(byProduct[12][u"KDVMATRAHI"_qs].toDouble(), 100.0);
-    QCOMPARE(byProduct[12][u"KDVTUTARI"_qs].toDouble(), 0.0);
+    QCOMPARE(byProduct[12][u"KDVMATRAHI"_s].toDouble(), 100.0);
+    QCOMPARE(byProduct[12][u"KDVTUTARI"_s].toDouble(), 0.0);
 
     // The ordered lines left the basket; the unmarked one stayed.
-    const QList<QVariantMap> basket = erp.rows(u"SELECT ID, ONAY FROM AKS_BASKET"_qs);
+    const QList<QVariantMap> basket = erp.rows(u"SELECT ID, ONAY FROM AKS_BASKET"_s);
     QCOMPARE(basket.size(), 1);
-    QCOMPARE(basket.first()[u"ID"_qs].toInt(), unmarked);
-    QCOMPARE(basket.first()[u"ONAY"_qs].toInt(), 0);
+    QCOMPARE(basket.first()[u"ID"_s].toInt(), unmarked);
+    QCOMPARE(basket.first()[u"ONAY"_s].toInt(), 0);
     // The screen's basket is open again, without the filter.
     QVERIFY(erp.dm->BasketGet.isOpen());
     QCOMPARE(erp.dm->BasketGet.recordCount(), 1);
@@ -235,7 +237,7 @@ void TestOrderSubmission::wireOfThreeLineOrder()
     OrdersFixture erp(currentBackend());
     erp.addThreeLines();
     const int before = erp.simulator()->requestCount();
-    OrderSubmission(*erp.dm).submit(cargoOrder(u"Not"_qs));
+    OrderSubmission(*erp.dm).submit(cargoOrder(u"Not"_s));
     const QList<LoggedCall> calls = loggedCalls(erp.requests(), before);
 
     const QDate today = QDate::currentDate();
@@ -243,27 +245,27 @@ void TestOrderSubmission::wireOfThreeLineOrder()
 
     // The lock on the customer's numbers comes first, then the number.
     QVERIFY(!calls.isEmpty());
-    QCOMPARE(calls.first().procedure, u"sp_getapplock"_qs);
-    QCOMPARE(calls.first().parameter(u"@Resource"_qs)[u"value"].toString(), u"B2B-FISNO-1"_qs);
-    QCOMPARE(calls.first().parameter(u"@LockOwner"_qs)[u"value"].toString(), u"Transaction"_qs);
+    QCOMPARE(calls.first().procedure, u"sp_getapplock"_s);
+    QCOMPARE(calls.first().parameter(u"@Resource"_s)[u"value"].toString(), u"B2B-FISNO-1"_s);
+    QCOMPARE(calls.first().parameter(u"@LockOwner"_s)[u"value"].toString(), u"Transaction"_s);
     const QList<LoggedCall> number = statementsOf(
         calls, u"SELECT FISNO FROM SIPARIS WHERE ID=(SELECT MAX(ID) FROM SIPARIS WHERE FISNO "
-               "LIKE @PARAM)"_qs);
+               "LIKE @PARAM)"_s);
     QCOMPARE(number.size(), 1);
-    QCOMPARE(number.first().parameter(u"@PARAM"_qs)[u"value"].toString(), u"B2B-1-%"_qs);
+    QCOMPARE(number.first().parameter(u"@PARAM"_s)[u"value"].toString(), u"B2B-1-%"_s);
     QCOMPARE(statementsOf(calls, u"SELECT ADRES1,ADRES2,(SELECT IZAH FROM GRUP WHERE "
                                  "GRUP.ID=ADRES.ULKEID) AS ULKE,(SELECT IZAH FROM GRUP WHERE "
                                  "GRUP.ID=ADRES.SEHIRID) AS "
                                  "SEHIR,ILCE,POSTAKODU,VERGINO,VERGIDAIRESI FROM ADRES WHERE "
-                                 "ADRES.BOLUMID=11200 AND ADRES.KARTID=@PARAM"_qs)
+                                 "ADRES.BOLUMID=11200 AND ADRES.KARTID=@PARAM"_s)
                  .size(),
              1);
 
     // Every marked line saved again.
-    QCOMPARE(callsOf(calls, u"AKS_BASKET_INSERT"_qs).size(), 3);
+    QCOMPARE(callsOf(calls, u"AKS_BASKET_INSERT"_s).size(), 3);
 
     // The header: every parameter in declaration order, with its type and value.
-    const QList<LoggedCall> headers = callsOf(calls, u"MB_SIPARIS_INSERT_MT_B2B"_qs);
+    const QList<LoggedCall> headers = callsOf(calls, u"MB_SIPARIS_INSERT_MT_B2B"_s);
     QCOMPARE(headers.size(), 1);
     const LoggedCall &header = headers.first();
     QStringList declared;
@@ -276,43 +278,43 @@ void TestOrderSubmission::wireOfThreeLineOrder()
         QCOMPARE(p[u"type"].toString(), type);
         QCOMPARE(p[u"value"], value);
     };
-    expectHeader(u"@TIP"_qs, u"smallint"_qs, u"20"_qs);
-    expectHeader(u"@FISNO"_qs, u"varchar(15)"_qs, u"B2B-1-0001"_qs);
-    expectHeader(u"@CARIID"_qs, u"int"_qs, u"1"_qs);
-    expectHeader(u"@OTPLANID"_qs, u"int"_qs, u"-1"_qs);
-    expectHeader(u"@STOKTOPLAM"_qs, u"decimal(18,4)"_qs, u"450.0000"_qs);
-    expectHeader(u"@KALEMISKTOPLAM"_qs, u"decimal(18,4)"_qs, u"59.0000"_qs);
-    expectHeader(u"@KALEMKDVTOPLAM"_qs, u"decimal(18,4)"_qs, u"70.0000"_qs);
-    expectHeader(u"@ISKORAN1"_qs, u"decimal(5,2)"_qs, u"0.00"_qs);
-    expectHeader(u"@ARATOPLAM"_qs, u"decimal(18,4)"_qs, u"391.0000"_qs);
-    expectHeader(u"@GENELTOPLAM"_qs, u"decimal(18,4)"_qs, u"461.0000"_qs);
-    expectHeader(u"@KUR_RAPOR"_qs, u"decimal(10,6)"_qs, u"1.000000"_qs);
-    expectHeader(u"@OZELGRUP2"_qs, u"int"_qs, QString::number(OrdersFixture::kCargo));
-    expectHeader(u"@OZELALAN1"_qs, u"varchar(40)"_qs, u"B2B"_qs);
+    expectHeader(u"@TIP"_s, u"smallint"_s, u"20"_s);
+    expectHeader(u"@FISNO"_s, u"varchar(15)"_s, u"B2B-1-0001"_s);
+    expectHeader(u"@CARIID"_s, u"int"_s, u"1"_s);
+    expectHeader(u"@OTPLANID"_s, u"int"_s, u"-1"_s);
+    expectHeader(u"@STOKTOPLAM"_s, u"decimal(18,4)"_s, u"450.0000"_s);
+    expectHeader(u"@KALEMISKTOPLAM"_s, u"decimal(18,4)"_s, u"59.0000"_s);
+    expectHeader(u"@KALEMKDVTOPLAM"_s, u"decimal(18,4)"_s, u"70.0000"_s);
+    expectHeader(u"@ISKORAN1"_s, u"decimal(5,2)"_s, u"0.00"_s);
+    expectHeader(u"@ARATOPLAM"_s, u"decimal(18,4)"_s, u"391.0000"_s);
+    expectHeader(u"@GENELTOPLAM"_s, u"decimal(18,4)"_s, u"461.0000"_s);
+    expectHeader(u"@KUR_RAPOR"_s, u"decimal(10,6)"_s, u"1.000000"_s);
+    expectHeader(u"@OZELGRUP2"_s, u"int"_s, QString::number(OrdersFixture::kCargo));
+    expectHeader(u"@OZELALAN1"_s, u"varchar(40)"_s, u"B2B"_s);
     for (const QString &unassigned :
-         {u"@OZELALAN2"_qs, u"@OZELALAN3"_qs, u"@OZELALAN4"_qs, u"@OZELALAN5"_qs})
-        expectHeader(unassigned, u"varchar(40)"_qs, QJsonValue::Null);
-    expectHeader(u"@RETURNID"_qs, u"int"_qs, QJsonValue::Null);
-    QVERIFY(header.parameter(u"@RETURNID"_qs)[u"output"].toBool());
+         {u"@OZELALAN2"_s, u"@OZELALAN3"_s, u"@OZELALAN4"_s, u"@OZELALAN5"_s})
+        expectHeader(unassigned, u"varchar(40)"_s, QJsonValue::Null);
+    expectHeader(u"@RETURNID"_s, u"int"_s, QJsonValue::Null);
+    QVERIFY(header.parameter(u"@RETURNID"_s)[u"output"].toBool());
     QVERIFY2(
-        header.parameter(u"@FISTAR"_qs)[u"value"].toString().startsWith(todayText + u" 00:00:00"),
-        qPrintable(header.parameter(u"@FISTAR"_qs)[u"value"].toString()));
-    QVERIFY2(header.parameter(u"@FISSAAT"_qs)[u"value"].toString().startsWith(u"1899-12-30 "),
-             qPrintable(header.parameter(u"@FISSAAT"_qs)[u"value"].toString()));
-    QCOMPARE(header.parameter(u"@FISSAAT"_qs)[u"type"].toString(), u"datetime"_qs);
+        header.parameter(u"@FISTAR"_s)[u"value"].toString().startsWith(todayText + u" 00:00:00"),
+        qPrintable(header.parameter(u"@FISTAR"_s)[u"value"].toString()));
+    QVERIFY2(header.parameter(u"@FISSAAT"_s)[u"value"].toString().startsWith(u"1899-12-30 "),
+             qPrintable(header.parameter(u"@FISSAAT"_s)[u"value"].toString()));
+    QCOMPARE(header.parameter(u"@FISSAAT"_s)[u"type"].toString(), u"datetime"_s);
 
     const QList<LoggedCall> notes =
-        statementsOf(calls, u"UPDATE SIPARIS SET ODURUMU=0,NOTLAR=@P WHERE FISNO=@FN"_qs);
+        statementsOf(calls, u"UPDATE SIPARIS SET ODURUMU=0,NOTLAR=@P WHERE FISNO=@FN"_s);
     QCOMPARE(notes.size(), 1);
-    QCOMPARE(notes.first().parameter(u"@P"_qs)[u"value"].toString(), u"Not\r\n"_qs);
+    QCOMPARE(notes.first().parameter(u"@P"_s)[u"value"].toString(), u"Not\r\n"_s);
     QCOMPARE(statementsOf(calls, u"SELECT BIRIMID,KATSAYI FROM STK_BIRIM WHERE "
-                                 "STK_BIRIM.STOKID=@STKID AND STK_BIRIM.SIRANO=0"_qs)
+                                 "STK_BIRIM.STOKID=@STKID AND STK_BIRIM.SIRANO=0"_s)
                  .size(),
              3);
 
     // The lines: numbered 1, 2, 3 under the header's new ID.
-    const int headerId = erp.scalar(u"SELECT ID FROM SIPARIS"_qs).toInt();
-    const QList<LoggedCall> lines = callsOf(calls, u"MB_SIPARIS_INSUPD_DT"_qs);
+    const int headerId = erp.scalar(u"SELECT ID FROM SIPARIS"_s).toInt();
+    const QList<LoggedCall> lines = callsOf(calls, u"MB_SIPARIS_INSUPD_DT"_s);
     QCOMPARE(lines.size(), 3);
     QStringList lineParameters;
     for (const sql::Parameter &p : erp.dm->SiparisDetail.params().items()) {
@@ -323,35 +325,35 @@ void TestOrderSubmission::wireOfThreeLineOrder()
     for (int i = 0; i < lines.size(); ++i) {
         const LoggedCall &line = lines[i];
         QCOMPARE(line.names(), lineParameters);
-        QCOMPARE(line.parameter(u"@SIRANO"_qs)[u"value"].toString(), QString::number(i + 1));
-        QCOMPARE(line.parameter(u"@SIRANO"_qs)[u"type"].toString(), u"smallint"_qs);
-        QCOMPARE(line.parameter(u"@SIPFISID"_qs)[u"value"].toString(), QString::number(headerId));
-        QCOMPARE(line.parameter(u"@KARTTIPI"_qs)[u"value"].toString(), u"S"_qs);
-        QCOMPARE(line.parameter(u"@KARTTIPI"_qs)[u"type"].toString(), u"varchar(1)"_qs);
-        QCOMPARE(line.parameter(u"@MIKTAR"_qs)[u"type"].toString(), u"decimal(18,3)"_qs);
-        QCOMPARE(line.parameter(u"@FIYAT"_qs)[u"type"].toString(), u"decimal(18,6)"_qs);
-        QCOMPARE(line.parameter(u"@KUR_YEREL"_qs)[u"value"].toString(), u"1.000000"_qs);
-        QVERIFY(line.parameter(u"@PLAN_TESLIM_TAR"_qs)[u"value"].toString().startsWith(tomorrow));
-        for (const QString &unassigned : {u"@OZELALAN1"_qs, u"@OZELALAN2"_qs, u"@ACIKLAMA"_qs})
+        QCOMPARE(line.parameter(u"@SIRANO"_s)[u"value"].toString(), QString::number(i + 1));
+        QCOMPARE(line.parameter(u"@SIRANO"_s)[u"type"].toString(), u"smallint"_s);
+        QCOMPARE(line.parameter(u"@SIPFISID"_s)[u"value"].toString(), QString::number(headerId));
+        QCOMPARE(line.parameter(u"@KARTTIPI"_s)[u"value"].toString(), u"S"_s);
+        QCOMPARE(line.parameter(u"@KARTTIPI"_s)[u"type"].toString(), u"varchar(1)"_s);
+        QCOMPARE(line.parameter(u"@MIKTAR"_s)[u"type"].toString(), u"decimal(18,3)"_s);
+        QCOMPARE(line.parameter(u"@FIYAT"_s)[u"type"].toString(), u"decimal(18,6)"_s);
+        QCOMPARE(line.parameter(u"@KUR_YEREL"_s)[u"value"].toString(), u"1.000000"_s);
+        QVERIFY(line.parameter(u"@PLAN_TESLIM_TAR"_s)[u"value"].toString().startsWith(tomorrow));
+        for (const QString &unassigned : {u"@OZELALAN1"_s, u"@OZELALAN2"_s, u"@ACIKLAMA"_s})
             QCOMPARE(line.parameter(unassigned)[u"value"], QJsonValue(QJsonValue::Null));
     }
     const LoggedCall *first = nullptr;
     for (const LoggedCall &line : lines) {
-        if (line.parameter(u"@KARTID"_qs)[u"value"].toString() == u"10")
+        if (line.parameter(u"@KARTID"_s)[u"value"].toString() == u"10")
             first = &line;
     }
     QVERIFY(first);
-    QCOMPARE(first->parameter(u"@MIKTAR"_qs)[u"value"].toString(), u"2.000"_qs);
-    QCOMPARE(first->parameter(u"@FIYAT"_qs)[u"value"].toString(), u"100.000000"_qs);
-    QCOMPARE(first->parameter(u"@TUTAR"_qs)[u"value"].toString(), u"200.0000"_qs);
-    QCOMPARE(first->parameter(u"@KDVORANI"_qs)[u"value"].toString(), u"20.00"_qs);
-    QCOMPARE(first->parameter(u"@KDVMATRAHI"_qs)[u"value"].toString(), u"171.0000"_qs);
-    QCOMPARE(first->parameter(u"@ISKONTO2TUTAR"_qs)[u"value"].toString(), u"9.0000"_qs);
-    QCOMPARE(first->parameter(u"@BIRIM1KATSAYI"_qs)[u"value"].toString(), u"1.000"_qs);
+    QCOMPARE(first->parameter(u"@MIKTAR"_s)[u"value"].toString(), u"2.000"_s);
+    QCOMPARE(first->parameter(u"@FIYAT"_s)[u"value"].toString(), u"100.000000"_s);
+    QCOMPARE(first->parameter(u"@TUTAR"_s)[u"value"].toString(), u"200.0000"_s);
+    QCOMPARE(first->parameter(u"@KDVORANI"_s)[u"value"].toString(), u"20.00"_s);
+    QCOMPARE(first->parameter(u"@KDVMATRAHI"_s)[u"value"].toString(), u"171.0000"_s);
+    QCOMPARE(first->parameter(u"@ISKONTO2TUTAR"_s)[u"value"].toString(), u"9.0000"_s);
+    QCOMPARE(first->parameter(u"@BIRIM1KATSAYI"_s)[u"value"].toString(), u"1.000"_s);
 
     // The basket delete names the ordered lines.
     QCOMPARE(statementsOf(calls, u"DELETE FROM AKS_BASKET WHERE CARIID=@CARIID AND ONAY=1 AND "
-                                 "ID=@ID"_qs)
+                                 "ID=@ID"_s)
                  .size(),
              3);
 }
@@ -376,7 +378,7 @@ void TestOrderSubmission::roundTripsDoNotGrowWithLines()
         };
         OrderSubmission(*erp.dm).submit(order);
         QCOMPARE(steps, (QList<int>{1, 2, 3}));
-        QCOMPARE(erp.count(u"SIP_HAR"_qs), lines);
+        QCOMPARE(erp.count(u"SIP_HAR"_s), lines);
         requests.append(erp.simulator()->requestCount() - before);
     }
     QCOMPARE(requests[1], requests[0]);
@@ -390,13 +392,13 @@ void TestOrderSubmission::headerIsTheSumOfItsLines_data()
     // Net 0.833333 three times: lines of 0.8333 each, where the unrounded
     // sum would make a header of 2.5000 over lines of 2.4999.
     QTest::newRow("thirds of VAT-inclusive prices")
-        << QList<MoneyLine>{{10, 1, 1.0}, {11, 1, 1.0}, {13, 1, 1.0}} << u"2.7125"_qs;
+        << QList<MoneyLine>{{10, 1, 1.0}, {11, 1, 1.0}, {13, 1, 1.0}} << u"2.7125"_s;
     QTest::newRow("tenths that a double cannot hold")
-        << QList<MoneyLine>{{12, 3, 0.1}, {10, 7, 0.7}, {11, 1, 0.2}} << u"4.7746"_qs;
+        << QList<MoneyLine>{{12, 3, 0.1}, {10, 7, 0.7}, {11, 1, 0.2}} << u"4.7746"_s;
     // 0.33335 and 3 × 0.277792 = 0.833376 round up to 0.3334 and 0.8334 on
     // their lines; their unrounded sum would round to 1.1667.
     QTest::newRow("half of the fourth decimal")
-        << QList<MoneyLine>{{12, 1, 0.33335}, {13, 3, 0.33335}} << u"1.3335"_qs;
+        << QList<MoneyLine>{{12, 1, 0.33335}, {13, 3, 0.33335}} << u"1.3335"_s;
 }
 
 void TestOrderSubmission::headerIsTheSumOfItsLines()
@@ -414,34 +416,34 @@ void TestOrderSubmission::headerIsTheSumOfItsLines()
     sql::Decimal goods = amount(0);
     sql::Decimal discount = amount(0);
     sql::Decimal vat = amount(0);
-    const QList<QVariantMap> lines = erp.rows(u"SELECT * FROM SIP_HAR"_qs);
+    const QList<QVariantMap> lines = erp.rows(u"SELECT * FROM SIP_HAR"_s);
     QCOMPARE(lines.size(), basket.size());
     for (const QVariantMap &line : lines) {
-        const QString product = line[u"KARTID"_qs].toString();
-        const sql::Decimal lineAmount = amount(line[u"TUTAR"_qs]);
+        const QString product = line[u"KARTID"_s].toString();
+        const sql::Decimal lineAmount = amount(line[u"TUTAR"_s]);
         const sql::Decimal lineDiscount =
-            amount(line[u"ISKONTO1TUTAR"_qs]) + amount(line[u"ISKONTO2TUTAR"_qs]);
+            amount(line[u"ISKONTO1TUTAR"_s]) + amount(line[u"ISKONTO2TUTAR"_s]);
         QCOMPARE(lineAmount,
-                 amount(QVariant::fromValue(sql::Decimal::fromVariant(line[u"MIKTAR"_qs])
-                                            * sql::Decimal::fromVariant(line[u"FIYAT"_qs]))));
+                 amount(QVariant::fromValue(sql::Decimal::fromVariant(line[u"MIKTAR"_s])
+                                            * sql::Decimal::fromVariant(line[u"FIYAT"_s]))));
         if (product != u"12")
-            QCOMPARE(amount(line[u"KDVMATRAHI"_qs]), lineAmount - lineDiscount);
+            QCOMPARE(amount(line[u"KDVMATRAHI"_s]), lineAmount - lineDiscount);
         goods += lineAmount;
         discount += lineDiscount;
-        vat += amount(line[u"KDVTUTARI"_qs]);
+        vat += amount(line[u"KDVTUTARI"_s]);
     }
 
-    const QList<QVariantMap> headers = erp.rows(u"SELECT * FROM SIPARIS"_qs);
+    const QList<QVariantMap> headers = erp.rows(u"SELECT * FROM SIPARIS"_s);
     QCOMPARE(headers.size(), 1);
     const QVariantMap &header = headers.first();
-    QCOMPARE(amount(header[u"STOKTOPLAM"_qs]), goods);
-    QCOMPARE(amount(header[u"KALEMISKTOPLAM"_qs]), discount);
-    QCOMPARE(amount(header[u"KALEMKDVTOPLAM"_qs]), vat);
-    QCOMPARE(amount(header[u"FISKDVTUTARI"_qs]), vat);
-    QCOMPARE(amount(header[u"ARATOPLAM"_qs]), goods - discount);
-    QCOMPARE(amount(header[u"GENELTOPLAM"_qs]), goods - discount + vat);
-    QCOMPARE(amount(header[u"GENELTOPLAM_RAPOR"_qs]), goods - discount + vat);
-    QTEST(amount(header[u"GENELTOPLAM"_qs]).toString(), "grandTotal");
+    QCOMPARE(amount(header[u"STOKTOPLAM"_s]), goods);
+    QCOMPARE(amount(header[u"KALEMISKTOPLAM"_s]), discount);
+    QCOMPARE(amount(header[u"KALEMKDVTOPLAM"_s]), vat);
+    QCOMPARE(amount(header[u"FISKDVTUTARI"_s]), vat);
+    QCOMPARE(amount(header[u"ARATOPLAM"_s]), goods - discount);
+    QCOMPARE(amount(header[u"GENELTOPLAM"_s]), goods - discount + vat);
+    QCOMPARE(amount(header[u"GENELTOPLAM_RAPOR"_s]), goods - discount + vat);
+    QTEST(amount(header[u"GENELTOPLAM"_s]).toString(), "grandTotal");
 }
 
 void TestOrderSubmission::edgeCases_data()
@@ -454,26 +456,26 @@ void TestOrderSubmission::edgeCases_data()
     QTest::addColumn<QList<int>>("unmarked");
 
     const QList<int> one{10};
-    QTest::newRow("first order") << QString() << u"B2B-1-0001"_qs << true << true << one
+    QTest::newRow("first order") << QString() << u"B2B-1-0001"_s << true << true << one
                                  << QList<int>{};
-    QTest::newRow("0041 -> 0042") << u"B2B-1-0041"_qs << u"B2B-1-0042"_qs << true << true << one
+    QTest::newRow("0041 -> 0042") << u"B2B-1-0041"_s << u"B2B-1-0042"_s << true << true << one
                                   << QList<int>{};
-    QTest::newRow("0999 -> 1000") << u"B2B-1-0999"_qs << u"B2B-1-1000"_qs << true << true << one
+    QTest::newRow("0999 -> 1000") << u"B2B-1-0999"_s << u"B2B-1-1000"_s << true << true << one
                                   << QList<int>{};
     QTest::newRow("9999 -> 10000")
-        << u"B2B-1-9999"_qs << u"B2B-1-10000"_qs << true << true << one << QList<int>{};
+        << u"B2B-1-9999"_s << u"B2B-1-10000"_s << true << true << one << QList<int>{};
     QTest::newRow("10000 -> 10001")
-        << u"B2B-1-10000"_qs << u"B2B-1-10001"_qs << true << true << one << QList<int>{};
-    QTest::newRow("VAT-0 line") << QString() << u"B2B-1-0001"_qs << true << true << QList<int>{12}
+        << u"B2B-1-10000"_s << u"B2B-1-10001"_s << true << true << one << QList<int>{};
+    QTest::newRow("VAT-0 line") << QString() << u"B2B-1-0001"_s << true << true << QList<int>{12}
                                 << QList<int>{};
-    QTest::newRow("no base unit") << QString() << u"B2B-1-0001"_qs << true << true << QList<int>{13}
+    QTest::newRow("no base unit") << QString() << u"B2B-1-0001"_s << true << true << QList<int>{13}
                                   << QList<int>{};
     QTest::newRow("no address row")
-        << QString() << u"B2B-1-0001"_qs << false << true << one << QList<int>{};
+        << QString() << u"B2B-1-0001"_s << false << true << one << QList<int>{};
     QTest::newRow("empty OZELGRUP5")
-        << QString() << u"B2B-1-0001"_qs << true << false << QList<int>{10, 11} << QList<int>{};
+        << QString() << u"B2B-1-0001"_s << true << false << QList<int>{10, 11} << QList<int>{};
     QTest::newRow("part of the basket marked")
-        << QString() << u"B2B-1-0001"_qs << true << true << QList<int>{10} << QList<int>{11, 12};
+        << QString() << u"B2B-1-0001"_s << true << true << QList<int>{10} << QList<int>{11, 12};
 }
 
 void TestOrderSubmission::edgeCases()
@@ -487,13 +489,13 @@ void TestOrderSubmission::edgeCases()
 
     OrdersFixture erp(currentBackend());
     if (!previousNumber.isEmpty())
-        erp.exec(u"INSERT INTO SIPARIS (TIP, FISNO, CARIID) VALUES (20, '%1', 1)"_qs.arg(
-            previousNumber));
+        erp.exec(
+            u"INSERT INTO SIPARIS (TIP, FISNO, CARIID) VALUES (20, '%1', 1)"_s.arg(previousNumber));
     if (!address)
-        erp.exec(u"DELETE FROM ADRES"_qs);
+        erp.exec(u"DELETE FROM ADRES"_s);
     if (!discountGroup) {
-        erp.exec(u"UPDATE CARI SET OZELGRUP5 = NULL WHERE ID = 1"_qs);
-        erp.openCustomer(u"120.01"_qs);
+        erp.exec(u"UPDATE CARI SET OZELGRUP5 = NULL WHERE ID = 1"_s);
+        erp.openCustomer(u"120.01"_s);
     }
     for (int product : marked)
         erp.addLine(product, 2, 120);
@@ -504,49 +506,48 @@ void TestOrderSubmission::edgeCases()
     QCOMPARE(result.orderNumber, expectedNumber);
 
     const QList<QVariantMap> headers =
-        erp.rows(u"SELECT * FROM SIPARIS WHERE FISNO='%1'"_qs.arg(expectedNumber));
+        erp.rows(u"SELECT * FROM SIPARIS WHERE FISNO='%1'"_s.arg(expectedNumber));
     QCOMPARE(headers.size(), 1);
     const QVariantMap &header = headers.first();
-    const QStringList addressFields{u"ADRES1"_qs,  u"ADRES2"_qs,      u"ULKE"_qs,
-                                    u"SEHIR"_qs,   u"ILCE"_qs,        u"POSTAKODU"_qs,
-                                    u"VERGINO"_qs, u"VERGIDAIRESI"_qs};
+    const QStringList addressFields{u"ADRES1"_s, u"ADRES2"_s,    u"ULKE"_s,    u"SEHIR"_s,
+                                    u"ILCE"_s,   u"POSTAKODU"_s, u"VERGINO"_s, u"VERGIDAIRESI"_s};
     for (const QString &field : addressFields)
         QCOMPARE(header[field].toString().isEmpty(), !address);
 
     const QList<QVariantMap> lines =
-        erp.rows(u"SELECT * FROM SIP_HAR WHERE FISID=%1"_qs.arg(header[u"ID"_qs].toInt()));
+        erp.rows(u"SELECT * FROM SIP_HAR WHERE FISID=%1"_s.arg(header[u"ID"_s].toInt()));
     QCOMPARE(lines.size(), marked.size());
     double vat = 0;
     for (const QVariantMap &line : lines) {
-        const int product = line[u"KARTID"_qs].toInt();
+        const int product = line[u"KARTID"_s].toInt();
         QVERIFY(marked.contains(product));
-        vat += line[u"KDVTUTARI"_qs].toDouble();
+        vat += line[u"KDVTUTARI"_s].toDouble();
         if (product == 12) {
-            QCOMPARE(line[u"KDVORANI"_qs].toDouble(), 0.0);
-            QCOMPARE(line[u"KDVTUTARI"_qs].toDouble(), 0.0);
-            QCOMPARE(line[u"KDVMATRAHI"_qs].toDouble(), line[u"TUTAR"_qs].toDouble());
+            QCOMPARE(line[u"KDVORANI"_s].toDouble(), 0.0);
+            QCOMPARE(line[u"KDVTUTARI"_s].toDouble(), 0.0);
+            QCOMPARE(line[u"KDVMATRAHI"_s].toDouble(), line[u"TUTAR"_s].toDouble());
         }
         if (product == 13) {
-            QCOMPARE(line[u"BIRIMID"_qs].toInt(), 0);
-            QCOMPARE(line[u"BIRIM1KATSAYI"_qs].toDouble(), 0.0);
-            QCOMPARE(line[u"BIRIM2KATSAYI"_qs].toDouble(), 0.0);
-            QCOMPARE(line[u"BIRIM3KATSAYI"_qs].toDouble(), 0.0);
+            QCOMPARE(line[u"BIRIMID"_s].toInt(), 0);
+            QCOMPARE(line[u"BIRIM1KATSAYI"_s].toDouble(), 0.0);
+            QCOMPARE(line[u"BIRIM2KATSAYI"_s].toDouble(), 0.0);
+            QCOMPARE(line[u"BIRIM3KATSAYI"_s].toDouble(), 0.0);
         }
         if (!discountGroup) {
-            QCOMPARE(line[u"ISKONTO1"_qs].toDouble(), 0.0);
-            QCOMPARE(line[u"ISKONTO2"_qs].toDouble(), 0.0);
-            QCOMPARE(line[u"ISKONTO1TUTAR"_qs].toDouble(), 0.0);
-            QCOMPARE(line[u"ISKONTO2TUTAR"_qs].toDouble(), 0.0);
+            QCOMPARE(line[u"ISKONTO1"_s].toDouble(), 0.0);
+            QCOMPARE(line[u"ISKONTO2"_s].toDouble(), 0.0);
+            QCOMPARE(line[u"ISKONTO1TUTAR"_s].toDouble(), 0.0);
+            QCOMPARE(line[u"ISKONTO2TUTAR"_s].toDouble(), 0.0);
         } else if (product == 10) {
-            QCOMPARE(line[u"ISKONTO1"_qs].toDouble(), 10.0);
-            QCOMPARE(line[u"ISKONTO2"_qs].toDouble(), 5.0);
+            QCOMPARE(line[u"ISKONTO1"_s].toDouble(), 10.0);
+            QCOMPARE(line[u"ISKONTO2"_s].toDouble(), 5.0);
         }
     }
-    QCOMPARE(header[u"KALEMKDVTOPLAM"_qs].toDouble(), vat);
+    QCOMPARE(header[u"KALEMKDVTOPLAM"_s].toDouble(), vat);
 
     // Only the unmarked lines are left, still unmarked.
-    QCOMPARE(erp.count(u"AKS_BASKET"_qs), unmarked.size());
-    QCOMPARE(erp.count(u"AKS_BASKET"_qs, u"ONAY=0"_qs), unmarked.size());
+    QCOMPARE(erp.count(u"AKS_BASKET"_s), unmarked.size());
+    QCOMPARE(erp.count(u"AKS_BASKET"_s, u"ONAY=0"_s), unmarked.size());
 }
 
 void TestOrderSubmission::nextNumber_data()
@@ -555,17 +556,17 @@ void TestOrderSubmission::nextNumber_data()
     QTest::addColumn<QString>("last");
     QTest::addColumn<QString>("expected"); // empty: refused
 
-    QTest::newRow("first") << qint64(1234) << QString() << u"B2B-1234-0001"_qs;
-    QTest::newRow("next") << qint64(1234) << u"B2B-1234-0041"_qs << u"B2B-1234-0042"_qs;
+    QTest::newRow("first") << qint64(1234) << QString() << u"B2B-1234-0001"_s;
+    QTest::newRow("next") << qint64(1234) << u"B2B-1234-0041"_s << u"B2B-1234-0042"_s;
     QTest::newRow("customer 1 is not customer 12")
-        << qint64(1) << u"B2B-1-0007"_qs << u"B2B-1-0008"_qs;
+        << qint64(1) << u"B2B-1-0007"_s << u"B2B-1-0008"_s;
     QTest::newRow("six-digit customer fits")
-        << qint64(123456) << u"B2B-123456-0041"_qs << u"B2B-123456-0042"_qs;
+        << qint64(123456) << u"B2B-123456-0041"_s << u"B2B-123456-0042"_s;
     QTest::newRow("six-digit customer after 9999")
-        << qint64(123456) << u"B2B-123456-9999"_qs << QString();
+        << qint64(123456) << u"B2B-123456-9999"_s << QString();
     QTest::newRow("seven-digit customer") << qint64(1234567) << QString() << QString();
-    QTest::newRow("suffix no number") << qint64(1234) << u"B2B-1234-00A1"_qs << QString();
-    QTest::newRow("suffix empty") << qint64(1234) << u"B2B-1234-"_qs << QString();
+    QTest::newRow("suffix no number") << qint64(1234) << u"B2B-1234-00A1"_s << QString();
+    QTest::newRow("suffix empty") << qint64(1234) << u"B2B-1234-"_s << QString();
 }
 
 void TestOrderSubmission::nextNumber()
@@ -585,11 +586,11 @@ void TestOrderSubmission::nextNumber()
 void TestOrderSubmission::tooLongNumberIsRefusedBeforeWriting()
 {
     OrdersFixture erp(currentBackend());
-    erp.exec(u"INSERT INTO CARI (ID, KOD, ADI) VALUES (123456, '120.99', 'UZUN NUMARA')"_qs);
-    erp.exec(u"INSERT INTO SIPARIS (TIP, FISNO, CARIID) VALUES (20, 'B2B-123456-9999', 123456)"_qs);
+    erp.exec(u"INSERT INTO CARI (ID, KOD, ADI) VALUES (123456, '120.99', 'UZUN NUMARA')"_s);
+    erp.exec(u"INSERT INTO SIPARIS (TIP, FISNO, CARIID) VALUES (20, 'B2B-123456-9999', 123456)"_s);
     erp.exec(u"INSERT INTO AKS_BASKET (STOKID, CARIID, MIKTAR, FIYAT, TUTAR, ONAY) VALUES "
-             "(10, 123456, 1, 12, 12, 1)"_qs);
-    erp.openCustomer(u"120.99"_qs);
+             "(10, 123456, 1, 12, 12, 1)"_s);
+    erp.openCustomer(u"120.99"_s);
 
     try {
         OrderSubmission(*erp.dm).submit(cargoOrder());
@@ -597,8 +598,8 @@ void TestOrderSubmission::tooLongNumberIsRefusedBeforeWriting()
     } catch (const sql::DatabaseError &error) {
         QVERIFY2(error.message().contains(u"B2B-123456-10000"), qPrintable(error.message()));
     }
-    QCOMPARE(erp.count(u"SIPARIS"_qs), 1);
-    QCOMPARE(erp.count(u"AKS_BASKET"_qs, u"CARIID=123456"_qs), 1);
+    QCOMPARE(erp.count(u"SIPARIS"_s), 1);
+    QCOMPARE(erp.count(u"AKS_BASKET"_s, u"CARIID=123456"_s), 1);
 }
 
 void TestOrderSubmission::nothingMarked_data()
@@ -618,10 +619,10 @@ void TestOrderSubmission::nothingMarked()
     const orders::SubmissionResult result = OrderSubmission(*erp.dm).submit(cargoOrder());
     QCOMPARE(result.outcome, SubmissionOutcome::NothingMarked);
     QCOMPARE(erp.dialogs.messages(), QStringList{kNothingMarked});
-    QCOMPARE(erp.count(u"SIPARIS"_qs), 0);
+    QCOMPARE(erp.count(u"SIPARIS"_s), 0);
     QVERIFY(erp.dm->BasketGet.isOpen());
     QCOMPARE(erp.dm->BasketGet.recordCount(), unmarkedLine ? 1 : 0);
-    QCOMPARE(erp.count(u"AKS_BASKET"_qs), unmarkedLine ? 1 : 0);
+    QCOMPARE(erp.count(u"AKS_BASKET"_s), unmarkedLine ? 1 : 0);
 }
 
 void TestOrderSubmission::lineOfNoQuantityIsNotOrdered_data()
@@ -649,19 +650,19 @@ void TestOrderSubmission::lineOfNoQuantityIsNotOrdered()
 
     if (ordered) {
         QCOMPARE(result.outcome, SubmissionOutcome::Completed);
-        const QList<QVariantMap> lines = erp.rows(u"SELECT MIKTAR FROM SIP_HAR ORDER BY KARTID"_qs);
+        const QList<QVariantMap> lines = erp.rows(u"SELECT MIKTAR FROM SIP_HAR ORDER BY KARTID"_s);
         QCOMPARE(lines.size(), 2);
-        QVERIFY(lines.at(1)[u"MIKTAR"_qs].toDouble() > 0);
+        QVERIFY(lines.at(1)[u"MIKTAR"_s].toDouble() > 0);
         return;
     }
     QCOMPARE(result.outcome, SubmissionOutcome::QuantityNotAboveZero);
     QCOMPARE(erp.dialogs.messages(),
              QStringList{u"Sepette miktarı sıfırdan büyük olmayan işaretli ürün var: YF-200. "
                          "Sipariş gönderilmedi; lütfen bu ürünlerin miktarını düzeltin ya da "
-                         "işaretini kaldırın."_qs});
-    QCOMPARE(erp.count(u"SIPARIS"_qs), 0);
-    QCOMPARE(erp.count(u"SIP_HAR"_qs), 0);
-    QCOMPARE(erp.count(u"AKS_BASKET"_qs, u"ONAY=1"_qs), 2);
+                         "işaretini kaldırın."_s});
+    QCOMPARE(erp.count(u"SIPARIS"_s), 0);
+    QCOMPARE(erp.count(u"SIP_HAR"_s), 0);
+    QCOMPARE(erp.count(u"AKS_BASKET"_s, u"ONAY=1"_s), 2);
     QVERIFY(erp.dm->BasketGet.isOpen());
     QCOMPARE(erp.dm->BasketGet.recordCount(), 2);
 }
@@ -674,15 +675,15 @@ void TestOrderSubmission::orderHoldsWhatTheDatabaseHolds()
     data::openBasket(*erp.dm, data::BasketDiscountGroup::OzelGrup5);
     QCOMPARE(erp.dm->BasketGet.recordCount(), 2);
     // Another user slot of the account changes the basket under the screen.
-    erp.exec(u"DELETE FROM AKS_BASKET WHERE ID=%1"_qs.arg(deleted));
-    erp.exec(u"UPDATE AKS_BASKET SET MIKTAR=7 WHERE ID=%1"_qs.arg(changed));
+    erp.exec(u"DELETE FROM AKS_BASKET WHERE ID=%1"_s.arg(deleted));
+    erp.exec(u"UPDATE AKS_BASKET SET MIKTAR=7 WHERE ID=%1"_s.arg(changed));
 
     OrderSubmission(*erp.dm).submit(cargoOrder());
 
-    const QList<QVariantMap> lines = erp.rows(u"SELECT KARTID, MIKTAR FROM SIP_HAR"_qs);
+    const QList<QVariantMap> lines = erp.rows(u"SELECT KARTID, MIKTAR FROM SIP_HAR"_s);
     QCOMPARE(lines.size(), 1);
-    QCOMPARE(lines.first()[u"KARTID"_qs].toInt(), 11);
-    QCOMPARE(lines.first()[u"MIKTAR"_qs].toDouble(), 7.0);
+    QCOMPARE(lines.first()[u"KARTID"_s].toInt(), 11);
+    QCOMPARE(lines.first()[u"MIKTAR"_s].toDouble(), 7.0);
 }
 
 void TestOrderSubmission::longNoteIsStoredWhole()
@@ -691,15 +692,15 @@ void TestOrderSubmission::longNoteIsStoredWhole()
     erp.addLine(10, 1, 12);
     QString note;
     for (int i = 0; note.size() < 10000; ++i)
-        note += u"Satır %1 ğüşıöç ĞÜŞİÖÇ\n"_qs.arg(i);
+        note += u"Satır %1 ğüşıöç ĞÜŞİÖÇ\n"_s.arg(i);
     // Beyond Windows-1254 too: the note column holds Unicode text.
-    note = u"€ ∑ 中文 😀 "_qs + note;
+    note = u"€ ∑ 中文 😀 "_s + note;
     note.truncate(10000);
     const QString stored = OrderSubmission::noteText(note);
 
     OrderSubmission(*erp.dm).submit({OrdersFixture::kStore, stored});
-    QCOMPARE(erp.scalar(u"SELECT NOTLAR FROM SIPARIS"_qs).toString(), stored);
-    QCOMPARE(erp.scalar(u"SELECT OZELGRUP2 FROM SIPARIS"_qs).toInt(), OrdersFixture::kStore);
+    QCOMPARE(erp.scalar(u"SELECT NOTLAR FROM SIPARIS"_s).toString(), stored);
+    QCOMPARE(erp.scalar(u"SELECT OZELGRUP2 FROM SIPARIS"_s).toInt(), OrdersFixture::kStore);
 }
 
 void TestOrderSubmission::faults_data()
@@ -738,8 +739,8 @@ void TestOrderSubmission::faults()
             });
             dm.ByteData.setProfile(erp.profile());
             dm.ByteData.open();
-            dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
-            dm.Cari.setParam(u"CODE", u"120.01"_qs);
+            dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_s);
+            dm.Cari.setParam(u"CODE", u"120.01"_s);
             dm.Cari.open();
             const int before = counter->requests();
             OrderSubmission(dm).submit(cargoOrder());
@@ -760,8 +761,8 @@ void TestOrderSubmission::faults()
             erpsim::FaultPlan plan;
             const int number = erp.simulator()->requestCount() + at;
             if (kind == FaultyBackend::Fault::Fail)
-                plan.failures.insert(
-                    number, erpsim::ServerMessage(50000, 1, 16, u"Enjekte edilen hata"_qs));
+                plan.failures.insert(number,
+                                     erpsim::ServerMessage(50000, 1, 16, u"Enjekte edilen hata"_s));
             else if (kind == FaultyBackend::Fault::LoseAnswer)
                 plan.lostAnswers.insert(number);
             else
@@ -776,8 +777,8 @@ void TestOrderSubmission::faults()
             own->ByteData.setProfile(erp.profile());
             own->ByteData.setReconnectPolicy({2, std::chrono::milliseconds(1)});
             own->ByteData.open();
-            own->Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
-            own->Cari.setParam(u"CODE", u"120.01"_qs);
+            own->Cari.setSql(u"Select * from CARI where KOD=:CODE"_s);
+            own->Cari.setParam(u"CODE", u"120.01"_s);
             own->Cari.open();
             dm = own.get();
         }
@@ -785,7 +786,7 @@ void TestOrderSubmission::faults()
         bool threw = false;
         SubmissionOutcome outcome = SubmissionOutcome::Completed;
         try {
-            outcome = OrderSubmission(*dm).submit(cargoOrder(u"Not"_qs)).outcome;
+            outcome = OrderSubmission(*dm).submit(cargoOrder(u"Not"_s)).outcome;
         } catch (const sql::DatabaseError &) {
             threw = true;
         }
@@ -801,13 +802,13 @@ void TestOrderSubmission::faults()
         // The dealer presses the button again.
         erp.dialogs.clear();
         try {
-            OrderSubmission(*dm).submit(cargoOrder(u"Not"_qs));
+            OrderSubmission(*dm).submit(cargoOrder(u"Not"_s));
         } catch (const sql::DatabaseError &error) {
             QFAIL(qPrintable(step + ": " + error.message()));
         }
-        QVERIFY2(erp.count(u"SIPARIS"_qs) == 1, step.constData());
-        QVERIFY2(erp.count(u"SIP_HAR"_qs) == 3, step.constData());
-        QVERIFY2(erp.count(u"AKS_BASKET"_qs) == 0, step.constData());
+        QVERIFY2(erp.count(u"SIPARIS"_s) == 1, step.constData());
+        QVERIFY2(erp.count(u"SIP_HAR"_s) == 3, step.constData());
+        QVERIFY2(erp.count(u"AKS_BASKET"_s) == 0, step.constData());
     }
 }
 
@@ -869,8 +870,8 @@ void TestOrderSubmission::simultaneousSubmissionsOfOneCustomer()
         dm.ByteData.setProfile(erp.profile());
         try {
             dm.ByteData.open();
-            dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_qs);
-            dm.Cari.setParam(u"CODE", u"120.01"_qs);
+            dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_s);
+            dm.Cari.setParam(u"CODE", u"120.01"_s);
             dm.Cari.open();
             outcomes[slot] = OrderSubmission(dm).submit(cargoOrder()).outcome;
         } catch (const sql::DatabaseError &error) {
@@ -886,13 +887,13 @@ void TestOrderSubmission::simultaneousSubmissionsOfOneCustomer()
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
     QCOMPARE(outcomes.count(SubmissionOutcome::Completed), 1);
     QCOMPARE(outcomes.count(SubmissionOutcome::NothingMarked), 1);
-    QCOMPARE(erp.count(u"SIPARIS"_qs), 1);
-    QCOMPARE(erp.count(u"SIP_HAR"_qs), 3);
+    QCOMPARE(erp.count(u"SIPARIS"_s), 1);
+    QCOMPARE(erp.count(u"SIP_HAR"_s), 3);
 
     erp.addLine(13, 1, 10);
     const orders::SubmissionResult next = OrderSubmission(*erp.dm).submit(cargoOrder());
-    QCOMPARE(next.orderNumber, u"B2B-1-0002"_qs);
-    QCOMPARE(erp.count(u"SIPARIS"_qs, u"FISNO='B2B-1-0001'"_qs), 1);
+    QCOMPARE(next.orderNumber, u"B2B-1-0002"_s);
+    QCOMPARE(erp.count(u"SIPARIS"_s, u"FISNO='B2B-1-0001'"_s), 1);
 }
 
 QTEST_GUILESS_MAIN(TestOrderSubmission)

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using orders::QuickOrderModel;
 using orders::TQuickOrderForm;
@@ -65,29 +67,29 @@ void TestQuickOrderForm::pasteReadPickAdd()
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QPushButton *add = buttonNamed(form, u"Sepete Ekle"_qs);
+    QPushButton *add = buttonNamed(form, u"Sepete Ekle"_s);
     QVERIFY(add);
     QVERIFY(!add->isEnabled());
 
     form.listEdit()->setPlainText(
-        u"Kod;Miktar\nfb 100;2\nAMB1;3\nXX-999\nYF-200;abc\n0 986 494 524 4\n"_qs);
-    QTest::mouseClick(buttonNamed(form, u"Listeyi Oku"_qs), Qt::LeftButton);
+        u"Kod;Miktar\nfb 100;2\nAMB1;3\nXX-999\nYF-200;abc\n0 986 494 524 4\n"_s);
+    QTest::mouseClick(buttonNamed(form, u"Listeyi Oku"_s), Qt::LeftButton);
 
     QAbstractItemModel &model = *form.preview()->model();
     QCOMPARE(column(model, QuickOrderModel::State),
-             (QStringList{u"Bulundu"_qs, u"Seçim Bekliyor"_qs, u"Bulunamadı"_qs, u"Hatalı"_qs,
-                          u"Bulundu"_qs}));
-    QCOMPARE(column(model, QuickOrderModel::Code),
-             (QStringList{u"FB-100"_qs, u"Seçiniz…"_qs, u"XX-999"_qs, u"YF-200"_qs,
-                          u"0 986 494 524"_qs}));
+             (QStringList{u"Bulundu"_s, u"Seçim Bekliyor"_s, u"Bulunamadı"_s, u"Hatalı"_s,
+                          u"Bulundu"_s}));
+    QCOMPARE(
+        column(model, QuickOrderModel::Code),
+        (QStringList{u"FB-100"_s, u"Seçiniz…"_s, u"XX-999"_s, u"YF-200"_s, u"0 986 494 524"_s}));
     QCOMPARE(column(model, QuickOrderModel::Quantity),
-             (QStringList{u"2"_qs, u"3"_qs, QString(), QString(), u"4"_qs}));
-    QCOMPARE(model.index(0, QuickOrderModel::Price).data().toString(), u"20,00"_qs);
+             (QStringList{u"2"_s, u"3"_s, QString(), QString(), u"4"_s}));
+    QCOMPARE(model.index(0, QuickOrderModel::Price).data().toString(), u"20,00"_s);
     QVERIFY(!model.index(0, QuickOrderModel::Stock).data(Qt::DecorationRole).isNull());
     QCOMPARE(model.index(3, QuickOrderModel::Message).data().toString(),
-             u"Miktar okunamadı: \"abc\"."_qs);
+             u"Miktar okunamadı: \"abc\"."_s);
     QCOMPARE(form.summary()->text(),
-             u"Listede 5 satır var: 2 satır eklenmeye hazır, 3 satır düzeltme bekliyor."_qs);
+             u"Listede 5 satır var: 2 satır eklenmeye hazır, 3 satır düzeltme bekliyor."_s);
     QVERIFY(add->isEnabled());
 
     // The ambiguous code's drop-down offers both products; the choice is taken at once.
@@ -99,20 +101,20 @@ void TestQuickOrderForm::pasteReadPickAdd()
     auto *choices = form.preview()->findChild<QComboBox *>();
     QVERIFY(choices);
     QCOMPARE(choices->count(), 2);
-    QCOMPARE(choices->itemText(1), u"AMB-1 - AMBLEM"_qs);
+    QCOMPARE(choices->itemText(1), u"AMB-1 - AMBLEM"_s);
     choices->setCurrentIndex(1);
     Q_EMIT choices->activated(1);
-    QCOMPARE(model.index(1, QuickOrderModel::State).data().toString(), u"Bulundu"_qs);
-    QCOMPARE(model.index(1, QuickOrderModel::Code).data().toString(), u"AMB-1"_qs);
+    QCOMPARE(model.index(1, QuickOrderModel::State).data().toString(), u"Bulundu"_s);
+    QCOMPARE(model.index(1, QuickOrderModel::Code).data().toString(), u"AMB-1"_s);
 
     QTest::mouseClick(add, Qt::LeftButton);
     QCOMPARE(c.dialogs.messages(),
              QStringList{u"3 satır sepete eklendi. 2 satır eklenmedi; düzeltmeniz için listede "
-                         "bırakıldı."_qs});
+                         "bırakıldı."_s});
     QCOMPARE(basketChanges, 1);
     QCOMPARE(c.basket().size(), 3);
     // What was not added is back in the box, and only that is in the preview.
-    QCOMPARE(form.listEdit()->toPlainText(), u"XX-999\nYF-200;abc"_qs);
+    QCOMPARE(form.listEdit()->toPlainText(), u"XX-999\nYF-200;abc"_s);
     QCOMPARE(model.rowCount(), 2);
     QVERIFY(!add->isEnabled());
 
@@ -120,7 +122,7 @@ void TestQuickOrderForm::pasteReadPickAdd()
     form.hide();
     form.show();
     QCOMPARE(model.rowCount(), 0);
-    QCOMPARE(form.listEdit()->toPlainText(), u"XX-999\nYF-200;abc"_qs);
+    QCOMPARE(form.listEdit()->toPlainText(), u"XX-999\nYF-200;abc"_s);
     QVERIFY(form.summary()->text().isEmpty());
 }
 
@@ -128,7 +130,7 @@ void TestQuickOrderForm::listFileOpened()
 {
     QuickCase c;
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"liste.csv"_qs);
+    const QString path = dir.filePath(u"liste.csv"_s);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     // Windows-1254, as spreadsheets in Turkish save "CSV".
@@ -137,13 +139,13 @@ void TestQuickOrderForm::listFileOpened()
     c.dialogs.answerOpenFile(path);
 
     TQuickOrderForm form(*c.db.dm, {});
-    QTest::mouseClick(buttonNamed(form, u"Dosyadan Aç..."_qs), Qt::LeftButton);
+    QTest::mouseClick(buttonNamed(form, u"Dosyadan Aç..."_s), Qt::LeftButton);
 
-    QCOMPARE(form.listEdit()->toPlainText().trimmed(), u"Ürün Kodu;Miktar\nİŞ-100;2"_qs);
+    QCOMPARE(form.listEdit()->toPlainText().trimmed(), u"Ürün Kodu;Miktar\nİŞ-100;2"_s);
     const QAbstractItemModel &model = *form.preview()->model();
     QCOMPARE(model.rowCount(), 1);
-    QCOMPARE(model.index(0, QuickOrderModel::Code).data().toString(), u"İŞ-100"_qs);
-    QCOMPARE(model.index(0, QuickOrderModel::State).data().toString(), u"Bulundu"_qs);
+    QCOMPARE(model.index(0, QuickOrderModel::Code).data().toString(), u"İŞ-100"_s);
+    QCOMPARE(model.index(0, QuickOrderModel::State).data().toString(), u"Bulundu"_s);
 }
 
 void TestQuickOrderForm::emptyListIsRefused()
@@ -151,9 +153,9 @@ void TestQuickOrderForm::emptyListIsRefused()
     B2B_EMBEDDED_BACKEND_ONLY();
     QuickCase c;
     TQuickOrderForm form(*c.db.dm, {});
-    form.listEdit()->setPlainText(u"\n   \n# yalnızca not\n"_qs);
+    form.listEdit()->setPlainText(u"\n   \n# yalnızca not\n"_s);
     form.readList();
-    QCOMPARE(c.dialogs.messages(), QStringList{u"Listede ürün satırı bulunamadı."_qs});
+    QCOMPARE(c.dialogs.messages(), QStringList{u"Listede ürün satırı bulunamadı."_s});
     QCOMPARE(form.preview()->model()->rowCount(), 0);
 }
 
@@ -166,10 +168,10 @@ void TestQuickOrderForm::refusedReadClearsThePreview_data()
     QTest::addColumn<bool>("productsReadable");
     QStringList tooMany;
     for (int line = 0; line <= orders::kQuickListLineLimit; ++line)
-        tooMany.append(u"FB-100;1"_qs);
+        tooMany.append(u"FB-100;1"_s);
     QTest::newRow("more lines than a list may have") << tooMany.join(u'\n') << true;
-    QTest::newRow("no product line") << u"# yalnızca not"_qs << true;
-    QTest::newRow("the products cannot be read") << u"YF-200;2"_qs << false;
+    QTest::newRow("no product line") << u"# yalnızca not"_s << true;
+    QTest::newRow("the products cannot be read") << u"YF-200;2"_s << false;
 }
 
 void TestQuickOrderForm::refusedReadClearsThePreview()
@@ -178,13 +180,13 @@ void TestQuickOrderForm::refusedReadClearsThePreview()
     QFETCH(bool, productsReadable);
     QuickCase c;
     TQuickOrderForm form(*c.db.dm, {});
-    QPushButton *add = buttonNamed(form, u"Sepete Ekle"_qs);
-    form.listEdit()->setPlainText(u"FB-100;2\nYF-200;3"_qs);
+    QPushButton *add = buttonNamed(form, u"Sepete Ekle"_s);
+    form.listEdit()->setPlainText(u"FB-100;2\nYF-200;3"_s);
     form.readList();
     QCOMPARE(form.preview()->model()->rowCount(), 2);
     QVERIFY(add->isEnabled());
     if (!productsReadable)
-        c.db.exec(u"DROP TABLE STOK"_qs);
+        c.db.exec(u"DROP TABLE STOK"_s);
 
     form.listEdit()->setPlainText(list);
     form.readList();

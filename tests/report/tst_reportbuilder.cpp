@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using namespace b2b::report;
 
@@ -15,30 +17,30 @@ namespace {
 ReportLayout smallLayout()
 {
     ReportLayout layout;
-    layout.title = u"Deneme"_qs;
+    layout.title = u"Deneme"_s;
     layout.page.size = QPageSize::A5;
     layout.page.orientation = QPageLayout::Landscape;
     layout.bands = {
-        BandLayout{.name = u"title"_qs,
+        BandLayout{.name = u"title"_s,
                    .kind = BandKind::Title,
                    .heightMm = 10,
-                   .texts = {TextItem{.rectMm = QRectF(0, 0, 100, 10), .text = u"Başlık"_qs}}},
-        BandLayout{.name = u"header"_qs,
+                   .texts = {TextItem{.rectMm = QRectF(0, 0, 100, 10), .text = u"Başlık"_s}}},
+        BandLayout{.name = u"header"_s,
                    .kind = BandKind::PageHeader,
                    .heightMm = 8,
-                   .texts = {TextItem{.rectMm = QRectF(0, 0, 50, 8), .text = u"Kod"_qs}}},
-        BandLayout{.name = u"row"_qs,
+                   .texts = {TextItem{.rectMm = QRectF(0, 0, 50, 8), .text = u"Kod"_s}}},
+        BandLayout{.name = u"row"_s,
                    .kind = BandKind::Detail,
                    .heightMm = 10,
-                   .texts = {TextItem{.rectMm = QRectF(0, 0, 40, 10), .field = u"KOD"_qs},
+                   .texts = {TextItem{.rectMm = QRectF(0, 0, 40, 10), .field = u"KOD"_s},
                              TextItem{.rectMm = QRectF(40, 0, 40, 10),
-                                      .field = u"TUTAR"_qs,
+                                      .field = u"TUTAR"_s,
                                       .format = ValueFormat::Money}}},
-        BandLayout{.name = u"footer"_qs,
+        BandLayout{.name = u"footer"_s,
                    .kind = BandKind::PageFooter,
                    .heightMm = 10,
                    .texts = {TextItem{.rectMm = QRectF(0, 0, 100, 10),
-                                      .text = u"[Date] [Time] Sayfa [Page#]"_qs}}},
+                                      .text = u"[Date] [Time] Sayfa [Page#]"_s}}},
     };
     return layout;
 }
@@ -47,7 +49,7 @@ FieldReader row(int number)
 {
     return [number](QStringView field) -> QVariant {
         if (field == u"KOD")
-            return u"K-%1"_qs.arg(number);
+            return u"K-%1"_s.arg(number);
         if (field == u"TUTAR")
             return 1000.5 * number;
         return {};
@@ -96,17 +98,17 @@ private Q_SLOTS:
         for (qsizetype page = 0; page < document.pages.size(); ++page) {
             const QStringList names = bandNames(document.pages[page]);
             // The title, then the captions, on the first page only.
-            QCOMPARE(names.indexOf(u"header"_qs), page == 0 ? 1 : 0);
-            QCOMPARE(names.constLast(), u"footer"_qs);
-            QCOMPARE(names.count(u"row"_qs), rowsPerPage[page]);
-            QCOMPARE(names.count(u"title"_qs), page == 0 ? 1 : 0);
+            QCOMPARE(names.indexOf(u"header"_s), page == 0 ? 1 : 0);
+            QCOMPARE(names.constLast(), u"footer"_s);
+            QCOMPARE(names.count(u"row"_s), rowsPerPage[page]);
+            QCOMPARE(names.count(u"title"_s), page == 0 ? 1 : 0);
             // The footer sits on the bottom margin; no band reaches into it.
             const QList<PlacedBand> &bands = document.pages[page].bands;
             QCOMPARE(bands.constLast().rectMm.bottom(), 128.0);
             for (qsizetype band = 0; band + 1 < bands.size(); ++band)
                 QVERIFY(bands[band].rectMm.bottom() <= bands.constLast().rectMm.top() + 1e-9);
             QCOMPARE(bands.constLast().texts.constFirst().text,
-                     u"15.12.2026 14:30:05 Sayfa %1"_qs.arg(page + 1));
+                     u"15.12.2026 14:30:05 Sayfa %1"_s.arg(page + 1));
         }
     }
 
@@ -118,8 +120,8 @@ private Q_SLOTS:
         builder.addBand(u"row", [](QStringView) { return QVariant(); });
         const ReportDocument document = builder.finish();
         const PlacedBand &filled = document.pages[0].bands[1];
-        QCOMPARE(filled.texts[0].text, u"K-3"_qs);
-        QCOMPARE(filled.texts[1].text, u"3.001,50 TL"_qs);
+        QCOMPARE(filled.texts[0].text, u"K-3"_s);
+        QCOMPARE(filled.texts[1].text, u"3.001,50 TL"_s);
         QCOMPARE(filled.texts[1].value, QVariant(3001.5)); // kept for the workbook
         // A NULL field prints as nothing, and a band of such fields has no text.
         const PlacedBand &empty = document.pages[0].bands[2];
@@ -139,9 +141,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("money");
-        QTest::newRow("grouping") << QVariant(1234567.891) << u"1.234.567,89 TL"_qs;
-        QTest::newRow("below one") << QVariant(0.5) << u"0,50 TL"_qs;
-        QTest::newRow("negative") << QVariant(-12.345) << u"-12,35 TL"_qs;
+        QTest::newRow("grouping") << QVariant(1234567.891) << u"1.234.567,89 TL"_s;
+        QTest::newRow("below one") << QVariant(0.5) << u"0,50 TL"_s;
+        QTest::newRow("negative") << QVariant(-12.345) << u"-12,35 TL"_s;
         QTest::newRow("null") << QVariant() << QString();
     }
     void moneyFormat()

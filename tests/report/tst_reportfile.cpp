@@ -17,6 +17,8 @@
 #include <QTest>
 #include <fcntl.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using namespace b2b::report;
 
@@ -25,14 +27,14 @@ namespace {
 ReportLayout listLayout()
 {
     ReportLayout layout;
-    layout.title = u"Deneme"_qs;
+    layout.title = u"Deneme"_s;
     layout.bands = {
-        BandLayout{.name = u"row"_qs,
+        BandLayout{.name = u"row"_s,
                    .kind = BandKind::Detail,
                    .heightMm = 6,
-                   .texts = {TextItem{.rectMm = QRectF(0, 0, 40, 6), .field = u"KOD"_qs},
+                   .texts = {TextItem{.rectMm = QRectF(0, 0, 40, 6), .field = u"KOD"_s},
                              TextItem{.rectMm = QRectF(40, 0, 40, 6),
-                                      .field = u"TUTAR"_qs,
+                                      .field = u"TUTAR"_s,
                                       .format = ValueFormat::Money}}},
     };
     return layout;
@@ -44,7 +46,7 @@ ReportDocument listReport(int rows)
     ReportBuilder builder(layout, QDateTime(QDate(2026, 12, 15), QTime(14, 30)));
     for (int number = 1; number <= rows; ++number) {
         builder.addBand(u"row", [number](QStringView field) -> QVariant {
-            return field == u"KOD" ? QVariant(u"Ürün kodu %1"_qs.arg(number))
+            return field == u"KOD" ? QVariant(u"Ürün kodu %1"_s.arg(number))
                                    : QVariant(12.5 * number);
         });
     }
@@ -98,14 +100,14 @@ private Q_SLOTS:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<bool>("oldFile");
         QTest::addColumn<QString>("cause");
-        const QString fileTooLarge = u"Dosya bu diskin alabileceğinden büyük."_qs;
+        const QString fileTooLarge = u"Dosya bu diskin alabileceğinden büyük."_s;
         // The workbook library's parts are much larger than the finished
         // workbook: they are the ones cut short, and the library says
         // nothing about it.
         const QString partsCutShort =
             u"Çalışma kitabı geçici klasörde (%1) oluşturulamadı. Orada diskte yeterli yer "
-            "olmayabilir."_qs.arg(QDir::toNativeSeparators(QDir::tempPath()));
-        const QString noPermission = u"Bu klasöre yazma izniniz yok."_qs;
+            "olmayabilir."_s.arg(QDir::toNativeSeparators(QDir::tempPath()));
+        const QString noPermission = u"Bu klasöre yazma izniniz yok."_s;
         QTest::newRow("pdf, disk fills up, new file")
             << Kind::Pdf << Fault::FillsUp << false << fileTooLarge;
         QTest::newRow("pdf, disk fills up, old file")
@@ -119,9 +121,9 @@ private Q_SLOTS:
         QTest::newRow("workbook, read-only folder, old file")
             << Kind::Workbook << Fault::ReadOnlyFolder << true << noPermission;
         QTest::newRow("pdf, missing folder")
-            << Kind::Pdf << Fault::MissingFolder << false << u"Klasör bulunamadı."_qs;
+            << Kind::Pdf << Fault::MissingFolder << false << u"Klasör bulunamadı."_s;
         QTest::newRow("workbook, missing folder")
-            << Kind::Workbook << Fault::MissingFolder << false << u"Klasör bulunamadı."_qs;
+            << Kind::Workbook << Fault::MissingFolder << false << u"Klasör bulunamadı."_s;
     }
     void failedSaveLeavesWhatWasThere()
     {
@@ -132,10 +134,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString folder =
-            dir.filePath(fault == Fault::MissingFolder ? u"yok"_qs : u"raporlar"_qs);
+            dir.filePath(fault == Fault::MissingFolder ? u"yok"_s : u"raporlar"_s);
         if (fault != Fault::MissingFolder)
             QVERIFY(QDir().mkpath(folder));
-        const QString path = folder + (kind == Kind::Pdf ? u"/rapor.pdf"_qs : u"/rapor.xlsx"_qs);
+        const QString path = folder + (kind == Kind::Pdf ? u"/rapor.pdf"_s : u"/rapor.xlsx"_s);
         if (oldFile) {
             QFile old(path);
             QVERIFY(old.open(QIODevice::WriteOnly));
@@ -144,7 +146,7 @@ private Q_SLOTS:
         const ReportDocument document = listReport(kind == Kind::Pdf ? 200 : 2000);
 
         // How large the file is when nothing goes wrong.
-        const QString whole = dir.filePath(u"whole"_qs);
+        const QString whole = dir.filePath(u"whole"_s);
         write(kind, document, whole);
         const qint64 wholeSize = QFileInfo(whole).size();
         QVERIFY2(wholeSize > 8192, qPrintable(QString::number(wholeSize)));
@@ -159,7 +161,7 @@ private Q_SLOTS:
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner
                                                       | QFile::ReadGroup | QFile::ExeGroup));
             noOverride.emplace();
-            QFile probe(folder + u"/deneme"_qs);
+            QFile probe(folder + u"/deneme"_s);
             if (probe.open(QIODevice::WriteOnly)) {
                 probe.remove();
                 QFile::setPermissions(folder,
@@ -181,7 +183,7 @@ private Q_SLOTS:
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
         QVERIFY2(message, "the failed save was taken for a success");
-        QCOMPARE(*message, u"Rapor \""_qs + path + u"\" dosyasına yazılamadı: "_qs + cause);
+        QCOMPARE(*message, u"Rapor \""_s + path + u"\" dosyasına yazılamadı: "_s + cause);
         if (oldFile) {
             QFile old(path);
             QVERIFY(old.open(QIODevice::ReadOnly));
@@ -197,7 +199,7 @@ private Q_SLOTS:
     void replacementKeepsPermissions()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"ekstre.pdf"_qs);
+        const QString path = dir.filePath(u"ekstre.pdf"_s);
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(kOldContents);
@@ -211,13 +213,13 @@ private Q_SLOTS:
         QCOMPARE(replaced.readAll(), QByteArray("%PDF-1.4 yeni"));
         QCOMPARE(QFileInfo(path).permissions() & (ownerOnly | QFile::ReadGroup | QFile::ReadOther),
                  ownerOnly);
-        QCOMPARE(filesIn(dir.path()), QStringList{u"ekstre.pdf"_qs});
+        QCOMPARE(filesIn(dir.path()), QStringList{u"ekstre.pdf"_s});
     }
 
     void wholeWorkbookIsToldFromADamagedOne()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"rapor.xlsx"_qs);
+        const QString path = dir.filePath(u"rapor.xlsx"_s);
         writeXlsx(listReport(50), path);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using namespace b2b::widgets;
 
@@ -40,13 +42,12 @@ struct Fixture {
 
     Fixture()
     {
-        model.setHorizontalHeaderLabels(
-            {u"KOD"_qs, u"ADI"_qs, u"MARKA"_qs, u"FIYATI"_qs, u"MIKTAR"_qs});
-        addRow(u"A100"_qs, u"Fren Balatası"_qs, u"BOSCH"_qs, 10.5, u"VAR"_qs);
-        addRow(u"A200"_qs, u"Yağ Filtresi"_qs, u"MANN"_qs, 20.25, u"YOK"_qs);
-        addRow(u"B300"_qs, u"Amortisör"_qs, u"BOSCH"_qs, 100.0, u"VAR"_qs);
-        addRow(u"B310"_qs, u"Buji"_qs, QVariant(), 5.0, u"SINIRLI"_qs);
-        addRow(u"C400"_qs, u"Silecek"_qs, u"VALEO"_qs, 0.75, u"VAR"_qs);
+        model.setHorizontalHeaderLabels({u"KOD"_s, u"ADI"_s, u"MARKA"_s, u"FIYATI"_s, u"MIKTAR"_s});
+        addRow(u"A100"_s, u"Fren Balatası"_s, u"BOSCH"_s, 10.5, u"VAR"_s);
+        addRow(u"A200"_s, u"Yağ Filtresi"_s, u"MANN"_s, 20.25, u"YOK"_s);
+        addRow(u"B300"_s, u"Amortisör"_s, u"BOSCH"_s, 100.0, u"VAR"_s);
+        addRow(u"B310"_s, u"Buji"_s, QVariant(), 5.0, u"SINIRLI"_s);
+        addRow(u"C400"_s, u"Silecek"_s, u"VALEO"_s, 0.75, u"VAR"_s);
         grid.setSourceModel(&model);
         grid.setColumns(columns());
         grid.resize(800, 400);
@@ -54,13 +55,13 @@ struct Fixture {
 
     static QList<GridColumn> columns()
     {
-        GridColumn kod{.field = u"KOD"_qs, .caption = u"Ürün Kodu"_qs, .width = 100};
-        GridColumn adi{.field = u"ADI"_qs, .caption = u"Ürün Adı"_qs, .width = 200};
-        GridColumn marka{.field = u"MARKA"_qs, .caption = u"Marka"_qs, .width = 80};
-        GridColumn fiyat{.field = u"FIYATI"_qs, .caption = u"Liste Fiyatı"_qs, .width = 85};
+        GridColumn kod{.field = u"KOD"_s, .caption = u"Ürün Kodu"_s, .width = 100};
+        GridColumn adi{.field = u"ADI"_s, .caption = u"Ürün Adı"_s, .width = 200};
+        GridColumn marka{.field = u"MARKA"_s, .caption = u"Marka"_s, .width = 80};
+        GridColumn fiyat{.field = u"FIYATI"_s, .caption = u"Liste Fiyatı"_s, .width = 85};
         fiyat.alignment = Qt::AlignRight | Qt::AlignVCenter;
-        fiyat.displayFormat = u"#,##0.00"_qs;
-        GridColumn miktar{.field = u"MIKTAR"_qs, .caption = u"Stok Durumu"_qs};
+        fiyat.displayFormat = u"#,##0.00"_s;
+        GridColumn miktar{.field = u"MIKTAR"_s, .caption = u"Stok Durumu"_s};
         miktar.customizable = false;
         return {kod, adi, marka, fiyat, miktar};
     }
@@ -142,10 +143,10 @@ void typeText(QWidget *widget, const QString &text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-const QStringList kEnglishLeftovers = {u"OK"_qs,       u"Cancel"_qs, u"AND"_qs,      u"OR"_qs,
-                                       u"equals"_qs,   u"Custom"_qs, u"(All)"_qs,    u"Blanks"_qs,
-                                       u"Filter"_qs,   u"like"_qs,   u"between"_qs,  u"Columns"_qs,
-                                       u"contains"_qs, u"blank"_qs,  u"Show rows"_qs};
+const QStringList kEnglishLeftovers = {u"OK"_s,       u"Cancel"_s, u"AND"_s,      u"OR"_s,
+                                       u"equals"_s,   u"Custom"_s, u"(All)"_s,    u"Blanks"_s,
+                                       u"Filter"_s,   u"like"_s,   u"between"_s,  u"Columns"_s,
+                                       u"contains"_s, u"blank"_s,  u"Show rows"_s};
 
 void verifyNoEnglish(const QStringList &texts)
 {
@@ -172,7 +173,7 @@ private Q_SLOTS:
             f.grid.columnModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         f.grid.setColumnFilter(Marka, ColumnFilter::nonBlanks());
         f.grid.view()->sortByColumn(Fiyat, Qt::DescendingOrder);
-        f.addRow(u"D500"_qs, u"Kayış"_qs, u"GATES"_qs, 42.0, u"VAR"_qs);
+        f.addRow(u"D500"_s, u"Kayış"_s, u"GATES"_s, 42.0, u"VAR"_s);
         f.model.item(0, Marka)->setData(QVariant(), Qt::EditRole);
         f.model.removeRows(1, 2);
         f.grid.clearFilters();
@@ -185,17 +186,17 @@ private Q_SLOTS:
         Fixture f;
         // Two grid columns may show the same field, and a button column none.
         QList<GridColumn> columns = Fixture::columns();
-        columns.prepend(GridColumn{.field = u"MIKTAR"_qs, .kind = ColumnKind::Picture});
-        columns.append(GridColumn{.caption = u"Sepete Ekle"_qs,
+        columns.prepend(GridColumn{.field = u"MIKTAR"_s, .kind = ColumnKind::Picture});
+        columns.append(GridColumn{.caption = u"Sepete Ekle"_s,
                                   .kind = ColumnKind::Button,
-                                  .buttonText = u"Sepete Ekle"_qs});
+                                  .buttonText = u"Sepete Ekle"_s});
         f.grid.setColumns(columns);
         QAbstractItemModel *shown = f.grid.proxy();
         QCOMPARE(shown->columnCount(), 7);
-        QCOMPARE(shown->headerData(3, Qt::Horizontal).toString(), u"Marka"_qs);
-        QCOMPARE(shown->index(1, 0).data(Qt::EditRole).toString(), u"YOK"_qs);
-        QCOMPARE(shown->index(1, 5).data(Qt::EditRole).toString(), u"YOK"_qs);
-        QCOMPARE(shown->index(1, 4).data().toString(), u"20,25"_qs);
+        QCOMPARE(shown->headerData(3, Qt::Horizontal).toString(), u"Marka"_s);
+        QCOMPARE(shown->index(1, 0).data(Qt::EditRole).toString(), u"YOK"_s);
+        QCOMPARE(shown->index(1, 5).data(Qt::EditRole).toString(), u"YOK"_s);
+        QCOMPARE(shown->index(1, 4).data().toString(), u"20,25"_s);
         QCOMPARE(shown->index(1, 4).data(Qt::EditRole).toDouble(), 20.25);
         QVERIFY(!shown->index(1, 6).data(Qt::EditRole).isValid());
         QCOMPARE(f.grid.columnOfField(u"fiyati"), 4);
@@ -207,36 +208,36 @@ private Q_SLOTS:
         FilterPopup *popup = f.openPopup(Marka);
         QVERIFY(popup);
         QCOMPARE(popup->entries(),
-                 (QStringList{u"Hepsi"_qs, u"Özel..."_qs, u"(Boş olanlar)"_qs,
-                              u"(Boş olmayanlar)"_qs, u"BOSCH"_qs, u"MANN"_qs, u"VALEO"_qs}));
+                 (QStringList{u"Hepsi"_s, u"Özel..."_s, u"(Boş olanlar)"_s, u"(Boş olmayanlar)"_s,
+                              u"BOSCH"_s, u"MANN"_s, u"VALEO"_s}));
         verifyNoEnglish(popup->entries());
         popup->choose(4);
-        QCOMPARE(f.shownCodes(), (QStringList{u"A100"_qs, u"B300"_qs}));
-        QCOMPARE(f.grid.filterText(), u"[Marka] eşit 'BOSCH'"_qs);
+        QCOMPARE(f.shownCodes(), (QStringList{u"A100"_s, u"B300"_s}));
+        QCOMPARE(f.grid.filterText(), u"[Marka] eşit 'BOSCH'"_s);
         QCOMPARE(f.grid.filterBar()->filterText(), f.grid.filterText());
         QVERIFY(!f.grid.filterBar()->isHidden());
 
         // The values of a number column are its formatted values, in number order.
         FilterPopup *prices = f.openPopup(Fiyat);
         QCOMPARE(prices->entries().mid(4),
-                 (QStringList{u"0,75"_qs, u"5,00"_qs, u"10,50"_qs, u"20,25"_qs, u"100,00"_qs}));
+                 (QStringList{u"0,75"_s, u"5,00"_s, u"10,50"_s, u"20,25"_s, u"100,00"_s}));
         prices->choose(4 + 4);
-        QCOMPARE(f.shownCodes(), QStringList{u"B300"_qs});
+        QCOMPARE(f.shownCodes(), QStringList{u"B300"_s});
 
         f.openPopup(Marka)->choose(0); // "Hepsi"
-        QCOMPARE(f.shownCodes(), QStringList{u"B300"_qs});
-        QCOMPARE(f.grid.filterText(), u"[Liste Fiyatı] eşit '100,00'"_qs);
+        QCOMPARE(f.shownCodes(), QStringList{u"B300"_s});
+        QCOMPARE(f.grid.filterText(), u"[Liste Fiyatı] eşit '100,00'"_s);
     }
 
     void blanksAndNonBlanks()
     {
         Fixture f;
         f.openPopup(Marka)->choose(2);
-        QCOMPARE(f.shownCodes(), QStringList{u"B310"_qs});
-        QCOMPARE(f.grid.filterText(), u"[Marka] boşluk"_qs);
+        QCOMPARE(f.shownCodes(), QStringList{u"B310"_s});
+        QCOMPARE(f.grid.filterText(), u"[Marka] boşluk"_s);
         f.openPopup(Marka)->choose(3);
-        QCOMPARE(f.shownCodes(), (QStringList{u"A100"_qs, u"A200"_qs, u"B300"_qs, u"C400"_qs}));
-        QCOMPARE(f.grid.filterText(), u"[Marka] boşluk değil"_qs);
+        QCOMPARE(f.shownCodes(), (QStringList{u"A100"_s, u"A200"_s, u"B300"_s, u"C400"_s}));
+        QCOMPARE(f.grid.filterText(), u"[Marka] boşluk değil"_s);
     }
 
     void customCondition_data()
@@ -248,38 +249,37 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("codes");
 
         using Op = FilterOperator;
-        QTest::newRow("greater by number")
-            << int(Fiyat) << int(Op::Greater) << u"10"_qs << QString()
-            << QStringList{u"A100"_qs, u"A200"_qs, u"B300"_qs};
+        QTest::newRow("greater by number") << int(Fiyat) << int(Op::Greater) << u"10"_s << QString()
+                                           << QStringList{u"A100"_s, u"A200"_s, u"B300"_s};
         QTest::newRow("less or equal, Turkish comma")
-            << int(Fiyat) << int(Op::LessOrEqual) << u"10,5"_qs << QString()
-            << QStringList{u"A100"_qs, u"B310"_qs, u"C400"_qs};
+            << int(Fiyat) << int(Op::LessOrEqual) << u"10,5"_s << QString()
+            << QStringList{u"A100"_s, u"B310"_s, u"C400"_s};
         QTest::newRow("between both ends included")
-            << int(Fiyat) << int(Op::Between) << u"5"_qs << u"20,25"_qs
-            << QStringList{u"A100"_qs, u"A200"_qs, u"B310"_qs};
-        QTest::newRow("not between") << int(Fiyat) << int(Op::NotBetween) << u"5"_qs << u"20,25"_qs
-                                     << QStringList{u"B300"_qs, u"C400"_qs};
-        QTest::newRow("equal text any case") << int(Marka) << int(Op::Equal) << u"bosch"_qs
-                                             << QString() << QStringList{u"A100"_qs, u"B300"_qs};
+            << int(Fiyat) << int(Op::Between) << u"5"_s << u"20,25"_s
+            << QStringList{u"A100"_s, u"A200"_s, u"B310"_s};
+        QTest::newRow("not between") << int(Fiyat) << int(Op::NotBetween) << u"5"_s << u"20,25"_s
+                                     << QStringList{u"B300"_s, u"C400"_s};
+        QTest::newRow("equal text any case") << int(Marka) << int(Op::Equal) << u"bosch"_s
+                                             << QString() << QStringList{u"A100"_s, u"B300"_s};
         QTest::newRow("not equal keeps blanks")
-            << int(Marka) << int(Op::NotEqual) << u"BOSCH"_qs << QString()
-            << QStringList{u"A200"_qs, u"B310"_qs, u"C400"_qs};
+            << int(Marka) << int(Op::NotEqual) << u"BOSCH"_s << QString()
+            << QStringList{u"A200"_s, u"B310"_s, u"C400"_s};
         QTest::newRow("begins with, Turkish i")
-            << int(Adi) << int(Op::BeginsWith) << u"si"_qs << QString() << QStringList{u"C400"_qs};
+            << int(Adi) << int(Op::BeginsWith) << u"si"_s << QString() << QStringList{u"C400"_s};
         QTest::newRow("contains, Turkish ğ")
-            << int(Adi) << int(Op::Contains) << u"YAĞ"_qs << QString() << QStringList{u"A200"_qs};
-        QTest::newRow("does not contain") << int(Adi) << int(Op::NotContains) << u"e"_qs
-                                          << QString() << QStringList{u"B300"_qs, u"B310"_qs};
+            << int(Adi) << int(Op::Contains) << u"YAĞ"_s << QString() << QStringList{u"A200"_s};
+        QTest::newRow("does not contain") << int(Adi) << int(Op::NotContains) << u"e"_s << QString()
+                                          << QStringList{u"B300"_s, u"B310"_s};
         QTest::newRow("ends with")
-            << int(Adi) << int(Op::EndsWith) << u"ası"_qs << QString() << QStringList{u"A100"_qs};
+            << int(Adi) << int(Op::EndsWith) << u"ası"_s << QString() << QStringList{u"A100"_s};
         QTest::newRow("like with wildcards")
-            << int(Adi) << int(Op::Like) << u"F_en%"_qs << QString() << QStringList{u"A100"_qs};
+            << int(Adi) << int(Op::Like) << u"F_en%"_s << QString() << QStringList{u"A100"_s};
         QTest::newRow("like without wildcards looks anywhere")
-            << int(Adi) << int(Op::Like) << u"filt"_qs << QString() << QStringList{u"A200"_qs};
-        QTest::newRow("not like") << int(Kod) << int(Op::NotLike) << u"B%"_qs << QString()
-                                  << QStringList{u"A100"_qs, u"A200"_qs, u"C400"_qs};
+            << int(Adi) << int(Op::Like) << u"filt"_s << QString() << QStringList{u"A200"_s};
+        QTest::newRow("not like") << int(Kod) << int(Op::NotLike) << u"B%"_s << QString()
+                                  << QStringList{u"A100"_s, u"A200"_s, u"C400"_s};
         QTest::newRow("is blank") << int(Marka) << int(Op::Blank) << QString() << QString()
-                                  << QStringList{u"B310"_qs};
+                                  << QStringList{u"B310"_s};
     }
 
     void customCondition()
@@ -301,27 +301,26 @@ private Q_SLOTS:
         f.openPopup(Fiyat)->choose(1); // "Özel..."
         CustomFilterDialog *dialog = f.shown<CustomFilterDialog>();
         QVERIFY(dialog);
-        chooseOperator(dialog->operatorBox(0), u"büyük"_qs);
-        dialog->valueEdit(0)->setText(u"abc"_qs);
+        chooseOperator(dialog->operatorBox(0), u"büyük"_s);
+        dialog->valueEdit(0)->setText(u"abc"_s);
         dialog->okButton()->click();
         // Letters cannot be compared with prices: refused, the dialog stays.
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->errorLabel()->isVisible());
-        QCOMPARE(dialog->errorLabel()->text(), u"Geçersiz değer"_qs);
+        QCOMPARE(dialog->errorLabel()->text(), u"Geçersiz değer"_s);
         QCOMPARE(f.grid.rowCount(), 5);
 
-        dialog->valueEdit(0)->setText(u"20"_qs);
+        dialog->valueEdit(0)->setText(u"20"_s);
         dialog->orButton()->setChecked(true);
-        chooseOperator(dialog->operatorBox(1), u"küçük"_qs);
-        dialog->valueEdit(1)->setText(u"1"_qs);
+        chooseOperator(dialog->operatorBox(1), u"küçük"_s);
+        dialog->valueEdit(1)->setText(u"1"_s);
         dialog->okButton()->click();
-        QCOMPARE(f.shownCodes(), (QStringList{u"A200"_qs, u"B300"_qs, u"C400"_qs}));
-        QCOMPARE(f.grid.filterText(),
-                 u"[Liste Fiyatı] büyük '20' VEYA [Liste Fiyatı] küçük '1'"_qs);
+        QCOMPARE(f.shownCodes(), (QStringList{u"A200"_s, u"B300"_s, u"C400"_s}));
+        QCOMPARE(f.grid.filterText(), u"[Liste Fiyatı] büyük '20' VEYA [Liste Fiyatı] küçük '1'"_s);
 
         // Opened again, the dialog shows the filter in force; İptal keeps it.
         CustomFilterDialog *again = f.openCustomDialog(Fiyat);
-        QCOMPARE(again->operatorBox(1)->currentText(), u"küçük"_qs);
+        QCOMPARE(again->operatorBox(1)->currentText(), u"küçük"_s);
         QVERIFY(again->orButton()->isChecked());
         again->cancelButton()->click();
         QCOMPARE(f.grid.rowCount(), 3);
@@ -332,9 +331,9 @@ private Q_SLOTS:
         Fixture f;
         f.openPopup(Marka)->choose(4); // BOSCH
         f.grid.setColumnFilter(
-            Fiyat, ColumnFilter::custom(FilterCondition(FilterOperator::Greater, u"50"_qs)));
-        QCOMPARE(f.shownCodes(), QStringList{u"B300"_qs});
-        QCOMPARE(f.grid.filterText(), u"[Marka] eşit 'BOSCH' VE [Liste Fiyatı] büyük '50'"_qs);
+            Fiyat, ColumnFilter::custom(FilterCondition(FilterOperator::Greater, u"50"_s)));
+        QCOMPARE(f.shownCodes(), QStringList{u"B300"_s});
+        QCOMPARE(f.grid.filterText(), u"[Marka] eşit 'BOSCH' VE [Liste Fiyatı] büyük '50'"_s);
 
         f.grid.filterBar()->clearButton()->click();
         QCOMPARE(f.grid.rowCount(), 5);
@@ -354,19 +353,19 @@ private Q_SLOTS:
         // rounds its half cent up.
         QTest::newRow("beyond a double's digits")
             << QVariantList{exact(u"9999999999999.995"), exact(u"0.010")}
-            << u"Toplam Tutar : 10000000000000,01 TL"_qs;
+            << u"Toplam Tutar : 10000000000000,01 TL"_s;
         QTest::newRow("tenths") << QVariantList{exact(u"0.1"), exact(u"0.2"), exact(u"0.3")}
-                                << u"Toplam Tutar : ,60 TL"_qs;
+                                << u"Toplam Tutar : ,60 TL"_s;
         QTest::newRow("doubles and integers beside decimals")
             << QVariantList{QVariant(0.1), QVariant(2), exact(u"0.205")}
-            << u"Toplam Tutar : 2,31 TL"_qs;
+            << u"Toplam Tutar : 2,31 TL"_s;
     }
 
     void footerSumsAmountsExactly()
     {
         QFETCH(QVariantList, amounts);
         QStandardItemModel model;
-        model.setHorizontalHeaderLabels({u"TUTAR"_qs});
+        model.setHorizontalHeaderLabels({u"TUTAR"_s});
         for (const QVariant &amount : amounts) {
             auto *item = new QStandardItem;
             item->setData(amount, Qt::EditRole);
@@ -374,9 +373,9 @@ private Q_SLOTS:
         }
         DataGrid grid;
         grid.setSourceModel(&model);
-        GridColumn tutar{.field = u"TUTAR"_qs, .caption = u"Tutar"_qs};
+        GridColumn tutar{.field = u"TUTAR"_s, .caption = u"Tutar"_s};
         tutar.summary = SummaryKind::Sum;
-        tutar.summaryFormat = u"Toplam Tutar : #.00 TL"_qs;
+        tutar.summaryFormat = u"Toplam Tutar : #.00 TL"_s;
         grid.setColumns({tutar});
         grid.setFooterVisible(true);
         QTEST(grid.summaryText(0), "sum");
@@ -387,22 +386,22 @@ private Q_SLOTS:
         Fixture f;
         f.grid.setFooterVisible(true);
         f.grid.setColumnSummary(Kod, SummaryKind::Count);
-        f.grid.setColumnSummary(Fiyat, SummaryKind::Sum, u"Toplam Tutar : #.00 TL"_qs);
-        QCOMPARE(f.grid.summaryText(Kod), u"5"_qs);
-        QCOMPARE(f.grid.summaryText(Fiyat), u"Toplam Tutar : 136,50 TL"_qs);
+        f.grid.setColumnSummary(Fiyat, SummaryKind::Sum, u"Toplam Tutar : #.00 TL"_s);
+        QCOMPARE(f.grid.summaryText(Kod), u"5"_s);
+        QCOMPARE(f.grid.summaryText(Fiyat), u"Toplam Tutar : 136,50 TL"_s);
         QCOMPARE(f.grid.summaryText(Adi), QString());
 
         f.openPopup(Marka)->choose(4); // BOSCH
-        QCOMPARE(f.grid.summaryText(Kod), u"2"_qs);
-        QCOMPARE(f.grid.summaryText(Fiyat), u"Toplam Tutar : 110,50 TL"_qs);
+        QCOMPARE(f.grid.summaryText(Kod), u"2"_s);
+        QCOMPARE(f.grid.summaryText(Fiyat), u"Toplam Tutar : 110,50 TL"_s);
 
         f.model.item(2, Fiyat)->setData(1.25, Qt::EditRole);
-        QCOMPARE(f.grid.summaryText(Fiyat), u"Toplam Tutar : 11,75 TL"_qs);
+        QCOMPARE(f.grid.summaryText(Fiyat), u"Toplam Tutar : 11,75 TL"_s);
 
         // No rows: a count of nought and no sum at all.
         f.grid.setColumnFilter(
-            Kod, ColumnFilter::custom(FilterCondition(FilterOperator::BeginsWith, u"Z"_qs)));
-        QCOMPARE(f.grid.summaryText(Kod), u"0"_qs);
+            Kod, ColumnFilter::custom(FilterCondition(FilterOperator::BeginsWith, u"Z"_s)));
+        QCOMPARE(f.grid.summaryText(Kod), u"0"_s);
         QCOMPARE(f.grid.summaryText(Fiyat), QString());
         QVERIFY(!f.grid.grab().isNull());
     }
@@ -415,24 +414,24 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
         GridView *view = f.grid.view();
         view->setFocus();
-        QTest::keyClicks(view, u"b"_qs);
+        QTest::keyClicks(view, u"b"_s);
         QCOMPARE(f.grid.currentSourceRow(), 3); // Buji
         // Typed on, "byağ" matches no row: the grid stays where it is.
-        typeText(view, u"yağ"_qs);
+        typeText(view, u"yağ"_s);
         QCOMPARE(f.grid.currentSourceRow(), 3);
-        QCOMPARE(view->searchText(), u"b"_qs);
+        QCOMPARE(view->searchText(), u"b"_s);
 
         QTest::keyClick(view, Qt::Key_Escape);
-        typeText(view, u"YAĞ"_qs);
+        typeText(view, u"YAĞ"_s);
         QCOMPARE(f.grid.currentSourceRow(), 1);
-        QCOMPARE(view->searchText(), u"YAĞ"_qs);
+        QCOMPARE(view->searchText(), u"YAĞ"_s);
         QTest::keyClick(view, Qt::Key_Backspace);
-        QCOMPARE(view->searchText(), u"YA"_qs);
+        QCOMPARE(view->searchText(), u"YA"_s);
 
         // Sorted by price descending, "s" finds "Silecek" in its new place.
         QTest::keyClick(view, Qt::Key_Escape);
         view->sortByColumn(Fiyat, Qt::DescendingOrder);
-        QTest::keyClicks(view, u"si"_qs);
+        QTest::keyClicks(view, u"si"_s);
         QCOMPARE(f.grid.currentSourceRow(), 4);
         QCOMPARE(view->currentIndex().row(), 4);
     }
@@ -442,21 +441,21 @@ private Q_SLOTS:
         Fixture f;
         QMenu *menu = f.grid.createCustomizationMenu(&f.grid);
         const QList<QAction *> top = menu->actions();
-        QCOMPARE(top.first()->text(), u"Sütunlar"_qs);
-        QCOMPARE(top.last()->text(), u"Özelleştir"_qs);
+        QCOMPARE(top.first()->text(), u"Sütunlar"_s);
+        QCOMPARE(top.last()->text(), u"Özelleştir"_s);
         QMenu *columns = top.first()->menu();
         QStringList offered;
         for (QAction *action : columns->actions())
             offered.append(action->text());
         // "Stok Durumu" is never offered.
         QCOMPARE(offered,
-                 (QStringList{u"Ürün Kodu"_qs, u"Ürün Adı"_qs, u"Marka"_qs, u"Liste Fiyatı"_qs}));
+                 (QStringList{u"Ürün Kodu"_s, u"Ürün Adı"_s, u"Marka"_s, u"Liste Fiyatı"_s}));
         columns->actions().at(1)->trigger();
         QVERIFY(!f.grid.isColumnVisible(Adi));
         QVERIFY(f.grid.view()->isColumnHidden(Adi));
 
         // The dealer's choice outlives a re-query of the rows.
-        f.addRow(u"D500"_qs, u"Kayış"_qs, u"GATES"_qs, 42.0, u"VAR"_qs);
+        f.addRow(u"D500"_s, u"Kayış"_s, u"GATES"_s, 42.0, u"VAR"_s);
         f.grid.setSourceModel(nullptr);
         f.grid.setSourceModel(&f.model);
         QVERIFY(!f.grid.isColumnVisible(Adi));
@@ -464,8 +463,8 @@ private Q_SLOTS:
         f.grid.showCustomizationDialog();
         auto *dialog = f.grid.findChild<CustomizationDialog *>();
         QVERIFY(dialog);
-        QCOMPARE(dialog->windowTitle(), u"Özelleştirme"_qs);
-        QVERIFY(visibleTexts(dialog).contains(u"Sütunlar"_qs));
+        QCOMPARE(dialog->windowTitle(), u"Özelleştirme"_s);
+        QVERIFY(visibleTexts(dialog).contains(u"Sütunlar"_s));
         QListWidget *list = dialog->columnList();
         QCOMPARE(list->count(), 4);
         QCOMPARE(list->item(1)->checkState(), Qt::Unchecked);
@@ -480,13 +479,13 @@ private Q_SLOTS:
     {
         Fixture f;
         CustomFilterDialog *dialog = f.openCustomDialog(Adi);
-        QCOMPARE(dialog->windowTitle(), u"Özel filtre"_qs);
+        QCOMPARE(dialog->windowTitle(), u"Özel filtre"_s);
         const QStringList operators = {
-            u"eşit"_qs,         u"eşit değil"_qs,      u"küçük"_qs,     u"küçük veya eşit"_qs,
-            u"büyük"_qs,        u"büyük veya eşit"_qs, u"içerir"_qs,    u"içermez"_qs,
-            u"arasında"_qs,     u"arasında değil"_qs,  u"boşluk"_qs,    u"boşluk değil"_qs,
-            u"ile başlayan"_qs, u"ile başlamayan"_qs,  u"ile biten"_qs, u"ile bitmeyen"_qs,
-            u"içeren"_qs,       u"içermeyen"_qs};
+            u"eşit"_s,         u"eşit değil"_s,      u"küçük"_s,     u"küçük veya eşit"_s,
+            u"büyük"_s,        u"büyük veya eşit"_s, u"içerir"_s,    u"içermez"_s,
+            u"arasında"_s,     u"arasında değil"_s,  u"boşluk"_s,    u"boşluk değil"_s,
+            u"ile başlayan"_s, u"ile başlamayan"_s,  u"ile biten"_s, u"ile bitmeyen"_s,
+            u"içeren"_s,       u"içermeyen"_s};
         QStringList first;
         for (int i = 0; i < dialog->operatorBox(0)->count(); ++i)
             first.append(dialog->operatorBox(0)->itemText(i));
@@ -496,15 +495,15 @@ private Q_SLOTS:
 
         const QStringList texts = visibleTexts(dialog);
         for (const QString &expected :
-             {u"Satırları goster"_qs, u"Ürün Adı"_qs, u"VE"_qs, u"VEYA"_qs, u"Tamam"_qs,
-              u"İptal"_qs, u"Kullan _ tek karakteri temsil etmek için"_qs,
-              u"Kullan % peş peşe karakterleri temsil etmek için"_qs, u"ve"_qs})
+             {u"Satırları goster"_s, u"Ürün Adı"_s, u"VE"_s, u"VEYA"_s, u"Tamam"_s, u"İptal"_s,
+              u"Kullan _ tek karakteri temsil etmek için"_s,
+              u"Kullan % peş peşe karakterleri temsil etmek için"_s, u"ve"_s})
             QVERIFY2(texts.contains(expected), qPrintable(expected));
         verifyNoEnglish(texts);
 
-        QCOMPARE(f.grid.emptyText(), u"<Gösterilecek kayıt yok>"_qs);
-        f.grid.setEmptyText(u"Arama Sonuçları"_qs);
-        QCOMPARE(f.grid.view()->emptyText(), u"Arama Sonuçları"_qs);
+        QCOMPARE(f.grid.emptyText(), u"<Gösterilecek kayıt yok>"_s);
+        f.grid.setEmptyText(u"Arama Sonuçları"_s);
+        QCOMPARE(f.grid.view()->emptyText(), u"Arama Sonuçları"_s);
     }
 
     void buttonsChecksPicturesAndRowColours()
@@ -513,22 +512,22 @@ private Q_SLOTS:
         QList<GridColumn> columns = Fixture::columns();
         QPixmap green(16, 16);
         green.fill(Qt::green);
-        columns.append(GridColumn{.field = u"MIKTAR"_qs,
+        columns.append(GridColumn{.field = u"MIKTAR"_s,
                                   .width = 48,
                                   .kind = ColumnKind::Picture,
-                                  .pictures = {{u"VAR"_qs, QIcon(green)}}});
-        columns.append(GridColumn{.caption = u"Sepete Ekle"_qs,
+                                  .pictures = {{u"VAR"_s, QIcon(green)}}});
+        columns.append(GridColumn{.caption = u"Sepete Ekle"_s,
                                   .width = 90,
                                   .kind = ColumnKind::Button,
-                                  .buttonText = u"Sepete Ekle"_qs,
+                                  .buttonText = u"Sepete Ekle"_s,
                                   .handCursor = true});
-        columns.append(GridColumn{.field = u"ONAY"_qs,
-                                  .caption = u"Onay?"_qs,
+        columns.append(GridColumn{.field = u"ONAY"_s,
+                                  .caption = u"Onay?"_s,
                                   .width = 50,
                                   .editable = true,
                                   .kind = ColumnKind::CheckBox});
         f.model.setHorizontalHeaderLabels(
-            {u"KOD"_qs, u"ADI"_qs, u"MARKA"_qs, u"FIYATI"_qs, u"MIKTAR"_qs, u"ONAY"_qs});
+            {u"KOD"_s, u"ADI"_s, u"MARKA"_s, u"FIYATI"_s, u"MIKTAR"_s, u"ONAY"_s});
         for (int row = 0; row < f.model.rowCount(); ++row)
             f.model.setItem(row, 5, new QStandardItem);
         f.model.item(2, 5)->setData(1, Qt::EditRole);
@@ -540,7 +539,7 @@ private Q_SLOTS:
             return true;
         });
         f.grid.setRowColorizer([&f](int row) -> std::optional<RowColors> {
-            if (f.grid.value(row, u"MIKTAR") == u"YOK"_qs)
+            if (f.grid.value(row, u"MIKTAR") == u"YOK"_s)
                 return RowColors{QColor(233, 150, 122), Qt::black};
             return std::nullopt;
         });
@@ -561,12 +560,12 @@ private Q_SLOTS:
         const QRect check = view->visualRect(f.grid.proxy()->index(2, 7));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, check.center());
         QCOMPARE(edits.size(), 1);
-        QCOMPARE(edits.first(), std::make_tuple(2, u"ONAY"_qs, QVariant(0)));
+        QCOMPARE(edits.first(), std::make_tuple(2, u"ONAY"_s, QVariant(0)));
 
         // A typed edit of an editable text column goes to the same hook, as typed.
-        QVERIFY(f.grid.proxy()->setData(f.grid.proxy()->index(0, Fiyat), u"3"_qs));
-        QCOMPARE(edits.last(), std::make_tuple(4, u"FIYATI"_qs, QVariant(u"3"_qs)));
-        QVERIFY(!f.grid.proxy()->setData(f.grid.proxy()->index(0, Adi), u"x"_qs));
+        QVERIFY(f.grid.proxy()->setData(f.grid.proxy()->index(0, Fiyat), u"3"_s));
+        QCOMPARE(edits.last(), std::make_tuple(4, u"FIYATI"_s, QVariant(u"3"_s)));
+        QVERIFY(!f.grid.proxy()->setData(f.grid.proxy()->index(0, Adi), u"x"_s));
         QCOMPARE(edits.size(), 2);
 
         QCOMPARE(f.grid.proxy()->index(3, Kod).data(Qt::BackgroundRole).value<QColor>(),
@@ -603,7 +602,7 @@ private Q_SLOTS:
     {
         Fixture f;
         f.model.item(0, Adi)->setData(u"Fren Balatası ön takım sağ ve sol, seramik, "
-                                      u"sensör kablosu dahil"_qs,
+                                      u"sensör kablosu dahil"_s,
                                       Qt::EditRole);
         f.grid.setColumnWidth(Adi, 80);
         f.grid.show();
@@ -623,7 +622,7 @@ private Q_SLOTS:
         f.grid.setColumnWidth(Adi, 10);
         f.grid.bestFitColumns();
         QVERIFY(view->columnWidth(Adi)
-                >= view->fontMetrics().horizontalAdvance(u"Fren Balatası"_qs));
+                >= view->fontMetrics().horizontalAdvance(u"Fren Balatası"_s));
 
         f.grid.setColumnsFitWidth(true);
         int total = 0;
@@ -637,16 +636,16 @@ private Q_SLOTS:
         test::FakeBackend::Shared backend;
         backend.answer = [](const QString &, const sql::ParameterList &) {
             sql::ResultSet set;
-            set.columns = {sql::Column{u"KOD"_qs, sql::TypeInfo::floating()},
-                           sql::Column{u"TUTAR"_qs, sql::TypeInfo::floating()}};
-            set.rows = {{u"A"_qs, 3.0}, {u"B"_qs, 1.0}, {u"C"_qs, 2.0}};
+            set.columns = {sql::Column{u"KOD"_s, sql::TypeInfo::floating()},
+                           sql::Column{u"TUTAR"_s, sql::TypeInfo::floating()}};
+            set.rows = {{u"A"_s, 3.0}, {u"B"_s, 1.0}, {u"C"_s, 2.0}};
             sql::ExecResult result;
             result.resultSets.append(set);
             return result;
         };
         data::TDM dm{test::fakeFactory(backend)};
-        data::Query query(dm.ByteData, u"Liste"_qs);
-        query.setSql(u"select KOD, TUTAR from LISTE"_qs);
+        data::Query query(dm.ByteData, u"Liste"_s);
+        query.setSql(u"select KOD, TUTAR from LISTE"_s);
 
         DataGrid grid;
         grid.setDataset(&query);
@@ -655,10 +654,10 @@ private Q_SLOTS:
         QCOMPARE(grid.rowCount(), 3);
         // The grid's first row is the dataset's current record.
         QCOMPARE(query.recNo(), 1);
-        QCOMPARE(query.fieldByName(u"KOD").toString(), u"B"_qs);
+        QCOMPARE(query.fieldByName(u"KOD").toString(), u"B"_s);
 
         grid.view()->setCurrentIndex(grid.proxy()->index(2, 0));
-        QCOMPARE(query.fieldByName(u"KOD").toString(), u"A"_qs);
+        QCOMPARE(query.fieldByName(u"KOD").toString(), u"A"_s);
 
         query.setRecNo(2);
         QCOMPARE(grid.currentSourceRow(), 2);
@@ -673,12 +672,12 @@ private Q_SLOTS:
     void multiLineEditorKeepsCrLfLines()
     {
         QStandardItemModel model(1, 1);
-        model.setHorizontalHeaderLabels({u"NOTLAR"_qs});
-        model.setData(model.index(0, 0), u"ilk satır\r\nikinci"_qs);
+        model.setHorizontalHeaderLabels({u"NOTLAR"_s});
+        model.setData(model.index(0, 0), u"ilk satır\r\nikinci"_s);
         QString written;
         DataGrid grid;
         grid.setSourceModel(&model);
-        GridColumn notes{.field = u"NOTLAR"_qs, .caption = u"Notlar"_qs, .width = 120};
+        GridColumn notes{.field = u"NOTLAR"_s, .caption = u"Notlar"_s, .width = 120};
         notes.editable = true;
         notes.multiLineEditor = true;
         grid.setColumns({notes});
@@ -694,13 +693,13 @@ private Q_SLOTS:
         grid.view()->edit(cell);
         auto *box = grid.view()->viewport()->findChild<QPlainTextEdit *>();
         QVERIFY(box);
-        QCOMPARE(box->toPlainText(), u"ilk satır\nikinci"_qs);
+        QCOMPARE(box->toPlainText(), u"ilk satır\nikinci"_s);
         // It drops down over the rows below, wider than a narrow cell.
         QVERIFY(box->height() > grid.view()->rowHeight(0));
         QVERIFY(box->width() >= 320);
-        box->setPlainText(u"bir\niki\nüç"_qs);
+        box->setPlainText(u"bir\niki\nüç"_s);
         grid.view()->itemDelegate()->setModelData(box, grid.proxy(), cell);
-        QCOMPARE(written, u"bir\r\niki\r\nüç"_qs);
+        QCOMPARE(written, u"bir\r\niki\r\nüç"_s);
     }
 
     // A column without a pattern of its own shows its field as the dataset's
@@ -710,28 +709,27 @@ private Q_SLOTS:
         test::FakeBackend::Shared backend;
         backend.answer = [](const QString &, const sql::ParameterList &) {
             sql::ResultSet set;
-            set.columns = {sql::Column{u"TUTAR"_qs, sql::TypeInfo::floating()},
-                           sql::Column{u"FIYAT"_qs, sql::TypeInfo::floating()}};
+            set.columns = {sql::Column{u"TUTAR"_s, sql::TypeInfo::floating()},
+                           sql::Column{u"FIYAT"_s, sql::TypeInfo::floating()}};
             set.rows = {{1234.5, 0.5}};
             sql::ExecResult result;
             result.resultSets.append(set);
             return result;
         };
         data::TDM dm{test::fakeFactory(backend)};
-        data::Query query(dm.ByteData, u"Liste"_qs);
+        data::Query query(dm.ByteData, u"Liste"_s);
         query.setFieldList(
             data::parseFieldList(u"TUTAR float \"#,##0.00 TL\"; FIYAT float \"#.00\""));
-        query.setSql(u"select TUTAR, FIYAT from LISTE"_qs);
+        query.setSql(u"select TUTAR, FIYAT from LISTE"_s);
 
         DataGrid grid;
         grid.setDataset(&query);
-        grid.setColumns({GridColumn{.field = u"TUTAR"_qs, .caption = u"Tutar"_qs},
-                         GridColumn{.field = u"FIYAT"_qs,
-                                    .caption = u"Fiyat"_qs,
-                                    .displayFormat = u"0.000"_qs}});
+        grid.setColumns(
+            {GridColumn{.field = u"TUTAR"_s, .caption = u"Tutar"_s},
+             GridColumn{.field = u"FIYAT"_s, .caption = u"Fiyat"_s, .displayFormat = u"0.000"_s}});
         query.open();
-        QCOMPARE(grid.proxy()->index(0, 0).data().toString(), u"1.234,50 TL"_qs);
-        QCOMPARE(grid.proxy()->index(0, 1).data().toString(), u"0,500"_qs);
+        QCOMPARE(grid.proxy()->index(0, 0).data().toString(), u"1.234,50 TL"_s);
+        QCOMPARE(grid.proxy()->index(0, 1).data().toString(), u"0,500"_s);
     }
 };
 

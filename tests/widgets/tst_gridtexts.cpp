@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b::widgets;
 
 namespace {
@@ -48,14 +50,14 @@ struct Grid {
 
     explicit Grid(bool withRows = true)
     {
-        model.setHorizontalHeaderLabels({u"MARKA"_qs, u"FIYATI"_qs});
+        model.setHorizontalHeaderLabels({u"MARKA"_s, u"FIYATI"_s});
         if (withRows) {
-            addRow(u"BOSCH"_qs, 10.5);
+            addRow(u"BOSCH"_s, 10.5);
             addRow(QVariant(), 20.25);
         }
         grid.setSourceModel(&model);
-        GridColumn brand{.field = u"MARKA"_qs, .caption = u"Marka"_qs, .width = 80};
-        GridColumn price{.field = u"FIYATI"_qs, .caption = u"Fiyat"_qs, .width = 80};
+        GridColumn brand{.field = u"MARKA"_s, .caption = u"Marka"_s, .width = 80};
+        GridColumn price{.field = u"FIYATI"_s, .caption = u"Fiyat"_s, .width = 80};
         grid.setColumns({brand, price});
         grid.resize(400, 300);
     }
@@ -89,7 +91,7 @@ struct Grid {
         case Filter::None:
             break;
         case Filter::Value:
-            grid.setColumnFilter(Brand, ColumnFilter::byValue(u"BOSCH"_qs, u"BOSCH"_qs));
+            grid.setColumnFilter(Brand, ColumnFilter::byValue(u"BOSCH"_s, u"BOSCH"_s));
             break;
         case Filter::Blanks:
             grid.setColumnFilter(Brand, ColumnFilter::blanks());
@@ -99,17 +101,17 @@ struct Grid {
             break;
         case Filter::Between:
             grid.setColumnFilter(
-                Price, ColumnFilter::custom(FilterCondition(Op::Between, u"5"_qs, u"15"_qs)));
+                Price, ColumnFilter::custom(FilterCondition(Op::Between, u"5"_s, u"15"_s)));
             break;
         case Filter::TwoConditionsWithOr:
-            grid.setColumnFilter(Price, ColumnFilter::custom(FilterCondition(Op::Less, u"5"_qs),
-                                                             FilterCondition(Op::Greater, u"15"_qs),
-                                                             true));
+            grid.setColumnFilter(Price,
+                                 ColumnFilter::custom(FilterCondition(Op::Less, u"5"_s),
+                                                      FilterCondition(Op::Greater, u"15"_s), true));
             break;
         case Filter::TwoColumns:
             grid.setColumnFilter(Brand, ColumnFilter::nonBlanks());
             grid.setColumnFilter(
-                Price, ColumnFilter::custom(FilterCondition(Op::GreaterOrEqual, u"10"_qs)));
+                Price, ColumnFilter::custom(FilterCondition(Op::GreaterOrEqual, u"10"_s)));
             break;
         }
     }
@@ -165,7 +167,7 @@ QStringList textsShown(Grid &g, Place place)
     case Place::CustomFilterDialogRefusing: {
         g.grid.showCustomFilterDialog(Price);
         auto *dialog = g.shown<CustomFilterDialog>();
-        dialog->valueEdit(0)->setText(u"abc"_qs);
+        dialog->valueEdit(0)->setText(u"abc"_s);
         dialog->okButton()->click();
         return textsOf(dialog);
     }
@@ -209,66 +211,65 @@ private Q_SLOTS:
             QTest::newRow(name) << place << filter << text;
         };
 
-        row("grid without rows", Place::EmptyGrid, u"<Gösterilecek kayıt yok>"_qs);
+        row("grid without rows", Place::EmptyGrid, u"<Gösterilecek kayıt yok>"_s);
 
-        row("drop-down: all", Place::FilterDropDown, u"Hepsi"_qs);
-        row("drop-down: custom", Place::FilterDropDown, u"Özel..."_qs);
-        row("drop-down: blanks", Place::FilterDropDown, u"(Boş olanlar)"_qs);
-        row("drop-down: non-blanks", Place::FilterDropDown, u"(Boş olmayanlar)"_qs);
+        row("drop-down: all", Place::FilterDropDown, u"Hepsi"_s);
+        row("drop-down: custom", Place::FilterDropDown, u"Özel..."_s);
+        row("drop-down: blanks", Place::FilterDropDown, u"(Boş olanlar)"_s);
+        row("drop-down: non-blanks", Place::FilterDropDown, u"(Boş olmayanlar)"_s);
 
-        row("custom filter: title", Place::CustomFilterDialog, u"Özel filtre"_qs);
-        row("custom filter: heading", Place::CustomFilterDialog, u"Satırları goster"_qs);
-        row("custom filter: join and", Place::CustomFilterDialog, u"VE"_qs);
-        row("custom filter: join or", Place::CustomFilterDialog, u"VEYA"_qs);
+        row("custom filter: title", Place::CustomFilterDialog, u"Özel filtre"_s);
+        row("custom filter: heading", Place::CustomFilterDialog, u"Satırları goster"_s);
+        row("custom filter: join and", Place::CustomFilterDialog, u"VE"_s);
+        row("custom filter: join or", Place::CustomFilterDialog, u"VEYA"_s);
         row("custom filter: one character", Place::CustomFilterDialog,
-            u"Kullan _ tek karakteri temsil etmek için"_qs);
+            u"Kullan _ tek karakteri temsil etmek için"_s);
         row("custom filter: any characters", Place::CustomFilterDialog,
-            u"Kullan % peş peşe karakterleri temsil etmek için"_qs);
-        row("custom filter: ok", Place::CustomFilterDialog, u"Tamam"_qs);
-        row("custom filter: cancel", Place::CustomFilterDialog, u"İptal"_qs);
-        row("custom filter: invalid value", Place::CustomFilterDialogRefusing,
-            u"Geçersiz değer"_qs);
+            u"Kullan % peş peşe karakterleri temsil etmek için"_s);
+        row("custom filter: ok", Place::CustomFilterDialog, u"Tamam"_s);
+        row("custom filter: cancel", Place::CustomFilterDialog, u"İptal"_s);
+        row("custom filter: invalid value", Place::CustomFilterDialogRefusing, u"Geçersiz değer"_s);
         const std::pair<const char *, QString> operators[] = {
-            {"operator: equal", u"eşit"_qs},
-            {"operator: not equal", u"eşit değil"_qs},
-            {"operator: less", u"küçük"_qs},
-            {"operator: less or equal", u"küçük veya eşit"_qs},
-            {"operator: greater", u"büyük"_qs},
-            {"operator: greater or equal", u"büyük veya eşit"_qs},
-            {"operator: like", u"içerir"_qs},
-            {"operator: not like", u"içermez"_qs},
-            {"operator: between", u"arasında"_qs},
-            {"operator: not between", u"arasında değil"_qs},
-            {"operator: blank", u"boşluk"_qs},
-            {"operator: not blank", u"boşluk değil"_qs},
-            {"operator: begins with", u"ile başlayan"_qs},
-            {"operator: does not begin with", u"ile başlamayan"_qs},
-            {"operator: ends with", u"ile biten"_qs},
-            {"operator: does not end with", u"ile bitmeyen"_qs},
-            {"operator: contains", u"içeren"_qs},
-            {"operator: does not contain", u"içermeyen"_qs},
+            {"operator: equal", u"eşit"_s},
+            {"operator: not equal", u"eşit değil"_s},
+            {"operator: less", u"küçük"_s},
+            {"operator: less or equal", u"küçük veya eşit"_s},
+            {"operator: greater", u"büyük"_s},
+            {"operator: greater or equal", u"büyük veya eşit"_s},
+            {"operator: like", u"içerir"_s},
+            {"operator: not like", u"içermez"_s},
+            {"operator: between", u"arasında"_s},
+            {"operator: not between", u"arasında değil"_s},
+            {"operator: blank", u"boşluk"_s},
+            {"operator: not blank", u"boşluk değil"_s},
+            {"operator: begins with", u"ile başlayan"_s},
+            {"operator: does not begin with", u"ile başlamayan"_s},
+            {"operator: ends with", u"ile biten"_s},
+            {"operator: does not end with", u"ile bitmeyen"_s},
+            {"operator: contains", u"içeren"_s},
+            {"operator: does not contain", u"içermeyen"_s},
         };
         for (const auto &[name, text] : operators)
             row(name, Place::CustomFilterDialog, text);
-        row("custom filter: between joins values", Place::CustomFilterDialogBetween, u"ve"_qs);
+        row("custom filter: between joins values", Place::CustomFilterDialogBetween, u"ve"_s);
 
-        row("customisation menu: columns", Place::CustomisationMenu, u"Sütunlar"_qs);
-        row("customisation menu: customise", Place::CustomisationMenu, u"Özelleştir"_qs);
-        row("customisation dialog: title", Place::CustomisationDialog, u"Özelleştirme"_qs);
-        row("customisation dialog: columns", Place::CustomisationDialog, u"Sütunlar"_qs);
-        row("customisation dialog: ok", Place::CustomisationDialog, u"Tamam"_qs);
+        row("customisation menu: columns", Place::CustomisationMenu, u"Sütunlar"_s);
+        row("customisation menu: customise", Place::CustomisationMenu, u"Özelleştir"_s);
+        row("customisation dialog: title", Place::CustomisationDialog, u"Özelleştirme"_s);
+        row("customisation dialog: columns", Place::CustomisationDialog, u"Sütunlar"_s);
+        row("customisation dialog: ok", Place::CustomisationDialog, u"Tamam"_s);
 
-        row("filter bar: value", Place::FilterBar, u"[Marka] eşit 'BOSCH'"_qs, Filter::Value);
-        row("filter bar: blanks", Place::FilterBar, u"[Marka] boşluk"_qs, Filter::Blanks);
-        row("filter bar: non-blanks", Place::FilterBar, u"[Marka] boşluk değil"_qs,
+        row("filter bar: value", Place::FilterBar, u"[Marka] eşit 'BOSCH'"_s, Filter::Value);
+        row("filter bar: blanks", Place::FilterBar, u"[Marka] boşluk"_s, Filter::Blanks);
+        row("filter bar: non-blanks", Place::FilterBar, u"[Marka] boşluk değil"_s,
             Filter::NonBlanks);
-        row("filter bar: between", Place::FilterBar, u"[Fiyat] arasında '5' ve '15'"_qs,
+        row("filter bar: between", Place::FilterBar, u"[Fiyat] arasında '5' ve '15'"_s,
             Filter::Between);
         row("filter bar: conditions joined by or", Place::FilterBar,
-            u"[Fiyat] küçük '5' VEYA [Fiyat] büyük '15'"_qs, Filter::TwoConditionsWithOr);
+            u"[Fiyat] küçük '5' VEYA [Fiyat] büyük '15'"_s, Filter::TwoConditionsWithOr);
         row("filter bar: columns joined", Place::FilterBar,
-            u"[Marka] boşluk değil VE [Fiyat] büyük veya eşit '10'"_qs, Filter::TwoColumns);
-        row("filter bar: clear button", Place::FilterBar, u"Hepsini temizle"_qs, Filter::Value);
+            u"[Marka] boşluk değil VE [Fiyat] büyük veya eşit '10'"_s, Filter::TwoColumns);
+        row("filter bar: clear button", Place::FilterBar, u"Hepsini temizle"_s, Filter::Value);
     }
 
     void textShown()

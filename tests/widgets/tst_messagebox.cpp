@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using widgets::MessageBoxText;
 
@@ -23,9 +25,9 @@ namespace {
 // A server's error of `size` characters, in words.
 QString longServerError(qsizetype size)
 {
-    QString text = u"Msg 50000, Level 16: "_qs;
+    QString text = u"Msg 50000, Level 16: "_s;
     while (text.size() < size)
-        text += u"stok kartı kilitli "_qs;
+        text += u"stok kartı kilitli "_s;
     return text.first(size);
 }
 
@@ -35,7 +37,7 @@ QString lines(int count)
 {
     QStringList lines;
     for (int line = 1; line <= count; ++line)
-        lines.append(u"Satır %1"_qs.arg(line));
+        lines.append(u"Satır %1"_s.arg(line));
     return lines.join(u'\n');
 }
 
@@ -62,7 +64,7 @@ void whenTheBoxOpens(std::function<void(QMessageBox &)> inspect, const QString &
 // The button the box adds for its details, beside the ones the service adds.
 QPushButton *detailsButton(QMessageBox &box)
 {
-    const QStringList own{u"Tamam"_qs, u"Evet"_qs, u"Hayır"_qs};
+    const QStringList own{u"Tamam"_s, u"Evet"_s, u"Hayır"_s};
     for (QPushButton *button : box.findChildren<QPushButton *>()) {
         if (!own.contains(button->text()))
             return button;
@@ -91,14 +93,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("whole");
         QTest::addColumn<QString>("shownStart");
-        QTest::newRow("short") << u"Sipariş gönderildi."_qs << true << u"Sipariş gönderildi."_qs;
+        QTest::newRow("short") << u"Sipariş gönderildi."_s << true << u"Sipariş gönderildi."_s;
         QTest::newRow("twelve lines") << lines(12) << true << lines(12);
         QTest::newRow("thirteen lines") << lines(13) << false << lines(12);
         QTest::newRow("3000-character server error")
-            << longServerError(3000) << false << u"Msg 50000, Level 16: stok kartı"_qs;
+            << longServerError(3000) << false << u"Msg 50000, Level 16: stok kartı"_s;
         QTest::newRow("3000 digits") << QString(3000, u'9') << false << QString(100, u'9');
         QTest::newRow("long path, fits")
-            << u"/home/bayi/"_qs + QString(200, u'a') << true << QString();
+            << u"/home/bayi/"_s + QString(200, u'a') << true << QString();
     }
     void shownPart()
     {
@@ -122,7 +124,7 @@ private Q_SLOTS:
                          || text.startsWith(visible.chopped(1) + u' ') || !text.contains(u' '),
                      qPrintable(visible));
         }
-        for (const QString &run : fitted.shown.split(QRegularExpression(u"[\\s\\x{200B}]"_qs)))
+        for (const QString &run : fitted.shown.split(QRegularExpression(u"[\\s\\x{200B}]"_s)))
             QVERIFY2(run.size() <= 40, qPrintable(run));
     }
 
@@ -156,11 +158,11 @@ private Q_SLOTS:
                 QCOMPARE(detailText->toPlainText(), text);
                 QVERIFY(fitsOnScreen(box));
             },
-            question ? u"Hayır"_qs : u"Tamam"_qs);
+            question ? u"Hayır"_s : u"Tamam"_s);
         if (question)
-            QCOMPARE(dialogs.ask(u"Soru"_qs, text, dialogs::MessageIcon::Question), false);
+            QCOMPARE(dialogs.ask(u"Soru"_s, text, dialogs::MessageIcon::Question), false);
         else
-            dialogs.message(u"Hata"_qs, text, dialogs::MessageIcon::Error);
+            dialogs.message(u"Hata"_s, text, dialogs::MessageIcon::Error);
         QVERIFY(inspected);
     }
 
@@ -172,12 +174,12 @@ private Q_SLOTS:
         whenTheBoxOpens(
             [&](QMessageBox &box) {
                 inspected = true;
-                QCOMPARE(box.text(), u"Sipariş <b>gönderildi</b>."_qs);
+                QCOMPARE(box.text(), u"Sipariş <b>gönderildi</b>."_s);
                 QCOMPARE(box.textFormat(), Qt::PlainText);
                 QVERIFY(!detailsButton(box));
             },
-            u"Tamam"_qs);
-        dialogs.message(u"Bilgi"_qs, u"Sipariş <b>gönderildi</b>."_qs,
+            u"Tamam"_s);
+        dialogs.message(u"Bilgi"_s, u"Sipariş <b>gönderildi</b>."_s,
                         dialogs::MessageIcon::Information);
         QVERIFY(inspected);
     }

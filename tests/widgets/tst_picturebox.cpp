@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using widgets::PictureBox;
 
@@ -150,24 +152,24 @@ private Q_SLOTS:
         m_box->setCutOffered(true);
         const QList<QAction *> actions = m_box->contextMenuActions();
         QCOMPARE(actions.size(), 3);
-        QCOMPARE(actions.at(0)->text(), u"Kes"_qs);
+        QCOMPARE(actions.at(0)->text(), u"Kes"_s);
         for (QAction *each : actions)
             QVERIFY2(!each->isEnabled(), qPrintable(each->text()));
 
         m_box->setImage(picture(4, 4));
-        QVERIFY(!action(*m_box, u"Kes"_qs)->isEnabled());
-        QVERIFY(action(*m_box, u"Kopyala"_qs)->isEnabled());
-        QVERIFY(action(*m_box, u"Farklı Kaydet..."_qs)->isEnabled());
+        QVERIFY(!action(*m_box, u"Kes"_s)->isEnabled());
+        QVERIFY(action(*m_box, u"Kopyala"_s)->isEnabled());
+        QVERIFY(action(*m_box, u"Farklı Kaydet..."_s)->isEnabled());
 
         m_box->setCutOffered(false);
-        QCOMPARE(action(*m_box, u"Kes"_qs), nullptr);
+        QCOMPARE(action(*m_box, u"Kes"_s), nullptr);
         QCOMPARE(m_box->contextMenuActions().size(), 2);
     }
 
     void placeholderIsDrawn()
     {
         const QImage blank = m_box->grab().toImage();
-        m_box->setPlaceholderText(u"Bu Ürünün Resmi Bulunmamaktadır"_qs);
+        m_box->setPlaceholderText(u"Bu Ürünün Resmi Bulunmamaktadır"_s);
         QVERIFY(m_box->grab().toImage() != blank);
         // A picture takes the text's place.
         m_box->setImage(picture(4, 4));
@@ -181,7 +183,7 @@ private Q_SLOTS:
         const QImage image = picture(6, 5);
         m_box->setImage(image);
         QApplication::clipboard()->clear();
-        action(*m_box, u"Kopyala"_qs)->trigger();
+        action(*m_box, u"Kopyala"_s)->trigger();
         QCOMPARE(QApplication::clipboard()->image().convertToFormat(image.format()), image);
     }
 
@@ -190,11 +192,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("written"); // the file expected
         QTest::addColumn<bool>("lossless");
-        QTest::newRow("png") << u"resim.png"_qs << u"resim.png"_qs << true;
-        QTest::newRow("bmp, upper case") << u"RESIM.BMP"_qs << u"RESIM.BMP"_qs << true;
-        QTest::newRow("no ending: png") << u"resim"_qs << u"resim.png"_qs << true;
+        QTest::newRow("png") << u"resim.png"_s << u"resim.png"_s << true;
+        QTest::newRow("bmp, upper case") << u"RESIM.BMP"_s << u"RESIM.BMP"_s << true;
+        QTest::newRow("no ending: png") << u"resim"_s << u"resim.png"_s << true;
         if (QImageReader::supportedImageFormats().contains("jpeg"))
-            QTest::newRow("jpeg") << u"resim.jpg"_qs << u"resim.jpg"_qs << false;
+            QTest::newRow("jpeg") << u"resim.jpg"_s << u"resim.jpg"_s << false;
     }
 
     void save()
@@ -209,7 +211,7 @@ private Q_SLOTS:
         const dialogs::ScopedDialogService scope(answers);
         answers.answerSaveFile(dir.filePath(name));
 
-        action(*m_box, u"Farklı Kaydet..."_qs)->trigger();
+        action(*m_box, u"Farklı Kaydet..."_s)->trigger();
 
         QCOMPARE(answers.requests().size(), 1);
         QCOMPARE(answers.requests().constFirst().kind,
@@ -226,10 +228,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("cancelled") << QString() << QString();
         QTest::newRow("a folder that does not exist")
-            << u"yok/resim.png"_qs << u"Resim \"%1\" dosyasına kaydedilemedi."_qs;
+            << u"yok/resim.png"_s << u"Resim \"%1\" dosyasına kaydedilemedi."_s;
         QTest::newRow("a format it cannot write")
-            << u"resim.gif"_qs
-            << u"Resim yalnızca PNG, JPEG veya BMP dosyası olarak kaydedilebilir."_qs;
+            << u"resim.gif"_s
+            << u"Resim yalnızca PNG, JPEG veya BMP dosyası olarak kaydedilebilir."_s;
     }
 
     void saveRefused()
@@ -243,7 +245,7 @@ private Q_SLOTS:
         const QString file = dir.filePath(path);
         answers.answerSaveFile(path.isEmpty() ? std::nullopt : std::optional(file));
 
-        action(*m_box, u"Farklı Kaydet..."_qs)->trigger();
+        action(*m_box, u"Farklı Kaydet..."_s)->trigger();
 
         const QStringList expected =
             message.isEmpty() ? QStringList()

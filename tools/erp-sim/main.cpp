@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b::erpsim;
 
 namespace {
@@ -31,37 +33,36 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(
         QStringLiteral("Simulated ERP database server (TDS 7.4) over a demo ERP database file."));
     parser.addHelpOption();
-    const QCommandLineOption port(u"port"_qs, u"TCP port on 127.0.0.1; 0 picks a free one."_qs,
-                                  u"N"_qs, u"0"_qs);
-    const QCommandLineOption database(u"db"_qs, u"The demo ERP database file."_qs, u"PATH"_qs);
-    const QCommandLineOption user(u"user"_qs, u"The only login accepted (default: any)."_qs,
-                                  u"U"_qs);
-    const QCommandLineOption password(u"password"_qs, u"Its password."_qs, u"P"_qs);
-    const QCommandLineOption latency(u"latency-ms"_qs, u"Wait before every answer."_qs, u"L"_qs,
-                                     u"0"_qs);
-    const QCommandLineOption log(u"log"_qs, u"Request log, one JSON object a line."_qs, u"FILE"_qs);
+    const QCommandLineOption port(u"port"_s, u"TCP port on 127.0.0.1; 0 picks a free one."_s,
+                                  u"N"_s, u"0"_s);
+    const QCommandLineOption database(u"db"_s, u"The demo ERP database file."_s, u"PATH"_s);
+    const QCommandLineOption user(u"user"_s, u"The only login accepted (default: any)."_s, u"U"_s);
+    const QCommandLineOption password(u"password"_s, u"Its password."_s, u"P"_s);
+    const QCommandLineOption latency(u"latency-ms"_s, u"Wait before every answer."_s, u"L"_s,
+                                     u"0"_s);
+    const QCommandLineOption log(u"log"_s, u"Request log, one JSON object a line."_s, u"FILE"_s);
     const QCommandLineOption fail(
-        u"fail-request"_qs, u"Answer request N with server error MSGNO and TEXT (repeatable)."_qs,
-        u"N:MSGNO:TEXT"_qs);
-    const QCommandLineOption drop(u"drop-at"_qs,
-                                  u"Close the connection at request N (repeatable)."_qs, u"N"_qs);
+        u"fail-request"_s, u"Answer request N with server error MSGNO and TEXT (repeatable)."_s,
+        u"N:MSGNO:TEXT"_s);
+    const QCommandLineOption drop(u"drop-at"_s,
+                                  u"Close the connection at request N (repeatable)."_s, u"N"_s);
     const QCommandLineOption loseAnswer(
-        u"lose-answer-at"_qs,
-        u"Run request N, then close the connection without its answer (repeatable)."_qs, u"N"_qs);
+        u"lose-answer-at"_s,
+        u"Run request N, then close the connection without its answer (repeatable)."_s, u"N"_s);
     const QCommandLineOption certificate(
-        u"certificate"_qs, u"PEM file of the server's certificate (and its chain): offers TLS."_qs,
-        u"PEM"_qs);
-    const QCommandLineOption key(u"key"_qs, u"PEM file of the certificate's private key."_qs,
-                                 u"PEM"_qs);
+        u"certificate"_s, u"PEM file of the server's certificate (and its chain): offers TLS."_s,
+        u"PEM"_s);
+    const QCommandLineOption key(u"key"_s, u"PEM file of the certificate's private key."_s,
+                                 u"PEM"_s);
     const QCommandLineOption encrypt(
-        u"encrypt"_qs,
+        u"encrypt"_s,
         u"off: no encryption; on: encrypt what the client asks for (default with a "
-        "certificate); required: every session encrypted (Force Encryption)."_qs,
-        u"MODE"_qs);
+        "certificate); required: every session encrypted (Force Encryption)."_s,
+        u"MODE"_s);
     const QCommandLineOption handshakeFault(
-        u"handshake-fault"_qs,
-        u"stall: never answer the TLS handshake; garbage: answer it with bytes that are not TLS."_qs,
-        u"FAULT"_qs);
+        u"handshake-fault"_s,
+        u"stall: never answer the TLS handshake; garbage: answer it with bytes that are not TLS."_s,
+        u"FAULT"_s);
     parser.addOptions({port, database, user, password, latency, log, fail, drop, loseAnswer,
                        certificate, key, encrypt, handshakeFault});
     parser.process(app);
@@ -75,33 +76,33 @@ int main(int argc, char *argv[])
     bool ok = false;
     const int portNumber = parser.value(port).toInt(&ok);
     if (!ok || portNumber < 0 || portNumber > 65535)
-        return usageError(u"--port must be a number from 0 to 65535"_qs);
+        return usageError(u"--port must be a number from 0 to 65535"_s);
     config.port = quint16(portNumber);
     config.databasePath = parser.value(database);
     if (config.databasePath.isEmpty() || !QFileInfo(config.databasePath).isFile())
-        return usageError(u"--db must name an existing database file"_qs);
+        return usageError(u"--db must name an existing database file"_s);
     config.user = parser.value(user);
     config.password = parser.value(password);
     config.latencyMs = parser.value(latency).toInt(&ok);
     if (!ok || config.latencyMs < 0)
-        return usageError(u"--latency-ms must be a number of milliseconds"_qs);
+        return usageError(u"--latency-ms must be a number of milliseconds"_s);
     config.logPath = parser.value(log);
     for (const QString &option : parser.values(fail)) {
         const auto failure = FaultPlan::parseFailure(option);
         if (!failure)
-            return usageError(u"--fail-request takes N:MSGNO:TEXT, not "_qs + option);
+            return usageError(u"--fail-request takes N:MSGNO:TEXT, not "_s + option);
         config.faults.failures.insert(failure->first, failure->second);
     }
     for (const QString &option : parser.values(drop)) {
         const int request = option.toInt(&ok);
         if (!ok || request < 1)
-            return usageError(u"--drop-at takes a request number, not "_qs + option);
+            return usageError(u"--drop-at takes a request number, not "_s + option);
         config.faults.drops.insert(request);
     }
     for (const QString &option : parser.values(loseAnswer)) {
         const int request = option.toInt(&ok);
         if (!ok || request < 1)
-            return usageError(u"--lose-answer-at takes a request number, not "_qs + option);
+            return usageError(u"--lose-answer-at takes a request number, not "_s + option);
         config.faults.lostAnswers.insert(request);
     }
 
@@ -109,10 +110,10 @@ int main(int argc, char *argv[])
     config.tls.keyPath = parser.value(key);
     const bool hasCertificate = !config.tls.certificatePath.isEmpty();
     if (hasCertificate != !config.tls.keyPath.isEmpty())
-        return usageError(u"--certificate and --key go together"_qs);
+        return usageError(u"--certificate and --key go together"_s);
     const QString mode = parser.isSet(encrypt) ? parser.value(encrypt)
-                         : hasCertificate      ? u"on"_qs
-                                               : u"off"_qs;
+                         : hasCertificate      ? u"on"_s
+                                               : u"off"_s;
     if (mode == u"off")
         config.tls.offer = EncryptionOffer::None;
     else if (mode == u"on")
@@ -120,16 +121,16 @@ int main(int argc, char *argv[])
     else if (mode == u"required")
         config.tls.offer = EncryptionOffer::Forced;
     else
-        return usageError(u"--encrypt takes off, on or required, not "_qs + mode);
+        return usageError(u"--encrypt takes off, on or required, not "_s + mode);
     if (config.tls.offer != EncryptionOffer::None && !hasCertificate)
-        return usageError(u"--encrypt "_qs + mode + u" needs --certificate and --key"_qs);
+        return usageError(u"--encrypt "_s + mode + u" needs --certificate and --key"_s);
     const QString faultName = parser.value(handshakeFault);
     if (faultName == u"stall")
         config.tls.fault = HandshakeFault::Stall;
     else if (faultName == u"garbage")
         config.tls.fault = HandshakeFault::Garbage;
     else if (!faultName.isEmpty())
-        return usageError(u"--handshake-fault takes stall or garbage, not "_qs + faultName);
+        return usageError(u"--handshake-fault takes stall or garbage, not "_s + faultName);
 
     Server server(config);
     try {

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace b2b::erpsim {
 
 namespace {
@@ -226,27 +228,27 @@ Session::~Session()
 void Session::logClosed(const QString &reason)
 {
     m_context.log.write(
-        {{u"connection"_qs, m_connectionId}, {u"kind"_qs, u"closed"_qs}, {u"reason"_qs, reason}});
+        {{u"connection"_s, m_connectionId}, {u"kind"_s, u"closed"_s}, {u"reason"_s, reason}});
 }
 
 void Session::logHandshake(const QString &description)
 {
-    m_context.log.write({{u"connection"_qs, m_connectionId},
-                         {u"kind"_qs, u"tls"_qs},
-                         {u"description"_qs, description}});
+    m_context.log.write({{u"connection"_s, m_connectionId},
+                         {u"kind"_s, u"tls"_s},
+                         {u"description"_s, description}});
 }
 
 Session::Reply Session::handle(const Message &message)
 {
     const int number = m_context.countRequest(m_connectionId);
     m_requestNumber = number;
-    QJsonObject entry{{u"n"_qs, number},
-                      {u"connection"_qs, m_connectionId},
-                      {u"kind"_qs, kindName(message.type)},
-                      {u"encrypted"_qs, m_encrypted}};
+    QJsonObject entry{{u"n"_s, number},
+                      {u"connection"_s, m_connectionId},
+                      {u"kind"_s, kindName(message.type)},
+                      {u"encrypted"_s, m_encrypted}};
     Reply reply;
     if (m_context.dropsRequest(number)) {
-        entry.insert(u"fault"_qs, u"drop"_qs);
+        entry.insert(u"fault"_s, u"drop"_s);
         m_context.log.write(entry);
         return Reply{{}, false, true};
     }
@@ -264,7 +266,7 @@ Session::Reply Session::handle(const Message &message)
             out.done(DoneKind::Done, donestatus::attention);
             reply.tokens = out.finish(DoneKind::Done);
         } else if (const std::optional<ServerMessage> failure = m_context.failureFor(number)) {
-            entry.insert(u"fault"_qs, u"fail"_qs);
+            entry.insert(u"fault"_s, u"fail"_s);
             reply = injectedFailure(message, *failure);
         } else if (message.type == PacketType::SqlBatch)
             reply = handleBatch(message, entry);
@@ -276,7 +278,7 @@ Session::Reply Session::handle(const Message &message)
             throw ProtocolError(
                 QStringLiteral("%1 request after the login").arg(kindName(message.type)));
     } catch (const ProtocolError &error) {
-        entry.insert(u"error"_qs, error.message());
+        entry.insert(u"error"_s, error.message());
         m_context.log.write(entry);
         if (m_state != State::LoggedIn)
             return Reply{{}, false, true};
@@ -298,7 +300,7 @@ Session::Reply Session::handle(const Message &message)
     }
     if (m_context.losesAnswer(number)) {
         // The work is done (a commit is committed); the client never hears so.
-        entry.insert(u"fault"_qs, u"lost answer"_qs);
+        entry.insert(u"fault"_s, u"lost answer"_s);
         m_context.log.write(entry);
         return Reply{{}, false, true};
     }
@@ -312,7 +314,7 @@ Session::Reply Session::handle(const Message &message)
 Session::Reply Session::failedRequest(const Message &message, QJsonObject &entry,
                                       const QString &reason, int number)
 {
-    entry.insert(u"error"_qs, reason);
+    entry.insert(u"error"_s, reason);
     m_context.log.write(entry);
     if (m_state != State::LoggedIn)
         return Reply{{}, false, true};
@@ -328,8 +330,8 @@ Session::Reply Session::handlePrelogin(const Message &message, QJsonObject &entr
 {
     const PreloginRequest request = parsePrelogin(message.payload);
     const quint8 answer = encryptionAnswer(m_context.config.tls.offer, request.encryption);
-    entry.insert(u"encryption"_qs, request.encryption);
-    entry.insert(u"answer"_qs, encryptionName(answer));
+    entry.insert(u"encryption"_s, request.encryption);
+    entry.insert(u"answer"_s, encryptionName(answer));
     m_state = State::Login;
     Reply reply{preloginResponse(answer)};
     if (answer == encryption::off)
@@ -342,24 +344,24 @@ Session::Reply Session::handlePrelogin(const Message &message, QJsonObject &entr
 Session::Reply Session::handleLogin(const Message &message, QJsonObject &entry)
 {
     const Login7 login = parseLogin7(message.payload);
-    entry.insert(u"user"_qs, login.userName);
-    entry.insert(u"database"_qs, login.database);
-    entry.insert(u"app"_qs, login.appName);
-    entry.insert(u"host"_qs, login.hostName);
-    entry.insert(u"packetSize"_qs, qint64(login.packetSize));
-    entry.insert(u"tdsVersion"_qs, QString::number(login.tdsVersion, 16));
+    entry.insert(u"user"_s, login.userName);
+    entry.insert(u"database"_s, login.database);
+    entry.insert(u"app"_s, login.appName);
+    entry.insert(u"host"_s, login.hostName);
+    entry.insert(u"packetSize"_s, qint64(login.packetSize));
+    entry.insert(u"tdsVersion"_s, QString::number(login.tdsVersion, 16));
 
     Response out;
     const ServerConfig &config = m_context.config;
     if (const std::optional<ServerMessage> failure = m_context.failureFor(m_requestNumber)) {
-        entry.insert(u"fault"_qs, u"fail"_qs);
+        entry.insert(u"fault"_s, u"fail"_s);
         out.tokens().error(*failure);
         out.done(DoneKind::Done, donestatus::error);
         return Reply{out.finish(DoneKind::Done), true, true};
     }
     if (!config.user.isEmpty()
         && (login.userName != config.user || login.password != config.password)) {
-        entry.insert(u"error"_qs, u"login refused"_qs);
+        entry.insert(u"error"_s, u"login refused"_s);
         out.tokens().error({loginFailed, 1, loginSeverity,
                             QStringLiteral("Login failed for user '%1'.").arg(login.userName)});
         out.done(DoneKind::Done, donestatus::error);
@@ -372,7 +374,7 @@ Session::Reply Session::handleLogin(const Message &message, QJsonObject &entry)
     try {
         backend->open();
     } catch (const sql::DatabaseError &error) {
-        entry.insert(u"error"_qs, error.message());
+        entry.insert(u"error"_s, error.message());
         out.tokens().error({cannotOpenDatabase, 1, loginSeverity,
                             QStringLiteral("Cannot open database \"%1\" requested by the login. "
                                            "The login failed.")
@@ -412,7 +414,7 @@ Session::Reply Session::injectedFailure(const Message &message, const ServerMess
 Session::Reply Session::handleBatch(const Message &message, QJsonObject &entry)
 {
     const QString text = parseSqlBatch(message.payload);
-    entry.insert(u"statement"_qs, text);
+    entry.insert(u"statement"_s, text);
     Response out;
     sql::ParameterList variables;
     m_nestedCalls = {};
@@ -421,11 +423,11 @@ Session::Reply Session::handleBatch(const Message &message, QJsonObject &entry)
     try {
         runStatements(out, text, variables, false);
     } catch (const sql::DatabaseError &error) {
-        entry.insert(u"error"_qs, error.message());
+        entry.insert(u"error"_s, error.message());
         out.fail(error, DoneKind::Done);
     }
     if (m_nestedCalls.size() > 1)
-        entry.insert(u"calls"_qs, m_nestedCalls);
+        entry.insert(u"calls"_s, m_nestedCalls);
     return Reply{out.finish(DoneKind::Done)};
 }
 
@@ -552,16 +554,16 @@ void Session::changeTransaction(Response &out, TransactionRequest request)
 Session::Reply Session::handleTransaction(const Message &message, QJsonObject &entry)
 {
     const TransactionRequest request = parseTransactionRequest(message.payload);
-    entry.insert(u"request"_qs, request == TransactionRequest::Begin      ? u"begin"_qs
-                                : request == TransactionRequest::Commit   ? u"commit"_qs
-                                : request == TransactionRequest::Rollback ? u"rollback"_qs
-                                                                          : u"save"_qs);
+    entry.insert(u"request"_s, request == TransactionRequest::Begin      ? u"begin"_s
+                               : request == TransactionRequest::Commit   ? u"commit"_s
+                               : request == TransactionRequest::Rollback ? u"rollback"_s
+                                                                         : u"save"_s);
     Response out;
     try {
         changeTransaction(out, request);
         out.done(DoneKind::Done, m_transactionId != 0 ? donestatus::inTransaction : 0);
     } catch (const sql::DatabaseError &error) {
-        entry.insert(u"error"_qs, error.message());
+        entry.insert(u"error"_s, error.message());
         out.fail(error, DoneKind::Done);
     }
     return Reply{out.finish(DoneKind::Done)};
@@ -580,7 +582,7 @@ Session::Reply Session::handleRpc(const Message &message, QJsonObject &entry)
                                          == 0;
         try {
             if (call.parameters.size() > maxRpcParameters) {
-                callEntry.insert(u"parameterCount"_qs, call.parameters.size());
+                callEntry.insert(u"parameterCount"_s, call.parameters.size());
                 throw sql::DatabaseError(
                     QStringLiteral("The incoming request has too many parameters. The server "
                                    "supports a maximum of %1 parameters. Reduce the number of "
@@ -591,7 +593,7 @@ Session::Reply Session::handleRpc(const Message &message, QJsonObject &entry)
             if (isExecuteSql) {
                 executeSql(out, call, callEntry);
             } else if (call.procedureId != 0) {
-                callEntry.insert(u"procedure"_qs, QStringLiteral("id %1").arg(call.procedureId));
+                callEntry.insert(u"procedure"_s, QStringLiteral("id %1").arg(call.procedureId));
                 throw sql::DatabaseError(QStringLiteral("Could not find stored procedure 'id %1'.")
                                              .arg(call.procedureId),
                                          procedureNotFound);
@@ -599,7 +601,7 @@ Session::Reply Session::handleRpc(const Message &message, QJsonObject &entry)
                 callProcedure(out, call, callEntry);
             }
         } catch (const sql::DatabaseError &error) {
-            callEntry.insert(u"error"_qs, error.message());
+            callEntry.insert(u"error"_s, error.message());
             out.fail(error, DoneKind::DoneProc, callEntry.value(u"procedure").toString());
         }
         loggedCalls.append(callEntry);
@@ -609,7 +611,7 @@ Session::Reply Session::handleRpc(const Message &message, QJsonObject &entry)
         for (auto it = only.begin(); it != only.end(); ++it)
             entry.insert(it.key(), it.value());
     } else {
-        entry.insert(u"calls"_qs, loggedCalls);
+        entry.insert(u"calls"_s, loggedCalls);
     }
     return Reply{out.finish(DoneKind::DoneProc)};
 }
@@ -730,12 +732,12 @@ ExecuteSqlArguments readExecuteSqlArguments(const RpcCall &call, QJsonObject &en
     }
     ExecuteSqlArguments arguments;
     arguments.statement = parameters[0].value.toString();
-    entry.insert(u"statement"_qs, arguments.statement);
+    entry.insert(u"statement"_s, arguments.statement);
     if (parameters.size() > 1
         && (parameters[1].name.isEmpty()
             || parameters[1].name.compare(u"@params", Qt::CaseInsensitive) == 0)) {
         arguments.declarationText = parameters[1].value.toString();
-        entry.insert(u"params"_qs, arguments.declarationText);
+        entry.insert(u"params"_s, arguments.declarationText);
         try {
             arguments.declarations = parseParameterDeclarations(arguments.declarationText);
         } catch (const ProtocolError &error) {
@@ -761,12 +763,11 @@ ExecuteSqlArguments readExecuteSqlArguments(const RpcCall &call, QJsonObject &en
         }
         const ParameterDeclaration *declared =
             declaration >= 0 ? &arguments.declarations[declaration] : nullptr;
-        logged.append(
-            QJsonObject{{u"name"_qs, declared ? declared->name : parameter.name},
-                        {u"type"_qs, declared ? declared->type : parameter.type.sqlName()},
-                        {u"value"_qs, jsonValue(parameter.value)}});
+        logged.append(QJsonObject{{u"name"_s, declared ? declared->name : parameter.name},
+                                  {u"type"_s, declared ? declared->type : parameter.type.sqlName()},
+                                  {u"value"_s, jsonValue(parameter.value)}});
         if (!declared) {
-            entry.insert(u"parameters"_qs, logged);
+            entry.insert(u"parameters"_s, logged);
             throw sql::DatabaseError(
                 QStringLiteral("%1 is not a parameter for procedure sp_executesql.")
                     .arg(parameter.name.isEmpty() ? QString::number(i + 1) : parameter.name),
@@ -775,7 +776,7 @@ ExecuteSqlArguments readExecuteSqlArguments(const RpcCall &call, QJsonObject &en
         bindVariable(arguments.bound, arguments.boundIndex, declared->name, parameter.value);
         arguments.declarationOf.append(declaration);
     }
-    entry.insert(u"parameters"_qs, logged);
+    entry.insert(u"parameters"_s, logged);
     return arguments;
 }
 
@@ -810,7 +811,7 @@ QString boundStatementText(const QString &statement, const QString &declarationT
 
 void Session::executeSql(Response &out, const RpcCall &call, QJsonObject &entry)
 {
-    entry.insert(u"procedure"_qs, u"sp_executesql"_qs);
+    entry.insert(u"procedure"_s, u"sp_executesql"_s);
     ExecuteSqlArguments arguments = readExecuteSqlArguments(call, entry);
     const QString text = boundStatementText(arguments.statement, arguments.declarationText,
                                             arguments.declarations, arguments.boundIndex);
@@ -822,7 +823,7 @@ void Session::executeSql(Response &out, const RpcCall &call, QJsonObject &entry)
     // A request of several calls lists each of them, also when one fails.
     const auto logCalls = [&] {
         if (m_nestedCalls.size() > 1)
-            entry.insert(u"calls"_qs, m_nestedCalls);
+            entry.insert(u"calls"_s, m_nestedCalls);
     };
     try {
         runStatements(out, text, arguments.bound, true);
@@ -872,13 +873,13 @@ void Session::runNestedExecuteSql(Response &out, const sqlite::ProcedureCall &ca
                                  214);
     }
     const QString statement = arguments[0].literal.toString();
-    QJsonObject logged{{u"procedure"_qs, u"sp_executesql"_qs}, {u"statement"_qs, statement}};
+    QJsonObject logged{{u"procedure"_s, u"sp_executesql"_s}, {u"statement"_s, statement}};
     QString declarationText;
     QList<ParameterDeclaration> declarations;
     qsizetype first = 1;
     if (arguments.size() > 1 && arguments[1].parameter.isEmpty()) {
         declarationText = arguments[1].literal.toString();
-        logged.insert(u"params"_qs, declarationText);
+        logged.insert(u"params"_s, declarationText);
         try {
             declarations = parseParameterDeclarations(declarationText);
         } catch (const ProtocolError &error) {
@@ -904,11 +905,11 @@ void Session::runNestedExecuteSql(Response &out, const sqlite::ProcedureCall &ca
         }
         const QVariant value = argumentValue(argument, variables);
         bindVariable(bound, boundIndex, declared->name, value);
-        loggedParameters.append(QJsonObject{{u"name"_qs, declared->name},
-                                            {u"type"_qs, declared->type},
-                                            {u"value"_qs, jsonValue(value)}});
+        loggedParameters.append(QJsonObject{{u"name"_s, declared->name},
+                                            {u"type"_s, declared->type},
+                                            {u"value"_s, jsonValue(value)}});
     }
-    logged.insert(u"parameters"_qs, loggedParameters);
+    logged.insert(u"parameters"_s, loggedParameters);
     m_nestedCalls.append(logged);
 
     const QString text = boundStatementText(statement, declarationText, declarations, boundIndex);
@@ -939,12 +940,12 @@ void Session::logNestedProcedure(const sqlite::ProcedureCall &call,
                 ? QStringLiteral("constant")
                 : m_declaredTypes.value(argument.statementParameter.toCaseFolded());
         QJsonObject item{
-            {u"name"_qs, argument.parameter}, {u"type"_qs, type}, {u"value"_qs, jsonValue(value)}};
+            {u"name"_s, argument.parameter}, {u"type"_s, type}, {u"value"_s, jsonValue(value)}};
         if (argument.output)
-            item.insert(u"output"_qs, true);
+            item.insert(u"output"_s, true);
         parameters.append(item);
     }
-    m_nestedCalls.append(QJsonObject{{u"procedure"_qs, call.name}, {u"parameters"_qs, parameters}});
+    m_nestedCalls.append(QJsonObject{{u"procedure"_s, call.name}, {u"parameters"_s, parameters}});
 }
 
 int Session::applicationLock(const sql::ParameterList &arguments)
@@ -1002,17 +1003,17 @@ sql::ParameterList rpcProcedureArguments(const QString &name, const RpcCall &cal
 void Session::callProcedure(Response &out, const RpcCall &call, QJsonObject &entry)
 {
     const QString name = sqlite::plainProcedureName(call.procedureName);
-    entry.insert(u"procedure"_qs, name);
+    entry.insert(u"procedure"_s, name);
     QJsonArray logged;
     for (const RpcParameter &parameter : call.parameters) {
-        QJsonObject item{{u"name"_qs, parameter.name},
-                         {u"type"_qs, parameter.type.sqlName()},
-                         {u"value"_qs, jsonValue(parameter.value)}};
+        QJsonObject item{{u"name"_s, parameter.name},
+                         {u"type"_s, parameter.type.sqlName()},
+                         {u"value"_s, jsonValue(parameter.value)}};
         if (parameter.byReference)
-            item.insert(u"output"_qs, true);
+            item.insert(u"output"_s, true);
         logged.append(item);
     }
-    entry.insert(u"parameters"_qs, logged);
+    entry.insert(u"parameters"_s, logged);
     if (!m_context.catalog->hasProcedure(name)) {
         throw sql::DatabaseError(QStringLiteral("Could not find stored procedure '%1'.").arg(name),
                                  procedureNotFound);

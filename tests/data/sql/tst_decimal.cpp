@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using b2b::sql::Decimal;
 
 Q_DECLARE_METATYPE(b2b::sql::TypeInfo)
@@ -163,7 +165,7 @@ private Q_SLOTS:
         QTest::newRow("wide integer") << QVariant(qlonglong(1) << 40) << "1099511627776";
         QTest::newRow("double that binary cannot hold") << QVariant(0.1) << "0.1";
         QTest::newRow("tiny double") << QVariant(1e-7) << "0.0000001";
-        QTest::newRow("text") << QVariant(u"7.25"_qs) << "7.25";
+        QTest::newRow("text") << QVariant(u"7.25"_s) << "7.25";
         QTest::newRow("null") << QVariant() << "";
         QTest::newRow("not finite") << QVariant(qQNaN()) << "";
         QTest::newRow("a date") << QVariant(QDate(2024, 1, 1)) << "";
@@ -180,14 +182,14 @@ private Q_SLOTS:
         b2b::sql::registerDecimalMetaType();
         const QVariant v = QVariant::fromValue(Decimal::fromString(u"1234.5678"));
         QCOMPARE(v.toDouble(), 1234.5678);
-        QCOMPARE(v.toString(), u"1234.5678"_qs);
+        QCOMPARE(v.toString(), u"1234.5678"_s);
     }
 
     void parameterNamesIgnorePrefixAndCase()
     {
-        b2b::sql::ParameterList params({{u"@SFIELD1"_qs, b2b::sql::TypeInfo::byteText(200)}});
-        params.set(u":sfield1", u"FREN"_qs);
-        QCOMPARE(params.value(u"SFIELD1").toString(), u"FREN"_qs);
+        b2b::sql::ParameterList params({{u"@SFIELD1"_s, b2b::sql::TypeInfo::byteText(200)}});
+        params.set(u":sfield1", u"FREN"_s);
+        QCOMPARE(params.value(u"SFIELD1").toString(), u"FREN"_s);
         QVERIFY_THROWS_EXCEPTION(b2b::sql::DatabaseError, params.set(u"@SFIELD2", 1));
     }
 

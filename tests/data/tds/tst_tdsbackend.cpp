@@ -4,6 +4,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 
 namespace {
@@ -58,9 +60,9 @@ private Q_SLOTS:
             QVERIFY2(error.message().startsWith(
                          connectFailurePrefix
                          + u"Sunucu bağlantıyı kabul etmedi; sunucu çalışmıyor ya da adresi "
-                           "yanlış olabilir. ("_qs),
+                           "yanlış olabilir. ("_s),
                      qPrintable(error.message()));
-            QVERIFY2(error.message().contains(u"yanlış olabilir. (Unable to connect: "_qs)
+            QVERIFY2(error.message().contains(u"yanlış olabilir. (Unable to connect: "_s)
                          && error.message().endsWith(u')'),
                      qPrintable(error.message()));
             QVERIFY2(!error.message().contains(QStringLiteral("gizli")), "password shown");

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(b2b::sql::Parameter)
 
 using namespace b2b;
@@ -297,9 +299,9 @@ private Q_SLOTS:
                       sql::ParamDirection::InputOutput),
              argument("@KOD", sql::TypeInfo::text(20), empty, sql::ParamDirection::InputOutput)});
         const QList<sql::Call> calls{
-            sql::Call::statement(u"SELECT 'it''s' FROM T WHERE ID=:CID AND X=:NOTE"_qs,
+            sql::Call::statement(u"SELECT 'it''s' FROM T WHERE ID=:CID AND X=:NOTE"_s,
                                  statementParams),
-            sql::Call::procedure(u"MB_SIPARIS_INSUPD_DT"_qs, procedureParams),
+            sql::Call::procedure(u"MB_SIPARIS_INSUPD_DT"_s, procedureParams),
         };
         tds::BatchWriter writer;
         for (const sql::Call &call : calls)
@@ -319,11 +321,11 @@ private Q_SLOTS:
                  "@KOD=@o1_KOD OUTPUT;\n"
                  "SELECT 1 AS [B2B_CALL_END], @@ROWCOUNT AS [B2B_CALL_ROWS], "
                  "@o1_RETURN_VALUE AS [B2B_RETURN_STATUS], @o1_RETURNID AS [RETURNID], "
-                 "@o1_FISNO AS [FISNO], @o1_KOD AS [KOD];"_qs);
+                 "@o1_FISNO AS [FISNO], @o1_KOD AS [KOD];"_s);
         QCOMPARE(tds::parameterDeclarations(batch.parameters),
-                 u"@c0_CID int, @c1_SIRANO smallint, @c1_FISNO varchar(15)"_qs);
+                 u"@c0_CID int, @c1_SIRANO smallint, @c1_FISNO varchar(15)"_s);
         QCOMPARE(batch.parameters.first().value, QVariant(42));
-        QCOMPARE(batch.parameters.last().value, QVariant(u"A-1"_qs));
+        QCOMPARE(batch.parameters.last().value, QVariant(u"A-1"_s));
     }
 
     // An input reuses an earlier variable only when the server would get
@@ -338,32 +340,31 @@ private Q_SLOTS:
         const auto same = [](const char *name, const sql::Parameter &parameter) {
             QTest::newRow(name) << parameter << parameter << true;
         };
-        same("int", undeclared(u"A"_qs, 7));
-        same("text", undeclared(u"A"_qs, u"FREN"_qs));
-        same("double", undeclared(u"A"_qs, 0.1));
-        same("date and time", undeclared(u"A"_qs, noon));
-        same("NULL of one type", declared(u"A"_qs, sql::TypeInfo::integer(), QVariant()));
-        same("declared decimal", declared(u"A"_qs, sql::TypeInfo::decimal(18, 6), decimal("2.5")));
+        same("int", undeclared(u"A"_s, 7));
+        same("text", undeclared(u"A"_s, u"FREN"_s));
+        same("double", undeclared(u"A"_s, 0.1));
+        same("date and time", undeclared(u"A"_s, noon));
+        same("NULL of one type", declared(u"A"_s, sql::TypeInfo::integer(), QVariant()));
+        same("declared decimal", declared(u"A"_s, sql::TypeInfo::decimal(18, 6), decimal("2.5")));
         QTest::newRow("int and text of the same digits")
-            << undeclared(u"A"_qs, 5) << undeclared(u"A"_qs, u"5"_qs) << false;
+            << undeclared(u"A"_s, 5) << undeclared(u"A"_s, u"5"_s) << false;
         QTest::newRow("int and bigint")
-            << undeclared(u"A"_qs, 5) << undeclared(u"A"_qs, qint64(5)) << false;
-        QTest::newRow("int and bit")
-            << undeclared(u"A"_qs, 1) << undeclared(u"A"_qs, true) << false;
+            << undeclared(u"A"_s, 5) << undeclared(u"A"_s, qint64(5)) << false;
+        QTest::newRow("int and bit") << undeclared(u"A"_s, 1) << undeclared(u"A"_s, true) << false;
         QTest::newRow("doubles a bit apart")
-            << undeclared(u"A"_qs, 0.1) << undeclared(u"A"_qs, std::nextafter(0.1, 1.0)) << false;
+            << undeclared(u"A"_s, 0.1) << undeclared(u"A"_s, std::nextafter(0.1, 1.0)) << false;
         QTest::newRow("text in another case")
-            << undeclared(u"A"_qs, u"fren"_qs) << undeclared(u"A"_qs, u"FREN"_qs) << false;
+            << undeclared(u"A"_s, u"fren"_s) << undeclared(u"A"_s, u"FREN"_s) << false;
         QTest::newRow("times half a second apart")
-            << undeclared(u"A"_qs, noon) << undeclared(u"A"_qs, noon.addMSecs(500)) << false;
+            << undeclared(u"A"_s, noon) << undeclared(u"A"_s, noon.addMSecs(500)) << false;
         QTest::newRow("decimals of another scale")
-            << undeclared(u"A"_qs, decimal("1.5")) << undeclared(u"A"_qs, decimal("1.50")) << false;
+            << undeclared(u"A"_s, decimal("1.5")) << undeclared(u"A"_s, decimal("1.50")) << false;
         QTest::newRow("same value, declared lengths differ")
-            << declared(u"A"_qs, sql::TypeInfo::text(20), u"FREN"_qs)
-            << declared(u"A"_qs, sql::TypeInfo::text(40), u"FREN"_qs) << false;
+            << declared(u"A"_s, sql::TypeInfo::text(20), u"FREN"_s)
+            << declared(u"A"_s, sql::TypeInfo::text(40), u"FREN"_s) << false;
         QTest::newRow("NULL and empty text")
-            << declared(u"A"_qs, sql::TypeInfo::text(20), QVariant())
-            << declared(u"A"_qs, sql::TypeInfo::text(20), empty) << false;
+            << declared(u"A"_s, sql::TypeInfo::text(20), QVariant())
+            << declared(u"A"_s, sql::TypeInfo::text(20), empty) << false;
     }
 
     void equalInputsShareAVariable()
@@ -373,11 +374,11 @@ private Q_SLOTS:
         QFETCH(bool, shared);
 
         tds::BatchWriter writer;
-        QVERIFY(writer.append(sql::Call::statement(u"SELECT :A"_qs, listOf({first}))));
-        second.spec.name = u"B"_qs;
-        QVERIFY(writer.append(sql::Call::statement(u"SELECT :B"_qs, listOf({second}))));
+        QVERIFY(writer.append(sql::Call::statement(u"SELECT :A"_s, listOf({first}))));
+        second.spec.name = u"B"_s;
+        QVERIFY(writer.append(sql::Call::statement(u"SELECT :B"_s, listOf({second}))));
         const tds::BatchStatement batch = writer.batch();
-        QCOMPARE(batch.statement.contains(u"@B=@c0_A"_qs), shared);
+        QCOMPARE(batch.statement.contains(u"@B=@c0_A"_s), shared);
         // An empty text is a constant, never a variable.
         const bool secondIsConstant = second.value == QVariant(empty);
         QCOMPARE(batch.parameters.size(), shared || secondIsConstant ? 1 : 2);
@@ -389,7 +390,7 @@ private Q_SLOTS:
     void endMarkerReturnsOutputs()
     {
         sql::Call call = sql::Call::procedure(
-            u"AKS_BASKET_INSERT"_qs,
+            u"AKS_BASKET_INSERT"_s,
             listOf({returnValue(), argument("@stokid", sql::TypeInfo::integer(), 10),
                     argument("@RETURNSTKHARID", sql::TypeInfo::integer(), QVariant(),
                              sql::ParamDirection::InputOutput)}));
@@ -423,7 +424,7 @@ private Q_SLOTS:
         const auto line = [](int product) {
             const auto price = sql::TypeInfo::decimal(18, 6);
             return sql::Call::procedure(
-                u"AKS_BASKET_INSERT"_qs,
+                u"AKS_BASKET_INSERT"_s,
                 listOf({argument("@cariid", sql::TypeInfo::integer(), 1001),
                         argument("@stokid", sql::TypeInfo::integer(), product),
                         argument("@fiyat", price, decimal("12.5")),

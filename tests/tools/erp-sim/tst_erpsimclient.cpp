@@ -24,6 +24,8 @@
 #include <QTest>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using sql::Decimal;
 
@@ -65,7 +67,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_database = m_dir.filePath(u"demo.sqlite"_qs);
+        m_database = m_dir.filePath(u"demo.sqlite"_s);
         demo::SeedOptions seed;
         seed.products = 200;
         seed.picturedProducts = 8;
@@ -73,7 +75,7 @@ private Q_SLOTS:
         demo::createDemoDatabase(m_database, seed);
     }
 
-    void init() { m_logPath = m_dir.filePath(u"requests-%1.log"_qs.arg(++m_logNumber)); }
+    void init() { m_logPath = m_dir.filePath(u"requests-%1.log"_s.arg(++m_logNumber)); }
 
     void cleanup() { m_server.reset(); }
 
@@ -85,7 +87,7 @@ private Q_SLOTS:
         sql::ParameterList params;
         params.bind(u"CODE", demo::kDemoDealerCode.toString());
         const sql::ExecResult result =
-            db.execute(u"SELECT ID, KOD, ADI FROM CARI WHERE KOD = :CODE"_qs, params);
+            db.execute(u"SELECT ID, KOD, ADI FROM CARI WHERE KOD = :CODE"_s, params);
         QCOMPARE(result.resultSets.size(), 1);
         const sql::ResultSet &set = result.resultSets.first();
         QCOMPARE(set.rows.size(), 1);
@@ -94,11 +96,11 @@ private Q_SLOTS:
         QCOMPARE(set.columns[set.columnIndex(u"KOD")].type, sql::TypeInfo::text(25));
 
         const QJsonObject request = lastRequest(u"rpc");
-        QCOMPARE(request.value(u"procedure").toString(), u"sp_executesql"_qs);
+        QCOMPARE(request.value(u"procedure").toString(), u"sp_executesql"_s);
         QCOMPARE(request.value(u"statement").toString(),
-                 u"SELECT ID, KOD, ADI FROM CARI WHERE KOD = @CODE"_qs);
-        const QJsonObject code = loggedParameter(request, u"@CODE"_qs);
-        QCOMPARE(code.value(u"type").toString(), u"nvarchar(16)"_qs);
+                 u"SELECT ID, KOD, ADI FROM CARI WHERE KOD = @CODE"_s);
+        const QJsonObject code = loggedParameter(request, u"@CODE"_s);
+        QCOMPARE(code.value(u"type").toString(), u"nvarchar(16)"_s);
         QCOMPARE(code.value(u"value").toString(), demo::kDemoDealerCode.toString());
     }
 
@@ -109,9 +111,9 @@ private Q_SLOTS:
         tds::TdsBackend &db = *backend;
         sql::ParameterList params;
         params.bind(u"CODE", demo::kDemoDealerCode.toString());
-        params.bind(u"NOTE", u"şube notu"_qs);
+        params.bind(u"NOTE", u"şube notu"_s);
         const sql::ExecResult result =
-            db.execute(u"UPDATE CARI SET OZELALAN1 = :NOTE WHERE KOD = :CODE"_qs, params);
+            db.execute(u"UPDATE CARI SET OZELALAN1 = :NOTE WHERE KOD = :CODE"_s, params);
         QCOMPARE(result.rowsAffected, 1);
         QVERIFY(result.resultSets.isEmpty());
     }
@@ -127,15 +129,15 @@ private Q_SLOTS:
         local.open();
 
         const QList<sql::ParamSpec> specs{demo::returnValue(),
-                                          demo::input(u"@carigrupid"_qs, sql::TypeInfo::integer()),
-                                          demo::input(u"@SFIELD"_qs, sql::TypeInfo::byteText(200))};
+                                          demo::input(u"@carigrupid"_s, sql::TypeInfo::integer()),
+                                          demo::input(u"@SFIELD"_s, sql::TypeInfo::byteText(200))};
         sql::ParameterList remoteParams(specs);
         remoteParams.set(u"@carigrupid", 1);
-        remoteParams.set(u"@SFIELD", u"FREN"_qs);
+        remoteParams.set(u"@SFIELD", u"FREN"_s);
         sql::ParameterList localParams = remoteParams;
 
-        const sql::ExecResult viaServer = remote.callProcedure(u"stoksearch"_qs, remoteParams);
-        const sql::ExecResult embedded = local.callProcedure(u"stoksearch"_qs, localParams);
+        const sql::ExecResult viaServer = remote.callProcedure(u"stoksearch"_s, remoteParams);
+        const sql::ExecResult embedded = local.callProcedure(u"stoksearch"_s, localParams);
         QCOMPARE(viaServer.resultSets.size(), embedded.resultSets.size());
         const sql::ResultSet &got = viaServer.resultSets.first();
         const sql::ResultSet &expected = embedded.resultSets.first();
@@ -149,7 +151,7 @@ private Q_SLOTS:
                 const QVariant a = got.rows[row][column];
                 const QVariant b = expected.rows[row][column];
                 QVERIFY2(a == b || a.toString() == b.toString(),
-                         qPrintable(u"row %1 %2: %3 != %4"_qs.arg(row).arg(
+                         qPrintable(u"row %1 %2: %3 != %4"_s.arg(row).arg(
                              expected.columns[column].name, a.toString(), b.toString())));
             }
         }
@@ -157,11 +159,10 @@ private Q_SLOTS:
         QCOMPARE(remoteParams.value(u"@RETURN_VALUE").toInt(), 0);
 
         const QJsonObject request = lastRequest(u"rpc");
-        QCOMPARE(request.value(u"procedure").toString(), u"stoksearch"_qs);
+        QCOMPARE(request.value(u"procedure").toString(), u"stoksearch"_s);
         // db-lib declares an input text by its value's length, not by the declared size.
-        QCOMPARE(loggedParameter(request, u"@SFIELD"_qs).value(u"type").toString(),
-                 u"varchar(4)"_qs);
-        QCOMPARE(loggedParameter(request, u"@carigrupid"_qs).value(u"type").toString(), u"int"_qs);
+        QCOMPARE(loggedParameter(request, u"@SFIELD"_s).value(u"type").toString(), u"varchar(4)"_s);
+        QCOMPARE(loggedParameter(request, u"@carigrupid"_s).value(u"type").toString(), u"int"_s);
     }
 
     // Unused search words are empty texts, never NULL: db-lib would send a
@@ -171,25 +172,25 @@ private Q_SLOTS:
         startServer();
         const auto backend = connectedBackend();
         QList<sql::ParamSpec> specs{demo::returnValue(),
-                                    demo::input(u"@carigrupid"_qs, sql::TypeInfo::integer())};
+                                    demo::input(u"@carigrupid"_s, sql::TypeInfo::integer())};
         for (int i = 1; i <= 10; ++i)
-            specs.append(demo::input(u"@SFIELD%1"_qs.arg(i), sql::TypeInfo::byteText(200)));
+            specs.append(demo::input(u"@SFIELD%1"_s.arg(i), sql::TypeInfo::byteText(200)));
         sql::ParameterList params(specs);
         params.set(u"@carigrupid", dealerId(*backend));
         for (int i = 1; i <= 10; ++i)
-            params.set(u"@SFIELD%1"_qs.arg(i), i == 1 ? u"FREN"_qs : QString());
+            params.set(u"@SFIELD%1"_s.arg(i), i == 1 ? u"FREN"_s : QString());
 
-        const sql::ExecResult result = backend->callProcedure(u"stoksearchALL"_qs, params);
+        const sql::ExecResult result = backend->callProcedure(u"stoksearchALL"_s, params);
         QVERIFY(!result.resultSets.value(0).rows.isEmpty());
         QCOMPARE(result.returnStatus, std::optional<int>(0));
         QCOMPARE(params.value(u"@RETURN_VALUE").toInt(), 0);
 
         const QJsonObject request = lastRequest(u"rpc");
-        QCOMPARE(request.value(u"procedure").toString(), u"sp_executesql"_qs);
+        QCOMPARE(request.value(u"procedure").toString(), u"sp_executesql"_s);
         const QString statement = request.value(u"statement").toString();
         QVERIFY2(statement.contains(u"@SFIELD2=''"), qPrintable(statement));
         QVERIFY2(statement.contains(u"@SFIELD1=@SFIELD1"), qPrintable(statement));
-        QCOMPARE(loggedParameter(request, u"@SFIELD1"_qs).value(u"value").toString(), u"FREN"_qs);
+        QCOMPARE(loggedParameter(request, u"@SFIELD1"_s).value(u"value").toString(), u"FREN"_s);
     }
 
     // An order header: typed inputs, the input/output key and a Turkish
@@ -201,21 +202,21 @@ private Q_SLOTS:
         tds::TdsBackend &db = *backend;
         const int customerId = dealerId(db);
         const QList<sql::ParamSpec> specs{
-            demo::input(u"@CARIID"_qs, sql::TypeInfo::integer()),
-            demo::input(u"@FISNO"_qs, sql::TypeInfo::byteText(15)),
-            demo::input(u"@FISTAR"_qs, sql::TypeInfo::dateTime()),
-            demo::input(u"@STOKTOPLAM"_qs, sql::TypeInfo::decimal(18, 4)),
-            demo::input(u"@CARIADI"_qs, sql::TypeInfo::byteText(60)),
-            demo::inputOutput(u"@RETURNID"_qs, sql::TypeInfo::integer())};
+            demo::input(u"@CARIID"_s, sql::TypeInfo::integer()),
+            demo::input(u"@FISNO"_s, sql::TypeInfo::byteText(15)),
+            demo::input(u"@FISTAR"_s, sql::TypeInfo::dateTime()),
+            demo::input(u"@STOKTOPLAM"_s, sql::TypeInfo::decimal(18, 4)),
+            demo::input(u"@CARIADI"_s, sql::TypeInfo::byteText(60)),
+            demo::inputOutput(u"@RETURNID"_s, sql::TypeInfo::integer())};
         sql::ParameterList params(specs);
         params.set(u"@CARIID", customerId);
-        params.set(u"@FISNO", u"B2B-000042"_qs);
+        params.set(u"@FISNO", u"B2B-000042"_s);
         params.set(u"@FISTAR", QDateTime(QDate(2024, 9, 17), QTime(14, 30, 15, 500)));
         params.set(u"@STOKTOPLAM", QVariant::fromValue(Decimal::fromString(u"1234.5600")));
-        params.set(u"@CARIADI", u"ŞİŞLİ ÇAĞRI OTO ĞÜÖ"_qs);
+        params.set(u"@CARIADI", u"ŞİŞLİ ÇAĞRI OTO ĞÜÖ"_s);
         params.set(u"@RETURNID", -1);
 
-        const sql::ExecResult result = db.callProcedure(u"MB_SIPARIS_INSERT_MT_B2B"_qs, params);
+        const sql::ExecResult result = db.callProcedure(u"MB_SIPARIS_INSERT_MT_B2B"_s, params);
         const int orderId = params.value(u"@RETURNID").toInt();
         QVERIFY(orderId > 0);
         QCOMPARE(result.returnStatus, std::optional<int>(0));
@@ -223,28 +224,28 @@ private Q_SLOTS:
         sql::ParameterList key;
         key.bind(u"ID", orderId);
         const sql::ResultSet stored =
-            db.execute(u"SELECT FISNO, FISTAR, STOKTOPLAM, CARIADI FROM SIPARIS WHERE ID = :ID"_qs,
+            db.execute(u"SELECT FISNO, FISTAR, STOKTOPLAM, CARIADI FROM SIPARIS WHERE ID = :ID"_s,
                        key)
                 .resultSets.value(0);
         QCOMPARE(stored.rows.size(), 1);
-        QCOMPARE(stored.rows[0][0].toString(), u"B2B-000042"_qs);
+        QCOMPARE(stored.rows[0][0].toString(), u"B2B-000042"_s);
         QCOMPARE(stored.rows[0][1].toDateTime(),
                  QDateTime(QDate(2024, 9, 17), QTime(14, 30, 15, 500)));
         QCOMPARE(stored.rows[0][2].value<Decimal>().toDouble(), 1234.56);
-        QCOMPARE(stored.rows[0][3].toString(), u"ŞİŞLİ ÇAĞRI OTO ĞÜÖ"_qs);
+        QCOMPARE(stored.rows[0][3].toString(), u"ŞİŞLİ ÇAĞRI OTO ĞÜÖ"_s);
 
         const QJsonObject request = callOf(u"MB_SIPARIS_INSERT_MT_B2B");
         QVERIFY(!request.isEmpty());
-        const QJsonObject amount = loggedParameter(request, u"@STOKTOPLAM"_qs);
-        QCOMPARE(amount.value(u"type").toString(), u"decimal(18,4)"_qs);
-        QCOMPARE(amount.value(u"value").toString(), u"1234.5600"_qs);
-        QCOMPARE(loggedParameter(request, u"@CARIADI"_qs).value(u"value").toString(),
-                 u"ŞİŞLİ ÇAĞRI OTO ĞÜÖ"_qs);
-        QCOMPARE(loggedParameter(request, u"@FISTAR"_qs).value(u"value").toString(),
-                 u"2024-09-17 14:30:15.500"_qs);
-        const QJsonObject returnId = loggedParameter(request, u"@RETURNID"_qs);
+        const QJsonObject amount = loggedParameter(request, u"@STOKTOPLAM"_s);
+        QCOMPARE(amount.value(u"type").toString(), u"decimal(18,4)"_s);
+        QCOMPARE(amount.value(u"value").toString(), u"1234.5600"_s);
+        QCOMPARE(loggedParameter(request, u"@CARIADI"_s).value(u"value").toString(),
+                 u"ŞİŞLİ ÇAĞRI OTO ĞÜÖ"_s);
+        QCOMPARE(loggedParameter(request, u"@FISTAR"_s).value(u"value").toString(),
+                 u"2024-09-17 14:30:15.500"_s);
+        const QJsonObject returnId = loggedParameter(request, u"@RETURNID"_s);
         QVERIFY(returnId.value(u"output").toBool());
-        QCOMPARE(returnId.value(u"value").toString(), u"-1"_qs);
+        QCOMPARE(returnId.value(u"value").toString(), u"-1"_s);
     }
 
     void textRoundTrips_data()
@@ -253,18 +254,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("parameterType");
         QTest::addColumn<QString>("sent");
         QTest::addColumn<QString>("received");
-        const QString turkish = u"Iğdır ŞİŞLİ çığ öğün ÜÇ İı"_qs;
+        const QString turkish = u"Iğdır ŞİŞLİ çığ öğün ÜÇ İı"_s;
         const int unicode = int(sql::FieldType::Text);
         const int singleByte = int(sql::FieldType::ByteText);
-        QTest::newRow("nvarchar") << u"NVARCHAR(60)"_qs << unicode << turkish << turkish;
-        QTest::newRow("varchar") << u"VARCHAR(60)"_qs << singleByte << turkish << turkish;
+        QTest::newRow("nvarchar") << u"NVARCHAR(60)"_s << unicode << turkish << turkish;
+        QTest::newRow("varchar") << u"VARCHAR(60)"_s << singleByte << turkish << turkish;
         QTest::newRow("varchar parameter into nvarchar")
-            << u"NVARCHAR(60)"_qs << singleByte << turkish << turkish;
+            << u"NVARCHAR(60)"_s << singleByte << turkish << turkish;
         // Windows-1254 has no Greek: the server stores what it cannot hold as '?'.
         QTest::newRow("varchar outside the code page")
-            << u"VARCHAR(60)"_qs << unicode << u"Ω ohm €"_qs << u"? ohm €"_qs;
+            << u"VARCHAR(60)"_s << unicode << u"Ω ohm €"_s << u"? ohm €"_s;
         QTest::newRow("long nvarchar")
-            << u"NVARCHAR(0)"_qs << unicode << turkish.repeated(300) << turkish.repeated(300);
+            << u"NVARCHAR(0)"_s << unicode << turkish.repeated(300) << turkish.repeated(300);
     }
 
     void textRoundTrips()
@@ -277,10 +278,10 @@ private Q_SLOTS:
         const auto backend = connectedBackend();
         tds::TdsBackend &db = *backend;
         const sql::TypeInfo type{sql::FieldType(parameterType), 0};
-        sql::ParameterList params({{u"T"_qs, type}});
+        sql::ParameterList params({{u"T"_s, type}});
         params.set(u"T", sent);
         const sql::ResultSet set =
-            db.execute(u"SELECT :T AS \"T::%1\""_qs.arg(column), params).resultSets.value(0);
+            db.execute(u"SELECT :T AS \"T::%1\""_s.arg(column), params).resultSets.value(0);
         QCOMPARE(set.rows.size(), 1);
         QCOMPARE(set.rows[0][0].toString(), received);
     }
@@ -289,12 +290,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("declaration");
         QTest::addColumn<QString>("value");
-        QTest::newRow("decimal(18,6)") << u"DECIMAL(18,6)"_qs << u"123456789012.123456"_qs;
-        QTest::newRow("decimal(18,6) negative") << u"DECIMAL(18,6)"_qs << u"-0.000001"_qs;
+        QTest::newRow("decimal(18,6)") << u"DECIMAL(18,6)"_s << u"123456789012.123456"_s;
+        QTest::newRow("decimal(18,6) negative") << u"DECIMAL(18,6)"_s << u"-0.000001"_s;
         QTest::newRow("decimal(38,12)")
-            << u"DECIMAL(38,12)"_qs << u"12345678901234567890123456.123456789012"_qs;
+            << u"DECIMAL(38,12)"_s << u"12345678901234567890123456.123456789012"_s;
         QTest::newRow("decimal(38,12) negative")
-            << u"DECIMAL(38,12)"_qs << u"-99999999999999999999999999.999999999999"_qs;
+            << u"DECIMAL(38,12)"_s << u"-99999999999999999999999999.999999999999"_s;
     }
 
     // Both directions without a double in between: the server's answer as
@@ -311,19 +312,19 @@ private Q_SLOTS:
 
         // The literal is part of the test's own statement text, not a value.
         const sql::ResultSet set =
-            db.execute(u"SELECT '%1' AS \"D::%2\""_qs.arg(value, declaration), {})
+            db.execute(u"SELECT '%1' AS \"D::%2\""_s.arg(value, declaration), {})
                 .resultSets.value(0);
         QCOMPARE(set.rows.size(), 1);
         QCOMPARE(set.rows[0][0].value<Decimal>(), exact);
 
         sql::ParameterList params(
-            {{u"D"_qs, sql::TypeInfo::decimal(exact.precision(), exact.scale())}});
+            {{u"D"_s, sql::TypeInfo::decimal(exact.precision(), exact.scale())}});
         params.set(u"D", QVariant::fromValue(exact));
-        db.execute(u"SELECT 1 AS ONE WHERE :D IS NOT NULL"_qs, params);
-        const QJsonObject sent = loggedParameter(lastRequest(u"rpc"), u"@D"_qs);
+        db.execute(u"SELECT 1 AS ONE WHERE :D IS NOT NULL"_s, params);
+        const QJsonObject sent = loggedParameter(lastRequest(u"rpc"), u"@D"_s);
         QCOMPARE(sent.value(u"value").toString(), value);
         QCOMPARE(sent.value(u"type").toString(),
-                 u"decimal(%1,%2)"_qs.arg(exact.precision()).arg(exact.scale()));
+                 u"decimal(%1,%2)"_s.arg(exact.precision()).arg(exact.scale()));
     }
 
     void dateTimesRoundTrip_data()
@@ -343,7 +344,7 @@ private Q_SLOTS:
         sql::ParameterList params;
         params.bind(u"W", value);
         const sql::ResultSet set =
-            db.execute(u"SELECT :W AS \"W::DATETIME\", NULL AS \"N::DATETIME\""_qs, params)
+            db.execute(u"SELECT :W AS \"W::DATETIME\", NULL AS \"N::DATETIME\""_s, params)
                 .resultSets.value(0);
         QCOMPARE(set.rows.size(), 1);
         QCOMPARE(set.rows[0][0].toDateTime(), value);
@@ -364,17 +365,17 @@ private Q_SLOTS:
             byte = char(generator.bounded(256));
 
         sql::ParameterList insert;
-        insert.bind(u"NAME", u"büyük-resim.jpg"_qs);
+        insert.bind(u"NAME", u"büyük-resim.jpg"_s);
         insert.bind(u"PICTURE", picture);
         QCOMPARE(db.execute(u"INSERT INTO USER_PROGRAM (RECORDID, PARAMETRE, PROGRAM_ADI, RESIM) "
-                            "VALUES (999999, 1, :NAME, :PICTURE)"_qs,
+                            "VALUES (999999, 1, :NAME, :PICTURE)"_s,
                             insert)
                      .rowsAffected,
                  1);
         sql::ParameterList key;
-        key.bind(u"NAME", u"büyük-resim.jpg"_qs);
+        key.bind(u"NAME", u"büyük-resim.jpg"_s);
         const sql::ResultSet set =
-            db.execute(u"SELECT RESIM FROM USER_PROGRAM WHERE PROGRAM_ADI = :NAME"_qs, key)
+            db.execute(u"SELECT RESIM FROM USER_PROGRAM WHERE PROGRAM_ADI = :NAME"_s, key)
                 .resultSets.value(0);
         QCOMPARE(set.rows.size(), 1);
         QCOMPARE(set.columns[0].type, sql::TypeInfo::blob());
@@ -391,7 +392,7 @@ private Q_SLOTS:
         const auto backend = connectedBackend();
         tds::TdsBackend &db = *backend;
         try {
-            db.execute(u"SELECT COUNT(*) AS N FROM CARI"_qs, {});
+            db.execute(u"SELECT COUNT(*) AS N FROM CARI"_s, {});
             QFAIL("the dropped request must fail");
         } catch (const sql::DatabaseError &e) {
             QVERIFY2(e.message().startsWith(u"Veritabanı bağlantısı koptu: Sunucu bağlantıyı "
@@ -401,7 +402,7 @@ private Q_SLOTS:
         QVERIFY(!db.isOpen());
         db.open();
         const sql::ResultSet set =
-            db.execute(u"SELECT COUNT(*) AS N FROM CARI"_qs, {}).resultSets.value(0);
+            db.execute(u"SELECT COUNT(*) AS N FROM CARI"_s, {}).resultSets.value(0);
         QVERIFY(set.rows.value(0).value(0).toInt() > 0);
         QCOMPARE(requests(u"login").size(), 2);
     }
@@ -410,19 +411,19 @@ private Q_SLOTS:
     {
         erpsim::FaultPlan faults;
         faults.failures.insert(
-            4, erpsim::ServerMessage(50001, 1, 16, u"Stok kartı kilitli: deneme"_qs));
+            4, erpsim::ServerMessage(50001, 1, 16, u"Stok kartı kilitli: deneme"_s));
         startServer(faults);
         const auto backend = connectedBackend();
         tds::TdsBackend &db = *backend;
         try {
-            db.execute(u"SELECT 1 AS ONE"_qs, {});
+            db.execute(u"SELECT 1 AS ONE"_s, {});
             QFAIL("the failed request must throw");
         } catch (const sql::DatabaseError &e) {
-            QCOMPARE(e.message(), u"Stok kartı kilitli: deneme"_qs);
+            QCOMPARE(e.message(), u"Stok kartı kilitli: deneme"_s);
             QCOMPARE(e.serverNumber(), 50001);
         }
         QVERIFY(db.isOpen());
-        QCOMPARE(db.execute(u"SELECT 1 AS ONE"_qs, {}).resultSets.value(0).rows.size(), 1);
+        QCOMPARE(db.execute(u"SELECT 1 AS ONE"_s, {}).resultSets.value(0).rows.size(), 1);
     }
 
     void databaseErrorBecomesServerError()
@@ -431,7 +432,7 @@ private Q_SLOTS:
         const auto backend = connectedBackend();
         tds::TdsBackend &db = *backend;
         try {
-            db.execute(u"SELECT NOPE FROM CARI"_qs, {});
+            db.execute(u"SELECT NOPE FROM CARI"_s, {});
             QFAIL("an unknown column must fail");
         } catch (const sql::DatabaseError &e) {
             QVERIFY2(e.message().contains(u"NOPE"), qPrintable(e.message()));
@@ -439,12 +440,12 @@ private Q_SLOTS:
         }
         try {
             sql::ParameterList none;
-            db.callProcedure(u"YOK_BOYLE_YORDAM"_qs, none);
+            db.callProcedure(u"YOK_BOYLE_YORDAM"_s, none);
             QFAIL("an unknown procedure must fail");
         } catch (const sql::DatabaseError &e) {
             QCOMPARE(e.serverNumber(), 2812);
         }
-        QCOMPARE(db.execute(u"SELECT 1 AS ONE"_qs, {}).resultSets.value(0).rows.size(), 1);
+        QCOMPARE(db.execute(u"SELECT 1 AS ONE"_s, {}).resultSets.value(0).rows.size(), 1);
     }
 
     // A text the server's code page cannot hold fails in the library while
@@ -456,13 +457,13 @@ private Q_SLOTS:
         const auto backend = connectedBackend();
         tds::TdsBackend &db = *backend;
         const QList<sql::ParamSpec> specs{demo::returnValue(),
-                                          demo::input(u"@carigrupid"_qs, sql::TypeInfo::integer()),
-                                          demo::input(u"@SFIELD"_qs, sql::TypeInfo::byteText(200))};
+                                          demo::input(u"@carigrupid"_s, sql::TypeInfo::integer()),
+                                          demo::input(u"@SFIELD"_s, sql::TypeInfo::byteText(200))};
         sql::ParameterList params(specs);
         params.set(u"@carigrupid", 1);
-        params.set(u"@SFIELD", u"FREN 中文"_qs);
+        params.set(u"@SFIELD", u"FREN 中文"_s);
         try {
-            db.callProcedure(u"stoksearch"_qs, params);
+            db.callProcedure(u"stoksearch"_s, params);
             QFAIL("the text cannot be converted");
         } catch (const sql::DatabaseError &e) {
             QVERIFY2(e.message().contains(u"character set"), qPrintable(e.message()));
@@ -471,9 +472,9 @@ private Q_SLOTS:
         // The half-written call is gone with its session.
         QVERIFY(!db.isOpen());
         db.open();
-        params.set(u"@SFIELD", u"FREN"_qs);
-        QVERIFY(!db.callProcedure(u"stoksearch"_qs, params).resultSets.value(0).rows.isEmpty());
-        QCOMPARE(db.execute(u"SELECT 1 AS ONE"_qs, {}).resultSets.value(0).rows.size(), 1);
+        params.set(u"@SFIELD", u"FREN"_s);
+        QVERIFY(!db.callProcedure(u"stoksearch"_s, params).resultSets.value(0).rows.isEmpty());
+        QCOMPARE(db.execute(u"SELECT 1 AS ONE"_s, {}).resultSets.value(0).rows.size(), 1);
         for (const QJsonObject &entry : readLog(m_logPath))
             QVERIFY2(!entry.contains(u"error"), qPrintable(entry.value(u"error").toString()));
         QVERIFY(requests(u"attention").isEmpty());
@@ -482,13 +483,13 @@ private Q_SLOTS:
     void wrongPasswordIsRefused()
     {
         startServer();
-        tds::TdsBackend db(profile(u"yanlış"_qs), options());
+        tds::TdsBackend db(profile(u"yanlış"_s), options());
         try {
             db.open();
             QFAIL("a wrong password must be refused");
         } catch (const sql::DatabaseError &e) {
             QCOMPARE(e.message(),
-                     u"Veritabanı sunucusuna bağlanılamadı: Login failed for user 'b2b'."_qs);
+                     u"Veritabanı sunucusuna bağlanılamadı: Login failed for user 'b2b'."_s);
             QCOMPARE(e.serverNumber(), 18456);
         }
         QVERIFY(!db.isOpen());
@@ -510,7 +511,7 @@ private Q_SLOTS:
                     for (int i = 0; i < 10; ++i) {
                         sql::ParameterList params;
                         params.bind(u"I", i);
-                        if (db.execute(u"SELECT :I AS I"_qs, params)
+                        if (db.execute(u"SELECT :I AS I"_s, params)
                                 .resultSets.value(0)
                                 .rows.value(0)
                                 .value(0)
@@ -532,13 +533,13 @@ private Q_SLOTS:
     // FreeTDS's own command-line client against the simulator as a program.
     void tsqlRunsStatementAndSearch()
     {
-        const QString tsql = QStandardPaths::findExecutable(u"tsql"_qs);
+        const QString tsql = QStandardPaths::findExecutable(u"tsql"_s);
         if (tsql.isEmpty())
             QSKIP("tsql (freetds-bin) is not installed");
         QProcess simulator;
         simulator.start(QStringLiteral(B2B_ERP_SIM_PATH),
-                        {u"--port"_qs, u"0"_qs, u"--db"_qs, m_database, u"--user"_qs, kUser,
-                         u"--password"_qs, kPassword, u"--log"_qs, m_logPath});
+                        {u"--port"_s, u"0"_s, u"--db"_s, m_database, u"--user"_s, kUser,
+                         u"--password"_s, kPassword, u"--log"_s, m_logPath});
         QVERIFY(simulator.waitForStarted());
         QVERIFY(simulator.waitForReadyRead(10000));
         const QByteArray first = simulator.readLine().trimmed();
@@ -546,8 +547,8 @@ private Q_SLOTS:
         const QString port = QString::fromLatin1(first.mid(5));
 
         QProcess client;
-        client.start(tsql, {u"-H"_qs, u"127.0.0.1"_qs, u"-p"_qs, port, u"-U"_qs, kUser, u"-P"_qs,
-                            kPassword});
+        client.start(tsql,
+                     {u"-H"_s, u"127.0.0.1"_s, u"-p"_s, port, u"-U"_s, kUser, u"-P"_s, kPassword});
         QVERIFY(client.waitForStarted());
         client.write("SELECT KOD, ADI FROM CARI WHERE KOD = '120.34.001'\ngo\n"
                      "EXEC stoksearch 1, 'FREN'\ngo\nexit\n");
@@ -568,7 +569,7 @@ private Q_SLOTS:
 private:
     sql::ConnectionProfile profile(const QString &password) const
     {
-        return {u"127.0.0.1,%1"_qs.arg(m_server->port()), u"B2B"_qs, kUser, password};
+        return {u"127.0.0.1,%1"_s.arg(m_server->port()), u"B2B"_s, kUser, password};
     }
 
     static sql::BackendOptions options()
@@ -604,7 +605,7 @@ private:
     {
         sql::ParameterList params;
         params.bind(u"CODE", demo::kDemoDealerCode.toString());
-        return db.execute(u"SELECT ID FROM CARI WHERE KOD = :CODE"_qs, params)
+        return db.execute(u"SELECT ID FROM CARI WHERE KOD = :CODE"_s, params)
             .resultSets.value(0)
             .rows.value(0)
             .value(0)

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QtEndian>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using namespace b2b::erpsim;
 
@@ -45,8 +47,8 @@ QByteArray allHeaders()
 // A LOGIN7 record as a client lays it out.
 QByteArray login7(const QString &user, const QString &password, const QString &database)
 {
-    const QStringList texts{u"WS01"_qs, user,      password,  u"B2B"_qs, u"127.0.0.1"_qs,
-                            QString(),  QString(), QString(), database};
+    const QStringList texts{u"WS01"_s, user,      password,  u"B2B"_s, u"127.0.0.1"_s,
+                            QString(), QString(), QString(), database};
     constexpr int fixedSize = 36 + 9 * 4 + 6 + 3 * 4 + 4;
     ByteWriter head;
     ByteWriter data;
@@ -108,8 +110,8 @@ QByteArray executeSql(const QString &statement, const QString &declarations, QBy
     out.u16(0xFFFF);
     out.u16(procid::executeSql);
     out.u16(0);
-    out.bytes(rpcParameter(u"@stmt"_qs, nvarcharValue(statement)));
-    out.bytes(rpcParameter(u"@params"_qs, nvarcharValue(declarations)));
+    out.bytes(rpcParameter(u"@stmt"_s, nvarcharValue(statement)));
+    out.bytes(rpcParameter(u"@params"_s, nvarcharValue(declarations)));
     out.bytes(values);
     return out.take();
 }
@@ -117,7 +119,7 @@ QByteArray executeSql(const QString &statement, const QString &declarations, QBy
 // A server over an empty demo schema in `dir`, for the user "bayi".
 ServerConfig demoServer(const QTemporaryDir &dir)
 {
-    const QString path = dir.filePath(u"erp.sqlite"_qs);
+    const QString path = dir.filePath(u"erp.sqlite"_s);
     sqlite::SqliteBackend::createEmpty(path);
     {
         sqlite::SqliteBackend db(path, demo::demoCatalog());
@@ -126,8 +128,8 @@ ServerConfig demoServer(const QTemporaryDir &dir)
     }
     ServerConfig config;
     config.databasePath = path;
-    config.user = u"bayi"_qs;
-    config.password = u"doğru"_qs;
+    config.user = u"bayi"_s;
+    config.password = u"doğru"_s;
     return config;
 }
 
@@ -163,21 +165,21 @@ private Q_SLOTS:
     {
         // The documented example: "password" as a client sends it.
         const QByteArray scrambled = QByteArray::fromHex("a2a5b3a592a592a5d2a553a582a5e3a5");
-        QCOMPARE(scramblePassword(u"password"_qs), scrambled);
-        QCOMPARE(unscramblePassword(scrambled), u"password"_qs);
-        QCOMPARE(unscramblePassword(scramblePassword(u"Gizli.Şifre1"_qs)), u"Gizli.Şifre1"_qs);
+        QCOMPARE(scramblePassword(u"password"_s), scrambled);
+        QCOMPARE(unscramblePassword(scrambled), u"password"_s);
+        QCOMPARE(unscramblePassword(scramblePassword(u"Gizli.Şifre1"_s)), u"Gizli.Şifre1"_s);
     }
 
     void loginRecordIsRead()
     {
-        const Login7 login = parseLogin7(login7(u"bayi"_qs, u"Gizli.Şifre1"_qs, u"ERP"_qs));
+        const Login7 login = parseLogin7(login7(u"bayi"_s, u"Gizli.Şifre1"_s, u"ERP"_s));
         QCOMPARE(login.tdsVersion, 0x74000004u);
         QCOMPARE(login.packetSize, 4096u);
-        QCOMPARE(login.hostName, u"WS01"_qs);
-        QCOMPARE(login.userName, u"bayi"_qs);
-        QCOMPARE(login.password, u"Gizli.Şifre1"_qs);
-        QCOMPARE(login.appName, u"B2B"_qs);
-        QCOMPARE(login.database, u"ERP"_qs);
+        QCOMPARE(login.hostName, u"WS01"_s);
+        QCOMPARE(login.userName, u"bayi"_s);
+        QCOMPARE(login.password, u"Gizli.Şifre1"_s);
+        QCOMPARE(login.appName, u"B2B"_s);
+        QCOMPARE(login.database, u"ERP"_s);
     }
 
     void lyingLoginRecordIsRefused_data()
@@ -195,7 +197,7 @@ private Q_SLOTS:
     {
         QFETCH(int, offset);
         QFETCH(QByteArray, patch);
-        QByteArray record = login7(u"bayi"_qs, u"x"_qs, u"ERP"_qs);
+        QByteArray record = login7(u"bayi"_s, u"x"_s, u"ERP"_s);
         record.replace(offset, patch.size(), patch);
         QVERIFY_THROWS_EXCEPTION(ProtocolError, parseLogin7(record));
     }
@@ -247,32 +249,32 @@ private Q_SLOTS:
         decimal.u8(17);
         decimal.u8(0);                                                          // negative
         decimal.bytes(QByteArray::fromHex("15cd5b07000000000000000000000000")); // 123456789
-        const QByteArray payload = executeSql(u"SELECT @A, @B"_qs, u"@A int, @B decimal(38,12)"_qs,
-                                              QByteArray(rpcParameter(u"@A"_qs, intValue(-7))
-                                                         + rpcParameter(u"@B"_qs, decimal.data())));
+        const QByteArray payload = executeSql(u"SELECT @A, @B"_s, u"@A int, @B decimal(38,12)"_s,
+                                              QByteArray(rpcParameter(u"@A"_s, intValue(-7))
+                                                         + rpcParameter(u"@B"_s, decimal.data())));
         const QList<RpcCall> calls = parseRpc(payload);
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].procedureId, procid::executeSql);
         QCOMPARE(calls[0].parameters.size(), 4);
-        QCOMPARE(calls[0].parameters[0].value.toString(), u"SELECT @A, @B"_qs);
+        QCOMPARE(calls[0].parameters[0].value.toString(), u"SELECT @A, @B"_s);
         QCOMPARE(calls[0].parameters[2].value, QVariant(-7));
-        QCOMPARE(calls[0].parameters[3].type.sqlName(), u"decimal(38,12)"_qs);
+        QCOMPARE(calls[0].parameters[3].type.sqlName(), u"decimal(38,12)"_s);
         QCOMPARE(calls[0].parameters[3].value.value<sql::Decimal>().toString(),
-                 u"-0.000123456789"_qs);
+                 u"-0.000123456789"_s);
     }
 
     void brokenRpcIsRefused_data()
     {
         QTest::addColumn<QByteArray>("payload");
         const QByteArray good =
-            executeSql(u"SELECT @A"_qs, u"@A int"_qs, rpcParameter(u"@A"_qs, intValue(1)));
+            executeSql(u"SELECT @A"_s, u"@A int"_s, rpcParameter(u"@A"_s, intValue(1)));
         QTest::newRow("cut short") << good.left(good.size() - 2);
         QTest::newRow("unknown type") << executeSql(
-            u"SELECT 1"_qs, QString(), rpcParameter(u"@A"_qs, QByteArray("\x99\x01", 2)));
+            u"SELECT 1"_s, QString(), rpcParameter(u"@A"_s, QByteArray("\x99\x01", 2)));
         QTest::newRow("headers longer than the message") << QByteArray("\xFF\x00\x00\x00", 4);
         QTest::newRow("text length past the end") << executeSql(
-            u"SELECT 1"_qs, QString(),
-            rpcParameter(u"@A"_qs, QByteArray("\xE7\x10\x00\x1F\x04\xD0\x00\x00\xF0\x00", 10)));
+            u"SELECT 1"_s, QString(),
+            rpcParameter(u"@A"_s, QByteArray("\xE7\x10\x00\x1F\x04\xD0\x00\x00\xF0\x00", 10)));
     }
 
     void brokenRpcIsRefused()
@@ -302,13 +304,13 @@ private Q_SLOTS:
         QTest::newRow("datetime") << int(typecode::dateTimeN) << 8 << 0 << 0
                                   << QVariant(QDateTime(QDate(1753, 1, 1), QTime(0, 0, 0, 10)));
         QTest::newRow("nvarchar") << int(typecode::nVarChar) << 80 << 0 << 0
-                                  << QVariant(u"Iğdır ŞİŞLİ"_qs);
+                                  << QVariant(u"Iğdır ŞİŞLİ"_s);
         QTest::newRow("varchar") << int(typecode::bigVarChar) << 40 << 0 << 0
-                                 << QVariant(u"Iğdır ŞİŞLİ"_qs);
+                                 << QVariant(u"Iğdır ŞİŞLİ"_s);
         QTest::newRow("varchar empty")
-            << int(typecode::bigVarChar) << 40 << 0 << 0 << QVariant(QString(u""_qs));
+            << int(typecode::bigVarChar) << 40 << 0 << 0 << QVariant(QString(u""_s));
         QTest::newRow("nvarchar(max)") << int(typecode::nVarChar) << int(maxTypeLength) << 0 << 0
-                                       << QVariant(u"ç"_qs.repeated(20000));
+                                       << QVariant(u"ç"_s.repeated(20000));
         QTest::newRow("varbinary(max)") << int(typecode::bigVarBinary) << int(maxTypeLength) << 0
                                         << 0 << QVariant(QByteArray(100000, '\x7f'));
         QTest::newRow("null int") << int(typecode::intN) << 4 << 0 << 0 << QVariant();
@@ -349,7 +351,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, writeValue(out, percent, tooLarge));
         // Result columns are widened for what the embedded database really holds.
         const WireType widened =
-            fittedType(WireType{typecode::nVarChar, 10}, {QVariant(u"on iki harf"_qs)});
+            fittedType(WireType{typecode::nVarChar, 10}, {QVariant(u"on iki harf"_s)});
         QCOMPARE(widened.maxLength, 22u);
     }
 
@@ -358,32 +360,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QStringList>("undeclared");
-        QTest::newRow("plain") << u"SELECT * FROM CARI WHERE KOD=@code AND ID=@ID"_qs
-                               << u"SELECT * FROM CARI WHERE KOD=:code AND ID=:ID"_qs
+        QTest::newRow("plain") << u"SELECT * FROM CARI WHERE KOD=@code AND ID=@ID"_s
+                               << u"SELECT * FROM CARI WHERE KOD=:code AND ID=:ID"_s
                                << QStringList();
         QTest::newRow("literal and comment stay")
-            << u"SELECT '@ID' /* @ID */ , @ID -- @ID"_qs
-            << u"SELECT '@ID' /* @ID */ , :ID -- @ID"_qs << QStringList();
+            << u"SELECT '@ID' /* @ID */ , @ID -- @ID"_s << u"SELECT '@ID' /* @ID */ , :ID -- @ID"_s
+            << QStringList();
         QTest::newRow("system function stays")
-            << u"SELECT @@ROWCOUNT, @ID"_qs << u"SELECT @@ROWCOUNT, :ID"_qs << QStringList();
+            << u"SELECT @@ROWCOUNT, @ID"_s << u"SELECT @@ROWCOUNT, :ID"_s << QStringList();
         QTest::newRow("named EXEC argument")
-            << u"EXEC stoksearch @carigrupid=@ID, @SFIELD=@code"_qs
-            << u"EXEC stoksearch @carigrupid=:ID, @SFIELD=:code"_qs << QStringList();
+            << u"EXEC stoksearch @carigrupid=@ID, @SFIELD=@code"_s
+            << u"EXEC stoksearch @carigrupid=:ID, @SFIELD=:code"_s << QStringList();
         QTest::newRow("status variable of EXEC")
-            << u"EXEC @ID = [stoksearch] @carigrupid=@ID"_qs
-            << u"EXEC :ID = [stoksearch] @carigrupid=:ID"_qs << QStringList();
+            << u"EXEC @ID = [stoksearch] @carigrupid=@ID"_s
+            << u"EXEC :ID = [stoksearch] @carigrupid=:ID"_s << QStringList();
         QTest::newRow("EXEC after another statement")
-            << u"SET @code=''; EXEC stoksearch @SFIELD=@code OUTPUT"_qs
-            << u"SET :code=''; EXEC stoksearch @SFIELD=:code OUTPUT"_qs << QStringList();
+            << u"SET @code=''; EXEC stoksearch @SFIELD=@code OUTPUT"_s
+            << u"SET :code=''; EXEC stoksearch @SFIELD=:code OUTPUT"_s << QStringList();
         QTest::newRow("undeclared variable")
-            << u"SELECT @X, @ID"_qs << u"SELECT @X, :ID"_qs << QStringList{u"@X"_qs};
+            << u"SELECT @X, @ID"_s << u"SELECT @X, :ID"_s << QStringList{u"@X"_s};
         QTest::newRow("variable of a DECLARE")
-            << u"DECLARE @R int, @S nvarchar(20); EXEC @R = stoksearch @SFIELD=@S OUTPUT"_qs
-            << u"DECLARE :R int, :S nvarchar(20); EXEC :R = stoksearch @SFIELD=:S OUTPUT"_qs
+            << u"DECLARE @R int, @S nvarchar(20); EXEC @R = stoksearch @SFIELD=@S OUTPUT"_s
+            << u"DECLARE :R int, :S nvarchar(20); EXEC :R = stoksearch @SFIELD=:S OUTPUT"_s
             << QStringList();
         QTest::newRow("variable used before its DECLARE")
-            << u"SELECT @R; DECLARE @R int; SELECT @R"_qs
-            << u"SELECT @R; DECLARE :R int; SELECT :R"_qs << QStringList{u"@R"_qs};
+            << u"SELECT @R; DECLARE @R int; SELECT @R"_s
+            << u"SELECT @R; DECLARE :R int; SELECT :R"_s << QStringList{u"@R"_s};
     }
 
     void markersOfStatements()
@@ -392,7 +394,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QFETCH(QStringList, undeclared);
         QStringList found;
-        QCOMPARE(toDataLayerMarkers(statement, {u"ID"_qs, u"CODE"_qs}, &found), expected);
+        QCOMPARE(toDataLayerMarkers(statement, {u"ID"_s, u"CODE"_s}, &found), expected);
         QCOMPARE(found, undeclared);
     }
 
@@ -401,29 +403,29 @@ private Q_SLOTS:
         const QList<BatchStatement> statements =
             splitBatch(u"SET TEXTSIZE 2147483647; SELECT ';' AS X;EXEC dbo.stoksearch;1 1, 'a'; "
                        "USE [ERP]; BEGIN TRAN; COMMIT TRANSACTION;; "
-                       "DECLARE :R int, :P decimal(18, 6)"_qs);
+                       "DECLARE :R int, :P decimal(18, 6)"_s);
         QCOMPARE(statements.size(), 7);
         QCOMPARE(statements[0].kind, StatementKind::SessionSetting);
-        QCOMPARE(statements[1].text, u"SELECT ';' AS X"_qs);
+        QCOMPARE(statements[1].text, u"SELECT ';' AS X"_s);
         QCOMPARE(statements[2].kind, StatementKind::Exec);
-        QCOMPARE(statements[2].text, u"EXEC dbo.stoksearch;1 1, 'a'"_qs);
+        QCOMPARE(statements[2].text, u"EXEC dbo.stoksearch;1 1, 'a'"_s);
         QCOMPARE(statements[3].kind, StatementKind::UseDatabase);
-        QCOMPARE(statements[3].argument, u"ERP"_qs);
+        QCOMPARE(statements[3].argument, u"ERP"_s);
         QCOMPARE(statements[4].kind, StatementKind::BeginTransaction);
         QCOMPARE(statements[5].kind, StatementKind::Commit);
         QCOMPARE(statements[6].kind, StatementKind::Declare);
         QCOMPARE(statements[6].declarations.size(), 2);
-        QCOMPARE(statements[6].declarations[0].name, u"@R"_qs);
-        QCOMPARE(statements[6].declarations[1].type, u"decimal(18, 6)"_qs);
+        QCOMPARE(statements[6].declarations[0].name, u"@R"_s);
+        QCOMPARE(statements[6].declarations[1].type, u"decimal(18, 6)"_s);
         // The client never gives a variable its value in the DECLARE.
-        QCOMPARE(splitBatch(u"DECLARE :R int = 1"_qs).constFirst().kind, StatementKind::Query);
+        QCOMPARE(splitBatch(u"DECLARE :R int = 1"_s).constFirst().kind, StatementKind::Query);
 
         const QList<ParameterDeclaration> declared =
-            parseParameterDeclarations(u"@A int, @B decimal(18, 6), @C nvarchar(20) OUTPUT"_qs);
+            parseParameterDeclarations(u"@A int, @B decimal(18, 6), @C nvarchar(20) OUTPUT"_s);
         QCOMPARE(declared.size(), 3);
-        QCOMPARE(declared[1].type, u"decimal(18, 6)"_qs);
+        QCOMPARE(declared[1].type, u"decimal(18, 6)"_s);
         QVERIFY(declared[2].output);
-        QCOMPARE(declared[2].type, u"nvarchar(20)"_qs);
+        QCOMPARE(declared[2].type, u"nvarchar(20)"_s);
     }
 
     // A statement the embedded database cannot run costs that request only;
@@ -433,26 +435,26 @@ private Q_SLOTS:
         QTemporaryDir dir;
         ServerContext context(demoServer(dir));
         Session session(context, 1);
-        QVERIFY(!session.handle({PacketType::Login7, login7(u"bayi"_qs, u"doğru"_qs, u"ERP"_qs)})
-                     .close);
+        QVERIFY(
+            !session.handle({PacketType::Login7, login7(u"bayi"_s, u"doğru"_s, u"ERP"_s)}).close);
 
         const Session::Reply unreadable = session.handle(
-            {PacketType::Rpc, executeSql(u"EXEC stoksearch @carigrupid=@A @SFIELD=''"_qs,
-                                         u"@A int"_qs, rpcParameter(u"@A"_qs, intValue(1)))});
+            {PacketType::Rpc, executeSql(u"EXEC stoksearch @carigrupid=@A @SFIELD=''"_s,
+                                         u"@A int"_s, rpcParameter(u"@A"_s, intValue(1)))});
         QVERIFY(!unreadable.close);
         QCOMPARE(readAnswer(unreadable.tokens).errorNumber, 50000);
         QVERIFY(readAnswer(unreadable.tokens).lastDoneStatus & 0x02);
 
         const QByteArray values =
-            rpcParameter(u"@A"_qs, intValue(21)) + rpcParameter(u"@B"_qs, intValue(0), true);
+            rpcParameter(u"@A"_s, intValue(21)) + rpcParameter(u"@B"_s, intValue(0), true);
         const Session::Reply doubled =
-            session.handle({PacketType::Rpc, executeSql(u"SET @B = @A * 2"_qs,
-                                                        u"@A int, @B int OUTPUT"_qs, values)});
+            session.handle({PacketType::Rpc,
+                            executeSql(u"SET @B = @A * 2"_s, u"@A int, @B int OUTPUT"_s, values)});
         QVERIFY(!doubled.close);
         ByteWriter returned; // RETURNVALUE of the fourth RPC parameter, output status
         returned.u8(0xAC);
         returned.u16(4);
-        returned.bVarChar(u"@B"_qs);
+        returned.bVarChar(u"@B"_s);
         returned.u8(0x01);
         returned.u32(0);
         returned.u16(0x0001);
@@ -474,13 +476,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("values");
         QTest::addColumn<int>("error");
         QTest::newRow("declared, set and read")
-            << u"DECLARE @R int, @N int; SET @R = @P0 * 2; SELECT @R AS R, @N AS N"_qs << 1 << 0;
-        QTest::newRow("declared twice") << u"DECLARE @P0 int"_qs << 1 << 134;
-        QTest::newRow("declared with a value") << u"DECLARE @R int = 1"_qs << 1 << 50000;
-        QTest::newRow("read before the DECLARE")
-            << u"SELECT @R AS R; DECLARE @R int"_qs << 1 << 137;
-        QTest::newRow("at the parameter limit") << u"SELECT 1 AS X"_qs << 2098 << 0;
-        QTest::newRow("over the parameter limit") << u"SELECT 1 AS X"_qs << 2099 << 8003;
+            << u"DECLARE @R int, @N int; SET @R = @P0 * 2; SELECT @R AS R, @N AS N"_s << 1 << 0;
+        QTest::newRow("declared twice") << u"DECLARE @P0 int"_s << 1 << 134;
+        QTest::newRow("declared with a value") << u"DECLARE @R int = 1"_s << 1 << 50000;
+        QTest::newRow("read before the DECLARE") << u"SELECT @R AS R; DECLARE @R int"_s << 1 << 137;
+        QTest::newRow("at the parameter limit") << u"SELECT 1 AS X"_s << 2098 << 0;
+        QTest::newRow("over the parameter limit") << u"SELECT 1 AS X"_s << 2099 << 8003;
     }
 
     void executeSqlDeclaresVariables()
@@ -491,14 +492,14 @@ private Q_SLOTS:
         QTemporaryDir dir;
         ServerContext context(demoServer(dir));
         Session session(context, 1);
-        QVERIFY(!session.handle({PacketType::Login7, login7(u"bayi"_qs, u"doğru"_qs, u"ERP"_qs)})
-                     .close);
+        QVERIFY(
+            !session.handle({PacketType::Login7, login7(u"bayi"_s, u"doğru"_s, u"ERP"_s)}).close);
 
         QStringList declarations;
         QByteArray bound;
         for (int i = 0; i < values; ++i) {
-            declarations.append(u"@P%1 int"_qs.arg(i));
-            bound += rpcParameter(u"@P%1"_qs.arg(i), intValue(21 + i));
+            declarations.append(u"@P%1 int"_s.arg(i));
+            bound += rpcParameter(u"@P%1"_s.arg(i), intValue(21 + i));
         }
         const Session::Reply reply = session.handle(
             {PacketType::Rpc, executeSql(statement, declarations.join(u", "), bound)});
@@ -565,8 +566,8 @@ private Q_SLOTS:
         QFETCH(bool, loginOnly);
         QTemporaryDir dir;
         const testpki::TestCertificates files = testpki::writeTestCertificates(dir.path(), false);
-        const b2b::tdstls::ServerCredentials credentials(files.certificate(u"server"_qs),
-                                                         files.key(u"server"_qs));
+        const b2b::tdstls::ServerCredentials credentials(files.certificate(u"server"_s),
+                                                         files.key(u"server"_s));
         TlsTransport transport(&credentials);
         transport.startHandshake(loginOnly);
         b2b::tdstls::Endpoint client(b2b::tdstls::Endpoint::Role::Client);
@@ -638,8 +639,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, wire);
         QTemporaryDir dir;
         const testpki::TestCertificates files = testpki::writeTestCertificates(dir.path(), false);
-        const b2b::tdstls::ServerCredentials credentials(files.certificate(u"server"_qs),
-                                                         files.key(u"server"_qs));
+        const b2b::tdstls::ServerCredentials credentials(files.certificate(u"server"_s),
+                                                         files.key(u"server"_s));
         TlsTransport transport(&credentials);
         transport.startHandshake(false);
         QVERIFY_THROWS_EXCEPTION(ProtocolError, transport.receive(wire));
@@ -653,17 +654,17 @@ private Q_SLOTS:
         Session refused(context, 1);
         QVERIFY(refused.handle({PacketType::Prelogin, preloginResponse()}).send);
         const Session::Reply wrong =
-            refused.handle({PacketType::Login7, login7(u"bayi"_qs, u"yanlış"_qs, u"ERP"_qs)});
+            refused.handle({PacketType::Login7, login7(u"bayi"_s, u"yanlış"_s, u"ERP"_s)});
         QVERIFY(wrong.close);
         QCOMPARE(readAnswer(wrong.tokens).errorNumber, 18456);
 
         Session early(context, 2);
-        QVERIFY(early.handle({PacketType::SqlBatch, allHeaders() + toUtf16Bytes(u"SELECT 1"_qs)})
-                    .close);
+        QVERIFY(
+            early.handle({PacketType::SqlBatch, allHeaders() + toUtf16Bytes(u"SELECT 1"_s)}).close);
 
         Session session(context, 3);
         const Session::Reply login =
-            session.handle({PacketType::Login7, login7(u"bayi"_qs, u"doğru"_qs, u"ERP"_qs)});
+            session.handle({PacketType::Login7, login7(u"bayi"_s, u"doğru"_s, u"ERP"_s)});
         QVERIFY(!login.close);
         QVERIFY(login.tokens.contains(char(0xAD))); // LOGINACK
         QCOMPARE(session.packetSize(), 4096);
@@ -675,13 +676,13 @@ private Q_SLOTS:
         QVERIFY(readAnswer(odd.tokens).lastDoneStatus & 0x02);
 
         const Session::Reply undeclared =
-            session.handle({PacketType::Rpc, executeSql(u"SELECT @X"_qs, u"@A int"_qs,
-                                                        rpcParameter(u"@A"_qs, intValue(1)))});
+            session.handle({PacketType::Rpc, executeSql(u"SELECT @X"_s, u"@A int"_s,
+                                                        rpcParameter(u"@A"_s, intValue(1)))});
         QCOMPARE(readAnswer(undeclared.tokens).errorNumber, 137);
 
         const Session::Reply selected =
-            session.handle({PacketType::Rpc, executeSql(u"SELECT @A AS A"_qs, u"@A int"_qs,
-                                                        rpcParameter(u"@A"_qs, intValue(5)))});
+            session.handle({PacketType::Rpc, executeSql(u"SELECT @A AS A"_s, u"@A int"_s,
+                                                        rpcParameter(u"@A"_s, intValue(5)))});
         QCOMPARE(readAnswer(selected.tokens).firstToken, quint8(0x81)); // COLMETADATA
         QCOMPARE(quint8(selected.tokens.at(selected.tokens.size() - 13)), quint8(0xFE)); // DONEPROC
         QCOMPARE(readAnswer(selected.tokens).lastDoneStatus, quint16(0));

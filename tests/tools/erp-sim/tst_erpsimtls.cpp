@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace b2b;
 using Mode = sql::EncryptionOptions::Mode;
 using Offer = erpsim::EncryptionOffer;
@@ -41,72 +43,72 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_database = m_dir.filePath(u"demo.sqlite"_qs);
+        m_database = m_dir.filePath(u"demo.sqlite"_s);
         demo::SeedOptions seed;
         seed.products = 60;
         seed.picturedProducts = 0;
         seed.referenceDate = QDate(2024, 9, 17);
         demo::createDemoDatabase(m_database, seed);
-        QVERIFY(QDir().mkpath(m_dir.filePath(u"pki"_qs)));
-        m_certificates = testpki::writeTestCertificates(m_dir.filePath(u"pki"_qs));
+        QVERIFY(QDir().mkpath(m_dir.filePath(u"pki"_s)));
+        m_certificates = testpki::writeTestCertificates(m_dir.filePath(u"pki"_s));
     }
 
-    void init() { m_logPath = m_dir.filePath(u"requests-%1.log"_qs.arg(++m_logNumber)); }
+    void init() { m_logPath = m_dir.filePath(u"requests-%1.log"_s.arg(++m_logNumber)); }
     void cleanup() { m_server.reset(); }
 
     // The whole work of a dealer over an encrypted, verified link: every
     // request after the PRELOGIN arrives inside TLS.
     void encryptedSessionSearchesAndOrders()
     {
-        startServer(u"server"_qs, Offer::Available);
+        startServer(u"server"_s, Offer::Available);
         tds::TdsBackend db(profile(), options(verified()));
         db.open();
 
         sql::ParameterList search(QList<sql::ParamSpec>{
-            demo::returnValue(), demo::input(u"@carigrupid"_qs, sql::TypeInfo::integer()),
-            demo::input(u"@SFIELD"_qs, sql::TypeInfo::byteText(200))});
+            demo::returnValue(), demo::input(u"@carigrupid"_s, sql::TypeInfo::integer()),
+            demo::input(u"@SFIELD"_s, sql::TypeInfo::byteText(200))});
         search.set(u"@carigrupid", 1);
-        search.set(u"@SFIELD", u"FREN"_qs);
-        QVERIFY(!db.callProcedure(u"stoksearch"_qs, search).resultSets.value(0).rows.isEmpty());
+        search.set(u"@SFIELD", u"FREN"_s);
+        QVERIFY(!db.callProcedure(u"stoksearch"_s, search).resultSets.value(0).rows.isEmpty());
 
         sql::ParameterList dealer;
         dealer.bind(u"CODE", demo::kDemoDealerCode.toString());
-        const int customerId = db.execute(u"SELECT ID FROM CARI WHERE KOD = :CODE"_qs, dealer)
+        const int customerId = db.execute(u"SELECT ID FROM CARI WHERE KOD = :CODE"_s, dealer)
                                    .resultSets.value(0)
                                    .rows.value(0)
                                    .value(0)
                                    .toInt();
         db.beginTransaction();
         sql::ParameterList order(
-            QList<sql::ParamSpec>{demo::input(u"@CARIID"_qs, sql::TypeInfo::integer()),
-                                  demo::input(u"@FISNO"_qs, sql::TypeInfo::byteText(15)),
-                                  demo::input(u"@FISTAR"_qs, sql::TypeInfo::dateTime()),
-                                  demo::input(u"@STOKTOPLAM"_qs, sql::TypeInfo::decimal(18, 4)),
-                                  demo::input(u"@CARIADI"_qs, sql::TypeInfo::byteText(60)),
-                                  demo::inputOutput(u"@RETURNID"_qs, sql::TypeInfo::integer())});
+            QList<sql::ParamSpec>{demo::input(u"@CARIID"_s, sql::TypeInfo::integer()),
+                                  demo::input(u"@FISNO"_s, sql::TypeInfo::byteText(15)),
+                                  demo::input(u"@FISTAR"_s, sql::TypeInfo::dateTime()),
+                                  demo::input(u"@STOKTOPLAM"_s, sql::TypeInfo::decimal(18, 4)),
+                                  demo::input(u"@CARIADI"_s, sql::TypeInfo::byteText(60)),
+                                  demo::inputOutput(u"@RETURNID"_s, sql::TypeInfo::integer())});
         order.set(u"@CARIID", customerId);
-        order.set(u"@FISNO", u"B2B-TLS-1"_qs);
+        order.set(u"@FISNO", u"B2B-TLS-1"_s);
         order.set(u"@FISTAR", QDateTime(QDate(2024, 9, 17), QTime(9, 0)));
         order.set(u"@STOKTOPLAM", QVariant::fromValue(sql::Decimal::fromString(u"99.5000")));
-        order.set(u"@CARIADI", u"ŞİŞLİ OTO"_qs);
+        order.set(u"@CARIADI", u"ŞİŞLİ OTO"_s);
         order.set(u"@RETURNID", -1);
-        db.callProcedure(u"MB_SIPARIS_INSERT_MT_B2B"_qs, order);
+        db.callProcedure(u"MB_SIPARIS_INSERT_MT_B2B"_s, order);
         db.commitTransaction();
         const int orderId = order.value(u"@RETURNID").toInt();
         QVERIFY(orderId > 0);
 
         sql::ParameterList key;
         key.bind(u"ID", orderId);
-        QCOMPARE(db.execute(u"SELECT FISNO FROM SIPARIS WHERE ID = :ID"_qs, key)
+        QCOMPARE(db.execute(u"SELECT FISNO FROM SIPARIS WHERE ID = :ID"_s, key)
                      .resultSets.value(0)
                      .rows.value(0)
                      .value(0)
                      .toString(),
-                 u"B2B-TLS-1"_qs);
+                 u"B2B-TLS-1"_s);
 
         const QList<QJsonObject> log = readLog();
         QCOMPARE(entries(log, u"prelogin").size(), 1);
-        QCOMPARE(entries(log, u"prelogin").first().value(u"answer").toString(), u"on"_qs);
+        QCOMPARE(entries(log, u"prelogin").first().value(u"answer").toString(), u"on"_s);
         QCOMPARE(entries(log, u"tls").size(), 1);
         QVERIFY(entries(log, u"tls").first().value(u"description").toString().contains(u"TLS1.2"));
         int requestsAfterLogin = 0;
@@ -139,11 +141,11 @@ private Q_SLOTS:
         QTest::newRow("self-signed, TrustServerCertificate")
             << "selfsigned" << Offer::Available << trusting << true << true;
         QTest::newRow("self-signed, pinned")
-            << "selfsigned" << Offer::Available << pinned(u"selfsigned"_qs) << true << true;
+            << "selfsigned" << Offer::Available << pinned(u"selfsigned"_s) << true << true;
         QTest::newRow("authority's certificate, pinned")
-            << "server" << Offer::Available << pinned(u"server"_qs) << true << true;
+            << "server" << Offer::Available << pinned(u"server"_s) << true << true;
         sql::EncryptionOptions named = verified();
-        named.hostNameInCertificate = u"erp.elsewhere.test"_qs;
+        named.hostNameInCertificate = u"erp.elsewhere.test"_s;
         QTest::newRow("HostNameInCertificate")
             << "wronghost" << Offer::Available << named << true << true;
         QTest::newRow("optional, server with a certificate: the login")
@@ -168,7 +170,7 @@ private Q_SLOTS:
         startServer(certificate, offer);
         tds::TdsBackend db(profile(), options(encryption));
         db.open();
-        QCOMPARE(db.execute(u"SELECT COUNT(*) AS N FROM CARI"_qs, {})
+        QCOMPARE(db.execute(u"SELECT COUNT(*) AS N FROM CARI"_s, {})
                          .resultSets.value(0)
                          .rows.value(0)
                          .value(0)
@@ -200,31 +202,30 @@ private Q_SLOTS:
         QTest::newRow("plain server")
             << "" << Offer::None << verified() << tds::tlsmessage::notSupported;
         QTest::newRow("expired") << "expired" << Offer::Available << verified()
-                                 << prefix + u"sertifikanın süresi dolmuş."_qs;
-        QTest::newRow("wrong host name")
-            << "wronghost" << Offer::Available << verified()
-            << prefix + u"sertifika \"127.0.0.1\" adına verilmemiş."_qs;
+                                 << prefix + u"sertifikanın süresi dolmuş."_s;
+        QTest::newRow("wrong host name") << "wronghost" << Offer::Available << verified()
+                                         << prefix + u"sertifika \"127.0.0.1\" adına verilmemiş."_s;
         QTest::newRow("self-signed")
             << "selfsigned" << Offer::Available << verified()
-            << prefix + u"sertifika güvenilen bir sertifika makamınca verilmemiş."_qs;
+            << prefix + u"sertifika güvenilen bir sertifika makamınca verilmemiş."_s;
         QTest::newRow("authority not in the system's store")
             << "server" << Offer::Available << mandatory()
-            << prefix + u"sertifika güvenilen bir sertifika makamınca verilmemiş."_qs;
+            << prefix + u"sertifika güvenilen bir sertifika makamınca verilmemiş."_s;
         QTest::newRow("pinned, another certificate of the same authority")
-            << "other" << Offer::Available << pinned(u"server"_qs)
+            << "other" << Offer::Available << pinned(u"server"_s)
             << prefix
-                   + u"sunucunun sertifikası sabitlenen sertifika (%1) değil."_qs.arg(
-                       QDir::toNativeSeparators(m_certificates.certificate(u"server"_qs)));
+                   + u"sunucunun sertifikası sabitlenen sertifika (%1) değil."_s.arg(
+                       QDir::toNativeSeparators(m_certificates.certificate(u"server"_s)));
         sql::EncryptionOptions named = verified();
-        named.hostNameInCertificate = u"erp.elsewhere.test"_qs;
+        named.hostNameInCertificate = u"erp.elsewhere.test"_s;
         QTest::newRow("HostNameInCertificate not in the certificate")
             << "server" << Offer::Available << named
-            << prefix + u"sertifika \"erp.elsewhere.test\" adına verilmemiş."_qs;
+            << prefix + u"sertifika \"erp.elsewhere.test\" adına verilmemiş."_s;
         sql::EncryptionOptions optionalVerified = verified();
         optionalVerified.mode = Mode::Optional;
         QTest::newRow("optional, expired certificate shown")
             << "expired" << Offer::Available << optionalVerified
-            << prefix + u"sertifikanın süresi dolmuş."_qs;
+            << prefix + u"sertifikanın süresi dolmuş."_s;
     }
 
     void refused()
@@ -327,7 +328,7 @@ private:
 
     sql::ConnectionProfile profile() const
     {
-        return {u"127.0.0.1,%1"_qs.arg(m_server->port()), u"B2B"_qs, kUser, kPassword};
+        return {u"127.0.0.1,%1"_s.arg(m_server->port()), u"B2B"_s, kUser, kPassword};
     }
 
     void startServer(const QString &certificate, Offer offer,
