@@ -1,6 +1,6 @@
 #include "account/bankahesap.h"
 
-#include "app/dialogs/errorreport.h"
+#include "core/dialogs/errorreport.h"
 #include "data/sql/databaseerror.h"
 #include "widgets/datagrid.h"
 #include "widgets/designfont.h"

@@ -1,7 +1,7 @@
 #include "account/onerisikayet.h"
 
 #include "account/soyaz.h"
-#include "app/dialogs/errorreport.h"
+#include "core/dialogs/errorreport.h"
 #include "data/sql/databaseerror.h"
 #include "widgets/datagrid.h"
 #include "widgets/designfont.h"

@@ -1,7 +1,7 @@
 #include "account/soyaz.h"
 
 #include "account/feedback.h"
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "widgets/designfont.h"
 
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #include "account/statement.h"
 
-#include "app/dialogs/dialogservice.h"
-#include "app/locale/displayformat.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/locale/displayformat.h"
 #include "data/datamodule.h"
 #include "data/fielddef.h"
 #include "report/exporterror.h"

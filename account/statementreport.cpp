@@ -1,6 +1,6 @@
 #include "account/statementreport.h"
 
-#include "app/locale/cellvalues.h"
+#include "core/locale/cellvalues.h"
 
 namespace b2b::account {
 

@@ -13,7 +13,7 @@
 // length of each run (20 s by default).
 
 #include "app/promotions/adscolumn.h"
-#include "app/settings/programfolders.h"
+#include "core/settings/programfolders.h"
 #include "app/shell/b2bmain.h"
 #include "app/shell/tickerpanel.h"
 #include "app/timers/mainwindowtimers.h"

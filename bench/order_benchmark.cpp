@@ -6,7 +6,7 @@
 // catalogue search and the opening of a session run on encrypted links too,
 // beside the plain ones.
 
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "data/backendfactory.h"
 #include "data/datamodule.h"
 #include "data/demo/demoprocedures.h"

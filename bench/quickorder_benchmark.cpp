@@ -5,7 +5,7 @@
 // delay and on one with 40 ms before every answer, with the requests each
 // step sends.
 
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "data/backendfactory.h"
 #include "data/datamodule.h"
 #include "data/demo/demodatabase.h"

@@ -1,7 +1,7 @@
 #include "catalogue/basketwriter.h"
 
-#include "app/dialogs/dialogservice.h"
-#include "app/locale/turkishformat.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/locale/turkishformat.h"
 #include "catalogue/quantity.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"

@@ -1,7 +1,7 @@
 #include "catalogue/cataloguewindows.h"
 
-#include "app/dialogs/dialogservice.h"
-#include "app/dialogs/errorreport.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/dialogs/errorreport.h"
 #include "catalogue/gorsel.h"
 #include "catalogue/productdetail.h"
 #include "catalogue/stokanaliz.h"

@@ -1,6 +1,6 @@
 #include "catalogue/firsatform.h"
 
-#include "app/dialogs/errorreport.h"
+#include "core/dialogs/errorreport.h"
 #include "catalogue/campaignproducts.h"
 #include "catalogue/producticons.h"
 #include "catalogue/productwindows.h"

@@ -1,7 +1,7 @@
 #include "catalogue/productsearch.h"
 
-#include "app/codec/cp1254.h"
-#include "app/codec/sixbit.h"
+#include "core/codec/cp1254.h"
+#include "core/codec/sixbit.h"
 #include "data/datamodule.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 #include "catalogue/quantity.h"
 
-#include "app/locale/turkishformat.h"
+#include "core/locale/turkishformat.h"
 #include "data/sql/decimal.h"
 
 #include <QRegularExpression>

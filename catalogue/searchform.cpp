@@ -1,7 +1,7 @@
 #include "catalogue/searchform.h"
 
-#include "app/codec/sixbit.h"
-#include "app/dialogs/errorreport.h"
+#include "core/codec/sixbit.h"
+#include "core/dialogs/errorreport.h"
 #include "app/shell/basketstate.h"
 #include "catalogue/adstripview.h"
 #include "catalogue/basketpanel.h"

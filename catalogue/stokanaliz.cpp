@@ -1,6 +1,6 @@
 #include "catalogue/stokanaliz.h"
 
-#include "app/dialogs/errorreport.h"
+#include "core/dialogs/errorreport.h"
 #include "catalogue/producthistory.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"

@@ -1,6 +1,6 @@
 #include "catalogue/stokincele.h"
 
-#include "app/dialogs/errorreport.h"
+#include "core/dialogs/errorreport.h"
 #include "catalogue/basketwriter.h"
 #include "catalogue/productsearch.h"
 #include "catalogue/quantity.h"

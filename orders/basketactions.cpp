@@ -1,7 +1,7 @@
 #include "orders/basketactions.h"
 
-#include "app/dialogs/dialogservice.h"
-#include "app/dialogs/quotedline.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/dialogs/quotedline.h"
 #include "catalogue/quantity.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"

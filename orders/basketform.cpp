@@ -1,7 +1,7 @@
 #include "orders/basketform.h"
 
-#include "app/codec/sixbit.h"
-#include "app/dialogs/errorreport.h"
+#include "core/codec/sixbit.h"
+#include "core/dialogs/errorreport.h"
 #include "app/timers/basketcounter.h"
 #include "catalogue/openingmode.h"
 #include "catalogue/productwindows.h"

@@ -1,6 +1,6 @@
 #include "orders/myorders.h"
 
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "data/datamodule.h"
 #include "orders/ordersubmission.h"
 #include "report/exporterror.h"

@@ -1,7 +1,7 @@
 #include "orders/myordersform.h"
 
-#include "app/dialogs/dialogservice.h"
-#include "app/dialogs/errorreport.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/dialogs/errorreport.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
 #include "orders/orderdetailform.h"

@@ -1,6 +1,6 @@
 #include "orders/orderdetailform.h"
 
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "orders/myorders.h"
 #include "widgets/designfont.h"
 

@@ -1,7 +1,7 @@
 #include "orders/ordersubmission.h"
 
-#include "app/dialogs/dialogservice.h"
-#include "app/dialogs/errorreport.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/dialogs/errorreport.h"
 #include "catalogue/quantity.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"

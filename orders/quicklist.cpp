@@ -1,8 +1,8 @@
 #include "orders/quicklist.h"
 
-#include "app/codec/cp1254.h"
-#include "app/dialogs/quotedline.h"
-#include "app/locale/turkishformat.h"
+#include "core/codec/cp1254.h"
+#include "core/dialogs/quotedline.h"
+#include "core/locale/turkishformat.h"
 #include "catalogue/quantity.h"
 
 #include <QByteArrayView>

@@ -1,7 +1,7 @@
 #include "orders/quickorder.h"
 
-#include "app/dialogs/dialogservice.h"
-#include "app/locale/turkishformat.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/locale/turkishformat.h"
 #include "catalogue/basketwriter.h"
 #include "catalogue/quantity.h"
 #include "data/basketquery.h"

@@ -1,6 +1,6 @@
 #include "orders/quickordermodel.h"
 
-#include "app/locale/turkishformat.h"
+#include "core/locale/turkishformat.h"
 #include "catalogue/producticons.h"
 #include "orders/quickorder.h"
 

@@ -1,6 +1,6 @@
 #include "report/filereplacement.h"
 
-#include "app/locale/errortexts.h"
+#include "core/locale/errortexts.h"
 #include "report/exporterror.h"
 
 #include <QFile>

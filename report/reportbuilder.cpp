@@ -1,6 +1,6 @@
 #include "report/reportbuilder.h"
 
-#include "app/locale/displayformat.h"
+#include "core/locale/displayformat.h"
 
 #include <stdexcept>
 

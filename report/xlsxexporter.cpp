@@ -1,7 +1,7 @@
 #include "report/xlsxexporter.h"
 
-#include "app/locale/cellvalues.h"
-#include "app/locale/errortexts.h"
+#include "core/locale/cellvalues.h"
+#include "core/locale/errortexts.h"
 #include "report/exporterror.h"
 #include "report/filereplacement.h"
 #include "report/workbookcheck.h"

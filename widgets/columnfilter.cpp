@@ -1,6 +1,6 @@
 #include "widgets/columnfilter.h"
 
-#include "app/locale/cellvalues.h"
+#include "core/locale/cellvalues.h"
 #include "widgets/gridtexts.h"
 
 #include <QCollator>

@@ -1,6 +1,6 @@
 #include "widgets/gridcolumnmodel.h"
 
-#include "app/locale/cellvalues.h"
+#include "core/locale/cellvalues.h"
 #include "data/dataset.h"
 #include "data/datasetmodel.h"
 

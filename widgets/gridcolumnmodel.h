@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/locale/displayformat.h"
+#include "core/locale/displayformat.h"
 #include "widgets/gridcolumn.h"
 
 #include <QAbstractTableModel>

@@ -1,6 +1,6 @@
 #include "widgets/gridfilterproxy.h"
 
-#include "app/locale/cellvalues.h"
+#include "core/locale/cellvalues.h"
 #include "widgets/gridcolumnmodel.h"
 #include "widgets/gridtexts.h"
 

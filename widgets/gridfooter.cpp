@@ -1,6 +1,6 @@
 #include "widgets/gridfooter.h"
 
-#include "app/locale/cellvalues.h"
+#include "core/locale/cellvalues.h"
 #include "data/sql/decimal.h"
 #include "widgets/gridcolumnmodel.h"
 #include "widgets/gridfilterproxy.h"

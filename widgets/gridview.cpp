@@ -1,6 +1,6 @@
 #include "widgets/gridview.h"
 
-#include "app/locale/cellvalues.h"
+#include "core/locale/cellvalues.h"
 #include "widgets/enterkey.h"
 #include "widgets/gridcolumnmodel.h"
 

@@ -1,7 +1,7 @@
 #include "widgets/picturebox.h"
 
-#include "app/dialogs/dialogservice.h"
-#include "app/dialogs/errorreport.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/dialogs/errorreport.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 
 namespace b2b::widgets {
 

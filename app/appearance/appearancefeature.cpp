@@ -2,7 +2,7 @@
 
 #include "app/appearance/aboutbox.h"
 #include "app/appearance/themeform.h"
-#include "app/settings/installationsettings.h"
+#include "core/settings/installationsettings.h"
 #include "app/shell/b2bmain.h"
 #include "app/shell/feature.h"
 

@@ -1,8 +1,8 @@
 #include "app/appearance/themeform.h"
 
 #include "app/appearance/themes.h"
-#include "app/dialogs/errorreport.h"
-#include "app/settings/inifile.h"
+#include "core/dialogs/errorreport.h"
+#include "core/settings/inifile.h"
 #include "widgets/designfont.h"
 
 #include <QLabel>

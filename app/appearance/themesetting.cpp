@@ -1,6 +1,6 @@
 #include "app/appearance/themesetting.h"
 
-#include "app/settings/inifile.h"
+#include "core/settings/inifile.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/version.h"
+#include "core/version.h"
 #include "data/sql/connectionprofile.h"
 
 #include <QByteArray>

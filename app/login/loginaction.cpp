@@ -1,7 +1,7 @@
 #include "app/login/loginaction.h"
 
-#include "app/dialogs/dialogservice.h"
-#include "app/locale/turkishformat.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/locale/turkishformat.h"
 #include "app/login/loginini.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"

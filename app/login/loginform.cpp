@@ -1,10 +1,10 @@
 #include "app/login/loginform.h"
 
-#include "app/dialogs/dialogservice.h"
-#include "app/locale/turkishformat.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/locale/turkishformat.h"
 #include "app/shell/b2bmain.h"
 #include "app/shell/pictureview.h"
-#include "app/version.h"
+#include "core/version.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
 #include "platform/processorid.h"

@@ -1,7 +1,7 @@
 #include "app/login/loginini.h"
 
 #include "app/login/passwordvault.h"
-#include "app/settings/inifile.h"
+#include "core/settings/inifile.h"
 
 #include <QFileInfo>
 

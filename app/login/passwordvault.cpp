@@ -1,6 +1,6 @@
 #include "app/login/passwordvault.h"
 
-#include "app/codec/sixbit.h"
+#include "core/codec/sixbit.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "app/promotions/adscolumn.h"
 
-#include "app/dialogs/errorreport.h"
+#include "core/dialogs/errorreport.h"
 #include "data/sql/databaseerror.h"
 
 #include <QEvent>

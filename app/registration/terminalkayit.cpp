@@ -1,6 +1,6 @@
 #include "app/registration/terminalkayit.h"
 
-#include "app/settings/programfolders.h"
+#include "core/settings/programfolders.h"
 #include "platform/processorid.h"
 #include "platform/volumeserial.h"
 #include "widgets/designfont.h"

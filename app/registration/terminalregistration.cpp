@@ -1,7 +1,7 @@
 #include "app/registration/terminalregistration.h"
 
-#include "app/codec/sixbit.h"
-#include "app/dialogs/dialogservice.h"
+#include "core/codec/sixbit.h"
+#include "core/dialogs/dialogservice.h"
 #include "data/datamodule.h"
 #include "platform/volumeserial.h"
 

@@ -1,8 +1,8 @@
 #include "app/shell/b2bapplication.h"
 
-#include "app/codec/sixbit.h"
-#include "app/dialogs/errorreport.h"
-#include "app/locale/errortexts.h"
+#include "core/codec/sixbit.h"
+#include "core/dialogs/errorreport.h"
+#include "core/locale/errortexts.h"
 #include "data/sql/databaseerror.h"
 
 #include <QLibraryInfo>

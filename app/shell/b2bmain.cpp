@@ -1,6 +1,6 @@
 #include "app/shell/b2bmain.h"
 
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "app/shell/barbutton.h"
 #include "app/shell/basketstate.h"
 #include "app/shell/contenthost.h"

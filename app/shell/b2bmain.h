@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings/programfolders.h"
+#include "core/settings/programfolders.h"
 #include "app/shell/screenfactory.h"
 
 #include <QList>

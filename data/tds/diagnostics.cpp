@@ -1,6 +1,6 @@
 #include "diagnostics.h"
 
-#include "app/locale/errortexts.h"
+#include "core/locale/errortexts.h"
 #include "data/sql/decimal.h"
 
 #include <mutex>

@@ -3,7 +3,7 @@
 // failing read, and the window with its columns and menu.
 
 #include "account/bankahesap.h"
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "tests/app/erpfixture.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"

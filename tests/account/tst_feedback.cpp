@@ -3,7 +3,7 @@
 // that reading an answer never lowers the main window's count.
 
 #include "account/feedback.h"
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "app/timers/replywatcher.h"
 #include "data/sql/databaseerror.h"
 #include "tests/app/erpfixture.h"

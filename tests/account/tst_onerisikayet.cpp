@@ -6,7 +6,7 @@
 #include "account/accountfeature.h"
 #include "account/onerisikayet.h"
 #include "account/soyaz.h"
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "app/shell/b2bmain.h"
 #include "app/shell/feature.h"
 #include "app/timers/mainwindowtimers.h"

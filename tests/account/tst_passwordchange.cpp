@@ -4,7 +4,7 @@
 
 #include "account/passwordchange.h"
 #include "account/sifredegistir.h"
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "tests/app/erpfixture.h"
 
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 
 #include "account/extreform.h"
 #include "account/statement.h"
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "data/datamodule.h"
 #include "tests/app/erpfixture.h"
 #include "tests/report/writefaults.h"

@@ -4,8 +4,8 @@
 #include "app/appearance/themeform.h"
 #include "app/appearance/themes.h"
 #include "app/appearance/themesetting.h"
-#include "app/settings/inifile.h"
-#include "app/settings/installationsettings.h"
+#include "core/settings/inifile.h"
+#include "core/settings/installationsettings.h"
 #include "app/shell/pictureview.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "app/dialogs/dialogservice.h"
-#include "app/settings/programfolders.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/settings/programfolders.h"
 #include "app/shell/b2bmain.h"
 #include "app/shell/basketstate.h"
 #include "app/shell/contenthost.h"

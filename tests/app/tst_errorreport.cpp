@@ -1,4 +1,4 @@
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "app/shell/b2bapplication.h"
 #include "data/sql/databaseerror.h"
 

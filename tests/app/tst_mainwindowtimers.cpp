@@ -1,5 +1,5 @@
 #include "app/alert/desktopalert.h"
-#include "app/settings/programfolders.h"
+#include "core/settings/programfolders.h"
 #include "app/shell/b2bmain.h"
 #include "app/shell/basketstate.h"
 #include "app/shell/tickerpanel.h"

@@ -2,7 +2,7 @@
 // cache on both backends, the column's panels and clicks, the banner's size
 // rule and window, and the ticker's text that fetches nothing.
 
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "app/promotions/adchain.h"
 #include "app/promotions/adscolumn.h"
 #include "app/promotions/adsource.h"

@@ -1,5 +1,5 @@
-#include "app/codec/sixbit.h"
-#include "app/dialogs/dialogservice.h"
+#include "core/codec/sixbit.h"
+#include "core/dialogs/dialogservice.h"
 #include "app/registration/terminalkayit.h"
 #include "app/registration/terminalregistration.h"
 #include "erpfixture.h"

@@ -4,7 +4,7 @@
 // reason to add it twice. Runs where a connection can drop: SQL Server
 // through the ERP simulator.
 
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "catalogue/basketwriter.h"
 #include "catalogue/productsearch.h"
 #include "tests/catalogue/cataloguefixture.h"

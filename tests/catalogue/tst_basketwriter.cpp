@@ -6,7 +6,7 @@
 // AKS_BASKET_INSERT call are read back from DM.BasketInsert, whose values a
 // fresh module holds NULL until a call sets them.
 
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "catalogue/basketwriter.h"
 #include "catalogue/campaignproducts.h"
 #include "catalogue/productsearch.h"

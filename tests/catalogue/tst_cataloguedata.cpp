@@ -2,7 +2,7 @@
 // searches and their parameters, the picker lists, the detail viewer's
 // pictures, the product history and the campaign products.
 
-#include "app/codec/sixbit.h"
+#include "core/codec/sixbit.h"
 #include "catalogue/campaignproducts.h"
 #include "catalogue/productdetail.h"
 #include "catalogue/producthistory.h"

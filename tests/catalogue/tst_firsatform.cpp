@@ -2,7 +2,7 @@
 // the row actions and the windows they open in the mode "FIRSAT", a fresh
 // list on every show and a failing query.
 
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "catalogue/firsatform.h"
 #include "catalogue/producticons.h"
 #include "catalogue/productwindows.h"

@@ -4,7 +4,7 @@
 // basket panel and its commands, the criteria pickers, "Ekranı  Temizle",
 // the row menu and the ad strip's click.
 
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "app/shell/basketstate.h"
 #include "catalogue/adstrip.h"
 #include "catalogue/adstripview.h"

@@ -2,7 +2,7 @@
 // bought product, a product never bought, a movement without an invoice and
 // a basket line; a failing query; the window itself.
 
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "catalogue/productsearch.h"
 #include "catalogue/stokanaliz.h"
 #include "data/basketquery.h"

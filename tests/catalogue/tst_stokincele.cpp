@@ -3,7 +3,7 @@
 // add or a cancel and the basket counter refresh a second later; and the
 // product picture window.
 
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "catalogue/campaignproducts.h"
 #include "catalogue/gorsel.h"
 #include "catalogue/productsearch.h"

@@ -11,7 +11,7 @@
 // Delivery methods (GRUP TIP 1201): 60 "KARGO", 61 "MAĞAZADAN TESLİM".
 // The customer's card address names country 70 and city 71.
 
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "tests/app/erpfixture.h"
 
 namespace b2b::testing {

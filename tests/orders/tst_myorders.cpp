@@ -3,7 +3,7 @@
 // report of the focused order written as PDF or workbook (and the grid
 // staying on that order), and the grid's second level with the lines.
 
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "data/datamodule.h"
 #include "orders/myorders.h"
 #include "orders/myordersform.h"

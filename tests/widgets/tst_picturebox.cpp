@@ -2,7 +2,7 @@
 // size and place the picture, the double click between fit and stretch,
 // and the context menu's copy and save.
 
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 #include "widgets/picturebox.h"
 
 #include <QAbstractScrollArea>

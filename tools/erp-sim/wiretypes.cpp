@@ -1,6 +1,6 @@
 #include "wiretypes.h"
 
-#include "app/codec/cp1254.h"
+#include "core/codec/cp1254.h"
 #include "data/sql/databaseerror.h"
 #include "data/sql/decimal.h"
 

@@ -1,4 +1,4 @@
-#include "app/settings/programfolders.h"
+#include "core/settings/programfolders.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 
 namespace b2b::dialogs {
 

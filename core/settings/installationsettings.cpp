@@ -1,7 +1,7 @@
-#include "app/settings/installationsettings.h"
+#include "core/settings/installationsettings.h"
 
-#include "app/codec/sixbit.h"
-#include "app/dialogs/quotedline.h"
+#include "core/codec/sixbit.h"
+#include "core/dialogs/quotedline.h"
 
 #include <QDir>
 #include <QFile>

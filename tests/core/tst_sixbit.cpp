@@ -1,4 +1,4 @@
-#include "app/codec/sixbit.h"
+#include "core/codec/sixbit.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "app/locale/turkishformat.h"
+#include "core/locale/turkishformat.h"
 
 #include <QTest>
 

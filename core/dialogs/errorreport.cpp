@@ -1,6 +1,6 @@
-#include "app/dialogs/errorreport.h"
+#include "core/dialogs/errorreport.h"
 
-#include "app/dialogs/dialogservice.h"
+#include "core/dialogs/dialogservice.h"
 
 namespace b2b::dialogs {
 

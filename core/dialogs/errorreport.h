@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/codec/sixbit.h"
+#include "core/codec/sixbit.h"
 #include "data/sql/databaseerror.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
-#include "app/codec/sixbit.h"
+#include "core/codec/sixbit.h"
 
-#include "app/codec/cp1254.h"
+#include "core/codec/cp1254.h"
 
 #include <QMutex>
 #include <QMutexLocker>

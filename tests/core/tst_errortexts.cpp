@@ -1,7 +1,7 @@
 // The Turkish sentences for the system's and db-lib's errors, and the one
 // line of a dealer's input or a program's text that a message quotes.
-#include "app/dialogs/quotedline.h"
-#include "app/locale/errortexts.h"
+#include "core/dialogs/quotedline.h"
+#include "core/locale/errortexts.h"
 
 #include <QTest>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "app/locale/turkishformat.h"
+#include "core/locale/turkishformat.h"
 
 namespace b2b::locale {
 

@@ -1,7 +1,7 @@
-#include "app/settings/inifile.h"
+#include "core/settings/inifile.h"
 
-#include "app/codec/cp1254.h"
-#include "app/locale/errortexts.h"
+#include "core/codec/cp1254.h"
+#include "core/locale/errortexts.h"
 
 #include <QDir>
 #include <QFile>

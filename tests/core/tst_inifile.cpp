@@ -1,4 +1,4 @@
-#include "app/settings/inifile.h"
+#include "core/settings/inifile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "app/locale/errortexts.h"
+#include "core/locale/errortexts.h"
 
-#include "app/dialogs/quotedline.h"
+#include "core/dialogs/quotedline.h"
 
 #include <array>
 #include <cerrno>

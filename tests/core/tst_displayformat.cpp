@@ -1,4 +1,4 @@
-#include "app/locale/displayformat.h"
+#include "core/locale/displayformat.h"
 #include "data/sql/decimal.h"
 
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "app/dialogs/quotedline.h"
+#include "core/dialogs/quotedline.h"
 
 namespace b2b::dialogs {
 

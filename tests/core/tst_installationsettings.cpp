@@ -1,4 +1,4 @@
-#include "app/settings/installationsettings.h"
+#include "core/settings/installationsettings.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
-#include "app/locale/displayformat.h"
+#include "core/locale/displayformat.h"
 
-#include "app/locale/cellvalues.h"
+#include "core/locale/cellvalues.h"
 #include "data/sql/decimal.h"
 
 #include <cmath>

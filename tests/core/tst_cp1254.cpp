@@ -1,4 +1,4 @@
-#include "app/codec/cp1254.h"
+#include "core/codec/cp1254.h"
 
 #include <QTest>
 

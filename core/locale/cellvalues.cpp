@@ -1,4 +1,4 @@
-#include "app/locale/cellvalues.h"
+#include "core/locale/cellvalues.h"
 
 #include "data/sql/decimal.h"
 
