@@ -39,7 +39,7 @@ struct LoggedCall {
 
     QJsonObject parameter(const QString &name) const
     {
-        for (const QJsonValue &value : parameters) {
+        for (const QJsonValue value : parameters) {
             if (value[u"name"].toString().compare(name, Qt::CaseInsensitive) == 0)
                 return value.toObject();
         }
@@ -48,7 +48,7 @@ struct LoggedCall {
     QStringList names() const
     {
         QStringList list;
-        for (const QJsonValue &value : parameters)
+        for (const QJsonValue value : parameters)
             list.append(value[u"name"].toString());
         return list;
     }
@@ -68,7 +68,7 @@ QList<LoggedCall> loggedCalls(const QList<QJsonObject> &requests, int after)
                           request[u"parameters"].toArray()});
             continue;
         }
-        for (const QJsonValue &call : nested) {
+        for (const QJsonValue call : nested) {
             calls.append({call[u"procedure"].toString(), call[u"statement"].toString(),
                           call[u"parameters"].toArray()});
         }
