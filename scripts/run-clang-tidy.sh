@@ -22,7 +22,8 @@ if (($#)); then
     mapfile -t changed < <(git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.h')
     sources=()
     for file in "${changed[@]}"; do
-        source="${file%.h}.cpp"
+        source="${file%.h}"
+        source="${source%.cpp}.cpp"
         [ -f "$source" ] && sources+=("$source")
     done
     mapfile -t sources < <(printf '%s\n' "${sources[@]}" | sort -u | sed '/^$/d')
