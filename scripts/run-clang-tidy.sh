@@ -45,7 +45,7 @@ echo "clang-tidy: ${#sources[@]} kaynak dosyası"
 # suppressed in system headers; only the findings are of interest.
 set +e +o pipefail
 run-clang-tidy -p "$build" -j "$(nproc)" -quiet "${patterns[@]}" 2>&1 \
-    | sed -e 's/\x1b\[[0-9;]*m//g' -e '/^clang-tidy /d' -e '/ warnings\? generated\.$/d'
+    | sed -e 's/\x1b\[[0-9;]*m//g' -e '/^clang-tidy[-0-9]* /d' -e '/ warnings\? generated\.$/d'
 status=${PIPESTATUS[0]}
 set -e -o pipefail
 ((status == 0)) && echo "clang-tidy: bulgu yok"
