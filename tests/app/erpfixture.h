@@ -196,7 +196,7 @@ private:
     {
         static QTemporaryDir dir;
         static const QString path = [] {
-            const QString file = dir.filePath(QStringLiteral("template.sqlite"));
+            QString file = dir.filePath(QStringLiteral("template.sqlite"));
             sqlite::SqliteBackend::createEmpty(file);
             sqlite::SqliteBackend db(file, demo::demoCatalog());
             db.open();

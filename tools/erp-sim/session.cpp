@@ -798,7 +798,7 @@ QString boundStatementText(const QString &statement, const QString &declarationT
         declaredNames.append(declaration.name.mid(1));
     }
     QStringList undeclared;
-    const QString text = toDataLayerMarkers(statement, declaredNames, &undeclared);
+    QString text = toDataLayerMarkers(statement, declaredNames, &undeclared);
     if (!undeclared.isEmpty()) {
         throw sql::DatabaseError(
             QStringLiteral("Must declare the scalar variable \"%1\".").arg(undeclared.first()),

@@ -51,7 +51,7 @@ QList<QJsonObject> readLog(const QString &path)
 // The parameter of that name in a logged request.
 QJsonObject loggedParameter(const QJsonObject &request, const QString &name)
 {
-    for (const QJsonValue &parameter : request.value(u"parameters").toArray()) {
+    for (const QJsonValue parameter : request.value(u"parameters").toArray()) {
         if (parameter.toObject().value(u"name").toString().compare(name, Qt::CaseInsensitive) == 0)
             return parameter.toObject();
     }
@@ -503,6 +503,7 @@ private Q_SLOTS:
         constexpr int clients = 3;
         std::atomic<int> answered{0};
         std::vector<std::thread> threads;
+        threads.reserve(clients);
         for (int client = 0; client < clients; ++client) {
             threads.emplace_back([&] {
                 try {
