@@ -1,11 +1,13 @@
 #include "account/bankaccounts.h"
 
+#include "data/statements/catalogue.h"
+
 namespace b2b::account {
 
 BankAccounts::BankAccounts(data::Connection &connection)
     : m_accounts(connection, QStringLiteral("BankaHesap"))
 {
-    m_accounts.setSql(QStringLiteral("select * FROM VW_BANKA_KART"));
+    m_accounts.setSql(statements::text(statements::Id::BankAccounts));
 }
 
 void BankAccounts::reload()

@@ -3,6 +3,7 @@
 #include "core/dialogs/errorreport.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
+#include "data/statements/catalogue.h"
 
 #include <QTextBoundaryFinder>
 
@@ -14,16 +15,13 @@ Feedback::Feedback(data::TDM &dm, QObject *parent)
     , m_messages(dm.ByteData, QStringLiteral("OneriSikayet"))
     , m_insert(dm.ByteData, QStringLiteral("OneriSikayetYaz"))
 {
-    m_messages.setSql(
-        QStringLiteral("SELECT * FROM B2B_ONERI_SIKAYET WHERE CARIID=:ID AND USERNAME=:NM"));
+    m_messages.setSql(statements::text(statements::Id::Feedback));
     // Typed here so that the answered mark reads as a truth value over
     // either backend, whatever type its driver gives a bit.
     m_messages.setFieldList(data::parseFieldList(
         u"ID identity; CARIID int; USERNAME text(50); TARIHSAAT datetime; BASLIK text(200); "
         u"KONU text(500); CEVAP text(500); ISNEW bool"));
-    m_insert.setSql(QStringLiteral(
-        "INSERT INTO B2B_ONERI_SIKAYET (CARIID, USERNAME, TARIHSAAT, BASLIK, KONU, ISNEW) "
-        "VALUES (:ID, :NM, :TARIHSAAT, :BASLIK, :KONU, 0)"));
+    m_insert.setSql(statements::text(statements::Id::FeedbackInsert));
     m_refresh.setInterval(kRefreshInterval);
     connect(&m_refresh, &QTimer::timeout, this, [this] {
         // A tick has no caller to report to; the failure is shown here and

@@ -4,6 +4,7 @@
 #include "core/dialogs/errorreport.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
+#include "data/statements/catalogue.h"
 
 #include <QGuiApplication>
 
@@ -35,8 +36,8 @@ PasswordChange::Outcome PasswordChange::confirm(const QString &current, const QS
             dialogs::MessageIcon::Question)) {
         return Outcome::NotConfirmed;
     }
-    // Exactly as the login compares: letter case and blanks count.
-    if (current != m_dm.Cari.fieldByName(u"OZELALAN1").toString()) {
+    // Exactly as the login compares.
+    if (!statements::passwordMatches(current, m_dm.Cari.fieldByName(statements::kPasswordColumn))) {
         inform(QStringLiteral("Mevcut şifrenizi yanlış girdiniz. Lütfen tekrar deneyiniz."));
         return Outcome::WrongCurrent;
     }
@@ -59,7 +60,7 @@ void PasswordChange::store(const QString &newPassword)
     const QString code = m_dm.Cari.fieldByName(u"KOD").toString();
     data::Query &update = m_dm.UserLogin;
     update.close();
-    update.setSql(QStringLiteral("UPDATE CARI SET OZELALAN1=:PASS WHERE ID=:ID"));
+    update.setSql(statements::text(statements::Id::PasswordChange));
     update.setParam(u"PASS", newPassword);
     update.setParam(u"ID", m_dm.Cari.fieldByName(u"ID"));
     update.execSql();

@@ -4,6 +4,7 @@
 #include "core/locale/displayformat.h"
 #include "data/datamodule.h"
 #include "data/fielddef.h"
+#include "data/statements/catalogue.h"
 #include "report/exporterror.h"
 
 #include <QFileInfo>
@@ -20,21 +21,6 @@ const QString kBadRange = QStringLiteral(
 const QString kNothingToExport =
     QStringLiteral("Henüz aktarılacak bir ekstre yok. Lütfen önce \"Sorgula\" ile ekstrenizi "
                    "getiriniz.");
-
-QList<sql::ParamSpec> statementParameters()
-{
-    return data::parseParamList(u"@T1 datetime; @T2 datetime; @CK1 text(500); @CA1 text(500); "
-                                u"@CK2 text(500); @CA2 text(500); @DK1 text(10); @TT1 datetime; "
-                                u"@TT2 datetime; @DK2 text(10)");
-}
-
-QString invoiceLinesStatement()
-{
-    return QStringLiteral("select S.*,KOD AS URUNKOD,ADI AS URUNADI FROM VW_SHM_HAREKET S\r\n"
-                          "LEFT JOIN STOK T ON T.ID=S.ORJINAL_STOK_ID\r\n"
-                          " WHERE \r\n"
-                          "S.HAR_BOLUM_ID=:HAR_OWN_BOLUM_ID AND S.HAR_FATURA_ID=:HAR_OWNER_ID");
-}
 
 QVariantMap resultRecord(const sql::ResultSet &result, const QVariantList &row)
 {
@@ -69,22 +55,20 @@ QString Statement::savedMessage(const QString &fileName)
 
 Statement::Statement(data::TDM &dm)
     : m_dm(dm)
-    , m_rows(dm.ByteData, QStringLiteral("EkstreTL"), QStringLiteral("IHC_EKSTRE"),
-             statementParameters())
+    , m_rows(dm.ByteData, QStringLiteral("EkstreTL"), statements::Id::AccountStatement)
     , m_lines(dm.ByteData, QStringLiteral("FatHarEkstre"))
     , m_carryOver(dm.ByteData, QStringLiteral("MasterQ"))
     , m_invoiceTotal(dm.ByteData, QStringLiteral("Hesapla"))
 {
-    m_lines.setSql(invoiceLinesStatement());
+    m_lines.setSql(statements::text(statements::Id::InvoiceLines));
     m_lines.setFieldList(data::parseFieldList(
         u"URUNKOD text(100); URUNADI text(150); HAR_MIKTAR decimal(18,6); "
         u"HAR_MIKTAR_1 decimal(18,6); HAR_BIRIM_1 text(20); HAR_FIYAT decimal(18,6); "
         u"HAR_TUTAR decimal(18,4) \"#,##0.00\"; HAR_KDV_TUTARI decimal(18,4) \"#,##0.00\"; "
         u"HAR_ISKONTOLAR_TOPLAMI decimal(24,4) \"#,##0.00\"; "
         u"SATIR_GENEL_TOPLAM decimal(19,4) \"#,##0.00\""));
-    m_carryOver.setSql(QStringLiteral("SELECT DEVIRTARIHI FROM FIRMA"));
-    m_invoiceTotal.setSql(QStringLiteral("SELECT COALESCE(SUM(GENELTOPLAM),0) FROM FATURA WHERE "
-                                         "CARIID=:CARIID AND IPTAL=0 AND TIP IN (20,22)"));
+    m_carryOver.setSql(statements::text(statements::Id::CarryOverDate));
+    m_invoiceTotal.setSql(statements::text(statements::Id::InvoiceTotal));
 }
 
 void Statement::probeConnection()
@@ -96,7 +80,7 @@ void Statement::probeConnection()
     if (!m_dm.ByteData.isOpen())
         m_dm.ByteData.open();
     probe.close();
-    probe.setSql(QStringLiteral("SELECT 1"));
+    probe.setSql(statements::text(statements::Id::ConnectionProbe));
     probe.open();
 }
 
@@ -186,7 +170,8 @@ QList<StatementRow> Statement::reportRows(StatementLayout layout)
         sql::ParameterList params;
         params.bind(u"HAR_OWN_BOLUM_ID", m_rows.value(row, u"HAR_OWN_BOLUM_ID").toInt());
         params.bind(u"HAR_OWNER_ID", m_rows.value(row, u"HAR_OWNER_ID").toInt());
-        lineQueries.append(sql::Call::statement(invoiceLinesStatement(), params));
+        lineQueries.append(
+            sql::Call::statement(statements::text(statements::Id::InvoiceLines), params));
         invoiceRows.append(rows.size() - 1);
     }
     if (lineQueries.isEmpty())

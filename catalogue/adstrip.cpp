@@ -2,6 +2,7 @@
 
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
+#include "data/statements/catalogue.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -16,7 +17,7 @@ AdReadResult readAdPictures(const data::Connection::BackendFactory &factory,
         connection.setProfile(profile);
         connection.setOptions(options);
         const sql::ExecResult result =
-            connection.execute(QStringLiteral("select * FROM REKLAM_MEDIA"), {});
+            connection.execute(statements::text(statements::Id::AdPictures), {});
         AdReadResult read;
         if (result.resultSets.isEmpty())
             return read;

@@ -1,10 +1,11 @@
 #include "catalogue/basketwriter.h"
 
+#include "catalogue/quantity.h"
 #include "core/dialogs/dialogservice.h"
 #include "core/locale/turkishformat.h"
-#include "catalogue/quantity.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
+#include "data/statements/catalogue.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
@@ -92,10 +93,6 @@ void setNewLineParams(sql::ParameterList &params, const NewBasketLine &line)
 // written while the line still holds the quantity the dealer was asked
 // about, in one statement, whatever the other client does in between; the
 // values are those the basket procedure stores on an update.
-const QString kLineIncreaseStatement = QStringLiteral(
-    "UPDATE AKS_BASKET SET MIKTAR=:MIKTAR, FIYAT=:FIYAT, TUTAR=:TUTAR, ONAY=:ONAY, "
-    "TARIH=:TARIH, SAAT=:SAAT WHERE STOKID=:STOKID AND CARIID=:CARIID AND MIKTAR=:ASKED");
-
 void bindLineIncrease(sql::ParameterList &params, const QVariant &customerId,
                       const QVariant &productId, const QVariant &askedQuantity, double newQuantity,
                       double unitPrice)
@@ -207,7 +204,7 @@ bool BasketWriter::deleteLine()
 
     data::Query &general = m_dm.General;
     general.close();
-    general.setSql(QStringLiteral("DELETE FROM AKS_BASKET WHERE ID=:ID"));
+    general.setSql(statements::text(statements::Id::BasketLineDelete));
     general.setParam(u"ID", line.fieldByName(u"ID"));
     general.execSql();
     reloadBasket();
@@ -245,8 +242,7 @@ std::optional<QVariant> BasketWriter::existingQuantity(const QVariant &productId
 {
     data::Query &check = m_dm.General;
     check.close();
-    check.setSql(
-        QStringLiteral("SELECT * FROM AKS_BASKET WHERE STOKID=:STOKID AND CARIID=:CARIID"));
+    check.setSql(statements::text(statements::Id::BasketLineOfProduct));
     check.setParam(u"STOKID", productId);
     check.setParam(u"CARIID", m_dm.Cari.fieldByName(u"ID"));
     check.open();
@@ -260,7 +256,7 @@ bool BasketWriter::increaseLine(const QVariant &productId, const QVariant &asked
                                 double newQuantity, double unitPrice)
 {
     data::Query &update = m_dm.General;
-    update.setSql(kLineIncreaseStatement);
+    update.setSql(statements::text(statements::Id::BasketLineIncrease));
     bindLineIncrease(update.params(), m_dm.Cari.fieldByName(u"ID"), productId, askedQuantity,
                      newQuantity, unitPrice);
     return update.execSql() > 0;

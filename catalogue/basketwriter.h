@@ -41,11 +41,11 @@ struct NewBasketLine {
 // for a new line, and nothing else.
 void setNewLineParams(sql::ParameterList &params, const NewBasketLine &line);
 
-// The update that increases the customer's line of a product to
-// `newQuantity`, and holds only while the line still has `askedQuantity`,
-// the quantity the dealer was asked about: it changes no row when another
-// client of the customer wrote the line in between.
-extern const QString kLineIncreaseStatement;
+// The parameters of the update (statements::Id::BasketLineIncrease) that
+// increases the customer's line of a product to `newQuantity`, and holds
+// only while the line still has `askedQuantity`, the quantity the dealer was
+// asked about: it changes no row when another client of the customer wrote
+// the line in between.
 void bindLineIncrease(sql::ParameterList &params, const QVariant &customerId,
                       const QVariant &productId, const QVariant &askedQuantity, double newQuantity,
                       double unitPrice);

@@ -10,11 +10,9 @@ class TDM;
 
 namespace b2b::catalogue {
 
-// The campaign products: at most 500 distinct products that have a
-// campaign price, with that price in lira, VAT included.
-QString campaignQueryText();
-
-// Closes DM.FirsatUrunleri, gives it the campaign query and opens it.
+// Closes DM.FirsatUrunleri, gives it the campaign query and opens it: at
+// most 500 distinct products that have a campaign price, with that price in
+// lira, VAT included.
 // Throws DatabaseError.
 void openCampaignProducts(data::TDM &dm);
 

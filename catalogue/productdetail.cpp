@@ -1,6 +1,7 @@
 #include "catalogue/productdetail.h"
 
 #include "data/datamodule.h"
+#include "data/statements/catalogue.h"
 
 using namespace Qt::StringLiterals;
 
@@ -48,8 +49,7 @@ ProductPicture PictureLoader::viewerPicture(OpeningMode mode, const data::Datase
         return previewedPicture(source);
 
     m_picture.close();
-    m_picture.setSql(
-        QStringLiteral("SELECT STOKID, PICTURE AS LASTIMAGE FROM REKLAM_MEDIA WHERE ID=:ID"));
+    m_picture.setSql(statements::text(statements::Id::AdPicture));
     m_picture.setParam(u"ID", adPictureId);
     m_picture.open();
     return readPicture();
@@ -68,7 +68,7 @@ ProductPicture PictureLoader::previewedPicture(const data::Dataset &row)
         return {ProductPicture::State::NoPicture, {}};
 
     m_picture.close();
-    m_picture.setSql(QStringLiteral("SELECT * FROM AKS_B2BUSERS WHERE CARIID=:ID AND SIRANO=:SN"));
+    m_picture.setSql(statements::text(statements::Id::PreviewPicture));
     m_picture.setParam(u"ID", m_dm.Cari.fieldByName(u"ID"));
     m_picture.setParam(u"SN", m_userSlot);
     m_picture.open();
@@ -79,7 +79,7 @@ void PictureLoader::runPreview(const QVariant &productId, const QVariant &pictur
 {
     data::Query &general = m_dm.General;
     general.close();
-    general.setSql(QStringLiteral("EXEC IHC_USERPREVIEW :CARIID, :SIRANO, :STOKID, :PROGRAM_ADI"));
+    general.setSql(statements::text(statements::Id::Preview));
     general.setParam(u"CARIID", m_dm.Cari.fieldByName(u"ID"));
     general.setParam(u"SIRANO", m_userSlot);
     general.setParam(u"STOKID", productId);
@@ -92,8 +92,7 @@ bool PictureLoader::hasPicture(const QVariant &productId)
 {
     data::Query &general = m_dm.General;
     general.close();
-    general.setSql(
-        QStringLiteral("SELECT * FROM USER_PROGRAM WHERE RECORDID=:RID AND PARAMETRE=:PAR"));
+    general.setSql(statements::text(statements::Id::ProductPictureExists));
     general.setParam(u"RID", productId);
     general.setParam(u"PAR", QStringLiteral("1"));
     general.open();

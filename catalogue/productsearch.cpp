@@ -3,6 +3,7 @@
 #include "core/codec/cp1254.h"
 #include "core/codec/sixbit.h"
 #include "data/datamodule.h"
+#include "data/statements/catalogue.h"
 
 using namespace Qt::StringLiterals;
 
@@ -69,23 +70,17 @@ void ProductSearch::clearResults()
 
 QStringList ProductSearch::brands()
 {
-    return pickerValues(QStringLiteral("Select IZAH From Grup WHERE TIP=103 GROUP BY IZAH"));
+    return pickerValues(statements::text(statements::Id::Brands));
 }
 
 QStringList ProductSearch::models(const QString &brand)
 {
-    return pickerValues(QStringLiteral("SELECT SHM_OZEL_GRUP_05 FROM VW_SHM_KART "
-                                       "WHERE SHM_OZEL_GRUP_04=:MARKA "
-                                       "GROUP BY SHM_OZEL_GRUP_05 ORDER BY SHM_OZEL_GRUP_05"),
-                        u"MARKA", brand);
+    return pickerValues(statements::text(statements::Id::Models), u"MARKA", brand);
 }
 
 QStringList ProductSearch::groups(const QString &model)
 {
-    return pickerValues(QStringLiteral("SELECT SHM_OZEL_GRUP_02 FROM VW_SHM_KART "
-                                       "WHERE SHM_OZEL_GRUP_05=:MODEL "
-                                       "GROUP BY SHM_OZEL_GRUP_02 ORDER BY SHM_OZEL_GRUP_02"),
-                        u"MODEL", model);
+    return pickerValues(statements::text(statements::Id::ProductGroups), u"MODEL", model);
 }
 
 QStringList ProductSearch::pickerValues(const QString &statement, QStringView param,

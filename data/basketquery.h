@@ -9,24 +9,17 @@ namespace b2b::data {
 
 class TDM;
 
-// The one statement through which the current customer's basket lines are
-// read, with net prices, cascaded discounts and the VAT each line holds.
-// Parameters: CID (the customer's ID) and CGI (the customer discount group:
-// OZELGRUP1 when opened from login and the catalogue, OZELGRUP5 from the
-// basket screen and order submission).
-QString basketQueryText();
-
-// The marked lines only (ONAY = 1), as order submission reads them.
-QString markedBasketQueryText();
-
 // A basket line's amount (AKS_BASKET.TUTAR): quantity × price, gross and
 // exact, at the column's six decimals; invalid when either is NULL.
 sql::Decimal basketLineAmount(const QVariant &quantity, const QVariant &price);
 
 enum class BasketDiscountGroup { OzelGrup1, OzelGrup5 };
 
-// Closes BasketGet, assigns the basket query and opens it for the current
-// customer of `dm.Cari`, taking the discount group from the open row.
+// Closes BasketGet, assigns the basket query (statements::Id::BasketLines,
+// or MarkedBasketLines for the marked lines only: ONAY = 1) and opens it for
+// the current customer of `dm.Cari`, taking the discount group from the open
+// row: OZELGRUP1 when opened from login and the catalogue, OZELGRUP5 from
+// the basket screen and order submission.
 void openBasket(TDM &dm, BasketDiscountGroup group, bool markedOnly = false);
 
 } // namespace b2b::data

@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/sql/databaseerror.h"
 #include "data/sql/decimal.h"
+#include "data/statements/catalogue.h"
 
 #include <QDateTime>
 
@@ -220,12 +221,20 @@ void Dataset::setCalculatedValue(int row, QStringView name, const QVariant &valu
     m_rows[row][column] = convertForField(value, m_fields[column]);
 }
 
-void Dataset::setUpdateTarget(const QString &table, const QString &keyField,
-                              const QStringList &fields)
+void Dataset::setUpdateTarget(statements::Id update)
 {
-    m_updateTable = table;
-    m_updateKey = keyField;
-    m_updateFields = fields;
+    m_update = update;
+}
+
+QString Dataset::updatableField(QStringView name) const
+{
+    if (!m_update)
+        return {};
+    for (const QString &field : statements::rowUpdate(*m_update).fields) {
+        if (field.compare(name, Qt::CaseInsensitive) == 0)
+            return field;
+    }
+    return {};
 }
 
 void Dataset::setFieldValue(QStringView name, const QVariant &value)
@@ -236,7 +245,7 @@ void Dataset::setFieldValue(QStringView name, const QVariant &value)
     if (column < 0)
         throw DatabaseError(
             QStringLiteral("%1: '%2' alanı bulunamadı.").arg(this->name()).arg(name));
-    if (!m_updateFields.contains(m_fields[column].name, Qt::CaseInsensitive))
+    if (updatableField(m_fields[column].name).isEmpty())
         throw DatabaseError(QStringLiteral("%1: '%2' alanı değiştirilemez.")
                                 .arg(this->name(), m_fields[column].name));
     if (m_changed.isEmpty())
@@ -261,17 +270,16 @@ bool Dataset::post()
     if (m_beforePost)
         m_beforePost(*this);
 
-    const int keyColumn = fieldIndex(m_updateKey);
-    QStringList assignments;
+    const int keyColumn = fieldIndex(statements::rowUpdate(*m_update).key);
+    statements::Shape shape;
     sql::ParameterList params;
     for (int column : std::as_const(m_changed)) {
-        const QString &field = m_fields[column].name;
-        assignments.append(field % QStringLiteral("=:") % field);
+        const QString field = updatableField(m_fields[column].name);
+        shape.assigned.append(field);
         params.bind(field, m_rows[m_current][column]);
     }
-    params.bind(QStringLiteral("KEY__"), m_rows[m_current].value(keyColumn));
-    const QString statement = QStringLiteral("UPDATE %1 SET %2 WHERE %3=:KEY__")
-                                  .arg(m_updateTable, assignments.join(u','), m_updateKey);
+    params.bind(statements::kRowKey, m_rows[m_current].value(keyColumn));
+    const QString statement = statements::text(*m_update, shape);
     sql::ExecResult written;
     try {
         written = connection().execute(statement, params, m_commandTimeout);
@@ -337,6 +345,12 @@ StoredProc::StoredProc(Connection &connection, const QString &name, const QStrin
 {
     m_params = sql::ParameterList(parameters);
 }
+
+StoredProc::StoredProc(Connection &connection, const QString &name, statements::Id procedure,
+                       QObject *parent)
+    : StoredProc(connection, name, statements::statement(procedure).text,
+                 parseParamList(statements::statement(procedure).parameters), parent)
+{}
 
 sql::ExecResult StoredProc::fetch()
 {

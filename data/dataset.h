@@ -3,10 +3,12 @@
 #include "data/fielddef.h"
 #include "data/sql/parameter.h"
 #include "data/sql/resultset.h"
+#include "data/statements/catalogue.h"
 
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 namespace b2b::data {
 
@@ -72,9 +74,10 @@ public:
     void setCalcFieldsHandler(CalcFieldsHandler handler) { m_calcFields = std::move(handler); }
     void setCalculatedValue(int row, QStringView name, const QVariant &value);
 
-    // Rows edited here are posted back to one table by key. Only the listed
+    // Rows edited here are posted back to one table by key, with the row
+    // update of the statement catalogue (statements::rowUpdate): only its
     // fields are written, and only those that changed.
-    void setUpdateTarget(const QString &table, const QString &keyField, const QStringList &fields);
+    void setUpdateTarget(statements::Id update);
     void setBeforePostHandler(BeforePostHandler handler) { m_beforePost = std::move(handler); }
     // Changes a field of the current row (in memory until post()).
     void setFieldValue(QStringView name, const QVariant &value);
@@ -124,9 +127,10 @@ private:
 
     CalcFieldsHandler m_calcFields;
     BeforePostHandler m_beforePost;
-    QString m_updateTable;
-    QString m_updateKey;
-    QStringList m_updateFields;
+    // The catalogue's spelling of a field the update target writes; empty
+    // when it writes no such field.
+    QString updatableField(QStringView name) const;
+    std::optional<statements::Id> m_update;
     QList<int> m_changed; // field indexes changed on the current row
     QVariantList m_originalRow;
 
@@ -169,6 +173,9 @@ class StoredProc : public Dataset {
 public:
     StoredProc(Connection &connection, const QString &name, const QString &procedure,
                const QList<sql::ParamSpec> &parameters, QObject *parent = nullptr);
+    // A procedure of the statement catalogue, with its declared parameters.
+    StoredProc(Connection &connection, const QString &name, statements::Id procedure,
+               QObject *parent = nullptr);
 
     QString procedureName() const { return m_procedure; }
     void setParam(QStringView name, const QVariant &value) { m_params.set(name, value); }

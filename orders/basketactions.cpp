@@ -1,10 +1,11 @@
 #include "orders/basketactions.h"
 
+#include "catalogue/quantity.h"
 #include "core/dialogs/dialogservice.h"
 #include "core/dialogs/quotedline.h"
-#include "catalogue/quantity.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
+#include "data/statements/catalogue.h"
 #include "data/transactionguard.h"
 #include "orders/basketrecalculation.h"
 
@@ -49,7 +50,7 @@ void BasketActions::show()
         return;
     data::Query &general = m_dm.General;
     general.close();
-    general.setSql(QStringLiteral("select * from GRUP WHERE  TIP=1201"));
+    general.setSql(statements::text(statements::Id::DeliveryMethods));
     general.open();
     for (int row = 0; row < general.recordCount(); ++row)
         m_deliveryMethods.append(
@@ -161,7 +162,7 @@ bool BasketActions::deleteLine()
         return false;
     data::Query &general = m_dm.General;
     general.close();
-    general.setSql(QStringLiteral("DELETE FROM AKS_BASKET WHERE ID=:ID"));
+    general.setSql(statements::text(statements::Id::BasketLineDelete));
     general.setParam(u"ID", m_dm.BasketGet.fieldByName(u"ID"));
     general.execSql();
     if (m_refreshBasketCounter)

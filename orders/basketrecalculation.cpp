@@ -1,21 +1,21 @@
 #include "orders/basketrecalculation.h"
 
-#include <QStringList>
+#include "data/statements/catalogue.h"
 
 namespace b2b::orders {
 
 namespace {
 
-// The stored value still the one read. Decimals are read at the column's
-// six places; the embedded database keeps a REAL that may carry more, so
-// the stored value is compared as it reads.
-QString unchanged(const QString &column, const QVariant &read, bool isDecimal,
-                  sql::ParameterList &params)
+// The stored value still the one read: the condition's first alternative
+// compares it with the value, the second says IS NULL. Decimals are read at
+// the column's six places; the embedded database keeps a REAL that may carry
+// more, so the stored value is compared as it reads.
+int unchanged(QStringView column, const QVariant &read, sql::ParameterList &params)
 {
     if (!read.isValid() || read.isNull())
-        return column + QStringLiteral(" IS NULL");
+        return 1;
     params.bind(column, read);
-    return (isDecimal ? QStringLiteral("ROUND(%1,6)=:%1") : QStringLiteral("%1=:%1")).arg(column);
+    return 0;
 }
 
 } // namespace
@@ -28,17 +28,12 @@ sql::Call lineRecalculationCall(const QVariant &customerId, const ReadBasketLine
     params.bind(u"SAAT", now);
     params.bind(u"ID", line.id);
     params.bind(u"CARIID", customerId);
-    const QStringList conditions{
-        QStringLiteral("ID=:ID"),
-        QStringLiteral("CARIID=:CARIID"),
-        unchanged(QStringLiteral("MIKTAR"), line.quantity, true, params),
-        unchanged(QStringLiteral("FIYAT"), line.price, true, params),
-        unchanged(QStringLiteral("ONAY"), line.mark, false, params),
-    };
-    return sql::Call::statement(
-        QStringLiteral("UPDATE AKS_BASKET SET TUTAR=MIKTAR*FIYAT,TARIH=:TARIH,SAAT=:SAAT WHERE ")
-            + conditions.join(QStringLiteral(" AND ")),
-        params);
+    statements::Shape shape;
+    shape.alternatives = {unchanged(u"MIKTAR", line.quantity, params),
+                          unchanged(u"FIYAT", line.price, params),
+                          unchanged(u"ONAY", line.mark, params)};
+    return sql::Call::statement(statements::text(statements::Id::BasketLineRecalculation, shape),
+                                params);
 }
 
 } // namespace b2b::orders

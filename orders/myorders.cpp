@@ -2,6 +2,7 @@
 
 #include "core/dialogs/dialogservice.h"
 #include "data/datamodule.h"
+#include "data/statements/catalogue.h"
 #include "orders/ordersubmission.h"
 #include "report/exporterror.h"
 #include "report/reportfile.h"
@@ -21,12 +22,6 @@ void writeNote(data::Dataset &dataset, int row, QStringView field, const QVarian
 
 } // namespace
 
-QString MyOrders::listStatement()
-{
-    return QStringLiteral(
-        "select * from SIPARIS where CARIID=:CAR AND TIP=20 AND FATURAID=-1 AND IRSALIYEID=-1");
-}
-
 MyOrders::MyOrders(data::TDM &dm)
     : m_dm(dm)
 {}
@@ -35,14 +30,12 @@ void MyOrders::show()
 {
     data::Query &orders = m_dm.GetSiparis;
     orders.close();
-    orders.setSql(listStatement());
+    orders.setSql(statements::text(statements::Id::MyOrders));
     orders.setParam(u"CAR", m_dm.Cari.fieldByName(u"ID").toInt());
-    orders.setUpdateTarget(QStringLiteral("SIPARIS"), QStringLiteral("ID"),
-                           {QStringLiteral("NOTLAR")});
+    orders.setUpdateTarget(statements::Id::OrderRowUpdate);
     orders.open();
     m_dm.GetSiparisDt.close();
-    m_dm.GetSiparisDt.setUpdateTarget(QStringLiteral("SIP_HAR"), QStringLiteral("ID"),
-                                      {QStringLiteral("ACIKLAMA")});
+    m_dm.GetSiparisDt.setUpdateTarget(statements::Id::OrderLineRowUpdate);
     m_dm.GetSiparisDt.open();
 }
 
@@ -70,7 +63,7 @@ MyOrders::CommentResult MyOrders::saveLineComment(const QString &boxText)
         const int lineId = m_dm.GetSiparisDt.fieldByName(u"ID").toInt();
         const int focused = m_dm.GetSiparisDt.recNo();
         general.close();
-        general.setSql(QStringLiteral("UPDATE SIP_HAR SET ACIKLAMA=:AC WHERE ID=:ID"));
+        general.setSql(statements::text(statements::Id::OrderLineComment));
         // The comment is stored as the order note is: each line ended by CR LF.
         general.setParam(u"AC", OrderSubmission::noteText(boxText));
         general.setParam(u"ID", lineId);

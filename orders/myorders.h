@@ -19,12 +19,10 @@ namespace b2b::orders {
 // the line comment, and the order report of the focused order as a file.
 class MyOrders {
 public:
-    // Orders of type 20 with neither an invoice nor a dispatch note.
-    static QString listStatement();
-
     explicit MyOrders(data::TDM &dm);
 
-    // Lists the current customer's open orders (DM.GetSiparis) and the lines
+    // Lists the current customer's open orders, of type 20 with neither an
+    // invoice nor a dispatch note (DM.GetSiparis), and the lines
     // of the first one (DM.GetSiparisDt, which follows the focused order).
     void show();
 

@@ -1,12 +1,13 @@
 #include "orders/ordernumber.h"
 
 #include "data/sql/databaseerror.h"
+#include "data/statements/catalogue.h"
 
 namespace b2b::orders {
 
 QString OrderNumber::prefix(qint64 customerId)
 {
-    return QStringLiteral("B2B-") + QString::number(customerId) + u'-';
+    return statements::orderNumberPrefix(customerId);
 }
 
 QString OrderNumber::next(qint64 customerId, const QString &lastNumber)

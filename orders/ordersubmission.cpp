@@ -1,11 +1,13 @@
 #include "orders/ordersubmission.h"
 
+#include "catalogue/quantity.h"
 #include "core/dialogs/dialogservice.h"
 #include "core/dialogs/errorreport.h"
-#include "catalogue/quantity.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
+#include "data/fielddef.h"
 #include "data/sql/databaseerror.h"
+#include "data/statements/catalogue.h"
 #include "data/transactionguard.h"
 #include "orders/basketsave.h"
 #include "orders/orderamounts.h"
@@ -26,23 +28,7 @@ void reportProgress(const OrderRequest &request, int done)
 using sql::Call;
 using sql::ParameterList;
 
-const QString kNumberQuery = QStringLiteral(
-    "SELECT FISNO FROM SIPARIS WHERE ID=(SELECT MAX(ID) FROM SIPARIS WHERE FISNO LIKE :PARAM)");
-const QString kAddressQuery = QStringLiteral(
-    "SELECT ADRES1,ADRES2,(SELECT IZAH FROM GRUP WHERE GRUP.ID=ADRES.ULKEID) AS ULKE,(SELECT "
-    "IZAH FROM GRUP WHERE GRUP.ID=ADRES.SEHIRID) AS "
-    "SEHIR,ILCE,POSTAKODU,VERGINO,VERGIDAIRESI FROM ADRES WHERE ADRES.BOLUMID=11200 AND "
-    "ADRES.KARTID=:PARAM");
-const QString kNoteUpdate =
-    QStringLiteral("UPDATE SIPARIS SET ODURUMU=0,NOTLAR=:P WHERE FISNO=:FN");
-const QString kUnitQuery = QStringLiteral("SELECT BIRIMID,KATSAYI FROM STK_BIRIM WHERE "
-                                          "STK_BIRIM.STOKID=:STKID AND STK_BIRIM.SIRANO=0");
-// Only the lines that were ordered leave the basket: a line another user
-// slot marks while this order is written stays for the next one.
-const QString kBasketDelete =
-    QStringLiteral("DELETE FROM AKS_BASKET WHERE CARIID=:CARIID AND ONAY=1 AND ID=:ID");
-const QString kOrderLookup =
-    QStringLiteral("SELECT ID FROM SIPARIS WHERE FISNO=:FN AND CARIID=:CARIID");
+using statements::Id;
 
 const QStringList kAddressFields = {QStringLiteral("ADRES1"),  QStringLiteral("ADRES2"),
                                     QStringLiteral("ULKE"),    QStringLiteral("SEHIR"),
@@ -79,28 +65,22 @@ const sql::ResultSet &firstSet(const sql::ExecResult &result)
 
 Call applicationLockCall(const QVariant &customerId)
 {
-    ParameterList params({
-        {QStringLiteral("@RETURN_VALUE"), sql::TypeInfo::integer(),
-         sql::ParamDirection::ReturnValue},
-        {QStringLiteral("@Resource"), sql::TypeInfo::text(255)},
-        {QStringLiteral("@LockMode"), sql::TypeInfo::text(32)},
-        {QStringLiteral("@LockOwner"), sql::TypeInfo::text(32)},
-        {QStringLiteral("@LockTimeout"), sql::TypeInfo::integer()},
-    });
-    params.set(u"@Resource", OrderSubmission::lockResource(customerId));
+    const statements::Statement &lock = statements::statement(Id::OrderLock);
+    ParameterList params(data::parseParamList(lock.parameters));
+    params.set(u"@Resource", statements::orderLockResource(customerId.toLongLong()));
     params.set(u"@LockMode", QStringLiteral("Exclusive"));
     // Held until the transaction ends, whichever way it ends.
     params.set(u"@LockOwner", QStringLiteral("Transaction"));
     params.set(u"@LockTimeout", kLockTimeoutMs);
-    return Call::procedure(QStringLiteral("sp_getapplock"), params);
+    return Call::procedure(lock.text, params);
 }
 
-Call statement(const QString &text, std::initializer_list<std::pair<QStringView, QVariant>> values)
+Call statement(Id id, std::initializer_list<std::pair<QStringView, QVariant>> values)
 {
     ParameterList params;
     for (const auto &[name, value] : values)
         params.bind(name, value);
-    return Call::statement(text, params);
+    return Call::statement(statements::text(id), params);
 }
 
 // The clock of one submission: every date of the order is read from one moment.
@@ -257,11 +237,6 @@ QString OrderSubmission::noteText(const QString &plainText)
     return text;
 }
 
-QString OrderSubmission::lockResource(const QVariant &customerId)
-{
-    return QStringLiteral("B2B-FISNO-") + customerId.toString();
-}
-
 SubmissionResult OrderSubmission::submit(const OrderRequest &request)
 {
     if (!request.deliveryGroupId.isValid() || request.deliveryGroupId.isNull())
@@ -280,10 +255,10 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
         // last number until this one has written its own or given up.
         QList<Call> reads{
             applicationLockCall(customerId),
-            statement(kNumberQuery,
+            statement(Id::LastOrderNumber,
                       {{u"PARAM", QString(OrderNumber::prefix(customerId.toLongLong()) + u'%')}}),
-            statement(kAddressQuery, {{u"PARAM", customerId}}),
-            statement(data::markedBasketQueryText(),
+            statement(Id::CustomerAddress, {{u"PARAM", customerId}}),
+            statement(Id::MarkedBasketLines,
                       {{u"CID", customerId}, {u"CGI", m_dm.Cari.fieldByName(u"OZELGRUP5")}}),
         };
         const QList<sql::ExecResult> read = connection.executeBatch(reads);
@@ -336,10 +311,10 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
         }
         const qsizetype headerCallIndex = header.size();
         header.append(headerCall(m_dm, orderNumber, dates, totals, firstSet(read[2]), request));
-        header.append(statement(kNoteUpdate, {{u"P", request.note}, {u"FN", orderNumber}}));
+        header.append(statement(Id::OrderNote, {{u"P", request.note}, {u"FN", orderNumber}}));
         const qsizetype firstUnit = header.size();
         for (int row = 0; row < lines.rows.size(); ++row)
-            header.append(statement(kUnitQuery, {{u"STKID", lines.value(row, u"STOKID")}}));
+            header.append(statement(Id::BaseUnit, {{u"STKID", lines.value(row, u"STOKID")}}));
         const QList<sql::ExecResult> written = connection.executeBatch(header);
         reportProgress(request, 2);
         const QVariant headerId = header[headerCallIndex].params.value(u"@RETURNID");
@@ -355,8 +330,11 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
                                        amounts[row], baseUnitOf(written[firstUnit + row]), dates));
         }
         for (int row = 0; row < lines.rows.size(); ++row) {
-            orderLines.append(statement(
-                kBasketDelete, {{u"CARIID", customerId}, {u"ID", lines.value(row, u"ID")}}));
+            // Only the lines that were ordered leave the basket: a line
+            // another user slot marks while this order is written stays for
+            // the next one.
+            orderLines.append(statement(Id::OrderedLineDelete, {{u"CARIID", customerId},
+                                                                {u"ID", lines.value(row, u"ID")}}));
         }
         connection.executeBatch(orderLines);
         reportProgress(request, 3);
@@ -419,7 +397,7 @@ bool OrderSubmission::orderExists(const QString &number)
 {
     data::Query &lookup = m_dm.General;
     lookup.close();
-    lookup.setSql(kOrderLookup);
+    lookup.setSql(statements::text(Id::OrderLookup));
     lookup.setParam(u"FN", number);
     lookup.setParam(u"CARIID", m_dm.Cari.fieldByName(u"ID"));
     lookup.open();

@@ -76,9 +76,6 @@ public:
     // The note box's lines, each followed by CR LF; an empty box gives "".
     static QString noteText(const QString &plainText);
 
-    // The lock resource of a customer's order numbers.
-    static QString lockResource(const QVariant &customerId);
-
 private:
     SubmissionResult confirmAfterLostCommit(const QString &number, const QString &lostMessage);
     bool orderExists(const QString &number);

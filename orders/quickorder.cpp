@@ -1,12 +1,13 @@
 #include "orders/quickorder.h"
 
-#include "core/dialogs/dialogservice.h"
-#include "core/locale/turkishformat.h"
 #include "catalogue/basketwriter.h"
 #include "catalogue/quantity.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/locale/turkishformat.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
 #include "data/sql/partcodekey.h"
+#include "data/statements/catalogue.h"
 #include "data/transactionguard.h"
 
 #include <QDateTime>
@@ -38,26 +39,6 @@ QString matchableKey(const LineReading &reading)
     if (reading.code.size() > kLongestCode)
         return QString();
     return sql::partCodeKey(reading.code);
-}
-
-// SELECT ID, <the key of each code column> FROM STOK WHERE one of the keys
-// is among :K1 ... :Kn. Only the markers are built here; every value is a
-// bound parameter.
-QString matchStatement(qsizetype keyCount)
-{
-    QStringList markers;
-    for (qsizetype i = 1; i <= keyCount; ++i)
-        markers.append(QStringLiteral(":K%1").arg(i));
-    const QString list = markers.join(u',');
-    QStringList columns{QStringLiteral("ID")};
-    QStringList conditions;
-    for (const QString &column : sql::partCodeColumns()) {
-        const QString key = sql::partCodeKeySql(column);
-        columns.append(QStringLiteral("%1 AS %2_ANAHTAR").arg(key, column));
-        conditions.append(QStringLiteral("%1 IN (%2)").arg(key, list));
-    }
-    return QStringLiteral("SELECT %1 FROM STOK WHERE %2 ORDER BY KOD")
-        .arg(columns.join(u", "), conditions.join(u" OR "));
 }
 
 } // namespace
@@ -159,7 +140,12 @@ QuickOrder::Matches QuickOrder::matchCodes(const QStringList &keys)
     sql::ParameterList params;
     for (qsizetype i = 0; i < keys.size(); ++i)
         params.bind(QStringLiteral("K%1").arg(i + 1), keys.at(i));
-    const sql::ExecResult result = m_dm.ByteData.execute(matchStatement(keys.size()), params);
+    // Only the markers of the list depend on the number of codes; every
+    // value is a bound parameter.
+    statements::Shape codes;
+    codes.listLength = int(keys.size());
+    const sql::ExecResult result =
+        m_dm.ByteData.execute(statements::text(statements::Id::QuickOrderCodes, codes), params);
     if (result.resultSets.isEmpty())
         return matches;
     const sql::ResultSet &rows = result.resultSets.constFirst();
@@ -325,8 +311,8 @@ void QuickOrder::readBasketQuantities(QList<ProductWrite> &writes)
 {
     sql::ParameterList params;
     params.bind(u"CARIID", m_dm.Cari.fieldByName(u"ID"));
-    const sql::ExecResult basket = m_dm.ByteData.execute(
-        QStringLiteral("SELECT STOKID, MIKTAR FROM AKS_BASKET WHERE CARIID=:CARIID"), params);
+    const sql::ExecResult basket =
+        m_dm.ByteData.execute(statements::text(statements::Id::BasketQuantities), params);
     if (basket.resultSets.isEmpty())
         return;
     QHash<qint64, ProductWrite *> byProduct;
@@ -395,7 +381,8 @@ QList<sql::Call> QuickOrder::basketCalls(QList<ProductWrite> &writes) const
             catalogue::bindLineIncrease(params, customerId, write.productId, *write.inBasket,
                                         write.inBasket->toDouble() + write.quantity, price);
             params.bind(u"SAAT", now);
-            calls.append(sql::Call::statement(catalogue::kLineIncreaseStatement, params));
+            calls.append(
+                sql::Call::statement(statements::text(statements::Id::BasketLineIncrease), params));
             continue;
         }
         sql::ParameterList params = m_dm.BasketInsert.params();

@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "data/demo/demodatabase.h"
 #include "data/sql/databaseerror.h"
+#include "data/statements/catalogue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,10 +13,8 @@ namespace b2b::connection {
 namespace {
 
 // The tables that every ERP database of the program holds and that the
-// login reads first: the customers and the B2B client's own tables.
-const QString kErpTablesFound =
-    QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' "
-                   "AND name IN ('CARI','AKS_B2BUSERS','AKS_BASKET')");
+// login reads first: the customers and the B2B client's own tables
+// (statements::Id::EmbeddedErpTables counts them).
 constexpr int kErpTableCount = 3;
 
 bool samePath(const QString &a, const QString &b)
@@ -44,7 +43,8 @@ void prepareEmbeddedDatabase(const QString &path, const QString &demoDatabasePat
 
 void verifyErpDatabase(data::Connection &connection, const QString &path)
 {
-    const sql::ExecResult result = connection.execute(kErpTablesFound, {});
+    const sql::ExecResult result =
+        connection.execute(statements::text(statements::Id::EmbeddedErpTables), {});
     const bool complete =
         !result.resultSets.isEmpty() && !result.resultSets.constFirst().rows.isEmpty()
         && result.resultSets.constFirst().rows.constFirst().constFirst().toInt() == kErpTableCount;

@@ -1,10 +1,11 @@
 #include "app/login/loginaction.h"
 
+#include "app/login/loginini.h"
 #include "core/dialogs/dialogservice.h"
 #include "core/locale/turkishformat.h"
-#include "app/login/loginini.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
+#include "data/statements/catalogue.h"
 
 #include <QGuiApplication>
 
@@ -50,8 +51,8 @@ LoginAction::Outcome LoginAction::login(const LoginEntries &entries)
         inform(QStringLiteral("Böyle Bir Cari Kodu Sistemimize Kayıtlı Değildir"));
         return Outcome::UnknownCustomer;
     }
-    // Exactly as stored: case counts and blanks are not trimmed.
-    if (entries.password != m_dm.Cari.fieldByName(u"OZELALAN1").toString()) {
+    if (!statements::passwordMatches(entries.password,
+                                     m_dm.Cari.fieldByName(statements::kPasswordColumn))) {
         inform(QStringLiteral("Şifrenizi yanlış girdiniz. Lütfen Tekrar Deneyiniz."));
         m_hooks.focusPassword();
         return Outcome::WrongPassword;
@@ -77,7 +78,7 @@ bool LoginAction::openCustomer(const QString &code)
 {
     data::Query &customer = m_dm.Cari;
     customer.close();
-    customer.setSql(QStringLiteral("Select * from CARI where KOD=:CODE"));
+    customer.setSql(statements::text(statements::Id::CustomerByCode));
     customer.setParam(u"CODE", code);
     customer.open();
     return !customer.isEmpty();
@@ -90,16 +91,14 @@ void LoginAction::recordTerminal(const QString &processorId)
     data::Query &users = m_dm.UserLogin;
     const QVariant customerId = m_dm.Cari.fieldByName(u"ID");
     users.close();
-    users.setSql(
-        QStringLiteral("SELECT TOP 1 * FROM AKS_B2BUSERS WHERE CARIID=:CAR AND ADISOYADI=:P"));
+    users.setSql(statements::text(statements::Id::TerminalOfCustomer));
     users.setParam(u"CAR", customerId);
     users.setParam(u"P", processorId);
     users.open();
     if (!users.isEmpty())
         return;
     users.close();
-    users.setSql(QStringLiteral(
-        "INSERT INTO AKS_B2BUSERS (CARIID,SIRANO,DURUM,ADISOYADI) VALUES (:CAR,1,1,:P)"));
+    users.setSql(statements::text(statements::Id::TerminalRecord));
     users.setParam(u"CAR", customerId);
     users.setParam(u"P", processorId);
     users.execSql();
@@ -109,7 +108,7 @@ int LoginAction::bannerCount()
 {
     data::Query &check = m_dm.bkontrol;
     check.close();
-    check.setSql(QStringLiteral("SELECT COUNT(*) FROM IHC_BANNER"));
+    check.setSql(statements::text(statements::Id::BannerCount));
     check.open();
     return check.value(0, 0).toInt();
 }
@@ -119,8 +118,7 @@ void LoginAction::loadBasketAndBalance()
     data::openBasket(m_dm, data::BasketDiscountGroup::OzelGrup1);
     data::Query &balance = m_dm.CariAylik;
     balance.close();
-    balance.setSql(
-        QStringLiteral("SELECT * FROM CARI_AYLIK WHERE AY=0 AND YIL=0 AND KARTID=:CARIID"));
+    balance.setSql(statements::text(statements::Id::CustomerBalanceAtLogin));
     balance.setParam(u"CARIID", m_dm.Cari.fieldByName(u"ID"));
     balance.open();
 }
@@ -147,7 +145,7 @@ void LoginAction::openRegistration(const QString &code, int slotIndex)
     }
     data::Query &users = m_dm.General;
     users.close();
-    users.setSql(QStringLiteral("SELECT * FROM AKS_B2BUSERS WHERE CARIID=:PAR"));
+    users.setSql(statements::text(statements::Id::UsersOfCustomer));
     users.setParam(u"PAR", m_dm.Cari.fieldByName(u"ID"));
     users.open();
 

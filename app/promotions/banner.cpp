@@ -1,5 +1,7 @@
 #include "app/promotions/banner.h"
 
+#include "data/statements/catalogue.h"
+
 #include <cmath>
 
 namespace b2b::promotions {
@@ -28,7 +30,7 @@ QSize bannerSize(QSize picture, QSize screen)
 Banner::Banner(data::Connection &connection)
     : m_query(connection, QStringLiteral("Banner"))
 {
-    m_query.setSql(QStringLiteral("SELECT * FROM IHC_BANNER"));
+    m_query.setSql(statements::text(statements::Id::Banner));
 }
 
 QImage Banner::read()

@@ -3,6 +3,7 @@
 #include "core/codec/sixbit.h"
 #include "core/dialogs/dialogservice.h"
 #include "data/datamodule.h"
+#include "data/statements/catalogue.h"
 #include "platform/volumeserial.h"
 
 #include <QGuiApplication>
@@ -49,8 +50,7 @@ void TerminalRegistration::loadCandidateSlots()
     m_candidates.clear();
     data::Query &users = m_dm.General;
     users.close();
-    users.setSql(QStringLiteral("SELECT * FROM AKS_B2BUSERS WHERE CARIID=(SELECT CARI.ID FROM "
-                                "CARI WHERE CARI.KOD=:PAR) ORDER BY SIRANO ASC"));
+    users.setSql(statements::text(statements::Id::UsersOfCustomerCode));
     users.setParam(u"PAR", m_customerCode);
     users.open();
     users.first();
@@ -74,7 +74,7 @@ bool TerminalRegistration::confirm(RegistrationKind kind, const QString &name,
 {
     data::Query &customer = m_dm.Cari;
     customer.close();
-    customer.setSql(QStringLiteral("SELECT * FROM CARI WHERE KOD=:CODE"));
+    customer.setSql(statements::text(statements::Id::CustomerByCodeForRegistration));
     customer.setParam(u"CODE", m_customerCode);
     customer.open();
 
@@ -86,8 +86,7 @@ bool TerminalRegistration::changeTerminal(const QString &name, const QString &pa
 {
     data::Query &user = m_dm.UserLogin;
     user.close();
-    user.setSql(
-        QStringLiteral("SELECT * FROM AKS_B2BUSERS WHERE CARIID=:PAR AND SIRANO=:SR AND DURUM=1"));
+    user.setSql(statements::text(statements::Id::ApprovedUserInSlot));
     user.setParam(u"PAR", m_dm.Cari.fieldByName(u"ID"));
     user.setParam(u"SR", m_currentSlot);
     user.open();
@@ -120,8 +119,7 @@ bool TerminalRegistration::registerNewUser(const QString &name, const QString &p
 
     data::Query &registered = m_dm.General;
     registered.close();
-    registered.setSql(QStringLiteral(
-        "SELECT * FROM AKS_B2BUSERS WHERE CARIID=:CAR AND MAC=:MC AND HDDSERIAL=:HDDS"));
+    registered.setSql(statements::text(statements::Id::TerminalRegistered));
     registered.setParam(u"CAR", m_dm.Cari.fieldByName(u"ID"));
     registered.setParam(u"MC", terminal->processorId);
     registered.setParam(u"HDDS", terminal->volumeSerial);

@@ -1,6 +1,7 @@
 #include "app/timers/replywatcher.h"
 
 #include "data/datamodule.h"
+#include "data/statements/catalogue.h"
 
 namespace b2b::timers {
 
@@ -8,8 +9,7 @@ int ReplyWatcher::countAnswers()
 {
     data::Query &query = m_dm.Oneri_Sikayet_Kontrol;
     query.close();
-    query.setSql(QStringLiteral("SELECT COUNT(ID) FROM B2B_ONERI_SIKAYET WHERE CARIID=:ID AND "
-                                "USERNAME=:NM AND ISNEW=1"));
+    query.setSql(statements::text(statements::Id::NewReplies));
     query.setParam(u"ID", m_dm.Cari.fieldByName(u"ID").toInt());
     query.setParam(u"NM", m_dm.Cari.fieldByName(u"ADI").toString());
     query.open();

@@ -1,6 +1,7 @@
 #include "app/timers/tickerrefresh.h"
 
 #include "data/datamodule.h"
+#include "data/statements/catalogue.h"
 
 namespace b2b::timers {
 
@@ -8,7 +9,7 @@ std::optional<QString> newTickerText(data::TDM &dm, const QString &current)
 {
     data::Query &query = dm.ReklamQuery;
     query.close();
-    query.setSql(QStringLiteral("SELECT REKLAMTEXT FROM REKLAM"));
+    query.setSql(statements::text(statements::Id::TickerTexts));
     query.open();
     if (query.isEmpty())
         return std::nullopt;

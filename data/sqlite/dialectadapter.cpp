@@ -1,12 +1,16 @@
 #include "dialectadapter.h"
 
 #include "data/sql/databaseerror.h"
-#include "sqltokenizer.h"
+#include "data/sql/sqltokenizer.h"
 
 #include <QStack>
 #include <limits>
 
 namespace b2b::sqlite {
+
+using sql::joinTokens;
+using sql::SqlToken;
+using sql::tokenizeSql;
 
 namespace {
 

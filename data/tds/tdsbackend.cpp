@@ -1,6 +1,7 @@
 #include "tdsbackend.h"
 
 #include "batchstatement.h"
+#include "data/statements/catalogue.h"
 #include "datasource.h"
 #include "libraryconfig.h"
 #include "parametermarkers.h"
@@ -79,7 +80,7 @@ void TdsBackend::open()
     applyCommandTimeout();
     // db-lib's default text size would cut long notes and pictures short.
     sql::ExecResult ignored;
-    runBatch(QStringLiteral("SET TEXTSIZE 2147483647"), ignored);
+    runBatch(statements::text(statements::Id::SessionTextSize), ignored);
 }
 
 DBPROCESS *TdsBackend::openConnection()
@@ -198,14 +199,14 @@ void TdsBackend::beginTransaction()
     sql::ExecResult ignored;
     // XACT_ABORT: an error that ends a statement also ends the transaction,
     // so nothing after a failure can be committed by mistake.
-    runBatch(QStringLiteral("SET XACT_ABORT ON; BEGIN TRANSACTION"), ignored);
+    runBatch(statements::text(statements::Id::BeginTransaction), ignored);
     m_inTransaction = true;
 }
 
 void TdsBackend::commitTransaction()
 {
     sql::ExecResult ignored;
-    runBatch(QStringLiteral("COMMIT TRANSACTION"), ignored);
+    runBatch(statements::text(statements::Id::CommitTransaction), ignored);
     m_inTransaction = false;
 }
 
@@ -216,7 +217,7 @@ void TdsBackend::rollbackTransaction() noexcept
     m_inTransaction = false;
     try {
         sql::ExecResult ignored;
-        runBatch(QStringLiteral("ROLLBACK TRANSACTION"), ignored);
+        runBatch(statements::text(statements::Id::RollbackTransaction), ignored);
     } catch (const sql::DatabaseError &) {
         // The server already ended it (XACT_ABORT after an error, or a lost
         // session): there is nothing left to undo.

@@ -10,6 +10,9 @@
 // that serves the same file. Tests that hold for both add the global data
 // column "backend" with addBackendRows() and hand currentBackend() to the
 // fixture; the fixture's own statements always go straight to the file.
+//
+// Every statement the data module sends is checked against the statement
+// catalogue: a case whose actions send anything else fails.
 
 #include "data/backendfactory.h"
 #include "data/datamodule.h"
@@ -18,6 +21,7 @@
 #include "data/demo/demoschema.h"
 #include "data/demo/demoseed.h"
 #include "data/sqlite/sqlitebackend.h"
+#include "tests/data/cataloguecheck.h"
 #include "tools/erp-sim/server.h"
 
 #include <QFile>
@@ -77,13 +81,48 @@ public:
         dm = connectClient();
     }
 
+    ~ErpFixture()
+    {
+        dm.reset();
+        const QStringList strays = CatalogueCheck::takeStrays();
+        if (checksCatalogue() && !strays.isEmpty()) {
+            QStringList shown;
+            for (const QString &stray : strays.mid(0, 3))
+                shown.append(stray.left(200));
+            QTest::qFail(qPrintable(QStringLiteral("%1 call(s) sent outside the statement "
+                                                   "catalogue: %2")
+                                        .arg(strays.size())
+                                        .arg(shown.join(QStringLiteral("; ")))),
+                         __FILE__, __LINE__);
+        }
+    }
+
+    // The data layer's own tests run statements of their own, not the
+    // client's: they turn the catalogue check off once for their program.
+    static bool &checksCatalogue()
+    {
+        static bool checks = true;
+        return checks;
+    }
+
+    ErpFixture(const ErpFixture &) = delete;
+    ErpFixture &operator=(const ErpFixture &) = delete;
+
+    // The backend of every connection of the fixture's clients: the
+    // program's own, with the catalogue check in front.
+    static std::unique_ptr<sql::Backend> checkedBackend(const sql::ConnectionProfile &profile,
+                                                        const sql::BackendOptions &options)
+    {
+        return std::make_unique<CatalogueCheck>(data::createBackend(profile, options));
+    }
+
     // Another client of the same database, as a second instance of the
     // program would be: a data module with a connection of its own, through
     // the simulator when the fixture's module goes through it. The caller
     // lets it go before the fixture.
     std::unique_ptr<data::TDM> connectClient() const
     {
-        auto client = std::make_unique<data::TDM>(&data::createBackend);
+        auto client = std::make_unique<data::TDM>(&checkedBackend);
         client->ByteData.setOptions(clientOptions());
         client->ByteData.setProfile(m_profile);
         client->ByteData.setReconnectPolicy({2, std::chrono::milliseconds(1)});
@@ -142,7 +181,7 @@ public:
     static void openCustomer(data::TDM &client, const QString &code)
     {
         client.Cari.close();
-        client.Cari.setSql(QStringLiteral("Select * from CARI where KOD=:CODE"));
+        client.Cari.setSql(statements::text(statements::Id::CustomerByCode));
         client.Cari.setParam(u"CODE", code);
         client.Cari.open();
     }

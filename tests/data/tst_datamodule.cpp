@@ -115,11 +115,8 @@ private Q_SLOTS:
         m_dm->BasketGet.setFieldValue(u"MIKTAR", 3);
         m_dm->BasketGet.post();
 
-        m_dm->General.setSql(u"SELECT MIKTAR, TUTAR FROM AKS_BASKET WHERE ID=:ID"_s);
-        m_dm->General.setParam(u"ID", 101);
-        m_dm->General.open();
-        QCOMPARE(number(m_dm->General.fieldByName(u"MIKTAR")), 3.0);
-        QCOMPARE(number(m_dm->General.fieldByName(u"TUTAR")), 31.5);
+        QCOMPARE(number(m_fixture->scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE ID=101"_s)), 3.0);
+        QCOMPARE(number(m_fixture->scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID=101"_s)), 31.5);
     }
 
     void balanceOfTheCustomer()

@@ -114,6 +114,9 @@ class tst_Transactions : public QObject {
 private Q_SLOTS:
     void initTestCase_data() { testing::addBackendRows(); }
 
+    // The transactions of the data layer itself, on statements of their own.
+    void initTestCase() { ErpFixture::checksCatalogue() = false; }
+
     void init()
     {
         m_fixture = std::make_unique<ErpFixture>(testing::currentBackend());

@@ -5,6 +5,7 @@
 
 #include "core/dialogs/dialogservice.h"
 #include "data/datamodule.h"
+#include "data/statements/catalogue.h"
 #include "orders/myorders.h"
 #include "orders/myordersform.h"
 #include "orders/orderdetailform.h"
@@ -97,7 +98,7 @@ private Q_SLOTS:
     void listsTheCustomersOpenOrdersWithTheirLines()
     {
         data::Query &orders = m_erp->dm->GetSiparis;
-        QCOMPARE(orders.sql(), MyOrders::listStatement());
+        QCOMPARE(orders.sql(), statements::text(statements::Id::MyOrders));
         QCOMPARE(orderNumbers(orders), (QStringList{u"B2B-1-0001"_s, u"B2B-1-0004"_s}));
         data::Query &lines = m_erp->dm->GetSiparisDt;
         QCOMPARE(lines.recordCount(), 2);

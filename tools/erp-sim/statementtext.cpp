@@ -1,7 +1,7 @@
 #include "statementtext.h"
 
 #include "bytes.h"
-#include "data/sqlite/sqltokenizer.h"
+#include "data/sql/sqltokenizer.h"
 
 #include <QSet>
 #include <optional>
@@ -10,7 +10,7 @@ namespace b2b::erpsim {
 
 namespace {
 
-using sqlite::SqlToken;
+using sql::SqlToken;
 using Kind = SqlToken::Kind;
 
 const SqlToken *nextSignificant(const QList<SqlToken> &tokens, qsizetype from)
@@ -90,7 +90,7 @@ ParameterDeclaration readDeclaration(const QString &entry)
 std::optional<QList<ParameterDeclaration>> variableDeclarations(const QList<SqlToken> &tokens)
 {
     QList<ParameterDeclaration> declarations;
-    for (const QString &entry : declarationEntries(sqlite::joinTokens(tokens))) {
+    for (const QString &entry : declarationEntries(sql::joinTokens(tokens))) {
         const QString trimmed = entry.simplified();
         if (trimmed.contains(u'=') || !(trimmed.startsWith(u'@') || trimmed.startsWith(u':')))
             return std::nullopt;
@@ -101,8 +101,7 @@ std::optional<QList<ParameterDeclaration>> variableDeclarations(const QList<SqlT
 
 BatchStatement classify(const QList<SqlToken> &tokens)
 {
-    BatchStatement statement{
-        sqlite::joinTokens(tokens).trimmed(), StatementKind::Query, {}, {}, {}};
+    BatchStatement statement{sql::joinTokens(tokens).trimmed(), StatementKind::Query, {}, {}, {}};
     QList<qsizetype> words;
     for (qsizetype i = 0; i < tokens.size() && words.size() < 3; ++i) {
         if (tokens[i].isSignificant())
@@ -122,7 +121,7 @@ BatchStatement classify(const QList<SqlToken> &tokens)
                && third && third->isSymbol(u'=')) {
         statement.kind = StatementKind::Assignment;
         statement.argument = second->text.mid(1);
-        statement.expression = sqlite::joinTokens(tokens.mid(words[2] + 1)).trimmed();
+        statement.expression = sql::joinTokens(tokens.mid(words[2] + 1)).trimmed();
     } else if (first->isWord(QLatin1StringView("SET")))
         statement.kind = StatementKind::SessionSetting;
     else if (first->isWord(QLatin1StringView("USE")) && second) {
@@ -143,7 +142,7 @@ BatchStatement classify(const QList<SqlToken> &tokens)
 
 QList<BatchStatement> splitBatch(QStringView batch)
 {
-    const QList<SqlToken> tokens = sqlite::tokenizeSql(batch);
+    const QList<SqlToken> tokens = sql::tokenizeSql(batch);
     QList<BatchStatement> statements;
     QList<SqlToken> current;
     auto finish = [&] {
@@ -172,7 +171,7 @@ QString toDataLayerMarkers(QStringView statement, const QStringList &declared,
     declaredNames.reserve(declared.size());
     for (const QString &name : declared)
         declaredNames.insert(name.toCaseFolded());
-    QList<SqlToken> tokens = sqlite::tokenizeSql(statement);
+    QList<SqlToken> tokens = sql::tokenizeSql(statement);
     // Within an EXEC (up to the ';' that ends it) "@name =" names the
     // procedure's parameter, except right after EXEC, where it is the
     // variable that takes the return status. Every variable of a DECLARE
@@ -209,7 +208,7 @@ QString toDataLayerMarkers(QStringView statement, const QStringList &declared,
         else if (undeclared && !undeclared->contains(token.text, Qt::CaseInsensitive))
             undeclared->append(token.text);
     }
-    return sqlite::joinTokens(tokens);
+    return sql::joinTokens(tokens);
 }
 
 QList<ParameterDeclaration> parseParameterDeclarations(QStringView declarations)

@@ -2,12 +2,12 @@
 // backend the way the client calls them, on a small database whose rows are
 // all written here.
 
-#include "data/basketquery.h"
 #include "data/demo/demoprocedures.h"
 #include "data/demo/demoschema.h"
 #include "data/sql/databaseerror.h"
 #include "data/sql/decimal.h"
 #include "data/sqlite/sqlitebackend.h"
+#include "data/statements/catalogue.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -543,7 +543,8 @@ void TestDemoProcedures::basketQueryAmounts()
     sql::ParameterList params;
     params.bind(u"CGI", 8);
     params.bind(u"CID", 1);
-    const sql::ExecResult result = m_db->execute(data::basketQueryText(), params);
+    const sql::ExecResult result =
+        m_db->execute(statements::text(statements::Id::BasketLines), params);
     const sql::ResultSet &set = result.resultSets.first();
     QCOMPARE(set.rows.size(), 1);
     const QList<std::pair<QString, double>> expected{

@@ -1,6 +1,6 @@
 #include "sqltokenizer.h"
 
-namespace b2b::sqlite {
+namespace b2b::sql {
 
 namespace {
 
@@ -108,4 +108,4 @@ QString joinTokens(const QList<SqlToken> &tokens)
     return text;
 }
 
-} // namespace b2b::sqlite
+} // namespace b2b::sql

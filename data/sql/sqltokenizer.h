@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-namespace b2b::sqlite {
+namespace b2b::sql {
 
 // One lexical piece of a statement. The rewriting of client statements works
 // on these so that it can never touch the inside of a string literal, a
@@ -41,4 +41,4 @@ QList<SqlToken> tokenizeSql(QStringView text);
 
 QString joinTokens(const QList<SqlToken> &tokens);
 
-} // namespace b2b::sqlite
+} // namespace b2b::sql
