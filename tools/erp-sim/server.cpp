@@ -1,8 +1,8 @@
 #include "server.h"
 
-#include "packets.h"
 #include "session.h"
-#include "tlstransport.h"
+#include "tdsserver/packets.h"
+#include "tdsserver/tlstransport.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "tokenwriter.h"
+#include "tdsserver/login.h"
+#include "tdsserver/tokenwriter.h"
 
 #include <QMap>
 #include <QSet>
@@ -8,6 +9,10 @@
 #include <optional>
 
 namespace b2b::erpsim {
+
+// The simulator speaks TDS through the server side that it shares with the
+// gateway (tdsserver/).
+using namespace tdsserver;
 
 // Faults to inject, by the number of the request (counted over all
 // connections from 1, in the order the requests arrive).
@@ -18,14 +23,6 @@ struct FaultPlan {
 
     // "N:MSGNO:TEXT" (the text may hold ':'); nullopt when malformed.
     static std::optional<std::pair<int, ServerMessage>> parseFailure(const QString &option);
-};
-
-// Encryption the simulator offers, as SQL Server's own settings decide it.
-enum class EncryptionOffer {
-    None,      // no certificate: every PRELOGIN is answered "not supported"
-    Available, // a certificate: a client asking for encryption gets the whole
-               // session encrypted, one that does not gets its LOGIN7 encrypted only
-    Forced,    // "Force Encryption": every session is encrypted, whatever the client asks
 };
 
 // Ways a handshake goes wrong, for the client's tests.

@@ -4,9 +4,10 @@
 #include "data/sql/databaseerror.h"
 #include "data/sqlite/dialectadapter.h"
 #include "data/sqlite/sqlitebackend.h"
-#include "login.h"
-#include "statementtext.h"
-#include "tokenwriter.h"
+#include "tdsserver/login.h"
+#include "tdsserver/response.h"
+#include "tdsserver/statementtext.h"
+#include "tdsserver/tokenwriter.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -20,11 +21,6 @@ namespace b2b::erpsim {
 namespace {
 
 const QString serverName = QStringLiteral("ERPSIM");
-constexpr quint32 tdsVersion74 = 0x74000004;
-constexpr int smallestPacket = 512;
-constexpr int largestPacket = 32767;
-constexpr int defaultPacket = 4096;
-constexpr quint16 selectCommand = 0xC1;
 // SQL Server's numbers for the errors the simulator reproduces.
 constexpr int loginFailed = 18456;
 constexpr int cannotOpenDatabase = 4060;
@@ -37,8 +33,6 @@ constexpr int tooManyParameters = 8003;
 constexpr int variableDeclaredTwice = 134;
 // SQL Server's limit on the parameters of one RPC.
 constexpr qsizetype maxRpcParameters = 2100;
-constexpr int userDefinedError = 50000;
-constexpr int informationalSeverity = 10;
 constexpr int loginSeverity = 14;
 
 QString kindName(PacketType type)
@@ -109,60 +103,6 @@ void bindVariable(sql::ParameterList &variables, VariableIndex &index, const QSt
 }
 
 } // namespace
-
-// The answer being written. Each DONE token is held back until the next
-// token shows whether more follows, so that DONE_MORE is set on all but the
-// last.
-class Response {
-public:
-    Response()
-        : m_tokens(serverName)
-    {}
-
-    TokenWriter &tokens()
-    {
-        flush(donestatus::more);
-        return m_tokens;
-    }
-    void done(DoneKind kind, quint16 status, quint16 command = 0, std::optional<quint64> rows = {})
-    {
-        flush(donestatus::more);
-        m_pending =
-            Done{kind, quint16(status | (rows ? donestatus::count : 0)), command, rows.value_or(0)};
-    }
-    void fail(const sql::DatabaseError &error, DoneKind kind, const QString &procedure = {})
-    {
-        tokens().error({error.serverNumber() > 0 ? error.serverNumber() : userDefinedError, 1, 16,
-                        error.message(), procedure});
-        done(kind, donestatus::error);
-    }
-    QByteArray finish(DoneKind kind)
-    {
-        if (!m_pending)
-            m_pending = Done{kind, donestatus::final, 0, 0};
-        flush(0);
-        return m_tokens.take();
-    }
-
-private:
-    void flush(quint16 more)
-    {
-        if (!m_pending)
-            return;
-        m_tokens.done(m_pending->kind, m_pending->status | more, m_pending->command,
-                      m_pending->rowCount);
-        m_pending.reset();
-    }
-
-    struct Done {
-        DoneKind kind;
-        quint16 status;
-        quint16 command;
-        quint64 rowCount;
-    };
-    TokenWriter m_tokens;
-    std::optional<Done> m_pending;
-};
 
 ServerContext::ServerContext(ServerConfig configuration)
     : config(std::move(configuration))
@@ -262,7 +202,7 @@ Session::Reply Session::handle(const Message &message)
             throw ProtocolError(
                 QStringLiteral("%1 request before the login").arg(kindName(message.type)));
         else if (message.type == PacketType::Attention) {
-            Response out;
+            Response out(serverName);
             out.done(DoneKind::Done, donestatus::attention);
             reply.tokens = out.finish(DoneKind::Done);
         } else if (const std::optional<ServerMessage> failure = m_context.failureFor(number)) {
@@ -283,7 +223,7 @@ Session::Reply Session::handle(const Message &message)
         if (m_state != State::LoggedIn)
             return Reply{{}, false, true};
         // The message itself arrived whole: the client hears what was wrong and may go on.
-        Response out;
+        Response out(serverName);
         const DoneKind kind = message.type == PacketType::Rpc ? DoneKind::DoneProc : DoneKind::Done;
         out.tokens().error({incorrectStream, 1, 16,
                             QStringLiteral("The incoming tabular data stream (TDS) protocol stream "
@@ -318,9 +258,9 @@ Session::Reply Session::failedRequest(const Message &message, QJsonObject &entry
     m_context.log.write(entry);
     if (m_state != State::LoggedIn)
         return Reply{{}, false, true};
-    Response out;
+    Response out(serverName);
     const DoneKind kind = message.type == PacketType::Rpc ? DoneKind::DoneProc : DoneKind::Done;
-    out.tokens().error({number > 0 ? number : userDefinedError, 1, 16,
+    out.tokens().error({number > 0 ? number : kUserDefinedError, 1, 16,
                         QStringLiteral("The request could not be handled: %1").arg(reason)});
     out.done(kind, donestatus::error);
     return Reply{out.finish(kind)};
@@ -351,7 +291,7 @@ Session::Reply Session::handleLogin(const Message &message, QJsonObject &entry)
     entry.insert(u"packetSize"_s, qint64(login.packetSize));
     entry.insert(u"tdsVersion"_s, QString::number(login.tdsVersion, 16));
 
-    Response out;
+    Response out(serverName);
     const ServerConfig &config = m_context.config;
     if (const std::optional<ServerMessage> failure = m_context.failureFor(m_requestNumber)) {
         entry.insert(u"fault"_s, u"fail"_s);
@@ -384,27 +324,14 @@ Session::Reply Session::handleLogin(const Message &message, QJsonObject &entry)
     }
     m_backend = std::move(backend);
     m_state = State::LoggedIn;
-    m_packetSize = login.packetSize == 0
-                       ? defaultPacket
-                       : std::clamp(int(login.packetSize), smallestPacket, largestPacket);
-
-    TokenWriter &tokens = out.tokens();
-    tokens.envChange(EnvChange::Database, m_database, QStringLiteral("master"));
-    tokens.info({5701, 2, informationalSeverity,
-                 QStringLiteral("Changed database context to '%1'.").arg(m_database)});
-    tokens.envChangeBytes(EnvChange::Collation, serverCollation(), {});
-    tokens.envChange(EnvChange::Language, QStringLiteral("us_english"), QString());
-    tokens.info({5703, 1, informationalSeverity,
-                 QStringLiteral("Changed language setting to us_english.")});
-    tokens.loginAck(tdsVersion74, QStringLiteral("Microsoft SQL Server"));
-    tokens.envChange(EnvChange::PacketSize, QString::number(m_packetSize),
-                     QString::number(defaultPacket));
+    m_packetSize = negotiatedPacketSize(login.packetSize);
+    acceptLogin(out.tokens(), m_database, m_packetSize);
     return Reply{out.finish(DoneKind::Done)};
 }
 
 Session::Reply Session::injectedFailure(const Message &message, const ServerMessage &failure)
 {
-    Response out;
+    Response out(serverName);
     out.tokens().error(failure);
     const DoneKind kind = message.type == PacketType::Rpc ? DoneKind::DoneProc : DoneKind::Done;
     out.done(kind, donestatus::error);
@@ -415,7 +342,7 @@ Session::Reply Session::handleBatch(const Message &message, QJsonObject &entry)
 {
     const QString text = parseSqlBatch(message.payload);
     entry.insert(u"statement"_s, text);
-    Response out;
+    Response out(serverName);
     sql::ParameterList variables;
     m_nestedCalls = {};
     m_variableIndex.clear();
@@ -454,7 +381,7 @@ void Session::runStatement(Response &out, const BatchStatement &statement,
         const QString previous = m_database;
         m_database = statement.argument;
         out.tokens().envChange(EnvChange::Database, m_database, previous);
-        out.tokens().info({5701, 1, informationalSeverity,
+        out.tokens().info({5701, 1, kInformationalSeverity,
                            QStringLiteral("Changed database context to '%1'.").arg(m_database)});
         out.done(kind, inTransaction);
         return;
@@ -510,7 +437,7 @@ void Session::runStatement(Response &out, const BatchStatement &statement,
         const sql::ExecResult result = m_backend->execute(text, variables);
         for (const sql::ResultSet &set : result.resultSets) {
             out.tokens().resultSet(set, columnWireTypes(set));
-            out.done(kind, inTransaction, selectCommand, quint64(set.rows.size()));
+            out.done(kind, inTransaction, kSelectCommand, quint64(set.rows.size()));
         }
         m_lastRowCount = result.resultSets.isEmpty() ? std::max<qint64>(result.rowsAffected, 0)
                                                      : result.resultSets.last().rows.size();
@@ -558,7 +485,7 @@ Session::Reply Session::handleTransaction(const Message &message, QJsonObject &e
                                : request == TransactionRequest::Commit   ? u"commit"_s
                                : request == TransactionRequest::Rollback ? u"rollback"_s
                                                                          : u"save"_s);
-    Response out;
+    Response out(serverName);
     try {
         changeTransaction(out, request);
         out.done(DoneKind::Done, m_transactionId != 0 ? donestatus::inTransaction : 0);
@@ -572,7 +499,7 @@ Session::Reply Session::handleTransaction(const Message &message, QJsonObject &e
 Session::Reply Session::handleRpc(const Message &message, QJsonObject &entry)
 {
     const QList<RpcCall> calls = parseRpc(message.payload);
-    Response out;
+    Response out(serverName);
     QJsonArray loggedCalls;
     for (const RpcCall &call : std::as_const(calls)) {
         QJsonObject callEntry;
@@ -700,7 +627,7 @@ void Session::writeExecResult(Response &out, const sql::ExecResult &result)
         m_lastRowCount = result.rowsAffected;
     for (const sql::ResultSet &set : result.resultSets) {
         out.tokens().resultSet(set, columnWireTypes(set));
-        out.done(DoneKind::DoneInProc, inTransaction, selectCommand, quint64(set.rows.size()));
+        out.done(DoneKind::DoneInProc, inTransaction, kSelectCommand, quint64(set.rows.size()));
     }
     out.tokens().returnStatus(result.returnStatus.value_or(0));
     out.done(DoneKind::DoneProc, inTransaction, 0,
@@ -1030,7 +957,7 @@ void Session::callProcedure(Response &out, const RpcCall &call, QJsonObject &ent
     const quint16 inTransaction = m_transactionId != 0 ? donestatus::inTransaction : 0;
     for (const sql::ResultSet &set : result.resultSets) {
         out.tokens().resultSet(set, columnWireTypes(set));
-        out.done(DoneKind::DoneInProc, inTransaction, selectCommand, quint64(set.rows.size()));
+        out.done(DoneKind::DoneInProc, inTransaction, kSelectCommand, quint64(set.rows.size()));
     }
     out.tokens().returnStatus(result.returnStatus.value_or(0));
     for (qsizetype i = 0; i < call.parameters.size(); ++i) {

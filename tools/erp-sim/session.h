@@ -3,11 +3,12 @@
 #include "applocks.h"
 #include "data/sql/parameter.h"
 #include "data/tds/tls/tlsendpoint.h"
-#include "packets.h"
 #include "requestlog.h"
-#include "requests.h"
 #include "serverconfig.h"
-#include "statementtext.h"
+#include "tdsserver/packets.h"
+#include "tdsserver/requests.h"
+#include "tdsserver/response.h"
+#include "tdsserver/statementtext.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -23,8 +24,6 @@ struct ProcedureCall;
 } // namespace b2b::sqlite
 
 namespace b2b::erpsim {
-
-class Response;
 
 // What all connections of one server share.
 struct ServerContext {

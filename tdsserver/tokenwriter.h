@@ -4,7 +4,7 @@
 #include "data/sql/resultset.h"
 #include "wiretypes.h"
 
-namespace b2b::erpsim {
+namespace b2b::tdsserver {
 
 // The status bits of DONE, DONEPROC and DONEINPROC.
 namespace donestatus {
@@ -78,4 +78,4 @@ private:
 // layer's column types, widened where a value would not fit.
 QList<WireType> columnWireTypes(const sql::ResultSet &set);
 
-} // namespace b2b::erpsim
+} // namespace b2b::tdsserver

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace b2b::erpsim {
+namespace b2b::tdsserver {
 
 // One RPC parameter as received.
 struct RpcParameter {
@@ -42,4 +42,4 @@ QString parseSqlBatch(QByteArrayView payload);
 QList<RpcCall> parseRpc(QByteArrayView payload);
 TransactionRequest parseTransactionRequest(QByteArrayView payload);
 
-} // namespace b2b::erpsim
+} // namespace b2b::tdsserver

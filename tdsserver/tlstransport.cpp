@@ -5,7 +5,7 @@
 
 #include <QtEndian>
 
-namespace b2b::erpsim {
+namespace b2b::tdsserver {
 
 namespace {
 
@@ -111,4 +111,4 @@ void TlsTransport::loginRead()
     }
 }
 
-} // namespace b2b::erpsim
+} // namespace b2b::tdsserver

@@ -5,7 +5,7 @@
 #include <QtEndian>
 #include <algorithm>
 
-namespace b2b::erpsim {
+namespace b2b::tdsserver {
 
 namespace {
 
@@ -94,4 +94,4 @@ QByteArray packetize(PacketType type, QByteArrayView payload, int packetSize)
     return out;
 }
 
-} // namespace b2b::erpsim
+} // namespace b2b::tdsserver

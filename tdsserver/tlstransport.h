@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <memory>
 
-namespace b2b::erpsim {
+namespace b2b::tdsserver {
 
 // The bytes of one connection between its socket and its TDS packets, the
 // way SQL Server carries TLS for TDS 7.x: plain packets up to the PRELOGIN
@@ -57,4 +57,4 @@ private:
     QByteArray m_handshakeBytes; // handshake packets not yet complete
 };
 
-} // namespace b2b::erpsim
+} // namespace b2b::tdsserver

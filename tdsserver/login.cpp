@@ -2,7 +2,7 @@
 
 #include "bytes.h"
 
-namespace b2b::erpsim {
+namespace b2b::tdsserver {
 
 namespace {
 
@@ -162,4 +162,4 @@ QString unscramblePassword(QByteArrayView scrambled)
     return reader.utf16(bytes.size() / 2);
 }
 
-} // namespace b2b::erpsim
+} // namespace b2b::tdsserver

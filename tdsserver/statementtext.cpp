@@ -6,7 +6,7 @@
 #include <QSet>
 #include <optional>
 
-namespace b2b::erpsim {
+namespace b2b::tdsserver {
 
 namespace {
 
@@ -226,4 +226,4 @@ QList<ParameterDeclaration> parseParameterDeclarations(QStringView declarations)
     return result;
 }
 
-} // namespace b2b::erpsim
+} // namespace b2b::tdsserver

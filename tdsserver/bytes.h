@@ -5,7 +5,7 @@
 #include <QtEndian>
 #include <stdexcept>
 
-namespace b2b::erpsim {
+namespace b2b::tdsserver {
 
 // A request whose bytes do not follow the protocol. The session answers it
 // with a server error or, when the framing itself is broken, by closing the
@@ -90,4 +90,4 @@ private:
 
 QByteArray toUtf16Bytes(const QString &text);
 
-} // namespace b2b::erpsim
+} // namespace b2b::tdsserver

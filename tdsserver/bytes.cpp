@@ -1,6 +1,6 @@
 #include "bytes.h"
 
-namespace b2b::erpsim {
+namespace b2b::tdsserver {
 
 QByteArrayView ByteReader::take(qsizetype count)
 {
@@ -63,4 +63,4 @@ QByteArray toUtf16Bytes(const QString &text)
     return bytes;
 }
 
-} // namespace b2b::erpsim
+} // namespace b2b::tdsserver

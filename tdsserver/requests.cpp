@@ -1,6 +1,6 @@
 #include "requests.h"
 
-namespace b2b::erpsim {
+namespace b2b::tdsserver {
 
 namespace {
 
@@ -89,4 +89,4 @@ TransactionRequest parseTransactionRequest(QByteArrayView payload)
         QStringLiteral("transaction manager request %1 is not supported").arg(type));
 }
 
-} // namespace b2b::erpsim
+} // namespace b2b::tdsserver

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <optional>
 
-namespace b2b::erpsim {
+namespace b2b::tdsserver {
 
 // The message types of the packet header.
 enum class PacketType : quint8 {
@@ -49,4 +49,4 @@ private:
 // Splits a server message into packets of at most `packetSize` bytes.
 QByteArray packetize(PacketType type, QByteArrayView payload, int packetSize);
 
-} // namespace b2b::erpsim
+} // namespace b2b::tdsserver

@@ -17,7 +17,7 @@
 #include <cstdint>
 
 using namespace b2b;
-using namespace b2b::erpsim;
+using namespace b2b::tdsserver;
 
 namespace {
 

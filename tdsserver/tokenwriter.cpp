@@ -1,6 +1,6 @@
 #include "tokenwriter.h"
 
-namespace b2b::erpsim {
+namespace b2b::tdsserver {
 
 namespace {
 
@@ -144,4 +144,4 @@ QList<WireType> columnWireTypes(const sql::ResultSet &set)
     return types;
 }
 
-} // namespace b2b::erpsim
+} // namespace b2b::tdsserver

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace b2b::erpsim {
+namespace b2b::tdsserver {
 
 // What a statement of a batch asks for, told by its first word.
 enum class StatementKind {
@@ -56,4 +56,4 @@ QString toDataLayerMarkers(QStringView statement, const QStringList &declared,
 // ProtocolError.
 QList<ParameterDeclaration> parseParameterDeclarations(QStringView declarations);
 
-} // namespace b2b::erpsim
+} // namespace b2b::tdsserver

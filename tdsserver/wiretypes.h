@@ -6,7 +6,7 @@
 #include <QList>
 #include <QVariant>
 
-namespace b2b::erpsim {
+namespace b2b::tdsserver {
 
 // The data type codes of TYPE_INFO that the simulator reads or writes.
 namespace typecode {
@@ -92,4 +92,4 @@ WireType fittedType(WireType type, const QList<QVariant> &values);
 // The value as the request log shows it (binary as hex, cut after 64 bytes).
 QString loggedValue(const QVariant &value);
 
-} // namespace b2b::erpsim
+} // namespace b2b::tdsserver

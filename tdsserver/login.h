@@ -1,11 +1,17 @@
 #pragma once
 
-#include "serverconfig.h"
-
 #include <QByteArray>
 #include <QString>
 
-namespace b2b::erpsim {
+namespace b2b::tdsserver {
+
+// Encryption a server offers, as SQL Server's own settings decide it.
+enum class EncryptionOffer {
+    None,      // no certificate: every PRELOGIN is answered "not supported"
+    Available, // a certificate: a client asking for encryption gets the whole
+               // session encrypted, one that does not gets its LOGIN7 encrypted only
+    Forced,    // "Force Encryption": every session is encrypted, whatever the client asks
+};
 
 // The values of the PRELOGIN encryption option, in a request and in its answer.
 namespace encryption {
@@ -57,4 +63,4 @@ Login7 parseLogin7(QByteArrayView payload);
 QByteArray scramblePassword(const QString &password);
 QString unscramblePassword(QByteArrayView scrambled);
 
-} // namespace b2b::erpsim
+} // namespace b2b::tdsserver

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace b2b::erpsim {
+namespace b2b::tdsserver {
 
 namespace {
 
@@ -838,4 +838,4 @@ QString loggedValue(const QVariant &value)
     }
 }
 
-} // namespace b2b::erpsim
+} // namespace b2b::tdsserver
