@@ -1,25 +1,25 @@
 #include "account/accountfeature.h"
 #include "app/appearance/appearancefeature.h"
 #include "app/appearance/themes.h"
-#include "core/codec/sixbit.h"
 #include "app/connection/connectionstep.h"
-#include "core/dialogs/dialogservice.h"
-#include "core/dialogs/errorreport.h"
-#include "core/locale/turkishformat.h"
 #include "app/login/loginform.h"
 #include "app/login/passwordvault.h"
 #include "app/promotions/promotionsfeature.h"
 #include "app/registration/terminalkayit.h"
-#include "core/settings/inifile.h"
-#include "core/settings/installationsettings.h"
-#include "core/settings/programfolders.h"
 #include "app/shell/b2bapplication.h"
 #include "app/shell/b2bmain.h"
 #include "app/shell/feature.h"
 #include "app/timers/mainwindowtimers.h"
-#include "core/version.h"
 #include "catalogue/cataloguefeature.h"
 #include "catalogue/productwindows.h"
+#include "core/codec/sixbit.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/dialogs/errorreport.h"
+#include "core/locale/turkishformat.h"
+#include "core/settings/inifile.h"
+#include "core/settings/installationsettings.h"
+#include "core/settings/programfolders.h"
+#include "core/version.h"
 #include "data/backendfactory.h"
 #include "data/datamodule.h"
 #include "orders/ordersfeature.h"
@@ -107,6 +107,7 @@ int main(int argc, char *argv[])
     links.applyTheme = &b2b::appearance::Themes::apply;
     links.showBanner = [&promotions] { promotions->showBanner(); };
     links.requestBasketCounterRefresh = [&timers] { timers.requestBasketCounterRefresh(); };
+    links.throughGateway = b2b::settings::installationSettings().gateway;
     links.openRegistration = [&registrationDialog](const b2b::login::RegistrationRequest &request) {
         registrationDialog->setCustomerCode(request.code);
         registrationDialog->setCurrentUserSlot(request.slot);
@@ -124,7 +125,14 @@ int main(int argc, char *argv[])
         .userSlot = [&login] { return login.currentUserSlot(); },
         .backendFactory = &b2b::data::createBackend,
         .passwordStored =
-            [&mainWindow, &vault](const QString &code, const QString &password) {
+            [&mainWindow, &vault, &dm](const QString &code, const QString &password) {
+                // Through the gateway the session is the customer's own
+                // login: the next one logs in with the new password.
+                if (b2b::settings::installationSettings().gateway) {
+                    b2b::sql::ConnectionProfile profile = dm.ByteData.profile();
+                    profile.password = password;
+                    dm.ByteData.setProfile(profile);
+                }
                 try {
                     b2b::login::LoginIni(mainWindow.folders().loginIniPath())
                         .replaceRememberedPassword(code, password, vault);

@@ -5,7 +5,9 @@
 #include "core/locale/turkishformat.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
+#include "data/sql/databaseerror.h"
 #include "data/statements/catalogue.h"
+#include "data/statements/gatewaymessages.h"
 
 #include <QGuiApplication>
 
@@ -47,13 +49,17 @@ LoginAction::Outcome LoginAction::login(const LoginEntries &entries)
     if (entries.code.isEmpty() && !entries.password.isEmpty() && entries.slotIndex >= 0)
         return Outcome::Ignored;
 
-    if (!openCustomer(entries.code)) {
-        inform(QStringLiteral("Böyle Bir Cari Kodu Sistemimize Kayıtlı Değildir"));
+    const std::optional<int> refused =
+        m_hooks.throughGateway ? openDealerSession(entries.code, entries.password) : std::nullopt;
+    if (refused == statements::kUnknownCustomerNumber
+        || (!refused && !openCustomer(entries.code))) {
+        inform(statements::kUnknownCustomerText.toString());
         return Outcome::UnknownCustomer;
     }
-    if (!statements::passwordMatches(entries.password,
-                                     m_dm.Cari.fieldByName(statements::kPasswordColumn))) {
-        inform(QStringLiteral("Şifrenizi yanlış girdiniz. Lütfen Tekrar Deneyiniz."));
+    if (refused == statements::kWrongPasswordNumber
+        || !statements::passwordMatches(entries.password,
+                                        m_dm.Cari.fieldByName(statements::kPasswordColumn))) {
+        inform(statements::kWrongPasswordText.toString());
         m_hooks.focusPassword();
         return Outcome::WrongPassword;
     }
@@ -72,6 +78,30 @@ LoginAction::Outcome LoginAction::login(const LoginEntries &entries)
     m_ini.writeLogin(entries.code, entries.slotIndex, entries.remember, entries.password, m_vault);
     m_hooks.requestBasketCounterRefresh();
     return Outcome::LoggedIn;
+}
+
+std::optional<int> LoginAction::openDealerSession(const QString &code, const QString &password)
+{
+    // db-lib takes an empty login name for the system's own sign-on; no
+    // customer has an empty code.
+    if (code.isEmpty())
+        return statements::kUnknownCustomerNumber;
+    data::Connection &connection = m_dm.ByteData;
+    const sql::ConnectionProfile installation = connection.profile();
+    sql::ConnectionProfile dealer = installation;
+    dealer.user = code;
+    dealer.password = password;
+    connection.setProfile(dealer);
+    try {
+        connection.open();
+        return std::nullopt;
+    } catch (const sql::DatabaseError &error) {
+        connection.setProfile(installation);
+        if (error.serverNumber() == statements::kUnknownCustomerNumber
+            || error.serverNumber() == statements::kWrongPasswordNumber)
+            return error.serverNumber();
+        throw;
+    }
 }
 
 bool LoginAction::openCustomer(const QString &code)
@@ -132,14 +162,21 @@ void LoginAction::fillStatusBar()
     m_hooks.setStatusPanel(2, balanceText(m_dm.customerBalance()));
 }
 
-void LoginAction::openRegistration(const QString &code, int slotIndex)
+void LoginAction::openRegistration(const QString &code, const QString &password, int slotIndex)
 {
     if (code.isEmpty() || (code == u"ADMIN" && slotIndex < 0)) {
         inform(QStringLiteral("Lütfen cari kodunuzu giriniz ve kayıt yapmak istediğiniz "
                               "kullanıcı numarasını seçiniz."));
         return;
     }
-    if (!openCustomer(code)) {
+    const std::optional<int> refused =
+        m_hooks.throughGateway ? openDealerSession(code, password) : std::nullopt;
+    if (refused == statements::kWrongPasswordNumber) {
+        inform(statements::kWrongPasswordText.toString());
+        m_hooks.focusPassword();
+        return;
+    }
+    if (refused == statements::kUnknownCustomerNumber || !openCustomer(code)) {
         inform(QStringLiteral("lütfen Cari Kodunuzu Doğru Bir Şekilde Giriniz."));
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace b2b::data {
 class TDM;
@@ -45,6 +46,10 @@ public:
         std::function<void(int panel, const QString &text)> setStatusPanel;
         std::function<void()> requestBasketCounterRefresh;
         std::function<void(const RegistrationRequest &request)> openRegistration;
+        // The connection goes to the B2B gateway: the login and the
+        // registration open the session with the customer code and the
+        // typed password, which the gateway checks.
+        bool throughGateway = false;
     };
 
     enum class Outcome { Ignored, UnknownCustomer, WrongPassword, LoggedIn };
@@ -55,8 +60,9 @@ public:
     // thrown to the general error report.
     Outcome login(const LoginEntries &entries);
 
-    // "Yeni Kullanıcı / Bilgi Değişikliği".
-    void openRegistration(const QString &code, int slotIndex);
+    // "Yeni Kullanıcı / Bilgi Değişikliği". Through the gateway the typed
+    // password opens the customer's session first.
+    void openRegistration(const QString &code, const QString &password, int slotIndex);
 
     // The status bar's balance panel: "Güncel Borcunuz : " + the balance
     // rounded to cents in its shortest form + " TL", then " BORÇ" for a debt
@@ -64,6 +70,10 @@ public:
     static QString balanceText(double total);
 
 private:
+    // Through the gateway: the session of the customer's code and password.
+    // The gateway's number when it refuses them (statements/gatewaymessages.h),
+    // the installation's connection then kept.
+    std::optional<int> openDealerSession(const QString &code, const QString &password);
     bool openCustomer(const QString &code);
     void recordTerminal(const QString &processorId);
     int bannerCount();

@@ -1,9 +1,9 @@
 #include "app/login/loginform.h"
 
-#include "core/dialogs/dialogservice.h"
-#include "core/locale/turkishformat.h"
 #include "app/shell/b2bmain.h"
 #include "app/shell/pictureview.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/locale/turkishformat.h"
 #include "core/version.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
@@ -77,6 +77,7 @@ TLoginForm::TLoginForm(data::TDM &dm, shell::TB2BMain &mainWindow, LoginIni ini,
     };
     hooks.requestBasketCounterRefresh = orNothing(m_links.requestBasketCounterRefresh);
     hooks.openRegistration = orNothing(m_links.openRegistration);
+    hooks.throughGateway = m_links.throughGateway;
     m_action = std::make_unique<LoginAction>(m_dm, m_ini, m_vault, std::move(hooks));
 }
 
@@ -273,7 +274,7 @@ void TLoginForm::clickCancel()
 void TLoginForm::clickRegistration()
 {
     if (ensureConnectionStep())
-        m_action->openRegistration(m_code->text(), slotIndex());
+        m_action->openRegistration(m_code->text(), m_password->text(), slotIndex());
 }
 
 void TLoginForm::reject() {}

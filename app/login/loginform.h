@@ -44,6 +44,8 @@ public:
         std::function<void()> requestBasketCounterRefresh;
         std::function<void(const RegistrationRequest &request)> openRegistration;
         std::function<QString()> processorId;
+        // The connection goes to the B2B gateway (LoginAction::Hooks).
+        bool throughGateway = false;
     };
 
     TLoginForm(data::TDM &dm, shell::TB2BMain &mainWindow, LoginIni ini, PasswordVault &vault,

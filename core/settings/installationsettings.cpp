@@ -272,6 +272,7 @@ LoadedSettings loadInstallationSettings(const QString &filePath, const QString &
     reader.readText(QStringLiteral("Fallback/Database"), s.fallbackProfile.database);
     reader.readText(QStringLiteral("Fallback/User"), s.fallbackProfile.user);
     reader.readText(QStringLiteral("Fallback/Password"), s.fallbackProfile.password);
+    reader.readFlag(QStringLiteral("Connection/Gateway"), s.gateway);
     reader.readEncryptMode(QStringLiteral("Encryption/Encrypt"), s.encryption.mode);
     reader.readFlag(QStringLiteral("Encryption/TrustServerCertificate"),
                     s.encryption.trustServerCertificate);

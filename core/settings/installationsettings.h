@@ -30,6 +30,10 @@ struct InstallationSettings {
     // How the link to a SQL Server (the page's or the fallback's) is
     // encrypted and verified; the embedded demo database needs none of it.
     sql::EncryptionOptions encryption;
+    // The connection's server is a B2B gateway (docs/gateway.md): the
+    // installation's login opens the session, the dealer's code and password
+    // take it over at "Giriş".
+    bool gateway = false;
     // The embedded demo database's default location, the only database file
     // the program creates by itself.
     QString demoDatabasePath;

@@ -5,6 +5,7 @@
 #include "account/bankahesap.h"
 #include "core/dialogs/dialogservice.h"
 #include "tests/app/erpfixture.h"
+#include "tests/gateway/gatewayrow.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"
 

@@ -7,6 +7,7 @@
 #include "app/timers/replywatcher.h"
 #include "data/sql/databaseerror.h"
 #include "tests/app/erpfixture.h"
+#include "tests/gateway/gatewayrow.h"
 
 #include <QTest>
 

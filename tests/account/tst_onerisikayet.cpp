@@ -12,6 +12,7 @@
 #include "app/timers/mainwindowtimers.h"
 #include "platform/capslock.h"
 #include "tests/app/erpfixture.h"
+#include "tests/gateway/gatewayrow.h"
 #include "widgets/datagrid.h"
 
 #include <QApplication>

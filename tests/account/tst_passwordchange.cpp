@@ -6,6 +6,7 @@
 #include "account/sifredegistir.h"
 #include "core/dialogs/dialogservice.h"
 #include "tests/app/erpfixture.h"
+#include "tests/gateway/gatewayrow.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -8,6 +8,7 @@
 #include "core/dialogs/dialogservice.h"
 #include "data/datamodule.h"
 #include "tests/app/erpfixture.h"
+#include "tests/gateway/gatewayrow.h"
 #include "tests/report/writefaults.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridfilterproxy.h"
@@ -160,6 +161,7 @@ private Q_SLOTS:
 
     void yearsInvoiceTotal()
     {
+        B2B_NOT_THROUGH_GATEWAY("Opens a second customer on the dealer's session.");
         addMovements(*m_erp);
         m_erp->openCustomer(u"120.01"_s);
         Statement statement(*m_erp->dm);

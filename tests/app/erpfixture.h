@@ -29,6 +29,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 namespace b2b::testing {
@@ -37,11 +38,30 @@ namespace b2b::testing {
 inline const QString kEmbeddedBackend = QStringLiteral("sqlite");
 inline const QString kSqlServerBackend = QStringLiteral("sqlserver");
 
+// The client through the gateway (gateway/) in front of the simulator,
+// logged in as the fixture's dealer.
+inline const QString kGatewayBackend = QStringLiteral("gateway");
+
+// How a test program that links the gateway puts one in front of the
+// simulator: given the simulator's profile, it starts a gateway, keeps it in
+// `running` and returns the gateway's address with the installation's
+// client login. A program that sets it (see tests/gateway/gatewayrow.h)
+// runs its cases on the gateway row too.
+using GatewayStarter = std::function<sql::ConnectionProfile(const sql::ConnectionProfile &erp,
+                                                            std::shared_ptr<void> &running)>;
+inline GatewayStarter &gatewayStarter()
+{
+    static GatewayStarter starter;
+    return starter;
+}
+
 inline void addBackendRows()
 {
     QTest::addColumn<QString>("backend");
     QTest::newRow("embedded") << kEmbeddedBackend;
     QTest::newRow("sqlserver") << kSqlServerBackend;
+    if (gatewayStarter())
+        QTest::newRow("gateway") << kGatewayBackend;
 }
 
 inline QString currentBackend()
@@ -50,11 +70,26 @@ inline QString currentBackend()
     return backend;
 }
 
+// The kind of backend the client's connection has on a row: through the
+// gateway it is the SQL Server backend as well.
+inline QString backendKindOf(const QString &row)
+{
+    return row == QStringLiteral("gateway") ? kSqlServerBackend : row;
+}
+
+// A case that the gateway refuses on purpose (another customer's data, a
+// statement that is not the client's) runs on the other rows only.
+#define B2B_NOT_THROUGH_GATEWAY(reason)                                                            \
+    do {                                                                                           \
+        if (b2b::testing::currentBackend() == b2b::testing::kGatewayBackend)                       \
+            QSKIP(reason);                                                                         \
+    } while (false)
+
 // Cases on widgets alone say nothing new about a backend: they run on the
 // embedded row only.
 #define B2B_EMBEDDED_BACKEND_ONLY()                                                                \
     do {                                                                                           \
-        if (b2b::testing::currentBackend() == b2b::testing::kSqlServerBackend)                     \
+        if (b2b::testing::currentBackend() != b2b::testing::kEmbeddedBackend)                      \
             QSKIP("No database work: runs on the embedded row only.");                             \
     } while (false)
 
@@ -62,6 +97,8 @@ class ErpFixture {
 public:
     static constexpr int kCustomerId = 1;
     static constexpr int kOtherCustomerId = 2;
+    static constexpr QStringView kCustomerCode = u"120.01";
+    static constexpr QStringView kDemoDealerCode = demo::kDemoDealerCode;
 
     // On a copy of `database`: by default the empty schema with two
     // customers, or seededDemoPath().
@@ -74,10 +111,24 @@ public:
         m_db = std::make_unique<sqlite::SqliteBackend>(m_path, demo::demoCatalog());
         m_db->open();
 
-        m_profile = backend == kSqlServerBackend
-                        ? startSimulator()
-                        : sql::ConnectionProfile{
-                            sql::ConnectionProfile::embeddedScheme() + m_path, {}, {}, {}};
+        if (backend == kEmbeddedBackend) {
+            m_profile = {sql::ConnectionProfile::embeddedScheme() + m_path, {}, {}, {}};
+        } else {
+            m_profile = startSimulator();
+            if (backend == kGatewayBackend) {
+                m_profile = gatewayStarter()(m_profile, m_gateway);
+                // The dealer logs in to the gateway with its code and
+                // password, unless the program's own login is to do it.
+                if (!clientLoginFirst()) {
+                    m_profile.user =
+                        (database.isEmpty() ? kCustomerCode : kDemoDealerCode).toString();
+                    m_profile.password =
+                        scalar(QStringLiteral("SELECT OZELALAN1 FROM CARI WHERE KOD='%1'")
+                                   .arg(m_profile.user))
+                            .toString();
+                }
+            }
+        }
         dm = connectClient();
     }
 
@@ -95,6 +146,14 @@ public:
                                         .arg(shown.join(QStringLiteral("; ")))),
                          __FILE__, __LINE__);
         }
+    }
+
+    // On the gateway row the client connects with the installation's client
+    // login, for the cases of the login itself to take the session over.
+    static bool &clientLoginFirst()
+    {
+        static bool first = false;
+        return first;
     }
 
     // The data layer's own tests run statements of their own, not the
@@ -211,6 +270,7 @@ private:
     QString m_path;
     std::unique_ptr<sqlite::SqliteBackend> m_db;
     std::unique_ptr<erpsim::Server> m_simulator;
+    std::shared_ptr<void> m_gateway; // in front of the simulator on the gateway row
     sql::ConnectionProfile m_profile;
 
 public:

@@ -1,19 +1,20 @@
-#include "core/codec/cp1254.h"
-#include "core/codec/sixbit.h"
 #include "app/connection/pagefetcher.h"
-#include "core/dialogs/dialogservice.h"
-#include "core/locale/turkishformat.h"
 #include "app/login/loginaction.h"
 #include "app/login/loginform.h"
 #include "app/login/loginini.h"
 #include "app/login/passwordvault.h"
+#include "app/shell/b2bmain.h"
+#include "core/codec/cp1254.h"
+#include "core/codec/sixbit.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/locale/turkishformat.h"
 #include "core/settings/inifile.h"
 #include "core/settings/programfolders.h"
-#include "app/shell/b2bmain.h"
 #include "data/sql/databaseerror.h"
 #include "erpfixture.h"
 #include "platform/capslock.h"
 #include "platform/processorid.h"
+#include "tests/gateway/gatewayrow.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -84,7 +85,12 @@ class TestLogin : public QObject {
 
 private Q_SLOTS:
     void initTestCase_data() { testing::addBackendRows(); }
-    void initTestCase() { locale::useTurkishNumberFormat(); }
+    void initTestCase()
+    {
+        locale::useTurkishNumberFormat();
+        // Through the gateway the login itself opens the dealer's session.
+        testing::ErpFixture::clientLoginFirst() = true;
+    }
 
     void init()
     {
@@ -506,7 +512,8 @@ private Q_SLOTS:
         }
         m_fixture->exec(u"INSERT INTO AKS_B2BUSERS (CARIID, SIRANO, DURUM) VALUES (2, 1, 1)"_s);
         LoginAction action = makeAction();
-        action.openRegistration(code, slotIndex);
+        // Through the gateway the typed password opens the customer's session.
+        action.openRegistration(code, u"şifre"_s, slotIndex);
         QCOMPARE(m_dialogs.messages(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(m_registration.has_value(), allSlotsTaken >= 0);
         if (m_registration) {
@@ -765,6 +772,7 @@ private:
             links.endProgram = [this] { ended = true; };
             links.applyTheme = [this](const QString &name) { themes.append(name); };
             links.processorId = [] { return kProcessor; };
+            links.throughGateway = testing::currentBackend() == testing::kGatewayBackend;
             if (adjust)
                 adjust(links);
             dialog = std::make_unique<login::TLoginForm>(*test.m_fixture->dm, *main, *test.m_ini,
@@ -792,6 +800,7 @@ private:
         hooks.openRegistration = [this](const login::RegistrationRequest &request) {
             m_registration = request;
         };
+        hooks.throughGateway = testing::currentBackend() == testing::kGatewayBackend;
         return LoginAction(*m_fixture->dm, *m_ini, *m_vault, hooks);
     }
 

@@ -6,13 +6,14 @@
 // AKS_BASKET_INSERT call are read back from DM.BasketInsert, whose values a
 // fresh module holds NULL until a call sets them.
 
-#include "core/dialogs/dialogservice.h"
 #include "catalogue/basketwriter.h"
 #include "catalogue/campaignproducts.h"
 #include "catalogue/productsearch.h"
 #include "catalogue/quantity.h"
+#include "core/dialogs/dialogservice.h"
 #include "data/basketquery.h"
 #include "tests/catalogue/cataloguefixture.h"
+#include "tests/gateway/gatewayrow.h"
 
 #include <QTest>
 
@@ -75,7 +76,8 @@ private Q_SLOTS:
     void init()
     {
         m_case = std::make_unique<testing::CatalogueCase>();
-        QCOMPARE(m_case->db.dm->ByteData.backendKind(), testing::currentBackend());
+        QCOMPARE(m_case->db.dm->ByteData.backendKind(),
+                 testing::backendKindOf(testing::currentBackend()));
         m_counterRequests = 0;
         m_writer = std::make_unique<catalogue::BasketWriter>(*m_case->db.dm,
                                                              [this] { ++m_counterRequests; });

@@ -10,6 +10,7 @@
 #include "data/basketquery.h"
 #include "data/sql/databaseerror.h"
 #include "tests/catalogue/cataloguefixture.h"
+#include "tests/gateway/gatewayrow.h"
 
 #include <QTest>
 

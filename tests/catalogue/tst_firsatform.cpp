@@ -7,6 +7,7 @@
 #include "catalogue/producticons.h"
 #include "catalogue/productwindows.h"
 #include "tests/catalogue/cataloguefixture.h"
+#include "tests/gateway/gatewayrow.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridfilterproxy.h"
 #include "widgets/gridview.h"

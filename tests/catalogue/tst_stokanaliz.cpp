@@ -7,6 +7,7 @@
 #include "catalogue/stokanaliz.h"
 #include "data/basketquery.h"
 #include "tests/catalogue/cataloguefixture.h"
+#include "tests/gateway/gatewayrow.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridfilterproxy.h"
 

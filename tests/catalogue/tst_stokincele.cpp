@@ -10,6 +10,7 @@
 #include "catalogue/quantity.h"
 #include "catalogue/stokincele.h"
 #include "tests/catalogue/cataloguefixture.h"
+#include "tests/gateway/gatewayrow.h"
 #include "widgets/picturebox.h"
 
 #include <QAbstractScrollArea>

@@ -3,6 +3,7 @@
 #include "data/sql/databaseerror.h"
 #include "orders/basketactions.h"
 #include "orders/basketform.h"
+#include "tests/gateway/gatewayrow.h"
 #include "tests/orders/ordersfixture.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"

@@ -10,6 +10,7 @@
 #include "orders/myordersform.h"
 #include "orders/orderdetailform.h"
 #include "tests/app/erpfixture.h"
+#include "tests/gateway/gatewayrow.h"
 #include "tests/report/writefaults.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"

@@ -4,6 +4,7 @@
 #include "data/sql/decimal.h"
 #include "orders/ordernumber.h"
 #include "orders/ordersubmission.h"
+#include "tests/gateway/gatewayrow.h"
 #include "tests/orders/faultybackend.h"
 #include "tests/orders/ordersfixture.h"
 
@@ -585,6 +586,7 @@ void TestOrderSubmission::nextNumber()
 
 void TestOrderSubmission::tooLongNumberIsRefusedBeforeWriting()
 {
+    B2B_NOT_THROUGH_GATEWAY("Opens another customer on the dealer's session.");
     OrdersFixture erp(currentBackend());
     erp.exec(u"INSERT INTO CARI (ID, KOD, ADI) VALUES (123456, '120.99', 'UZUN NUMARA')"_s);
     erp.exec(u"INSERT INTO SIPARIS (TIP, FISNO, CARIID) VALUES (20, 'B2B-123456-9999', 123456)"_s);
@@ -716,6 +718,8 @@ void TestOrderSubmission::faults_data()
 // second order of the same lines.
 void TestOrderSubmission::faults()
 {
+    B2B_NOT_THROUGH_GATEWAY("Faults are aimed at the simulator's request numbers, which the "
+                            "gateway's own requests shift.");
     QFETCH(int, fault);
     const QString backend = currentBackend();
     const auto kind = FaultyBackend::Fault(fault);

@@ -11,6 +11,7 @@
 #include "data/demo/demoseed.h"
 #include "data/sql/databaseerror.h"
 #include "orders/quickorder.h"
+#include "tests/gateway/gatewayrow.h"
 #include "tests/orders/quickorderfixture.h"
 
 #include <QTest>
