@@ -3,6 +3,7 @@
 #include "data/sql/connectionprofile.h"
 
 #include <QString>
+#include <chrono>
 
 namespace b2b::gateway {
 
@@ -28,6 +29,17 @@ struct GatewayConfig {
     QString keyPath;
     bool encrypt = true;
     QString logPath; // one JSON object a line; empty: no log
+
+    // Limits: after `failedLoginsAllowed` failed logins of a customer code,
+    // or from an address, within `failedLoginWindow`, that code or address
+    // waits `loginPause`; a dealer has at most `sessionsPerDealer` sessions
+    // open; a session silent for `idleTimeout` is closed (the ERP rolls
+    // back what it left open).
+    int failedLoginsAllowed = 5;
+    std::chrono::seconds failedLoginWindow{60};
+    std::chrono::seconds loginPause{60};
+    int sessionsPerDealer = 20;
+    std::chrono::seconds idleTimeout{1800};
 };
 
 } // namespace b2b::gateway

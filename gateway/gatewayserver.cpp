@@ -4,9 +4,11 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -183,6 +185,15 @@ void GatewayServer::serve(Connection &connection)
                 }
             }
             if (!open || transport.closedByPeer())
+                break;
+            // A session silent too long ends; the ERP rolls back what it left open.
+            pollfd waiting{connection.socket, POLLIN, 0};
+            const auto idle =
+                std::chrono::duration_cast<std::chrono::milliseconds>(m_context.config.idleTimeout);
+            const int ready = ::poll(&waiting, 1, int(std::min<qint64>(idle.count(), INT_MAX)));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
                 break;
             const ssize_t received =
                 ::recv(connection.socket, buffer.data(), size_t(buffer.size()), 0);

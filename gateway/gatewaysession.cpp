@@ -99,6 +99,8 @@ sql::ResultSet callEnd(qsizetype index, const sql::Call &call, const sql::ExecRe
 GatewayContext::GatewayContext(GatewayConfig configuration, ErpFactory erpFactory)
     : config(std::move(configuration))
     , erp(std::move(erpFactory))
+    , loginLimits(config.failedLoginsAllowed, config.failedLoginWindow, config.loginPause)
+    , dealerSessions(config.sessionsPerDealer)
 {}
 
 GatewaySession::GatewaySession(GatewayContext &context, QString peer)
@@ -111,6 +113,8 @@ GatewaySession::~GatewaySession()
     // The ERP rolls back what a session leaves open; the log says so.
     if (m_transactionId != 0)
         m_context.log.transactionLeftOpen(dealerName(), m_peer);
+    if (m_dealerSession)
+        m_context.dealerSessions.leave(*m_dealerSession);
 }
 
 QString GatewaySession::dealerName() const
@@ -170,27 +174,41 @@ GatewaySession::Reply GatewaySession::login(const tdsserver::Message &message)
         return Reply{out.finish(DoneKind::Done), true};
     };
     const GatewayConfig &config = m_context.config;
+    const LoginLimits::Clock::time_point now = LoginLimits::Clock::now();
+    if (m_context.loginLimits.paused(login.userName, m_peer, now))
+        return refuse(statements::kLoginPausedNumber, statements::kLoginPausedText.toString(),
+                      u"paused after failed logins"_s);
+    const auto failed = [&](int number, const QStringView text, const QString &reason) {
+        m_context.loginLimits.failed(login.userName, m_peer, now);
+        return refuse(number, text.toString(), reason);
+    };
     std::optional<Dealer> dealer;
     if (!config.clientUser.isEmpty() && login.userName == config.clientUser) {
         if (login.password != config.clientPassword)
-            return refuse(statements::kWrongPasswordNumber,
-                          statements::kWrongPasswordText.toString(), u"client login"_s);
+            return failed(statements::kWrongPasswordNumber, statements::kWrongPasswordText,
+                          u"client login"_s);
     } else {
         try {
             m_erp = m_context.erp();
             m_erp->open();
             const LoginCheck check = checkLogin(*m_erp, login.userName, login.password);
             if (check.outcome == LoginCheck::Outcome::UnknownCustomer)
-                return refuse(statements::kUnknownCustomerNumber,
-                              statements::kUnknownCustomerText.toString(), u"unknown code"_s);
+                return failed(statements::kUnknownCustomerNumber, statements::kUnknownCustomerText,
+                              u"unknown code"_s);
             if (check.outcome == LoginCheck::Outcome::WrongPassword)
-                return refuse(statements::kWrongPasswordNumber,
-                              statements::kWrongPasswordText.toString(), u"wrong password"_s);
+                return failed(statements::kWrongPasswordNumber, statements::kWrongPasswordText,
+                              u"wrong password"_s);
             dealer = check.dealer;
         } catch (const sql::DatabaseError &error) {
             m_erp.reset();
             return refuse(kErpUnavailable, error.message(), u"ERP: "_s + error.message());
         }
+    }
+    if (dealer) {
+        if (!m_context.dealerSessions.enter(dealer->id))
+            return refuse(statements::kTooManySessionsNumber,
+                          statements::kTooManySessionsText.toString(), u"sessions per dealer"_s);
+        m_dealerSession = dealer->id;
     }
     const QString code = login.userName;
     m_rules = std::make_unique<Rules>(

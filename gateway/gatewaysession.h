@@ -3,6 +3,7 @@
 #include "data/sql/backend.h"
 #include "gateway/gatewayconfig.h"
 #include "gateway/gatewaylog.h"
+#include "gateway/loginlimits.h"
 #include "gateway/rules.h"
 #include "tdsserver/packets.h"
 #include "tdsserver/tlstransport.h"
@@ -31,6 +32,8 @@ struct GatewayContext {
     ErpFactory erp;
     std::unique_ptr<tdstls::ServerCredentials> credentials; // null: no encryption
     GatewayLog log;
+    LoginLimits loginLimits;
+    DealerSessions dealerSessions;
 };
 
 // One client's session with the gateway, and its own session with the ERP.
@@ -81,6 +84,7 @@ private:
     enum class State { Prelogin, Login, LoggedIn } m_state = State::Prelogin;
     std::unique_ptr<sql::Backend> m_erp;
     std::unique_ptr<Rules> m_rules;
+    std::optional<qint64> m_dealerSession; // counted in the context's dealer sessions
     int m_packetSize = 4096;
     quint64 m_transactionId = 0;
     quint64 m_nextTransactionId = 1;

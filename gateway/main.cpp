@@ -77,8 +77,15 @@ int main(int argc, char *argv[])
                                      "none (local tests only)."_s,
                                      u"MODE"_s, u"required"_s);
     const QCommandLineOption log(u"log"_s, u"Log, one JSON object a line."_s, u"FILE"_s);
+    const QCommandLineOption idle(u"idle-seconds"_s,
+                                  u"A session silent this long is closed (default 1800)."_s, u"N"_s,
+                                  u"1800"_s);
+    const QCommandLineOption sessions(u"sessions-per-dealer"_s,
+                                      u"Sessions one dealer may have open (default 20)."_s, u"N"_s,
+                                      u"20"_s);
     parser.addOptions({listen, erp, erpDatabase, erpUser, erpPasswordFile, erpEncrypt, erpCa,
-                       clientUser, clientPasswordFile, certificate, key, encrypt, log});
+                       clientUser, clientPasswordFile, certificate, key, encrypt, log, idle,
+                       sessions});
     parser.process(app);
 
     auto usageError = [](const QString &message) {
@@ -129,6 +136,13 @@ int main(int argc, char *argv[])
     if (config.encrypt && (config.certificatePath.isEmpty() || config.keyPath.isEmpty()))
         return usageError(u"--certificate and --key are needed unless --encrypt off"_s);
     config.logPath = parser.value(log);
+    const int idleSeconds = parser.value(idle).toInt(&ok);
+    if (!ok || idleSeconds < 1)
+        return usageError(u"--idle-seconds must be a number of seconds"_s);
+    config.idleTimeout = std::chrono::seconds(idleSeconds);
+    config.sessionsPerDealer = parser.value(sessions).toInt(&ok);
+    if (!ok || config.sessionsPerDealer < 1)
+        return usageError(u"--sessions-per-dealer must be a number from 1"_s);
 
     const sql::ConnectionProfile profile = config.erp;
     const sql::BackendOptions options = config.erpOptions;

@@ -20,4 +20,16 @@ inline constexpr int kWrongPasswordNumber = 50902;
 inline constexpr QStringView kWrongPasswordText =
     u"Şifrenizi yanlış girdiniz. Lütfen Tekrar Deneyiniz.";
 
+// Too many failed logins of the code or from the computer's address: the
+// gateway waits a while before it checks another.
+inline constexpr int kLoginPausedNumber = 50903;
+inline constexpr QStringView kLoginPausedText =
+    u"Çok fazla hatalı giriş denemesi yapıldı. Lütfen biraz sonra tekrar deneyiniz.";
+
+// The dealer has as many sessions open as the gateway allows one dealer.
+inline constexpr int kTooManySessionsNumber = 50904;
+inline constexpr QStringView kTooManySessionsText =
+    u"Bu cari kodla açık oturum sayısı sınıra ulaştı. Lütfen açık programları kapatıp tekrar "
+    u"deneyiniz.";
+
 } // namespace b2b::statements

@@ -342,6 +342,90 @@ private Q_SLOTS:
         QCOMPARE(basketCount(another), 1);
     }
 
+    // After a few failed logins of a code, or from one address, the gateway
+    // checks no password of either for a while, not even the right one.
+    void failedLoginsPause()
+    {
+        gateway::GatewayConfig config = testing::gatewayConfig(m_erp->profile());
+        config.failedLoginsAllowed = 3;
+        config.loginPause = std::chrono::seconds(2);
+        config.logPath = m_dir.filePath(u"limits.log"_s);
+        const std::unique_ptr<gateway::GatewayServer> limited = testing::startGateway(config);
+        const auto login = [&](const QString &code, const QString &password) {
+            tds::TdsBackend client({testing::gatewayAddress(*limited), {}, code, password},
+                                   plainClient());
+            try {
+                client.open();
+                return 0;
+            } catch (const sql::DatabaseError &error) {
+                return error.serverNumber();
+            }
+        };
+        for (int attempt = 0; attempt < 3; ++attempt)
+            QCOMPARE(login(kDealerCode, u"yanlış"_s), statements::kWrongPasswordNumber);
+        QCOMPARE(login(kDealerCode, kDealerPassword), statements::kLoginPausedNumber);
+        // The address waits as well, whatever code it tries.
+        QCOMPARE(login(u"120.02"_s, u"başka"_s), statements::kLoginPausedNumber);
+        QTest::qWait(2200);
+        QCOMPARE(login(kDealerCode, kDealerPassword), 0);
+    }
+
+    // A dealer has only so many sessions open; a closed one makes room.
+    void sessionsPerDealer()
+    {
+        gateway::GatewayConfig config = testing::gatewayConfig(m_erp->profile());
+        config.sessionsPerDealer = 2;
+        const std::unique_ptr<gateway::GatewayServer> limited = testing::startGateway(config);
+        const sql::ConnectionProfile dealer{
+            testing::gatewayAddress(*limited), {}, kDealerCode, kDealerPassword};
+        tds::TdsBackend first(dealer, plainClient());
+        tds::TdsBackend second(dealer, plainClient());
+        tds::TdsBackend third(dealer, plainClient());
+        first.open();
+        second.open();
+        try {
+            third.open();
+            QFAIL("a third session was opened");
+        } catch (const sql::DatabaseError &error) {
+            QCOMPARE(error.serverNumber(), statements::kTooManySessionsNumber);
+        }
+        first.close();
+        // The gateway sees the close when the connection ends.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                try {
+                    third.open();
+                    return true;
+                } catch (const sql::DatabaseError &) {
+                    return false;
+                }
+            }(),
+            5000);
+        QCOMPARE(basketCount(third), 1);
+    }
+
+    // A session silent too long is closed; the client finds it lost and
+    // opens a new one.
+    void idleSessionIsClosed()
+    {
+        gateway::GatewayConfig config = testing::gatewayConfig(m_erp->profile());
+        config.idleTimeout = std::chrono::seconds(1);
+        const std::unique_ptr<gateway::GatewayServer> limited = testing::startGateway(config);
+        tds::TdsBackend client(
+            {testing::gatewayAddress(*limited), {}, kDealerCode, kDealerPassword}, plainClient());
+        client.open();
+        QCOMPARE(basketCount(client), 1);
+        QTest::qWait(1800);
+        try {
+            basketCount(client);
+            QFAIL("the idle session was still served");
+        } catch (const sql::DatabaseError &error) {
+            QVERIFY(error.isConnectionLost());
+        }
+        client.open();
+        QCOMPARE(basketCount(client), 1);
+    }
+
     // With a certificate every session is encrypted; the client verifies
     // the gateway's certificate as it would the ERP's.
     void encryptedSession()

@@ -309,6 +309,8 @@ class TestDemoStatement : public QObject {
 
 private Q_SLOTS:
     void initTestCase_data() { testing::addBackendRows(); }
+    // The demo ERP's own procedure, called as any client of the ERP may.
+    void initTestCase() { testing::ErpFixture::checksCatalogue() = false; }
     void init();
     void cleanup();
 
