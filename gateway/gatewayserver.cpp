@@ -126,7 +126,6 @@ void GatewayServer::reapFinished()
     for (auto it = m_connections.begin(); it != m_connections.end();) {
         if ((*it)->finished) {
             (*it)->thread.join();
-            ::close((*it)->socket);
             it = m_connections.erase(it);
         } else {
             ++it;
@@ -144,13 +143,14 @@ void GatewayServer::stop()
         m_acceptThread.join();
     {
         const std::lock_guard lock(m_mutex);
-        for (const auto &connection : m_connections)
-            ::shutdown(connection->socket, SHUT_RDWR);
+        for (const auto &connection : m_connections) {
+            if (connection->socket >= 0)
+                ::shutdown(connection->socket, SHUT_RDWR);
+        }
     }
     for (const auto &connection : m_connections) {
         if (connection->thread.joinable())
             connection->thread.join();
-        ::close(connection->socket);
     }
     m_connections.clear();
     if (m_listener >= 0)
@@ -212,9 +212,14 @@ void GatewayServer::serve(Connection &connection)
         // the gateway.
     } catch (...) {
     }
-    // The descriptor stays open until the thread is joined, so that stop()
-    // can never shut down a number that another connection has reused.
-    ::shutdown(connection.socket, SHUT_RDWR);
+    // Closed at once, so that a client still sending learns it; under the
+    // lock, so that stop() never shuts down a number another connection has
+    // reused meanwhile.
+    {
+        const std::lock_guard lock(m_mutex);
+        ::close(connection.socket);
+        connection.socket = -1;
+    }
     connection.finished = true;
 }
 

@@ -17,6 +17,11 @@
 #include <QJsonObject>
 #include <QTcpSocket>
 #include <QTest>
+#include <QtEndian>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +38,23 @@ namespace {
 const QString kDealerCode = u"120.01"_s;
 const QString kDealerPassword = u"şifre"_s;
 constexpr int kOtherOrderId = 7001;
+
+// A plain TCP connection to the gateway on this computer; -1 when refused.
+int connectedSocket(quint16 port)
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (socket < 0
+        || ::connect(socket, reinterpret_cast<sockaddr *>(&address), sizeof(address)) < 0) {
+        if (socket >= 0)
+            ::close(socket);
+        return -1;
+    }
+    return socket;
+}
 
 sql::BackendOptions plainClient()
 {
@@ -340,6 +362,47 @@ private Q_SLOTS:
         tds::TdsBackend another(dealerLogin(), plainClient());
         another.open();
         QCOMPARE(basketCount(another), 1);
+    }
+
+    // A request of 100 MB is not read to its end: past the size limit the
+    // gateway closes that connection, and serves the others.
+    void oversizedRequestEndsItsConnectionOnly()
+    {
+        const int socket = connectedSocket(m_gateway->port());
+        QVERIFY(socket >= 0);
+        QByteArray packet(32768, 'x');
+        packet[0] = char(0x01); // a batch
+        packet[1] = char(0x00); // not its last packet
+        qToBigEndian<quint16>(quint16(packet.size()), packet.data() + 2);
+        qint64 sent = 0;
+        while (sent < 100LL * 1024 * 1024) {
+            const ssize_t n =
+                ::send(socket, packet.constData(), size_t(packet.size()), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += n;
+        }
+        ::close(socket);
+        QVERIFY2(sent < 100LL * 1024 * 1024, "the gateway read the whole request");
+        tds::TdsBackend client(dealerLogin(), plainClient());
+        client.open();
+        QCOMPARE(basketCount(client), 1);
+    }
+
+    // A thousand connections that never log in leave a dealer served.
+    void silentConnectionsLeaveOthersServed()
+    {
+        QList<int> silent;
+        for (int i = 0; i < 1000; ++i) {
+            const int socket = connectedSocket(m_gateway->port());
+            QVERIFY(socket >= 0);
+            silent.append(socket);
+        }
+        tds::TdsBackend client(dealerLogin(), plainClient());
+        client.open();
+        QCOMPARE(basketCount(client), 1);
+        for (const int socket : std::as_const(silent))
+            ::close(socket);
     }
 
     // After a few failed logins of a code, or from one address, the gateway
