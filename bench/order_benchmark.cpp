@@ -4,7 +4,9 @@
 // counts the requests each submission sends beside the 3n + 10 round trips
 // of sending every statement and call on its own. A 50-line order, a
 // catalogue search and the opening of a session run on encrypted links too,
-// beside the plain ones.
+// beside the plain ones; a 50-line order and a search also through the B2B
+// gateway in front of the simulator (client -> gateway -> simulator, the
+// latency the simulator's), beside the client straight to the simulator.
 
 #include "core/dialogs/dialogservice.h"
 #include "data/backendfactory.h"
@@ -12,6 +14,8 @@
 #include "data/demo/demoprocedures.h"
 #include "data/demo/demoschema.h"
 #include "data/sqlite/sqlitebackend.h"
+#include "data/tds/tdsbackend.h"
+#include "gateway/gatewayserver.h"
 #include "orders/ordersubmission.h"
 #include "simulatedlinks.h"
 
@@ -65,20 +69,54 @@ struct Bench {
     QString path;
     std::unique_ptr<sqlite::SqliteBackend> db;
     std::unique_ptr<bench::SimulatedLinks> links;
+    // In front of the plain links without and with delay.
+    std::unique_ptr<gateway::GatewayServer> gateways[2];
     dialogs::ScriptedDialogService dialogs;
 };
 Bench *g_bench = nullptr;
+
+std::unique_ptr<gateway::GatewayServer> startGateway(const sql::ConnectionProfile &erp,
+                                                     const sql::BackendOptions &options)
+{
+    gateway::GatewayConfig config;
+    config.loopbackOnly = true;
+    config.erp = erp;
+    config.erpOptions.encryption = options.encryption;
+    config.clientUser = u"b2b-istemci"_s;
+    config.clientPassword = u"kurulum"_s;
+    config.encrypt = false;
+    auto server =
+        std::make_unique<gateway::GatewayServer>(config, [erp, erpOptions = config.erpOptions] {
+            return std::make_unique<tds::TdsBackend>(erp, erpOptions);
+        });
+    server->listen();
+    server->start();
+    return server;
+}
+
+// The client's connection: straight to the simulator's link, or through
+// the gateway in front of it, logged in as the dealer (who has no password).
+sql::ConnectionProfile clientProfile(int latency, bool encrypted, bool throughGateway)
+{
+    if (!throughGateway)
+        return g_bench->links->profile(latency, encrypted);
+    return {u"127.0.0.1,%1"_s.arg(g_bench->gateways[latency == 0 ? 0 : 1]->port()),
+            {},
+            u"120.01"_s,
+            QString()};
+}
 
 void submitOrder(benchmark::State &state)
 {
     const int lines = int(state.range(0));
     const int latency = int(state.range(1));
     const bool encrypted = state.range(2) != 0;
+    const bool throughGateway = state.range(3) != 0;
     erpsim::Server &server = g_bench->links->server(latency, encrypted);
 
     data::TDM dm(&data::createBackend);
     dm.ByteData.setOptions(g_bench->links->options(encrypted));
-    dm.ByteData.setProfile(g_bench->links->profile(latency, encrypted));
+    dm.ByteData.setProfile(clientProfile(latency, encrypted, throughGateway));
     dm.ByteData.open();
     dm.Cari.setSql(u"Select * from CARI where KOD=:CODE"_s);
     dm.Cari.setParam(u"CODE", u"120.01"_s);
@@ -124,8 +162,9 @@ void searchCatalogue(benchmark::State &state)
 {
     const int latency = int(state.range(0));
     const bool encrypted = state.range(1) != 0;
+    const bool throughGateway = state.range(2) != 0;
     const std::unique_ptr<sql::Backend> session = data::createBackend(
-        g_bench->links->profile(latency, encrypted), g_bench->links->options(encrypted));
+        clientProfile(latency, encrypted, throughGateway), g_bench->links->options(encrypted));
     session->open();
     qsizetype rows = 0;
     for (auto _ : state) {
@@ -145,8 +184,16 @@ BENCHMARK(openSession)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(searchCatalogue)
-    ->ArgNames({"latency_ms", "tls"})
-    ->ArgsProduct({{0, 40}, {0, 1}})
+    ->ArgNames({"latency_ms", "tls", "gateway"})
+    ->ArgsProduct({{0, 40}, {0, 1}, {0}})
+    ->Iterations(20)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same search through the gateway, beside the plain link straight.
+BENCHMARK(searchCatalogue)
+    ->ArgNames({"latency_ms", "tls", "gateway"})
+    ->ArgsProduct({{0, 40}, {0}, {1}})
     ->Iterations(20)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -183,16 +230,25 @@ BENCHMARK(submitOrderEmbedded)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(submitOrder)
-    ->ArgNames({"lines", "latency_ms", "tls"})
-    ->ArgsProduct({{1, 10, 50, 200}, {0, 40}, {0}})
+    ->ArgNames({"lines", "latency_ms", "tls", "gateway"})
+    ->ArgsProduct({{1, 10, 50, 200}, {0, 40}, {0}, {0}})
     ->Iterations(5)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // A 50-line order on the encrypted links, beside the plain ones above.
 BENCHMARK(submitOrder)
-    ->ArgNames({"lines", "latency_ms", "tls"})
-    ->ArgsProduct({{50}, {0, 40}, {1}})
+    ->ArgNames({"lines", "latency_ms", "tls", "gateway"})
+    ->ArgsProduct({{50}, {0, 40}, {1}, {0}})
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A 50-line order through the gateway, beside the plain link straight:
+// "requests" are then the gateway's to the simulator.
+BENCHMARK(submitOrder)
+    ->ArgNames({"lines", "latency_ms", "tls", "gateway"})
+    ->ArgsProduct({{50}, {0, 40}, {0}, {1}})
     ->Iterations(5)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -214,6 +270,9 @@ int main(int argc, char *argv[])
     bench.db->open();
     seed(*bench.db);
     bench.links = std::make_unique<b2b::bench::SimulatedLinks>(path);
+    for (const int latency : {0, 1})
+        bench.gateways[latency] =
+            startGateway(bench.links->profile(latency), bench.links->options());
     dialogs::ScopedDialogService scope(bench.dialogs);
     g_bench = &bench;
 
