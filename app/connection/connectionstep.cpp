@@ -1,8 +1,8 @@
 #include "app/connection/connectionstep.h"
 
-#include "core/codec/sixbit.h"
 #include "app/connection/embeddeddatabase.h"
 #include "app/connection/pagefetcher.h"
+#include "core/codec/sixbit.h"
 #include "core/dialogs/dialogservice.h"
 #include "core/locale/turkishformat.h"
 #include "core/settings/inifile.h"
