@@ -3,6 +3,7 @@
 #include "data/sql/backend.h"
 #include "data/sql/connectionprofile.h"
 #include "diagnostics.h"
+#include "tlsrelay.h"
 
 #include <functional>
 
@@ -82,6 +83,8 @@ private:
     sql::BackendOptions m_options;
     Diagnostics m_diagnostics;
     tds_dblib_dbprocess *m_connection = nullptr;
+    // Carries the session when it is encrypted; ends after db-lib's connection.
+    std::unique_ptr<TlsRelay> m_relay;
     int m_commandTimeoutSeconds = 0; // 0: the installation's query time-out
     bool m_inTransaction = false;
 };
