@@ -10,8 +10,11 @@ build="$root/build"
 
 bash "$root/scripts/install-packages.sh" librsvg2-bin lintian desktop-file-utils appstream \
     qt6-qpa-plugins
-# The icons are drawn only once the SVG renderer is found: configure again.
-cmake -S "$root" -B "$build" >/dev/null
+# The icons are drawn only once the SVG renderer is found: a build
+# configured before it was installed is configured again.
+if [ -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" >/dev/null
+fi
 bash "$root/scripts/setup.sh"
 
 rm -rf "$build/packages"
