@@ -1,10 +1,11 @@
 #include "libraryconfig.h"
 
+#include "core/files/filereplacement.h"
+#include "core/locale/errortexts.h"
 #include "data/sql/databaseerror.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <mutex>
 #include <sybdb.h>
@@ -44,14 +45,11 @@ public:
             return *known;
         // Numbered on for the second section of an address.
         const int earlier = m_addresses[address]++;
-        const QString name =
-            earlier == 0 ? address : address + QStringLiteral("~%1").arg(earlier + 1);
+        QString name = earlier == 0 ? address : address + QStringLiteral("~%1").arg(earlier + 1);
         m_contents += section.format(name);
-        QSaveFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(m_contents.toUtf8()) < 0
-            || !file.commit())
+        if (const int error = files::replaceFile(m_path, m_contents.toUtf8()); error != 0)
             throw sql::DatabaseError(QStringLiteral("Veritabanı bağlantı ayarları yazılamadı: %1")
-                                         .arg(file.errorString()));
+                                         .arg(locale::ErrorTexts::fileWriteCause(error)));
         m_sections.insert(key, name);
         return name;
     }

@@ -154,7 +154,7 @@ public:
     {
         static QTemporaryDir dir;
         static const QString path = [] {
-            const QString file = dir.filePath(QStringLiteral("demo.sqlite"));
+            QString file = dir.filePath(QStringLiteral("demo.sqlite"));
             demo::SeedOptions options;
             options.products = 60;
             options.picturedProducts = 0;
