@@ -18,6 +18,7 @@
 #include "data/demo/demoschema.h"
 #include "data/demo/demoseed.h"
 #include "data/sqlite/sqlitebackend.h"
+#include "tests/tools/erp-sim/simulatortls.h"
 #include "tools/erp-sim/server.h"
 
 #include <QFile>
@@ -97,14 +98,10 @@ public:
         m_db->exec(statement, params);
     }
 
-    // The fixture's simulator speaks plain TDS on this computer: its clients
-    // say Encrypt=off, as a local test server's would.
-    static sql::BackendOptions clientOptions()
-    {
-        sql::BackendOptions options;
-        options.encryption.mode = sql::EncryptionOptions::Mode::Off;
-        return options;
-    }
+    // The fixture's simulator speaks plain TDS on this computer, its clients
+    // saying Encrypt=off as a local test server's would; with B2B_TEST_TLS=1
+    // it encrypts and they verify it as they would the ERP.
+    static sql::BackendOptions clientOptions() { return SimulatorTls::withClientEncryption({}); }
 
     QString path() const { return m_path; }
     // What the data module connected with; a second connection to the same
@@ -185,6 +182,7 @@ private:
         config.user = QStringLiteral("b2b");
         config.password = QStringLiteral("fixture");
         config.logPath = m_dir.filePath(QStringLiteral("requests.log"));
+        SimulatorTls::configure(config);
         m_simulator = std::make_unique<erpsim::Server>(config);
         m_simulator->listen();
         m_simulator->start();
