@@ -25,7 +25,7 @@ echo "Paket: $package"
 desktop-file-validate "$root/packaging/linux/b2b.desktop"
 appstreamcli validate --no-net "$build/packaging/com.veloraoto.b2b.metainfo.xml"
 # Errors fail; warnings are printed for packaging/README.md to account for.
-lintian --fail-on error --no-tag-display-limit "$package"
+lintian --fail-on error --tag-display-limit 0 "$package"
 
 if [ "${1:-}" = --install ]; then
     sudo=""
