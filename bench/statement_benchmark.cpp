@@ -39,7 +39,7 @@ const QString &databasePath()
 {
     static QTemporaryDir dir;
     static const QString path = [] {
-        const QString file = dir.filePath(QStringLiteral("ekstre.sqlite"));
+        QString file = dir.filePath(QStringLiteral("ekstre.sqlite"));
         demo::SeedOptions options;
         options.products = 500;
         options.picturedProducts = 0;

@@ -78,7 +78,7 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
-    const QString path = positional.front();
+    const QString &path = positional.front();
     const auto existing = parser.isSet(forceOption) ? b2b::demo::ExistingFile::Replace
                                                     : b2b::demo::ExistingFile::Refuse;
 

@@ -147,7 +147,7 @@ void Endpoint::close()
 QString Endpoint::description() const
 {
     char *text = gnutls_session_get_desc(m_session);
-    const QString description = QString::fromUtf8(text ? text : "");
+    QString description = QString::fromUtf8(text ? text : "");
     gnutls_free(text);
     return description;
 }
