@@ -4,6 +4,7 @@
 #include "core/locale/displayformat.h"
 #include "data/datamodule.h"
 #include "data/fielddef.h"
+#include "data/sql/decimal.h"
 #include "report/exporterror.h"
 
 #include <QFileInfo>
@@ -14,6 +15,9 @@ namespace b2b::account {
 namespace {
 
 const QString kDomesticInvoice = QStringLiteral("Yurt İçi Satış Faturası");
+// The ERP's section of invoices: sales, returns and the rest all keep their
+// lines under it.
+constexpr int kInvoiceSection = 12700;
 const QString kCarriedForward = QStringLiteral(" Nakli Yekün");
 const QString kBadRange = QStringLiteral(
     "Başlangıç tarihi bitiş tarihinden sonra olamaz. Lütfen tarih aralığını düzeltiniz.");
@@ -34,6 +38,18 @@ QString invoiceLinesStatement()
                           "LEFT JOIN STOK T ON T.ID=S.ORJINAL_STOK_ID\r\n"
                           " WHERE \r\n"
                           "S.HAR_BOLUM_ID=:HAR_OWN_BOLUM_ID AND S.HAR_FATURA_ID=:HAR_OWNER_ID");
+}
+
+// The statement's columns the screen and the reports use, and the running
+// balance worked out here.
+QList<data::FieldDef> statementFields()
+{
+    return data::parseFieldList(
+        u"HAR_ID int; HAR_OWN_BOLUM_ID int; HAR_OWNER_ID int; HAR_FIS_TIPI text(45); "
+        u"HAR_EVRAK_NO text(20); HAR_ISLEM_TARIHI datetime; HAR_ISLEM_TIPI text(1); "
+        u"HAR_DOVIZ_KODU text(5); HAR_TUTAR_YEREL decimal(38,4); "
+        u"HAR_TUTAR_BORC_YEREL decimal(38,4); HAR_TUTAR_ALACAK_YEREL decimal(38,4); "
+        u"HAR_BAKIYE_YEREL decimal(38,4); HAR_IZAH text(75); RUNNING_BALANCE decimal(38,4) calc");
 }
 
 QVariantMap resultRecord(const sql::ResultSet &result, const QVariantList &row)
@@ -75,6 +91,18 @@ Statement::Statement(data::TDM &dm)
     , m_carryOver(dm.ByteData, QStringLiteral("MasterQ"))
     , m_invoiceTotal(dm.ByteData, QStringLiteral("Hesapla"))
 {
+    m_rows.setFieldList(statementFields());
+    // Rows are worked out in order from the first, so the row above already
+    // holds its balance.
+    m_rows.setCalcFieldsHandler([this](data::Dataset &rows, int row) {
+        sql::Decimal balance = row > 0
+                                   ? sql::Decimal::fromVariant(rows.value(row - 1, kRunningBalance))
+                                   : sql::Decimal::fromString(u"0");
+        const QVariant amount = rows.value(row, u"HAR_BAKIYE_YEREL");
+        if (isShown(row) && !amount.isNull())
+            balance += sql::Decimal::fromVariant(amount);
+        rows.setCalculatedValue(row, kRunningBalance, QVariant::fromValue(balance));
+    });
     m_lines.setSql(invoiceLinesStatement());
     m_lines.setFieldList(data::parseFieldList(
         u"URUNKOD text(100); URUNADI text(150); HAR_MIKTAR decimal(18,6); "
@@ -115,9 +143,12 @@ std::optional<QString> Statement::query(QDate start, QDate end, bool gMarkerShow
     const QString code = m_dm.Cari.fieldByName(u"KOD").toString();
     const QString name = m_dm.Cari.fieldByName(u"ADI").toString();
     const QString currency = currencyCode(gMarkerShown);
+    // The ERP's carried-forward row is dated @T1 and sums the movements
+    // before @T2: both are the period's start, so that the row is the
+    // balance the period opens with.
     m_rows.setParam(u"@T1", from);
+    m_rows.setParam(u"@T2", from);
     m_rows.setParam(u"@TT1", from);
-    m_rows.setParam(u"@T2", to);
     m_rows.setParam(u"@TT2", to);
     m_rows.setParam(u"@CK1", code);
     m_rows.setParam(u"@CK2", code);
@@ -173,15 +204,20 @@ bool Statement::openLinesOf(int row)
     return true;
 }
 
+bool Statement::isInvoice(int row) const
+{
+    return m_rows.value(row, u"HAR_OWN_BOLUM_ID").toInt() == kInvoiceSection;
+}
+
 QList<StatementRow> Statement::reportRows(StatementLayout layout)
 {
     QList<StatementRow> rows;
     QList<sql::Call> lineQueries;
     QList<qsizetype> invoiceRows; // the printed rows the queries are for, in order
     for (const int row : shownRows()) {
-        rows.append({report::recordReader(m_rows.record(row)), {}});
-        if (layout != StatementLayout::Detailed
-            || !isDomesticInvoice(m_rows.value(row, u"HAR_FIS_TIPI").toString()))
+        const bool invoice = isInvoice(row);
+        rows.append({report::recordReader(m_rows.record(row)), {}, invoice});
+        if (layout != StatementLayout::Detailed || !invoice)
             continue;
         sql::ParameterList params;
         params.bind(u"HAR_OWN_BOLUM_ID", m_rows.value(row, u"HAR_OWN_BOLUM_ID").toInt());

@@ -111,7 +111,7 @@ BandLayout rowBand(const QString &name, const QColor &fill, Qt::PenStyle frameSt
                         ValueFormat::Number, plain),
                   field(216.2, 20, QStringLiteral("HAR_TUTAR_ALACAK_YEREL"), Qt::AlignRight,
                         ValueFormat::Number, plain),
-                  field(256, 21, QStringLiteral("KUMULATIF"), Qt::AlignRight, ValueFormat::Number,
+                  field(256, 21, kRunningBalance.toString(), Qt::AlignRight, ValueFormat::Number,
                         plain)},
         .rules = rules,
     };
@@ -221,11 +221,6 @@ report::FieldReader withAmountIncludingVat(const report::FieldReader &line)
     };
 }
 
-bool isInvoice(const StatementRow &row)
-{
-    return row.fields(u"HAR_FIS_TIPI").toString().contains(QStringLiteral("Fatura"));
-}
-
 } // namespace
 
 const report::ReportLayout &statementReportLayout(StatementLayout layout)
@@ -250,9 +245,8 @@ report::ReportDocument buildStatementReport(StatementLayout layout, const QList<
             builder.addBand(u"row", row.fields);
             continue;
         }
-        const bool invoice = isInvoice(row);
-        builder.addBand(invoice ? u"invoiceRow" : u"otherRow", row.fields);
-        if (invoice)
+        builder.addBand(row.invoice ? u"invoiceRow" : u"otherRow", row.fields);
+        if (row.invoice)
             builder.addBand(u"invoiceHeading");
         for (const report::FieldReader &line : row.invoiceLines)
             builder.addBand(u"invoiceLine", withAmountIncludingVat(line));

@@ -4,11 +4,16 @@
 
 namespace b2b::account {
 
+// The field of a statement row holding the balance after it: the rows
+// shown down to it, the carried-forward row among them when it is shown.
+inline constexpr QStringView kRunningBalance = u"RUNNING_BALANCE";
+
 // One statement row as the grid shows it, with the invoice lines of its
 // document (read only for the detailed statement).
 struct StatementRow {
     report::FieldReader fields;
     QList<report::FieldReader> invoiceLines;
+    bool invoice = false; // headed by the lines' captions in the detailed layout
 };
 
 enum class StatementLayout {

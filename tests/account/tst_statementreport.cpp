@@ -32,8 +32,9 @@ StatementRow row(const QString &type, const QString &number, QDate date, const Q
                                   {u"HAR_IZAH"_s, text},
                                   {u"HAR_TUTAR_BORC_YEREL"_s, debit},
                                   {u"HAR_TUTAR_ALACAK_YEREL"_s, credit},
-                                  {u"KUMULATIF"_s, balance}}),
-            {}};
+                                  {account::kRunningBalance.toString(), balance}}),
+            {},
+            type.contains(u"Fatura"_s)};
 }
 
 // A carry-over, an invoice with two lines, an invoice without lines and a
