@@ -31,6 +31,44 @@ const QString kCreditTotal = QStringLiteral("TOPLAM_ALACAK");
 const QString kBalance = QStringLiteral("BAKIYE");
 const QString kAmountWithVat = QStringLiteral("TUTAR_KDV_DAHIL");
 
+// The workbook's columns: the statement's, then the invoice lines'.
+enum Column {
+    DocumentType,
+    DocumentNumber,
+    DocumentDate,
+    Description,
+    Debit,
+    Credit,
+    Balance,
+    ProductCode,
+    ProductName,
+    Quantity,
+    Price,
+    Amount,
+    Discount,
+    NetAmount,
+};
+
+report::WorkbookTable workbookTable(StatementLayout layout)
+{
+    QStringList headings{QStringLiteral("Evrak Tipi"),   QStringLiteral("Evrak No"),
+                         QStringLiteral("Evrak Tarihi"), QStringLiteral("Evrak Açıklaması"),
+                         QStringLiteral("Borç"),         QStringLiteral("Alacak"),
+                         QStringLiteral("Bakiye")};
+    if (layout == StatementLayout::Detailed)
+        headings +=
+            {QStringLiteral("Ürün Kodu"), QStringLiteral("Ürün Adı"), QStringLiteral("Miktar"),
+             QStringLiteral("Fiyat"),     QStringLiteral("Tutar"),    QStringLiteral("İskonto"),
+             QStringLiteral("Net Tutar")};
+    return {QStringLiteral("Ekstre"), headings};
+}
+
+TextItem inColumn(TextItem item, Column column)
+{
+    item.column = column;
+    return item;
+}
+
 ReportFont arialPixels(double pixels, bool bold, bool underline = false)
 {
     return ReportFont{
@@ -99,20 +137,27 @@ BandLayout rowBand(const QString &name, const QColor &fill, Qt::PenStyle frameSt
         .heightMm = kRowHeight,
         .fill = fill,
         .frame = Frame{.sides = Frame::All, .style = frameStyle},
-        .texts = {field(0, 36, QStringLiteral("HAR_FIS_TIPI"), Qt::AlignLeft, ValueFormat::Plain,
-                        plain),
-                  field(36, 24, QStringLiteral("HAR_EVRAK_NO"), Qt::AlignLeft, ValueFormat::Plain,
-                        plain),
-                  field(60, 23, QStringLiteral("HAR_ISLEM_TARIHI"), Qt::AlignLeft,
-                        ValueFormat::ShortDate, plain),
-                  field(83, 107, QStringLiteral("HAR_IZAH"), Qt::AlignLeft, ValueFormat::Plain,
-                        plain),
-                  field(190, 26, QStringLiteral("HAR_TUTAR_BORC_YEREL"), Qt::AlignRight,
-                        ValueFormat::Number, plain),
-                  field(216.2, 20, QStringLiteral("HAR_TUTAR_ALACAK_YEREL"), Qt::AlignRight,
-                        ValueFormat::Number, plain),
-                  field(256, 21, kRunningBalance.toString(), Qt::AlignRight, ValueFormat::Number,
-                        plain)},
+        .texts = {inColumn(field(0, 36, QStringLiteral("HAR_FIS_TIPI"), Qt::AlignLeft,
+                                 ValueFormat::Plain, plain),
+                           DocumentType),
+                  inColumn(field(36, 24, QStringLiteral("HAR_EVRAK_NO"), Qt::AlignLeft,
+                                 ValueFormat::Plain, plain),
+                           DocumentNumber),
+                  inColumn(field(60, 23, QStringLiteral("HAR_ISLEM_TARIHI"), Qt::AlignLeft,
+                                 ValueFormat::ShortDate, plain),
+                           DocumentDate),
+                  inColumn(field(83, 107, QStringLiteral("HAR_IZAH"), Qt::AlignLeft,
+                                 ValueFormat::Plain, plain),
+                           Description),
+                  inColumn(field(190, 26, QStringLiteral("HAR_TUTAR_BORC_YEREL"), Qt::AlignRight,
+                                 ValueFormat::Number, plain),
+                           Debit),
+                  inColumn(field(216.2, 20, QStringLiteral("HAR_TUTAR_ALACAK_YEREL"),
+                                 Qt::AlignRight, ValueFormat::Number, plain),
+                           Credit),
+                  inColumn(field(256, 21, kRunningBalance.toString(), Qt::AlignRight,
+                                 ValueFormat::Number, plain),
+                           Balance)},
         .rules = rules,
     };
 }
@@ -149,18 +194,27 @@ BandLayout invoiceLineBand()
         .heightMm = kRowHeight,
         .fill = kInvoiceLines,
         .frame = Frame{.sides = Frame::All, .style = Qt::DashLine},
-        .texts =
-            {field(1, 40, QStringLiteral("URUNKOD"), Qt::AlignHCenter, ValueFormat::Plain, bold),
-             field(43, 87, QStringLiteral("URUNADI"), Qt::AlignHCenter, ValueFormat::Plain, bold),
-             field(130, 29, QStringLiteral("HAR_MIKTAR"), Qt::AlignHCenter, ValueFormat::Plain,
-                   bold),
-             field(162, 32, QStringLiteral("HAR_FIYAT"), Qt::AlignRight, ValueFormat::Number, bold),
-             field(194, 25, kAmountWithVat, Qt::AlignRight, ValueFormat::Number,
-                   arialPixels(13, true)),
-             field(223, 24, QStringLiteral("HAR_ISKONTOLAR_TOPLAMI"), Qt::AlignRight,
-                   ValueFormat::Number, bold),
-             field(250, 24, QStringLiteral("SATIR_GENEL_TOPLAM"), Qt::AlignRight,
-                   ValueFormat::Number, bold)},
+        .texts = {inColumn(field(1, 40, QStringLiteral("URUNKOD"), Qt::AlignHCenter,
+                                 ValueFormat::Plain, bold),
+                           ProductCode),
+                  inColumn(field(43, 87, QStringLiteral("URUNADI"), Qt::AlignHCenter,
+                                 ValueFormat::Plain, bold),
+                           ProductName),
+                  inColumn(field(130, 29, QStringLiteral("HAR_MIKTAR"), Qt::AlignHCenter,
+                                 ValueFormat::Plain, bold),
+                           Quantity),
+                  inColumn(field(162, 32, QStringLiteral("HAR_FIYAT"), Qt::AlignRight,
+                                 ValueFormat::Number, bold),
+                           Price),
+                  inColumn(field(194, 25, kAmountWithVat, Qt::AlignRight, ValueFormat::Number,
+                                 arialPixels(13, true)),
+                           Amount),
+                  inColumn(field(223, 24, QStringLiteral("HAR_ISKONTOLAR_TOPLAMI"), Qt::AlignRight,
+                                 ValueFormat::Number, bold),
+                           Discount),
+                  inColumn(field(250, 24, QStringLiteral("SATIR_GENEL_TOPLAM"), Qt::AlignRight,
+                                 ValueFormat::Number, bold),
+                           NetAmount)},
     };
 }
 
@@ -177,15 +231,27 @@ BandLayout summaryBand()
         .name = QStringLiteral("summary"),
         .kind = BandKind::Summary,
         .heightMm = 17,
-        .texts = {countBox, totalsBox,
-                  text(1, 23, QStringLiteral("İşlem Sayısı :"), Qt::AlignLeft, count, 0, 5),
-                  field(25, 15, kRowCount, Qt::AlignLeft, ValueFormat::Plain, count, 0, 5),
-                  text(191, 24, QStringLiteral("Toplam Borç"), Qt::AlignHCenter, caption, 3, 4),
-                  text(215, 36, QStringLiteral("Toplam Alacak"), Qt::AlignHCenter, caption, 3, 4),
-                  text(252, 24, QStringLiteral("Bakiye"), Qt::AlignHCenter, caption, 3, 4),
-                  field(191, 24, kDebitTotal, Qt::AlignHCenter, ValueFormat::Number, value, 10, 4),
-                  field(216, 35, kCreditTotal, Qt::AlignHCenter, ValueFormat::Number, value, 10, 4),
-                  field(252, 24, kBalance, Qt::AlignHCenter, ValueFormat::Number, value, 10, 4)},
+        .texts =
+            {countBox, totalsBox,
+             inColumn(text(1, 23, QStringLiteral("İşlem Sayısı :"), Qt::AlignLeft, count, 0, 5),
+                      DocumentType),
+             inColumn(field(25, 15, kRowCount, Qt::AlignLeft, ValueFormat::Plain, count, 0, 5),
+                      DocumentNumber),
+             inColumn(text(191, 24, QStringLiteral("Toplam Borç"), Qt::AlignHCenter, caption, 3, 4),
+                      Debit),
+             inColumn(
+                 text(215, 36, QStringLiteral("Toplam Alacak"), Qt::AlignHCenter, caption, 3, 4),
+                 Credit),
+             inColumn(text(252, 24, QStringLiteral("Bakiye"), Qt::AlignHCenter, caption, 3, 4),
+                      Balance),
+             inColumn(
+                 field(191, 24, kDebitTotal, Qt::AlignHCenter, ValueFormat::Number, value, 10, 4),
+                 Debit),
+             inColumn(
+                 field(216, 35, kCreditTotal, Qt::AlignHCenter, ValueFormat::Number, value, 10, 4),
+                 Credit),
+             inColumn(field(252, 24, kBalance, Qt::AlignHCenter, ValueFormat::Number, value, 10, 4),
+                      Balance)},
     };
 }
 
@@ -195,6 +261,7 @@ report::ReportLayout makeLayout(StatementLayout kind)
     layout.title = kind == StatementLayout::Detailed ? QStringLiteral("Detaylı Ekstre")
                                                      : QStringLiteral("Detaysız Ekstre");
     layout.page.orientation = QPageLayout::Landscape;
+    layout.workbook = workbookTable(kind);
     layout.bands = {titleBand(), headingsBand(), summaryBand()};
     if (kind == StatementLayout::Summary) {
         layout.bands.append(rowBand(QStringLiteral("row"), QColor(), Qt::SolidLine));

@@ -26,11 +26,38 @@ TextItem caption(double left, double width, const QString &text, double top = 0,
         .rectMm = QRectF(left, top, width, height), .text = text, .font = arial(10, true)};
 }
 
-TextItem field(double left, double width, double height, const QString &name, ValueFormat format,
-               const ReportFont &font)
+// The workbook's columns: the order's, then its lines'.
+enum Column {
+    OrderNumber,
+    OrderDate,
+    DiscountTotal,
+    Subtotal,
+    VatTotal,
+    GrandTotal,
+    ProductName,
+    Quantity,
+    Price,
+    Amount,
+};
+
+report::WorkbookTable workbookTable()
 {
-    return TextItem{
-        .rectMm = QRectF(left, 0, width, height), .field = name, .format = format, .font = font};
+    return {QStringLiteral("Sipariş Raporu"),
+            {QStringLiteral("Sipariş No"), QStringLiteral("Sipariş Tarihi"),
+             QStringLiteral("İskonto Top."), QStringLiteral("Ara Toplam"),
+             QStringLiteral("Kdv Toplam"), QStringLiteral("Genel Toplam"),
+             QStringLiteral("Ürün Adı"), QStringLiteral("Miktar"), QStringLiteral("Fiyatı"),
+             QStringLiteral("Tutar")}};
+}
+
+TextItem field(double left, double width, double height, const QString &name, ValueFormat format,
+               const ReportFont &font, Column column)
+{
+    return TextItem{.rectMm = QRectF(left, 0, width, height),
+                    .field = name,
+                    .format = format,
+                    .font = font,
+                    .column = column};
 }
 
 BandLayout titleBand()
@@ -70,12 +97,17 @@ BandLayout orderBand()
         .kind = BandKind::GroupHeader,
         .heightMm = 5,
         .fill = kOrderFill,
-        .texts = {field(0, 23.7, 5, QStringLiteral("FISNO"), ValueFormat::Plain, bold),
-                  field(23.7, 28.1, 5, QStringLiteral("FISTAR"), ValueFormat::ShortDate, bold),
-                  field(51.8, 36.7, 5, QStringLiteral("KALEMISKTOPLAM"), ValueFormat::Money, bold),
-                  field(88.5, 32.9, 5, QStringLiteral("ARATOPLAM"), ValueFormat::Money, bold),
-                  field(121.4, 34.1, 5, QStringLiteral("FISKDVTUTARI"), ValueFormat::Money, bold),
-                  field(155.5, 34.5, 5, QStringLiteral("GENELTOPLAM"), ValueFormat::Money, bold)},
+        .texts = {field(0, 23.7, 5, QStringLiteral("FISNO"), ValueFormat::Plain, bold, OrderNumber),
+                  field(23.7, 28.1, 5, QStringLiteral("FISTAR"), ValueFormat::ShortDate, bold,
+                        OrderDate),
+                  field(51.8, 36.7, 5, QStringLiteral("KALEMISKTOPLAM"), ValueFormat::Money, bold,
+                        DiscountTotal),
+                  field(88.5, 32.9, 5, QStringLiteral("ARATOPLAM"), ValueFormat::Money, bold,
+                        Subtotal),
+                  field(121.4, 34.1, 5, QStringLiteral("FISKDVTUTARI"), ValueFormat::Money, bold,
+                        VatTotal),
+                  field(155.5, 34.5, 5, QStringLiteral("GENELTOPLAM"), ValueFormat::Money, bold,
+                        GrandTotal)},
     };
 }
 
@@ -100,10 +132,10 @@ BandLayout lineBand()
         .kind = BandKind::Detail,
         .heightMm = 6,
         .fill = kLineFill,
-        .texts = {field(1, 59, 6, QStringLiteral("STOKADI"), ValueFormat::Plain, bold),
-                  field(63, 40, 6, QStringLiteral("MIKTAR"), ValueFormat::Plain, bold),
-                  field(105, 40, 6, QStringLiteral("FIYAT"), ValueFormat::Money, bold),
-                  field(147, 40, 6, QStringLiteral("TUTAR"), ValueFormat::Money, bold)},
+        .texts = {field(1, 59, 6, QStringLiteral("STOKADI"), ValueFormat::Plain, bold, ProductName),
+                  field(63, 40, 6, QStringLiteral("MIKTAR"), ValueFormat::Plain, bold, Quantity),
+                  field(105, 40, 6, QStringLiteral("FIYAT"), ValueFormat::Money, bold, Price),
+                  field(147, 40, 6, QStringLiteral("TUTAR"), ValueFormat::Money, bold, Amount)},
     };
 }
 
@@ -133,6 +165,7 @@ const report::ReportLayout &orderReportLayout()
         .page = {},
         .bands = {titleBand(), pageHeaderBand(), orderBand(), lineHeaderBand(), lineBand(),
                   pageFooterBand()},
+        .workbook = workbookTable(),
     };
     return layout;
 }

@@ -1,7 +1,7 @@
 #include "report/painterrenderer.h"
 
-#include <QFontDatabase>
-#include <QHash>
+#include "report/reportfonts.h"
+
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -45,30 +45,11 @@ void drawBox(QPainter &painter, const QRectF &rectMm, const QColor &fill, const 
         painter.drawLine(rect.bottomLeft(), rect.bottomRight());
 }
 
-QFont painterFont(const ReportFont &font)
-{
-    QFont painted(PainterRenderer::installedFamily(font.family));
-    painted.setPointSizeF(font.pointSize);
-    painted.setBold(font.bold);
-    painted.setUnderline(font.underline);
-    return painted;
-}
-
 } // namespace
 
 PainterRenderer::PainterRenderer(const ReportDocument &document)
     : m_document(document)
 {}
-
-QString PainterRenderer::installedFamily(const QString &family)
-{
-    static const QHash<QString, QString> standIns{
-        {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")},
-    };
-    if (QFontDatabase::families().contains(family, Qt::CaseInsensitive))
-        return family;
-    return standIns.value(family, family);
-}
 
 QPageLayout PainterRenderer::pageLayout() const
 {
@@ -100,7 +81,7 @@ void PainterRenderer::drawPage(QPainter &painter, const ReportPage &page, double
             drawBox(painter, text.rectMm, text.fill, text.frame, pixelsPerMm);
             if (text.text.isEmpty())
                 continue;
-            painter.setFont(painterFont(text.font));
+            painter.setFont(ReportFonts::font(text.font));
             painter.setPen(text.color);
             painter.drawText(toDevice(text.rectMm, pixelsPerMm),
                              static_cast<int>(text.alignment) | Qt::TextSingleLine, text.text);

@@ -92,6 +92,8 @@ ReportBuilder::ReportBuilder(const ReportLayout &layout, const QDateTime &printe
 {
     m_document.title = layout.title;
     m_document.page = layout.page;
+    m_document.workbook = layout.workbook;
+    m_document.printedAt = printedAt;
 }
 
 void ReportBuilder::addBand(QStringView name, const FieldReader &record)
@@ -179,6 +181,7 @@ PlacedBand ReportBuilder::fill(const BandLayout &band, const FieldReader &record
         text.color = item.color;
         text.fill = item.fill;
         text.frame = item.frame;
+        text.column = item.column;
         placed.texts.append(text);
     }
     for (const Rule &rule : band.rules)

@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 namespace b2b::report {
 
@@ -41,6 +42,8 @@ struct ReportFont {
     bool bold = false;
     bool underline = false;
 
+    bool operator==(const ReportFont &) const = default;
+
     // Sizes given in screen pixels (at 96 per inch), as 12 or 13 pixels.
     static double pointsFromPixels(double pixels) { return pixels * 72.0 / 96.0; }
 };
@@ -67,6 +70,10 @@ struct TextItem {
     QColor color = Qt::black;
     QColor fill{}; // invalid: no fill
     Frame frame{};
+    // Its column in the workbook (an index into WorkbookTable::headings);
+    // -1: the workbook leaves it out, as the column headings and the page
+    // furniture are there in other ways.
+    int column = -1;
 };
 
 // A straight rule; its width in screen pixels.
@@ -97,10 +104,21 @@ struct PageSetup {
     QSizeF contentSizeMm() const;
 };
 
+// The report as a workbook: a table of one worksheet, one column per field
+// with its heading in one row. Bands are written as rows of the texts that
+// name a column (texts one above the other as rows one below the other),
+// the page header's ones once above the headings; bands without such texts
+// are left out.
+struct WorkbookTable {
+    QString sheetName{};
+    QStringList headings{};
+};
+
 struct ReportLayout {
     QString title{};
     PageSetup page{};
     QList<BandLayout> bands{};
+    WorkbookTable workbook{};
 
     // The band of that name; throws std::invalid_argument when missing, as
     // that is a mistake in the report's description.

@@ -6,9 +6,9 @@
 #include "account/statementreport.h"
 #include "report/pdfexporter.h"
 #include "report/xlsxexporter.h"
+#include "tests/report/goldentext.h"
+#include "tests/report/workbookreader.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,17 +106,7 @@ private Q_SLOTS:
         QFETCH(QString, golden);
         const QString path = m_dir.filePath(golden + u".pdf"_s);
         report::writePdf(account::buildStatementReport(layout, statement(), kPrinted), path);
-        const QString actual = pdfText(path);
-        QFile kept(QFINDTESTDATA(u"golden/"_s + golden));
-        QVERIFY(kept.open(QIODevice::ReadOnly));
-        const QString expected = QString::fromUtf8(kept.readAll());
-        if (actual != expected) {
-            // Kept beside the test program, to look at or to take as the new text.
-            QFile failed(QCoreApplication::applicationDirPath() + u'/' + golden + u".actual"_s);
-            QVERIFY(failed.open(QIODevice::WriteOnly));
-            failed.write(actual.toUtf8());
-        }
-        QCOMPARE(actual, expected);
+        B2B_COMPARE_KEPT(pdfText(path), golden);
     }
 
     void detailedRowsAreColouredAndInvoicesHeaded()
@@ -182,29 +172,55 @@ private Q_SLOTS:
         QVERIFY(text.contains(u"20.000,00"_s)); // the debit total
     }
 
-    void workbookKeepsAmountsAsNumbers()
+    // The workbook is a table: one column per field under one row of
+    // headings, the invoice lines' fields beside the statement's, amounts
+    // and dates typed, the totals under their columns with their captions
+    // in cells of their own.
+    void workbookMatchesTheKeptCells_data()
     {
-        const QString path = m_dir.filePath(u"ekstre.xlsx"_s);
-        report::writeXlsx(
-            account::buildStatementReport(StatementLayout::Summary, statement(), kPrinted), path);
-        QProcess unzip;
-        unzip.start(u"unzip"_s, {u"-p"_s, path, u"xl/worksheets/sheet1.xml"_s});
-        QVERIFY(unzip.waitForFinished(30000));
-        const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
-        QVERIFY(sheet.contains(u"<v>1234.5</v>"_s));
-        QVERIFY(sheet.contains(u"<v>2165.5</v>"_s));
+        QTest::addColumn<StatementLayout>("layout");
+        QTest::addColumn<QString>("golden");
+        QTest::newRow("summary") << StatementLayout::Summary << u"statement-summary-workbook.txt"_s;
+        QTest::newRow("detailed") << StatementLayout::Detailed
+                                  << u"statement-detailed-workbook.txt"_s;
+    }
+    void workbookMatchesTheKeptCells()
+    {
+        QFETCH(StatementLayout, layout);
+        QFETCH(QString, golden);
+        const QString path = m_dir.filePath(golden + u".xlsx"_s);
+        report::writeXlsx(account::buildStatementReport(layout, statement(), kPrinted), path);
+        const testing::WorkbookReader workbook(path);
+        QVERIFY(workbook.isValid());
+        B2B_COMPARE_KEPT(workbook.text(), golden);
+        QVERIFY(workbook.landscape());
+    }
 
-        // The detailed layout keeps its fills.
-        const QString detailed = m_dir.filePath(u"detayli.xlsx"_s);
+    // The detailed rows keep the PDF's fills and frames: the invoice row
+    // salmon and dashed, its lines beige and dashed, other rows blue-grey.
+    void detailedWorkbookKeepsFillsAndFrames()
+    {
+        const QString path = m_dir.filePath(u"detayli.xlsx"_s);
         report::writeXlsx(
-            account::buildStatementReport(StatementLayout::Detailed, statement(), kPrinted),
-            detailed);
-        QProcess styles;
-        styles.start(u"unzip"_s, {u"-p"_s, detailed, u"xl/styles.xml"_s});
-        QVERIFY(styles.waitForFinished(30000));
-        const QString fills = QString::fromUtf8(styles.readAllStandardOutput());
-        QVERIFY(fills.contains(u"FFFA8072"_s)); // RGB 250, 128, 114
-        QVERIFY(fills.contains(u"FFFFE4C4"_s)); // RGB 255, 228, 196
+            account::buildStatementReport(StatementLayout::Detailed, statement(), kPrinted), path);
+        const testing::WorkbookReader workbook(path);
+        QVERIFY(workbook.isValid());
+        const auto rowOf = [&workbook](const QString &documentNumber) {
+            for (const testing::WorkbookCell &cell : workbook.cells()) {
+                if (cell.value == documentNumber)
+                    return testing::WorkbookReader::rowOf(cell.reference);
+            }
+            return 0;
+        };
+        const QString invoice = QString::number(rowOf(u"F-100"_s));
+        const QString line = QString::number(rowOf(u"FB-100"_s));
+        const QString other = QString::number(rowOf(u"T-7"_s));
+        QCOMPARE(workbook.fillOf(workbook.cell(u"B"_s + invoice).style), u"FFFA8072"_s);
+        QCOMPARE(workbook.borderOf(workbook.cell(u"B"_s + invoice).style), u"dashed"_s);
+        QCOMPARE(workbook.fillOf(workbook.cell(u"H"_s + line).style), u"FFFFE4C4"_s);
+        QCOMPARE(workbook.borderOf(workbook.cell(u"H"_s + line).style), u"dashed"_s);
+        QCOMPARE(workbook.fillOf(workbook.cell(u"B"_s + other).style), u"FF99B4D1"_s);
+        QCOMPARE(workbook.borderOf(workbook.cell(u"B"_s + other).style), u"thin"_s);
     }
 
 private:
