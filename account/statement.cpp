@@ -158,6 +158,7 @@ std::optional<QString> Statement::query(QDate start, QDate end, bool gMarkerShow
     m_rows.setParam(u"@DK2", currency);
     // Known before the rows arrive, so the grid filters them as they come.
     m_start = start;
+    m_end = end;
     readCarryOverDate();
     m_rows.open();
 
@@ -202,6 +203,12 @@ bool Statement::openLinesOf(int row)
     m_lines.setParam(u"HAR_OWNER_ID", m_rows.value(row, u"HAR_OWNER_ID").toInt());
     m_lines.open();
     return true;
+}
+
+StatementHeading Statement::heading() const
+{
+    return {m_dm.Cari.fieldByName(u"KOD").toString(), m_dm.Cari.fieldByName(u"ADI").toString(),
+            m_start, m_end};
 }
 
 bool Statement::isInvoice(int row) const
@@ -259,7 +266,7 @@ std::optional<QString> Statement::exportStatement(StatementLayout layout, FileKi
     const QString fileName = QFileInfo(report::reportFileName(*chosen, kind)).absoluteFilePath();
 
     const report::ReportDocument document =
-        buildStatementReport(layout, reportRows(layout), QDateTime::currentDateTime());
+        buildStatementReport(layout, reportRows(layout), heading(), QDateTime::currentDateTime());
     std::optional<QString> failure;
     if (writing)
         writing(true);

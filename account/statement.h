@@ -57,6 +57,8 @@ public:
     // nothing read) for a row that is not a domestic sales invoice.
     bool openLinesOf(int row);
 
+    // The customer and the period last queried, as the reports head them.
+    StatementHeading heading() const;
     // The shown rows as the reports print them; for the detailed layout
     // each invoice carries its lines, all read in one request.
     QList<StatementRow> reportRows(StatementLayout layout);
@@ -84,6 +86,7 @@ private:
     data::Query m_carryOver;
     data::Query m_invoiceTotal;
     QDate m_start;
+    QDate m_end;
     QDate m_carryOverDate;
     QString m_lastPdfName;
     QString m_lastWorkbookName;

@@ -21,14 +21,27 @@ enum class StatementLayout {
     Summary,  // "Detaysız Ekstre": one line per document
 };
 
-// The statement on A4 landscape with 10 mm margins: the date of printing,
-// the column headings, one framed line per row (with, in the detailed
-// layout, coloured rows, a sub-heading under every invoice and the invoice's
-// lines), and the summary box with the number of rows and the debit,
-// credit and balance totals of the rows.
+// Whose statement it is and of which period, atop every page.
+struct StatementHeading {
+    QString customerCode;
+    QString customerName;
+    QDate start;
+    QDate end;
+};
+
+// The statement on A4 landscape with 10 mm margins: the date of printing;
+// on every page the customer's code and name, the period, the page's number
+// and the column headings; one framed line per row (with, in the detailed
+// layout, coloured rows and under every invoice the lines' captions and its
+// lines, the row kept on one page with the captions and its first two
+// lines); and the summary box with the number of rows and the debit,
+// credit and balance totals of the rows. As a workbook: sheet "Ekstre",
+// the statement's columns and, in the detailed layout, the lines' beside
+// them.
 const report::ReportLayout &statementReportLayout(StatementLayout layout);
 
 report::ReportDocument buildStatementReport(StatementLayout layout, const QList<StatementRow> &rows,
+                                            const StatementHeading &heading,
                                             const QDateTime &printedAt);
 
 } // namespace b2b::account

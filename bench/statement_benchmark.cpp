@@ -125,9 +125,10 @@ void detailedPdf(benchmark::State &state)
     qsizetype pages = 0;
     for (auto _ : state) {
         const size_t before = heapInUse();
-        const report::ReportDocument document = account::buildStatementReport(
-            account::StatementLayout::Detailed,
-            statement.reportRows(account::StatementLayout::Detailed), QDateTime::currentDateTime());
+        const report::ReportDocument document =
+            account::buildStatementReport(account::StatementLayout::Detailed,
+                                          statement.reportRows(account::StatementLayout::Detailed),
+                                          statement.heading(), QDateTime::currentDateTime());
         report::writePdf(document, dir.filePath(QStringLiteral("ekstre.pdf")));
         pages = document.pages.size();
         peak = std::max(peak, double(heapInUse() - before));

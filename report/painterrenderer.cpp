@@ -83,8 +83,11 @@ void PainterRenderer::drawPage(QPainter &painter, const ReportPage &page, double
                 continue;
             painter.setFont(ReportFonts::font(text.font));
             painter.setPen(text.color);
-            painter.drawText(toDevice(text.rectMm, pixelsPerMm),
-                             static_cast<int>(text.alignment) | Qt::TextSingleLine, text.text);
+            painter.drawText(
+                toDevice(text.rectMm.adjusted(kTextPaddingMm, 0, -kTextPaddingMm, 0), pixelsPerMm),
+                static_cast<int>(text.alignment)
+                    | (text.wraps ? Qt::TextWordWrap : Qt::TextSingleLine),
+                text.text);
         }
         for (const PlacedRule &rule : band.rules) {
             Frame pen{.sides = Frame::All,

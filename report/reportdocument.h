@@ -21,7 +21,8 @@ struct PlacedText {
     QColor color{};
     QColor fill{};
     Frame frame{};
-    int column = -1; // in the workbook table
+    bool wraps = false; // drawn on as many lines as its place takes
+    int column = -1;    // in the workbook table
 };
 
 struct PlacedRule {

@@ -74,9 +74,12 @@ double ReportFonts::widthMm(const ReportFont &font, const QString &text)
     return metrics(font).horizontalAdvance(text) * kMmPerInch / kResolution;
 }
 
-double ReportFonts::lineHeightMm(const ReportFont &font)
+double ReportFonts::wrappedHeightMm(const ReportFont &font, const QString &text, double widthMm)
 {
-    return metrics(font).lineSpacing() * kMmPerInch / kResolution;
+    const double dotsPerMm = kResolution / kMmPerInch;
+    const QRectF wrapped =
+        metrics(font).boundingRect(QRectF(0, 0, widthMm * dotsPerMm, 1e6), Qt::TextWordWrap, text);
+    return wrapped.height() / dotsPerMm;
 }
 
 QString ReportFonts::installedFamily(const QString &family)

@@ -17,8 +17,9 @@ public:
     static const QFont &font(const ReportFont &font);
     // The width of the text in that font, in millimetres.
     static double widthMm(const ReportFont &font, const QString &text);
-    // The height of one line of that font, in millimetres.
-    static double lineHeightMm(const ReportFont &font);
+    // The height of the text wrapped at word boundaries into lines of that
+    // width, in millimetres.
+    static double wrappedHeightMm(const ReportFont &font, const QString &text, double widthMm);
     // The metrics at the PDF's resolution, kResolution dots per inch.
     static const QFontMetricsF &metrics(const ReportFont &font);
     static QString installedFamily(const QString &family);

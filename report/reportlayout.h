@@ -57,6 +57,17 @@ struct Frame {
     QColor color = Qt::black;
 };
 
+// What is done with a text wider than its place: the place is taken to fit
+// (literals laid out to fit), the font shrinks down to kSmallestPointSize
+// and then wraps, or the text wraps at once; a wrapping text makes its band
+// taller, with every item that reaches the band's bottom.
+enum class TextFit { AsPlaced, Shrink, Wrap };
+
+inline constexpr double kSmallestPointSize = 6;
+// Texts keep this far from the left and right sides of their place, so that
+// numbers do not touch the rules between columns.
+inline constexpr double kTextPaddingMm = 0.8;
+
 // A literal text, or the value of a field of the band's record. A literal
 // may hold "[Date]", "[Time]" (the moment of printing) and "[Page#]" (the
 // page's number).
@@ -70,6 +81,7 @@ struct TextItem {
     QColor color = Qt::black;
     QColor fill{}; // invalid: no fill
     Frame frame{};
+    TextFit fit = TextFit::AsPlaced;
     // Its column in the workbook (an index into WorkbookTable::headings);
     // -1: the workbook leaves it out, as the column headings and the page
     // furniture are there in other ways.

@@ -55,9 +55,14 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QString pdfText(const QString &path)
+// The whole PDF's text, or one page's.
+QString pdfText(const QString &path, int page = 0)
 {
-    return run(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+    QStringList arguments{u"-layout"_s, path, u"-"_s};
+    if (page > 0)
+        arguments =
+            QStringList{u"-f"_s, QString::number(page), u"-l"_s, QString::number(page)} + arguments;
+    return run(u"pdftotext"_s, arguments);
 }
 
 // "Pages:" and "Page size:" of pdfinfo.
@@ -95,7 +100,10 @@ private Q_SLOTS:
         B2B_COMPARE_KEPT(pdfText(path), u"orderreport.txt"_s);
     }
 
-    void longOrderRunsOverPagesWithHeaderAndFooterOnEach()
+    // Every page after the first carries the lines' captions above the
+    // lines that run onto it, and the footer; the order's captions and row
+    // stay with the order on the first page. Page 2 is kept as text.
+    void longOrderRunsOverPagesWithCaptionsAndFooterOnEach()
     {
         const QString path = m_dir.filePath(u"uzun.pdf"_s);
         const report::ReportDocument document =
@@ -110,13 +118,43 @@ private Q_SLOTS:
         int linesPrinted = 0;
         for (int page = 0; page < pages; ++page) {
             const QString &text = pageTexts[page];
-            QVERIFY2(text.contains(u"Sipariş No :"_s), qPrintable(u"page %1"_s.arg(page + 1)));
+            const QString where = u"page %1"_s.arg(page + 1);
+            QVERIFY2(text.contains(u"Ürün Adı :"_s), qPrintable(where));
+            QVERIFY2(text.indexOf(u"Ürün Adı :"_s) < text.indexOf(u"BALATASI"_s),
+                     qPrintable(where));
+            QCOMPARE(text.count(u"Sipariş No :"_s), page == 0 ? 1 : 0);
+            QCOMPARE(text.count(u"B2B-1-0042"_s), page == 0 ? 1 : 0);
             QVERIFY(text.contains(u"Page %1"_s.arg(page + 1)));
             QVERIFY(text.contains(u"15.12.2026 14:30:05"_s));
             QCOMPARE(text.count(u"Sipariş Raporu"_s), page == 0 ? 1 : 0);
             linesPrinted += text.count(QRegularExpression(u"(BALATASI|FİLTRESİ|AMORTİSÖR)"_s));
         }
         QCOMPARE(linesPrinted, 300);
+        B2B_COMPARE_KEPT(pdfText(path, 2), u"orderreport-page2.txt"_s);
+    }
+
+    // A product name longer than its place wraps onto more lines of its
+    // band instead of being cut; the amounts stay whole and on the right.
+    void longProductNameWraps()
+    {
+        ReportedOrder order = fixedOrder(1);
+        const QString name =
+            u"ÖN SAĞ AMORTİSÖR TAKIMI GAZLI YAĞLI KOMPLE ÇİFT TÜPLÜ HİDROLİK DESTEKLİ UZUN"_s;
+        order.lines.append(report::recordReader({{u"STOKADI"_s, name},
+                                                 {u"MIKTAR"_s, 2},
+                                                 {u"FIYAT"_s, 123456.78},
+                                                 {u"TUTAR"_s, 246913.56}}));
+        const QString path = m_dir.filePath(u"uzunad.pdf"_s);
+        const report::ReportDocument document = orders::buildOrderReport({order}, kPrinted);
+        report::writePdf(document, path);
+        const QString text = pdfText(path);
+        for (const QString &word : name.split(u' '))
+            QVERIFY2(text.contains(word), qPrintable(word));
+        QVERIFY(text.contains(u"123.456,78 TL"_s));
+        QVERIFY(text.contains(u"246.913,56 TL"_s));
+        const report::PlacedBand &line = document.pages[0].bands[5];
+        QCOMPARE(line.name, u"line"_s);
+        QVERIFY(line.rectMm.height() > 6);
     }
 
     void emptyOrderListGivesTitlesAndCaptionsOnly()
