@@ -52,12 +52,23 @@ QList<data::FieldDef> statementFields()
         u"HAR_BAKIYE_YEREL decimal(38,4); HAR_IZAH text(75); RUNNING_BALANCE decimal(38,4) calc");
 }
 
-QVariantMap resultRecord(const sql::ResultSet &result, const QVariantList &row)
+// The lines of many invoices of one section, with what the detailed
+// statement prints of them, in their order on each invoice: :BOLUM is the
+// section, :ID0 ... the invoices' keys.
+constexpr qsizetype kInvoicesPerQuery = 1000;
+
+QString linesOfInvoicesStatement(qsizetype invoices)
 {
-    QVariantMap values;
-    for (qsizetype column = 0; column < result.columns.size(); ++column)
-        values.insert(result.columns[column].name, row.value(column));
-    return values;
+    QStringList keys;
+    for (qsizetype index = 0; index < invoices; ++index)
+        keys.append(u":ID" + QString::number(index));
+    return QStringLiteral("select S.HAR_FATURA_ID,S.HAR_MIKTAR,S.HAR_FIYAT,S.HAR_TUTAR,"
+                          "S.HAR_KDV_TUTARI,S.HAR_ISKONTOLAR_TOPLAMI,S.SATIR_GENEL_TOPLAM,"
+                          "KOD AS URUNKOD,ADI AS URUNADI FROM VW_SHM_HAREKET S\r\n"
+                          "LEFT JOIN STOK T ON T.ID=S.ORJINAL_STOK_ID\r\n"
+                          " WHERE S.HAR_BOLUM_ID=:BOLUM AND S.HAR_FATURA_ID IN (%1)\r\n"
+                          " ORDER BY S.HAR_ID")
+        .arg(keys.join(u','));
 }
 
 } // namespace
@@ -218,31 +229,48 @@ bool Statement::isInvoice(int row) const
 
 QList<StatementRow> Statement::reportRows(StatementLayout layout)
 {
+    QStringList names;
+    for (const data::FieldDef &field : m_rows.fields())
+        names.append(field.name);
     QList<StatementRow> rows;
-    QList<sql::Call> lineQueries;
-    QList<qsizetype> invoiceRows; // the printed rows the queries are for, in order
+    QHash<int, QList<qsizetype>> invoiceRows; // the printed rows of each invoice, by its key
     for (const int row : shownRows()) {
+        QVariantList values;
+        values.reserve(names.size());
+        for (qsizetype column = 0; column < names.size(); ++column)
+            values.append(m_rows.value(row, int(column)));
         const bool invoice = isInvoice(row);
-        rows.append({report::recordReader(m_rows.record(row)), {}, invoice});
-        if (layout != StatementLayout::Detailed || !invoice)
-            continue;
-        sql::ParameterList params;
-        params.bind(u"HAR_OWN_BOLUM_ID", m_rows.value(row, u"HAR_OWN_BOLUM_ID").toInt());
-        params.bind(u"HAR_OWNER_ID", m_rows.value(row, u"HAR_OWNER_ID").toInt());
-        lineQueries.append(sql::Call::statement(invoiceLinesStatement(), params));
-        invoiceRows.append(rows.size() - 1);
+        rows.append({report::rowReader(names, std::move(values)), {}, invoice});
+        if (layout == StatementLayout::Detailed && invoice)
+            invoiceRows[m_rows.value(row, u"HAR_OWNER_ID").toInt()].append(rows.size() - 1);
     }
-    if (lineQueries.isEmpty())
+    if (invoiceRows.isEmpty())
         return rows;
-    // Every invoice's lines in one request, however many invoices there are.
-    const QList<sql::ExecResult> answers = m_dm.ByteData.executeBatch(lineQueries);
-    for (qsizetype query = 0; query < answers.size(); ++query) {
-        if (answers[query].resultSets.isEmpty())
+    // Every invoice's lines in one request, a statement for each thousand
+    // invoices, however many there are.
+    const QList<int> invoices = invoiceRows.keys();
+    QList<sql::Call> queries;
+    for (qsizetype first = 0; first < invoices.size(); first += kInvoicesPerQuery) {
+        const QList<int> chunk = invoices.mid(first, kInvoicesPerQuery);
+        sql::ParameterList params;
+        params.bind(u"BOLUM", kInvoiceSection);
+        for (qsizetype index = 0; index < chunk.size(); ++index)
+            params.bind(QString(u"ID" + QString::number(index)), chunk[index]);
+        queries.append(sql::Call::statement(linesOfInvoicesStatement(chunk.size()), params));
+    }
+    for (const sql::ExecResult &answer : m_dm.ByteData.executeBatch(queries)) {
+        if (answer.resultSets.isEmpty())
             continue;
-        const sql::ResultSet &lines = answers[query].resultSets.constFirst();
-        for (const QVariantList &line : lines.rows)
-            rows[invoiceRows[query]].invoiceLines.append(
-                report::recordReader(resultRecord(lines, line)));
+        const sql::ResultSet &lines = answer.resultSets.constFirst();
+        QStringList columns;
+        for (const sql::Column &column : lines.columns)
+            columns.append(column.name);
+        const qsizetype invoiceColumn = columns.indexOf(u"HAR_FATURA_ID");
+        for (const QVariantList &line : lines.rows) {
+            const report::FieldReader reader = report::rowReader(columns, line);
+            for (const qsizetype row : invoiceRows.value(line.value(invoiceColumn).toInt()))
+                rows[row].invoiceLines.append(reader);
+        }
     }
     return rows;
 }

@@ -3,7 +3,6 @@
 #include "report/reportdocument.h"
 
 class QPagedPaintDevice;
-class QPainter;
 
 namespace b2b::report {
 
@@ -21,8 +20,6 @@ public:
     QPageLayout pageLayout() const;
 
 private:
-    void drawPage(QPainter &painter, const ReportPage &page, double pixelsPerMm) const;
-
     const ReportDocument &m_document;
 };
 

@@ -56,6 +56,14 @@ FieldReader recordReader(QVariantMap values)
         [values = std::move(values)](QStringView field) { return values.value(field.toString()); };
 }
 
+FieldReader rowReader(QStringList names, QVariantList values)
+{
+    return [names = std::move(names), values = std::move(values)](QStringView field) {
+        const qsizetype column = names.indexOf(field);
+        return column < 0 ? QVariant() : values.value(column);
+    };
+}
+
 QString formatValue(const QVariant &value, ValueFormat format)
 {
     return patternOf(format).format(value);
@@ -262,20 +270,20 @@ void ReportBuilder::fitTexts(PlacedBand &placed, const BandLayout &band) const
         if (fit == TextFit::AsPlaced || text.text.isEmpty())
             continue;
         const double room = text.rectMm.width() - 2 * kTextPaddingMm;
-        double width = ReportFonts::widthMm(text.font, text.text);
+        double width = ReportFonts::face(text.font).widthMm(text.text);
         if (width <= room)
             continue;
         if (fit == TextFit::Shrink) {
             const double smaller = std::max(kSmallestPointSize,
                                             std::floor(text.font.pointSize * room / width * 2) / 2);
             text.font.pointSize = smaller;
-            width = ReportFonts::widthMm(text.font, text.text);
+            width = ReportFonts::face(text.font).widthMm(text.text);
             if (width <= room)
                 continue;
         }
         text.wraps = true;
         const double needed =
-            ReportFonts::wrappedHeightMm(text.font, text.text, room) + kWrappedMarginsMm;
+            ReportFonts::face(text.font).wrappedHeightMm(text.text, room) + kWrappedMarginsMm;
         grownMm = std::max(grownMm, needed - text.rectMm.height());
     }
     if (grownMm <= 0)

@@ -15,6 +15,10 @@ using FieldReader = std::function<QVariant(QStringView field)>;
 // dataset it came from does next.
 FieldReader recordReader(QVariantMap values);
 
+// A row of a result held by value: its values by the result's column
+// names, which every row of the result shares rather than a map per row.
+FieldReader rowReader(QStringList names, QVariantList values);
+
 // One band to add and the record its fields are read from.
 struct BandEntry {
     QString name;

@@ -3,30 +3,15 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QImage>
+#include <memory>
+#include <unordered_map>
 
 namespace b2b::report {
 
 namespace {
 
 constexpr double kMmPerInch = 25.4;
-
-struct FontKey {
-    QString family;
-    double pointSize;
-    bool bold;
-    bool underline;
-    bool operator==(const FontKey &) const = default;
-};
-
-size_t qHash(const FontKey &key, size_t seed)
-{
-    return qHashMulti(seed, key.family, key.pointSize, key.bold, key.underline);
-}
-
-struct MadeFont {
-    QFont font;
-    QFontMetricsF metrics;
-};
+constexpr double kDotsPerMm = ReportFonts::kResolution / kMmPerInch;
 
 // Measured as on the PDF writer, not at the screen's resolution, where
 // hinting rounds small sizes.
@@ -34,7 +19,7 @@ const QPaintDevice &measuringDevice()
 {
     static const QImage device = [] {
         QImage image(1, 1, QImage::Format_Mono);
-        const int dotsPerMeter = qRound(ReportFonts::kResolution / kMmPerInch * 1000);
+        const int dotsPerMeter = qRound(kDotsPerMm * 1000);
         image.setDotsPerMeterX(dotsPerMeter);
         image.setDotsPerMeterY(dotsPerMeter);
         return image;
@@ -42,44 +27,76 @@ const QPaintDevice &measuringDevice()
     return device;
 }
 
-const MadeFont &made(const ReportFont &font)
+QFont drawnFont(const ReportFont &font)
 {
-    // Reports are made on one thread at a time; each keeps its own fonts.
-    thread_local QHash<FontKey, MadeFont> fonts;
-    const FontKey key{font.family, font.pointSize, font.bold, font.underline};
-    auto known = fonts.constFind(key);
-    if (known != fonts.constEnd())
-        return *known;
-    QFont painted(ReportFonts::installedFamily(font.family));
-    painted.setPointSizeF(font.pointSize);
-    painted.setBold(font.bold);
-    painted.setUnderline(font.underline);
-    return *fonts.insert(key, MadeFont{painted, QFontMetricsF(painted, &measuringDevice())});
+    QFont drawn(ReportFonts::installedFamily(font.family));
+    drawn.setPointSizeF(font.pointSize);
+    drawn.setBold(font.bold);
+    drawn.setUnderline(font.underline);
+    drawn.setKerning(false);
+    return drawn;
 }
+
+struct FontKeyHash {
+    size_t operator()(const ReportFont &font) const
+    {
+        return qHashMulti(0, font.family, font.pointSize, font.bold, font.underline);
+    }
+};
 
 } // namespace
 
-const QFont &ReportFonts::font(const ReportFont &font)
+FontFace::FontFace(const ReportFont &font)
+    : m_font(drawnFont(font))
+    , m_metrics(m_font, &measuringDevice())
+    , m_ascentMm(m_metrics.ascent() / kDotsPerMm)
+    , m_descentMm(m_metrics.descent() / kDotsPerMm)
 {
-    return made(font).font;
+    m_advancesMm.fill(-1);
 }
 
-const QFontMetricsF &ReportFonts::metrics(const ReportFont &font)
+double FontFace::advanceMm(QChar character) const
 {
-    return made(font).metrics;
+    const char16_t code = character.unicode();
+    if (code >= m_advancesMm.size())
+        return m_metrics.horizontalAdvance(character) / kDotsPerMm;
+    double &advance = m_advancesMm[code];
+    if (advance < 0)
+        advance = m_metrics.horizontalAdvance(character) / kDotsPerMm;
+    return advance;
 }
 
-double ReportFonts::widthMm(const ReportFont &font, const QString &text)
+double FontFace::widthMm(QStringView text) const
 {
-    return metrics(font).horizontalAdvance(text) * kMmPerInch / kResolution;
+    double width = 0;
+    for (const QChar character : text)
+        width += advanceMm(character);
+    return width;
 }
 
-double ReportFonts::wrappedHeightMm(const ReportFont &font, const QString &text, double widthMm)
+double FontFace::wrappedHeightMm(const QString &text, double widthMm) const
 {
-    const double dotsPerMm = kResolution / kMmPerInch;
     const QRectF wrapped =
-        metrics(font).boundingRect(QRectF(0, 0, widthMm * dotsPerMm, 1e6), Qt::TextWordWrap, text);
-    return wrapped.height() / dotsPerMm;
+        m_metrics.boundingRect(QRectF(0, 0, widthMm * kDotsPerMm, 1e6), Qt::TextWordWrap, text);
+    return wrapped.height() / kDotsPerMm;
+}
+
+const FontFace &ReportFonts::face(const ReportFont &font)
+{
+    // Reports are made on one thread at a time; each keeps its own faces,
+    // which stay where they are made. A report asks for the same font many
+    // times over: the last one is at hand.
+    thread_local std::unordered_map<ReportFont, std::unique_ptr<FontFace>, FontKeyHash> faces;
+    thread_local const ReportFont *lastFont = nullptr;
+    thread_local const FontFace *lastFace = nullptr;
+    if (lastFont && *lastFont == font)
+        return *lastFace;
+    auto known = faces.find(font);
+    if (known == faces.end())
+        known = faces.emplace(font, std::make_unique<FontFace>(font)).first;
+    lastFont = &known->first;
+    lastFace = known->second.get();
+    return *lastFace;
 }
 
 QString ReportFonts::installedFamily(const QString &family)

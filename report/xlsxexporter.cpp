@@ -370,7 +370,7 @@ private:
     {
         if (column >= m_widthsPixels.size())
             return;
-        const double pixels = ReportFonts::widthMm(font, shown) * kScreenPixelsPerMm
+        const double pixels = ReportFonts::face(font).widthMm(shown) * kScreenPixelsPerMm
                               + kCellPaddingPixels + besidePixels;
         m_widthsPixels[column] = std::max(m_widthsPixels[column], pixels);
     }
