@@ -143,11 +143,14 @@ void ReportBuilder::addBandsTogether(const QList<BandEntry> &entries)
         append(std::move(bands));
         return;
     }
-    if (!m_headerPlaced) {
-        placePageHeader();
+    const auto moveUnderWhatIsPlaced = [this, &bands] {
         const double moved = m_nextTopMm - bands.constFirst().rectMm.top();
         for (PlacedBand &band : bands)
             translate(band, moved);
+    };
+    if (!m_headerPlaced) {
+        placePageHeader();
+        moveUnderWhatIsPlaced();
     }
     // Bands taller than a whole page are placed anyway rather than looping.
     if (bands.constLast().rectMm.bottom() > bodyBottomMm() + 1e-9 && m_pageHasBody) {
@@ -155,9 +158,7 @@ void ReportBuilder::addBandsTogether(const QList<BandEntry> &entries)
         startPage();
         placePageHeader();
         placeContinuedHeaders();
-        const double moved = m_nextTopMm - bands.constFirst().rectMm.top();
-        for (PlacedBand &band : bands)
-            translate(band, moved);
+        moveUnderWhatIsPlaced();
     }
     append(std::move(bands));
     m_pageHasBody = true;

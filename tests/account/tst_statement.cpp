@@ -1,7 +1,9 @@
 // The account statement on both backends: which rows are shown against the
-// ERP's carry-over date, the currency the G marker asks for, the year's
-// invoice total, an invoice's lines, and the statement written as PDF or
-// workbook from the save dialogs; and the screen's own controls.
+// ERP's carry-over date, the statement ending at the account's balance from
+// any start, the currency the G marker asks for, the year's invoice total,
+// an invoice's lines and every invoice's lines in the detailed report, and
+// the statement written as PDF or workbook from the save dialogs; and the
+// screen's own controls.
 
 #include "account/extreform.h"
 #include "account/statement.h"

@@ -1,7 +1,9 @@
 // The statement reports: the summary and the detailed layout of a fixed
 // statement read back from the PDF through pdftotext and compared with the
 // kept texts, the colours of the detailed rows, the summary's count and
-// totals, and the workbook keeping amounts as numbers.
+// totals; long statements with the page header on every page and invoices
+// kept with their first lines; long texts wrapped; and the workbooks read
+// back cell by cell and compared with the kept cells.
 
 #include "account/statementreport.h"
 #include "report/pdfexporter.h"

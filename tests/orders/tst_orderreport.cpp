@@ -1,7 +1,9 @@
 // The order report as the dealer gets it: the PDF of a fixed order read back
 // through pdftotext and compared with the kept text, its page size and
-// count; the workbook read back cell by cell; a long order running over
-// pages; an empty order list; and files that cannot be written.
+// count; a long order running over pages with the line captions on each; a
+// long product name wrapped; an empty order list; the workbook read back
+// cell by cell, its column widths and a long order as one table; and files
+// that cannot be written.
 
 #include "orders/orderreport.h"
 #include "report/exporterror.h"

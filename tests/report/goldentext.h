@@ -9,8 +9,7 @@
 
 namespace b2b::testing {
 
-// The kept text of golden/<name> under the test's source folder; empty when
-// it cannot be read.
+// The text kept in that file; empty when it cannot be read.
 inline QString keptText(const QString &keptPath)
 {
     QFile kept(keptPath);
@@ -19,6 +18,7 @@ inline QString keptText(const QString &keptPath)
     return QString::fromUtf8(kept.readAll());
 }
 
+// Writes the text that differs beside the test program as <name>.actual.
 inline void writeActual(const QString &name, const QString &actual)
 {
     QFile failed(QCoreApplication::applicationDirPath() + u'/' + name + u".actual");
