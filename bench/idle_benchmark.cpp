@@ -13,10 +13,10 @@
 // length of each run (20 s by default).
 
 #include "app/promotions/adscolumn.h"
-#include "core/settings/programfolders.h"
 #include "app/shell/b2bmain.h"
 #include "app/shell/tickerpanel.h"
 #include "app/timers/mainwindowtimers.h"
+#include "core/settings/programfolders.h"
 #include "data/backendfactory.h"
 #include "data/datamodule.h"
 #include "data/demo/demodatabase.h"

@@ -1,8 +1,8 @@
 #include "orders/basketactions.h"
 
+#include "catalogue/quantity.h"
 #include "core/dialogs/dialogservice.h"
 #include "core/dialogs/quotedline.h"
-#include "catalogue/quantity.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
 #include "data/transactionguard.h"

@@ -23,7 +23,7 @@ QString OrderNumber::next(qint64 customerId, const QString &lastNumber)
                     .arg(lastNumber, suffix));
         sequence = last + 1;
     }
-    const QString number = start + QString::number(sequence).rightJustified(4, u'0');
+    QString number = start + QString::number(sequence).rightJustified(4, u'0');
     if (number.size() > kMaxLength)
         throw sql::DatabaseError(
             QStringLiteral("Sipariş numarası %1 en fazla %2 karakter olabilir; bu cari için yeni "

@@ -1,8 +1,8 @@
 #include "orders/ordersubmission.h"
 
+#include "catalogue/quantity.h"
 #include "core/dialogs/dialogservice.h"
 #include "core/dialogs/errorreport.h"
-#include "catalogue/quantity.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"

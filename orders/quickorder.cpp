@@ -1,9 +1,9 @@
 #include "orders/quickorder.h"
 
-#include "core/dialogs/dialogservice.h"
-#include "core/locale/turkishformat.h"
 #include "catalogue/basketwriter.h"
 #include "catalogue/quantity.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/locale/turkishformat.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
 #include "data/sql/partcodekey.h"

@@ -61,7 +61,7 @@ QString machineTerminalId(QByteArrayView machineId)
 
 QString terminalId(const TerminalIdSources &sources)
 {
-    if (const QString reading = sources.cpuid(); !reading.isEmpty())
+    if (QString reading = sources.cpuid(); !reading.isEmpty())
         return reading;
     return machineTerminalId(sources.machineId());
 }

@@ -22,7 +22,8 @@ if (($#)); then
     mapfile -t changed < <(git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.h')
     sources=()
     for file in "${changed[@]}"; do
-        source="${file%.h}.cpp"
+        source="${file%.h}"
+        source="${source%.cpp}.cpp"
         [ -f "$source" ] && sources+=("$source")
     done
     mapfile -t sources < <(printf '%s\n' "${sources[@]}" | sort -u | sed '/^$/d')
@@ -44,7 +45,7 @@ echo "clang-tidy: ${#sources[@]} kaynak dosyası"
 # suppressed in system headers; only the findings are of interest.
 set +e +o pipefail
 run-clang-tidy -p "$build" -j "$(nproc)" -quiet "${patterns[@]}" 2>&1 \
-    | grep -v -e '^clang-tidy' -e ' warnings\? generated\.$'
+    | sed -e 's/\x1b\[[0-9;]*m//g' -e '/^clang-tidy[-0-9]* /d' -e '/ warnings\? generated\.$/d'
 status=${PIPESTATUS[0]}
 set -e -o pipefail
 ((status == 0)) && echo "clang-tidy: bulgu yok"

@@ -27,7 +27,7 @@ void GridColumnModel::connectSource()
     if (!m_source)
         return;
     QAbstractItemModel *source = m_source;
-    auto track = [this](QMetaObject::Connection c) { m_sourceConnections.append(c); };
+    auto track = [this](const QMetaObject::Connection &c) { m_sourceConnections.append(c); };
     auto begin = [this] { beginResetModel(); };
     auto end = [this] {
         resolveColumns();

@@ -1,8 +1,8 @@
 #include "app/login/loginaction.h"
 
+#include "app/login/loginini.h"
 #include "core/dialogs/dialogservice.h"
 #include "core/locale/turkishformat.h"
-#include "app/login/loginini.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
 

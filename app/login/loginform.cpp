@@ -1,9 +1,9 @@
 #include "app/login/loginform.h"
 
-#include "core/dialogs/dialogservice.h"
-#include "core/locale/turkishformat.h"
 #include "app/shell/b2bmain.h"
 #include "app/shell/pictureview.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/locale/turkishformat.h"
 #include "core/version.h"
 #include "data/connection.h"
 #include "data/datamodule.h"

@@ -1,10 +1,10 @@
 #include "app/promotions/adsource.h"
 
+#include "core/files/filereplacement.h"
 #include "data/datamodule.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace b2b::promotions {
 
@@ -16,8 +16,7 @@ bool writeOnce(const QString &path, const QByteArray &bytes)
 {
     if (QFile::exists(path))
         return true;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return files::replaceFile(path, bytes) == 0;
 }
 
 } // namespace

@@ -94,12 +94,12 @@ QString screenTitle(ModalScreen screen)
 
 void ScreenFactory::registerScreen(EmbeddedScreen screen, EmbeddedMaker maker)
 {
-    m_embedded.insert(screen, std::move(maker));
+    m_embedded[screen] = std::move(maker);
 }
 
 void ScreenFactory::registerScreen(ModalScreen screen, ModalMaker maker)
 {
-    m_modal.insert(screen, std::move(maker));
+    m_modal[screen] = std::move(maker);
 }
 
 QWidget *ScreenFactory::create(EmbeddedScreen screen, QWidget *host) const

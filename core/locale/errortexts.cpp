@@ -32,9 +32,10 @@ constexpr int kLibraryUnknownHost = 20013;   // SYBEUHST
 constexpr int kLibraryUnexpectedEof = 20017; // SYBESEOF
 constexpr int kLibraryDeadSession = 20047;   // SYBEDDNE
 
-// db-lib's text after a sentence is cut to this many characters: enough
-// for its phrase and the address it names.
-constexpr qsizetype kOriginalLength = 100;
+// db-lib's text after a sentence is cut to this many characters (two lines
+// of a message box): enough for its phrase, the server's address and port,
+// and the system's cause after them.
+constexpr qsizetype kOriginalLength = 160;
 
 constexpr std::array kRows{
     Row{Source::FileWrite, ENOSPC, u"Diskte yeterli yer yok."},

@@ -1,11 +1,11 @@
 #include "core/settings/inifile.h"
 
 #include "core/codec/cp1254.h"
+#include "core/files/filereplacement.h"
 #include "core/locale/errortexts.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace b2b::settings {
@@ -174,11 +174,10 @@ QByteArray IniFile::toBytes() const
 void IniFile::save(const QString &path) const
 {
     const QByteArray bytes = toBytes();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw IniFileError(QStringLiteral("%1 dosyasına yazılamıyor: %2")
-                               .arg(QDir::toNativeSeparators(path),
-                                    locale::ErrorTexts::fileWriteCause(file.errorString())));
+    if (const int error = files::replaceFile(path, bytes); error != 0) {
+        throw IniFileError(
+            QStringLiteral("%1 dosyasına yazılamıyor: %2")
+                .arg(QDir::toNativeSeparators(path), locale::ErrorTexts::fileWriteCause(error)));
     }
 }
 

@@ -171,10 +171,10 @@ private:
     void writeRow(qint64 dealerId, int year, int month, const Totals &totals)
     {
         QVariantList values = {dealerId, keys::kCurrencyTl, year, month, 1};
-        for (int kind = 0; kind < KindCount; ++kind) {
-            for (int side = 0; side < 2; ++side) {
-                for (int currency = 0; currency < 3; ++currency)
-                    values.append(roundTo(totals.amounts[kind][side][currency], 4));
+        for (const auto &kind : totals.amounts) {
+            for (const auto &side : kind) {
+                for (const double amount : side)
+                    values.append(roundTo(amount, 4));
             }
         }
         m_totals.runList(values);

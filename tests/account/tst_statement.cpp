@@ -260,7 +260,7 @@ private Q_SLOTS:
             if (!text.contains(u"SUM(GENELTOPLAM)"))
                 continue;
             texts.insert(text);
-            for (const QJsonValue &parameter : request[u"parameters"].toArray()) {
+            for (const QJsonValue parameter : request[u"parameters"].toArray()) {
                 if (parameter[u"name"].toString() == u"@CARIID")
                     customers.append(parameter[u"value"].toString());
             }

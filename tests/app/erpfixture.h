@@ -157,7 +157,7 @@ public:
     {
         static QTemporaryDir dir;
         static const QString path = [] {
-            const QString file = dir.filePath(QStringLiteral("demo.sqlite"));
+            QString file = dir.filePath(QStringLiteral("demo.sqlite"));
             demo::SeedOptions options;
             options.products = 60;
             options.picturedProducts = 0;
@@ -199,7 +199,7 @@ private:
     {
         static QTemporaryDir dir;
         static const QString path = [] {
-            const QString file = dir.filePath(QStringLiteral("template.sqlite"));
+            QString file = dir.filePath(QStringLiteral("template.sqlite"));
             sqlite::SqliteBackend::createEmpty(file);
             sqlite::SqliteBackend db(file, demo::demoCatalog());
             db.open();

@@ -6,11 +6,11 @@
 // AKS_BASKET_INSERT call are read back from DM.BasketInsert, whose values a
 // fresh module holds NULL until a call sets them.
 
-#include "core/dialogs/dialogservice.h"
 #include "catalogue/basketwriter.h"
 #include "catalogue/campaignproducts.h"
 #include "catalogue/productsearch.h"
 #include "catalogue/quantity.h"
+#include "core/dialogs/dialogservice.h"
 #include "data/basketquery.h"
 #include "tests/catalogue/cataloguefixture.h"
 

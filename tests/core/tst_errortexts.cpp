@@ -84,7 +84,7 @@ private Q_SLOTS:
                                      u"Read from the server failed (Connection reset by peer)"_s),
             u"Sunucu bağlantıyı kesti. (Read from the server failed (Connection reset by peer))"_s);
         const QString shown = ErrorTexts::withOriginal(u"Cümle."_s, QString(3000, u'x'));
-        QVERIFY2(shown.size() < 120, qPrintable(shown));
+        QVERIFY2(shown.size() < 180, qPrintable(shown));
         QVERIFY(shown.endsWith(u"x…)"_s));
     }
 

@@ -99,7 +99,7 @@ QList<QJsonObject> requestsSince(const ErpFixture &fixture, qsizetype before)
 
 QJsonObject parameterNamed(const QJsonObject &call, const QString &name)
 {
-    for (const QJsonValue &parameter : call.value(u"parameters").toArray()) {
+    for (const QJsonValue parameter : call.value(u"parameters").toArray()) {
         if (parameter.toObject().value(u"name").toString().compare(name, Qt::CaseInsensitive) == 0)
             return parameter.toObject();
     }
@@ -242,7 +242,7 @@ private Q_SLOTS:
                 batch = request;
         }
         QStringList bound;
-        for (const QJsonValue &parameter : batch.value(u"parameters").toArray())
+        for (const QJsonValue parameter : batch.value(u"parameters").toArray())
             bound.append(parameter.toObject().value(u"name").toString());
         QVERIFY2(bound.contains(u"@c0_cariid"_s), qPrintable(bound.join(u' ')));
         QVERIFY(bound.contains(u"@c2_stokid"_s));

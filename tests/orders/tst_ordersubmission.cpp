@@ -41,7 +41,7 @@ struct LoggedCall {
 
     QJsonObject parameter(const QString &name) const
     {
-        for (const QJsonValue &value : parameters) {
+        for (const QJsonValue value : parameters) {
             if (value[u"name"].toString().compare(name, Qt::CaseInsensitive) == 0)
                 return value.toObject();
         }
@@ -50,7 +50,7 @@ struct LoggedCall {
     QStringList names() const
     {
         QStringList list;
-        for (const QJsonValue &value : parameters)
+        for (const QJsonValue value : parameters)
             list.append(value[u"name"].toString());
         return list;
     }
@@ -70,7 +70,7 @@ QList<LoggedCall> loggedCalls(const QList<QJsonObject> &requests, int after)
                           request[u"parameters"].toArray()});
             continue;
         }
-        for (const QJsonValue &call : nested) {
+        for (const QJsonValue call : nested) {
             calls.append({call[u"procedure"].toString(), call[u"statement"].toString(),
                           call[u"parameters"].toArray()});
         }

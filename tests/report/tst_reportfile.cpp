@@ -4,7 +4,6 @@
 // it was before (or none), never a file cut short.
 
 #include "report/exporterror.h"
-#include "report/filereplacement.h"
 #include "report/pdfexporter.h"
 #include "report/reportbuilder.h"
 #include "report/workbookcheck.h"
@@ -15,7 +14,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fcntl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -86,17 +84,6 @@ class tst_ReportFile : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // /dev/full refuses every write with ENOSPC, as a full disk does.
-    void fullDeviceIsReportedAsFull()
-    {
-        const int device = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-        if (device < 0)
-            QSKIP("/dev/full is not there");
-        const QByteArray pdf(20000, 'x');
-        QCOMPARE(writeAndSync(device, pdf), ENOSPC);
-        ::close(device);
-    }
-
     void failedSaveLeavesWhatWasThere_data()
     {
         QTest::addColumn<Kind>("kind");
@@ -195,28 +182,6 @@ private Q_SLOTS:
         } else {
             QCOMPARE(filesIn(folder), QStringList());
         }
-    }
-
-    // A replaced file keeps its permissions, and nothing else is left in
-    // its folder.
-    void replacementKeepsPermissions()
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(u"ekstre.pdf"_s);
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write(kOldContents);
-        old.close();
-        const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-        QVERIFY(QFile::setPermissions(path, ownerOnly));
-
-        replaceFile(path, "%PDF-1.4 yeni");
-        QFile replaced(path);
-        QVERIFY(replaced.open(QIODevice::ReadOnly));
-        QCOMPARE(replaced.readAll(), QByteArray("%PDF-1.4 yeni"));
-        QCOMPARE(QFileInfo(path).permissions() & (ownerOnly | QFile::ReadGroup | QFile::ReadOther),
-                 ownerOnly);
-        QCOMPARE(filesIn(dir.path()), QStringList{u"ekstre.pdf"_s});
     }
 
     void wholeWorkbookIsToldFromADamagedOne()

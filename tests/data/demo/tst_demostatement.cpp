@@ -286,7 +286,7 @@ private:
     {
         static QTemporaryDir dir;
         static const QString file = [] {
-            const QString name = dir.filePath(u"demo.sqlite"_s);
+            QString name = dir.filePath(u"demo.sqlite"_s);
             demo::SeedOptions options;
             options.products = 60;
             options.picturedProducts = 0;
