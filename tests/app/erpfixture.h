@@ -144,6 +144,9 @@ public:
         client.Cari.open();
     }
 
+    // The day the seeded demo takes for today.
+    static inline const QDate kSeededDemoToday{2024, 9, 17};
+
     // The demo ERP as the program seeds it, with a small catalogue and no
     // product pictures, made once per test program; its dealer logs in
     // with demo::kDemoDealerCode.
@@ -155,7 +158,7 @@ public:
             demo::SeedOptions options;
             options.products = 60;
             options.picturedProducts = 0;
-            options.referenceDate = QDate(2024, 9, 17);
+            options.referenceDate = kSeededDemoToday;
             demo::createDemoDatabase(file, options);
             return file;
         }();
