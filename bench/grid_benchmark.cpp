@@ -3,7 +3,8 @@
 // first painted picture (rendered offscreen with grab()), and the heap the
 // view takes on top of the model. Also times what the dealer does on the
 // big result: sorting by name, a text filter, and opening the drop-down of
-// a column whose every value differs.
+// a column whose every value differs. Sorting and the drop-down stand
+// beside their floors: the least work that gives the same order.
 
 #include "catalogue/searchresultgrid.h"
 #include "data/sql/decimal.h"
@@ -14,11 +15,13 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QCollator>
 #include <QHeaderView>
 #include <QTableView>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <memory>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +57,8 @@ public:
             return m_fields[section];
         return {};
     }
+
+    const QVariant &cell(int row, int column) const { return m_rows[row][column]; }
 
     // Says the first row changed, as a posted edit does.
     void touchFirstRow() { Q_EMIT dataChanged(index(0, 0), index(0, columnCount() - 1)); }
@@ -206,6 +211,80 @@ void gridDropDownOfUniqueCodes(benchmark::State &state)
     }
 }
 
+// Where the grid's columns read the product's name and code.
+constexpr int kNameField = 2;
+constexpr int kCodeField = 1;
+
+std::vector<QCollatorSortKey> turkishSortKeys(const QStringList &texts)
+{
+    const QCollator collator(QLocale(QLocale::Turkish, QLocale::Turkey));
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(texts.size()));
+    for (const QString &text : texts)
+        keys.push_back(collator.sortKey(text));
+    return keys;
+}
+
+QStringList fieldTexts(const RowModel &model, int field)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts.append(model.cell(row, field).toString());
+    return texts;
+}
+
+bool keyLess(const QCollatorSortKey &a, const QCollatorSortKey &b)
+{
+    return a.compare(b) < 0;
+}
+
+// The floor of sorting by name: the same names' collation keys, made
+// beforehand, put in order by std::sort.
+void sortKeysFloor(benchmark::State &state)
+{
+    const auto model = productRows(int(state.range(0)));
+    const std::vector<QCollatorSortKey> keys = turkishSortKeys(fieldTexts(*model, kNameField));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<QCollatorSortKey> sorted = keys;
+        state.ResumeTiming();
+        std::sort(sorted.begin(), sorted.end(), keyLess);
+        benchmark::DoNotOptimize(sorted.data());
+    }
+}
+
+// The floor of the drop-down of codes: the distinct codes gathered in a
+// hash set, their collation keys made and put in order, and the same popup
+// over the texts in that order, painted.
+void dropDownFloor(benchmark::State &state)
+{
+    const auto model = productRows(int(state.range(0)));
+    const QStringList codes = fieldTexts(*model, kCodeField);
+    widgets::DataGrid parent;
+    for (auto _ : state) {
+        QSet<QString> seen;
+        QStringList distinct;
+        for (const QString &code : codes) {
+            const qsizetype before = seen.size();
+            seen.insert(code);
+            if (seen.size() != before)
+                distinct.append(code);
+        }
+        const std::vector<QCollatorSortKey> keys = turkishSortKeys(distinct);
+        std::vector<int> order(keys.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(),
+                  [&keys](int a, int b) { return keyLess(keys[size_t(a)], keys[size_t(b)]); });
+        QStringList shown;
+        shown.reserve(distinct.size());
+        for (int index : order)
+            shown.append(distinct[index]);
+        auto *popup = new widgets::FilterPopup(shown, &parent);
+        benchmark::DoNotOptimize(popup->grab().cacheKey());
+        delete popup;
+    }
+}
+
 } // namespace
 
 BENCHMARK(gridLoadAndPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -215,8 +294,10 @@ BENCHMARK(bareTableViewLoadAndPaint)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK(gridSortByName)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(sortKeysFloor)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(gridTextFilter)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(gridDropDownOfUniqueCodes)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(dropDownFloor)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

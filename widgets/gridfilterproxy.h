@@ -1,10 +1,13 @@
 #pragma once
 
 #include "widgets/columnfilter.h"
+#include "widgets/columnsortkeys.h"
 
 #include <QHash>
 #include <QSortFilterProxyModel>
 #include <functional>
+#include <map>
+#include <memory>
 
 namespace b2b::widgets {
 
@@ -12,9 +15,10 @@ class GridColumnModel;
 
 // Filters and sorts the grid's rows: one filter per column, all of them
 // applying at once, and sorting by the cells' values (numbers as numbers,
-// texts by Turkish collation). Distinct values of a column, for the
-// header's drop-down, are gathered when first asked for and kept until the
-// rows change.
+// texts by Turkish collation). A column's sort keys are read when a sort
+// or the drop-down first needs them and kept until the rows change (a
+// changed row gets its new key); the distinct values of a column, for the
+// header's drop-down, are gathered from those keys and kept likewise.
 class GridFilterProxy : public QSortFilterProxyModel {
     Q_OBJECT
 
@@ -40,6 +44,8 @@ public:
 
     // The column's distinct non-blank values over all rows, in sort order.
     const QList<DistinctValue> &distinctValues(int column) const;
+    // The column's sort keys, read now if they are not kept.
+    const ColumnSortKeys &sortKeys(int column) const;
     // A non-blank value of the column, telling what kind of values it holds.
     QVariant sampleValue(int column) const;
 
@@ -53,12 +59,18 @@ protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
-    void forgetDistinctValues() { m_distinct.clear(); }
+    void forgetRows();
+    void takeChangedRows(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                         const QList<int> &roles);
 
     GridColumnModel &m_columns;
     QHash<int, ColumnFilter> m_filters;
     std::function<bool(int sourceRow)> m_rowFilter;
     mutable QHash<int, QList<DistinctValue>> m_distinct;
+    mutable std::map<int, std::unique_ptr<ColumnSortKeys>> m_sortKeys;
+    // The keys of the column being sorted, found once rather than in every comparison.
+    mutable const ColumnSortKeys *m_sorting = nullptr;
+    mutable int m_sortingColumn = -1;
 };
 
 } // namespace b2b::widgets
