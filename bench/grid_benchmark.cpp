@@ -7,7 +7,11 @@
 // beside their floors: the least work that gives the same order.
 
 #include "catalogue/searchresultgrid.h"
+#include "data/connection.h"
+#include "data/dataset.h"
+#include "data/fielddef.h"
 #include "data/sql/decimal.h"
+#include "tests/data/fakebackend.h"
 #include "widgets/datagrid.h"
 #include "widgets/filterpopup.h"
 #include "widgets/gridfilterproxy.h"
@@ -285,6 +289,113 @@ void dropDownFloor(benchmark::State &state)
     }
 }
 
+// The product rows as a dataset reads them: 19 typed fields (the grid's 18
+// and the stock count), the rows coming from the backend afresh each time.
+const QString kProductFields =
+    u"ID int; KOD text(30); ADI text(150); OZELALAN1 text(50); OZELALAN6 text(50); "
+    "MARKA text(50); BIRIM text(10); FIYATI decimal(18,6); SEMBOL text(5); "
+    "DOVIZLITL decimal(18,6); ISKONTO decimal(5,2); ISKONTO2 decimal(5,2); "
+    "ISKONTOLUSU decimal(18,6); ORAN decimal(5,2); MIKTAR text(10); KAMPANYADURUMU text(20); "
+    "RESIMDURUM text(20); PROGRAM_ADI text(100); STOK int"_s;
+
+sql::ResultSet productResult(int count)
+{
+    const QList<data::FieldDef> fields = data::parseFieldList(kProductFields);
+    sql::ResultSet result;
+    for (const data::FieldDef &field : fields)
+        result.columns.append({field.name, field.type});
+    const auto model = productRows(count);
+    result.rows.reserve(count);
+    for (int row = 0; row < count; ++row) {
+        QVariantList values;
+        values.reserve(fields.size());
+        for (int column = 0; column < kFields.size(); ++column)
+            values.append(model->cell(row, column));
+        values.append(row % 50);
+        result.rows.append(std::move(values));
+    }
+    return result;
+}
+
+// The values themselves, as a program holds them at the least: a text's
+// UTF-16 characters, 4 bytes for an integer, 8 for a decimal, a double or
+// a date; nothing for NULL.
+double rawBytes(const sql::ResultSet &result)
+{
+    double bytes = 0;
+    for (const QVariantList &row : result.rows) {
+        for (const QVariant &value : row) {
+            if (!value.isValid())
+                continue;
+            switch (value.metaType().id()) {
+            case QMetaType::QString:
+                bytes += 2.0 * double(value.toString().size());
+                break;
+            case QMetaType::Int:
+                bytes += 4;
+                break;
+            default:
+                bytes += 8;
+                break;
+            }
+        }
+    }
+    return bytes;
+}
+
+// Everything malloc hands out, the large blocks it maps on their own too.
+double allocatedBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// From a dataset's open (the backend's rows in hand) to the search grid's
+// first picture over it; the memory the open rows take against the raw
+// values, and what is left of it once the dataset is closed.
+void datasetLoadAndPaint(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    test::FakeBackend::Shared backend;
+    sql::ResultSet pending;
+    backend.answer = [&pending](const QString &, const sql::ParameterList &) {
+        sql::ExecResult result;
+        result.resultSets.append(std::exchange(pending, {}));
+        return result;
+    };
+    data::Connection connection(test::fakeFactory(backend));
+    data::Query query(connection, u"TestAraDs"_s);
+    query.setFieldList(data::parseFieldList(kProductFields));
+    query.setSql(u"SELECT * FROM STOK"_s);
+    widgets::DataGrid grid;
+    configureSearchGrid(grid);
+    grid.setDataset(&query);
+    double raw = 0;
+    double held = 0;
+    double leftAfterClose = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        const double before = allocatedBytes();
+        pending = productResult(count);
+        raw = rawBytes(pending);
+        state.ResumeTiming();
+        query.open();
+        benchmark::DoNotOptimize(grid.grab().cacheKey());
+        state.PauseTiming();
+        held = allocatedBytes() - before;
+        query.close();
+        leftAfterClose = allocatedBytes() - before;
+        state.ResumeTiming();
+    }
+    state.counters["raw_MiB"] = raw / kMiB;
+    state.counters["held_MiB"] = held / kMiB;
+    state.counters["x_raw"] = held / raw;
+    state.counters["closed_MiB"] = leftAfterClose / kMiB;
+}
+
 } // namespace
 
 BENCHMARK(gridLoadAndPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -293,6 +404,11 @@ BENCHMARK(bareTableViewLoadAndPaint)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(datasetLoadAndPaint)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(gridSortByName)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(sortKeysFloor)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(gridTextFilter)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
