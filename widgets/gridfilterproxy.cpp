@@ -82,12 +82,42 @@ void GridFilterProxy::setColumnFilter(int column, const ColumnFilter &filter)
 
 void GridFilterProxy::clearFilters()
 {
-    if (m_filters.isEmpty())
+    if (m_filters.isEmpty() && m_tree.isEmpty())
         return;
     beginResetModel();
     m_filters.clear();
+    m_tree = FilterTree();
     endResetModel();
     Q_EMIT filtersChanged();
+}
+
+void GridFilterProxy::setFilterTree(const FilterTree &tree)
+{
+    beginResetModel();
+    m_tree = tree;
+    endResetModel();
+    Q_EMIT filtersChanged();
+}
+
+void GridFilterProxy::setToday(std::function<QDate()> today)
+{
+    m_today = std::move(today);
+    if (!m_tree.isEmpty())
+        invalidateRowsFilter();
+}
+
+FilterTree::Cell GridFilterProxy::treeCell(int sourceRow, const QString &field,
+                                           bool withShown) const
+{
+    // A field the grid shows reads as its column shows it; any other field
+    // of the rows as it is.
+    const int column = m_columns.columnOfField(field);
+    if (column < 0) {
+        const QVariant raw = m_columns.fieldValue(sourceRow, field);
+        return {raw, withShown ? raw.toString() : QString()};
+    }
+    const QVariant raw = m_columns.value(sourceRow, column);
+    return {raw, withShown ? m_columns.displayFormat(column).format(raw) : QString()};
 }
 
 QString GridFilterProxy::filterDescription() const
@@ -100,6 +130,15 @@ QString GridFilterProxy::filterDescription() const
             column < m_columns.columnCount() ? m_columns.column(column).caption : QString();
         parts.append(m_filters.value(column).description(caption));
     }
+    const QString tree = m_tree.description([this](const QString &field) {
+        const int column = m_columns.columnOfField(field);
+        if (column < 0)
+            return field;
+        const GridColumn &config = m_columns.column(column);
+        return config.caption.isEmpty() ? config.field : config.caption;
+    });
+    if (!tree.isEmpty())
+        parts.append(tree);
     return parts.join(u' ' + GridTexts::boxAnd() + u' ');
 }
 
@@ -159,7 +198,14 @@ bool GridFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &) const
         if (!it->accepts(raw, shown))
             return false;
     }
-    return true;
+    if (m_tree.isEmpty())
+        return true;
+    const QDate today = m_today ? m_today() : QDate::currentDate();
+    return m_tree.accepts(
+        [this, sourceRow](const QString &field, bool withShown) {
+            return treeCell(sourceRow, field, withShown);
+        },
+        today);
 }
 
 bool GridFilterProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const

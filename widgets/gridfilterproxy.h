@@ -2,6 +2,7 @@
 
 #include "widgets/columnfilter.h"
 #include "widgets/columnsortkeys.h"
+#include "widgets/filtertree.h"
 
 #include <QHash>
 #include <QSortFilterProxyModel>
@@ -36,10 +37,17 @@ public:
     ColumnFilter columnFilter(int column) const { return m_filters.value(column); }
     bool hasFilter(int column) const { return m_filters.contains(column); }
     void clearFilters();
+    // The filter builder's filter, applying besides the column filters.
+    void setFilterTree(const FilterTree &tree);
+    const FilterTree &filterTree() const { return m_tree; }
+    // Today's date for the builder's periods of dates ("dün", "bu hafta");
+    // the computer's date unless set (tests fix it).
+    void setToday(std::function<QDate()> today);
     // The screen's own rule of which source rows to show, besides the
     // dealer's column filters; an empty rule shows every row.
     void setRowFilter(std::function<bool(int sourceRow)> accepts);
-    // The active filters in words, column by column, joined by "VE".
+    // The active filters in words, column by column and then the builder's,
+    // joined by "VE"; empty when none.
     QString filterDescription() const;
 
     // The column's distinct non-blank values over all rows, in sort order.
@@ -63,8 +71,12 @@ private:
     void takeChangedRows(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                          const QList<int> &roles);
 
+    FilterTree::Cell treeCell(int sourceRow, const QString &field, bool withShown) const;
+
     GridColumnModel &m_columns;
     QHash<int, ColumnFilter> m_filters;
+    FilterTree m_tree;
+    std::function<QDate()> m_today;
     std::function<bool(int sourceRow)> m_rowFilter;
     mutable QHash<int, QList<DistinctValue>> m_distinct;
     mutable std::map<int, std::unique_ptr<ColumnSortKeys>> m_sortKeys;
