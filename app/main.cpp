@@ -15,16 +15,17 @@
 #include "core/codec/sixbit.h"
 #include "core/dialogs/dialogservice.h"
 #include "core/dialogs/errorreport.h"
+#include "core/installpaths.h"
 #include "core/locale/turkishformat.h"
 #include "core/settings/inifile.h"
 #include "core/settings/installationsettings.h"
 #include "core/settings/programfolders.h"
-#include "core/installpaths.h"
 #include "core/version.h"
 #include "data/backendfactory.h"
 #include "data/datamodule.h"
 #include "orders/ordersfeature.h"
 #include "platform/capslock.h"
+#include "widgets/accessiblevalues.h"
 #include "widgets/widgetdialogservice.h"
 
 #include <QCommandLineParser>
@@ -120,6 +121,7 @@ int main(int argc, char *argv[])
     b2b::locale::useTurkishNumberFormat();
     b2b::widgets::WidgetDialogService dialogService;
     b2b::dialogs::setDialogService(&dialogService);
+    b2b::widgets::installAccessibleValues();
     loadSettings();
     b2b::appearance::Themes::apply(b2b::appearance::kDesignTheme);
 
