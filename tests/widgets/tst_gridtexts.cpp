@@ -37,7 +37,7 @@ enum class Place {
     CustomFilterDialogBetween,  // a condition with two values
     CustomisationMenu,
     CustomisationDialog,
-    FilterBar, // the filter in force as `filter` says, and the clear button
+    FilterBar,              // the filter in force as `filter` says, and the clear button
     FilterBarCleared,       // after the filter in force was cleared
     FilterBuilder,          // as opened on a grid without a builder filter
     FilterBuilderCondition, // with a condition and a group added
@@ -294,11 +294,9 @@ private Q_SLOTS:
 
         row("drop-down: filter builder", Place::FilterDropDown, u"Filtre hazırlayıcı"_s);
         row("filter builder: title", Place::FilterBuilder, u"Filtre hazırlayıcı"_s);
-        row("filter builder: hint", Place::FilterBuilder,
-            u"yeni koşul eklemek için tuşa basın"_s);
+        row("filter builder: hint", Place::FilterBuilder, u"yeni koşul eklemek için tuşa basın"_s);
         row("filter builder: root", Place::FilterBuilder, u"<kök>"_s);
-        row("filter builder: applies to", Place::FilterBuilder,
-            u"aşağıdaki koşulları uygulayın"_s);
+        row("filter builder: applies to", Place::FilterBuilder, u"aşağıdaki koşulları uygulayın"_s);
         const std::pair<const char *, QString> builderTexts[] = {
             {"filter builder: and", u"VE"_s},
             {"filter builder: or", u"VEYA"_s},
