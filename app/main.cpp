@@ -25,6 +25,7 @@
 #include "data/datamodule.h"
 #include "orders/ordersfeature.h"
 #include "platform/capslock.h"
+#include "widgets/accessiblevalues.h"
 #include "widgets/widgetdialogservice.h"
 
 #include <QCommandLineParser>
@@ -120,6 +121,7 @@ int main(int argc, char *argv[])
     b2b::locale::useTurkishNumberFormat();
     b2b::widgets::WidgetDialogService dialogService;
     b2b::dialogs::setDialogService(&dialogService);
+    b2b::widgets::installAccessibleValues();
     loadSettings();
     b2b::appearance::Themes::apply(b2b::appearance::kDesignTheme);
 
