@@ -67,14 +67,17 @@ void ColumnSortKeys::placeTexts(const std::vector<QVariant> &values)
 {
     // Collate each distinct text once, then number them in that order.
     QStringList distinct;
+    std::vector<int> distinctOfRow(values.size(), -1);
     for (size_t row = 0; row < values.size(); ++row) {
         if (m_blank[row])
             continue;
-        QString text = values[row].toString();
-        const qsizetype before = m_textPlaces.size();
-        m_textPlaces.insert(text, 0.0);
-        if (m_textPlaces.size() != before)
-            distinct.append(std::move(text));
+        const QString text = values[row].toString();
+        auto found = m_textPlaces.constFind(text);
+        if (found == m_textPlaces.cend()) {
+            found = m_textPlaces.insert(text, double(distinct.size()));
+            distinct.append(text);
+        }
+        distinctOfRow[row] = int(*found);
     }
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(distinct.size()));
@@ -86,16 +89,19 @@ void ColumnSortKeys::placeTexts(const std::vector<QVariant> &values)
     std::sort(order.begin(), order.end(),
               [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
     // Texts that collate alike share a place, as they compare equal.
+    std::vector<double> placeOf(keys.size());
     double place = 0;
     for (size_t i = 0; i < order.size(); ++i) {
         if (i > 0 && keys[size_t(order[i - 1])].compare(keys[size_t(order[i])]) != 0)
             ++place;
-        m_textPlaces[distinct[order[i]]] = place;
+        placeOf[size_t(order[i])] = place;
     }
     m_placeCount = order.empty() ? 0 : int(place) + 1;
+    for (qsizetype i = 0; i < distinct.size(); ++i)
+        m_textPlaces[distinct[i]] = placeOf[size_t(i)];
     for (size_t row = 0; row < values.size(); ++row) {
         if (!m_blank[row])
-            m_keys[row] = m_textPlaces.value(values[row].toString());
+            m_keys[row] = placeOf[size_t(distinctOfRow[row])];
     }
 }
 
