@@ -163,7 +163,7 @@ void TExtreForm::setUpGrid()
          centred(QStringLiteral("HAR_ISLEM_TIPI"), QStringLiteral("B/A"), 69),
          centred(QStringLiteral("HAR_IZAH"), QStringLiteral("İşlem Açıklaması"), 222),
          amount(QStringLiteral("HAR_TUTAR_YEREL"), QStringLiteral("İşlem Tutarı (TL)"), 207),
-         amount(QStringLiteral("KUMULATIF"), QStringLiteral("Bakiye (TL)"), 28)});
+         amount(kRunningBalance.toString(), QStringLiteral("Bakiye (TL)"), 28)});
     m_grid->header()->setDefaultAlignment(Qt::AlignCenter);
     m_grid->header()->setFont(tahomaPixels(16));
     m_grid->view()->setFont(tahomaPixels(15));

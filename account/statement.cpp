@@ -4,6 +4,7 @@
 #include "core/locale/displayformat.h"
 #include "data/datamodule.h"
 #include "data/fielddef.h"
+#include "data/sql/decimal.h"
 #include "data/statements/catalogue.h"
 #include "report/exporterror.h"
 
@@ -15,6 +16,9 @@ namespace b2b::account {
 namespace {
 
 const QString kDomesticInvoice = QStringLiteral("Yurt İçi Satış Faturası");
+// The ERP's section of invoices: sales, returns and the rest all keep their
+// lines under it.
+constexpr int kInvoiceSection = 12700;
 const QString kCarriedForward = QStringLiteral(" Nakli Yekün");
 const QString kBadRange = QStringLiteral(
     "Başlangıç tarihi bitiş tarihinden sonra olamaz. Lütfen tarih aralığını düzeltiniz.");
@@ -22,13 +26,20 @@ const QString kNothingToExport =
     QStringLiteral("Henüz aktarılacak bir ekstre yok. Lütfen önce \"Sorgula\" ile ekstrenizi "
                    "getiriniz.");
 
-QVariantMap resultRecord(const sql::ResultSet &result, const QVariantList &row)
+// The statement's columns the screen and the reports use, and the running
+// balance worked out here.
+QList<data::FieldDef> statementFields()
 {
-    QVariantMap values;
-    for (qsizetype column = 0; column < result.columns.size(); ++column)
-        values.insert(result.columns[column].name, row.value(column));
-    return values;
+    return data::parseFieldList(
+        u"HAR_ID int; HAR_OWN_BOLUM_ID int; HAR_OWNER_ID int; HAR_FIS_TIPI text(45); "
+        u"HAR_EVRAK_NO text(20); HAR_ISLEM_TARIHI datetime; HAR_ISLEM_TIPI text(1); "
+        u"HAR_DOVIZ_KODU text(5); HAR_TUTAR_YEREL decimal(38,4); "
+        u"HAR_TUTAR_BORC_YEREL decimal(38,4); HAR_TUTAR_ALACAK_YEREL decimal(38,4); "
+        u"HAR_BAKIYE_YEREL decimal(38,4); HAR_IZAH text(75); RUNNING_BALANCE decimal(38,4) calc");
 }
+
+// The statement asks for the lines of at most this many invoices at once.
+constexpr qsizetype kInvoicesPerQuery = 1000;
 
 } // namespace
 
@@ -60,6 +71,18 @@ Statement::Statement(data::TDM &dm)
     , m_carryOver(dm.ByteData, QStringLiteral("MasterQ"))
     , m_invoiceTotal(dm.ByteData, QStringLiteral("Hesapla"))
 {
+    m_rows.setFieldList(statementFields());
+    // Rows are worked out in order from the first, so the row above already
+    // holds its balance.
+    m_rows.setCalcFieldsHandler([this](data::Dataset &rows, int row) {
+        sql::Decimal balance = row > 0
+                                   ? sql::Decimal::fromVariant(rows.value(row - 1, kRunningBalance))
+                                   : sql::Decimal::fromString(u"0");
+        const QVariant amount = rows.value(row, u"HAR_BAKIYE_YEREL");
+        if (isShown(row) && !amount.isNull())
+            balance += sql::Decimal::fromVariant(amount);
+        rows.setCalculatedValue(row, kRunningBalance, QVariant::fromValue(balance));
+    });
     m_lines.setSql(statements::text(statements::Id::InvoiceLines));
     m_lines.setFieldList(data::parseFieldList(
         u"URUNKOD text(100); URUNADI text(150); HAR_MIKTAR decimal(18,6); "
@@ -99,9 +122,12 @@ std::optional<QString> Statement::query(QDate start, QDate end, bool gMarkerShow
     const QString code = m_dm.Cari.fieldByName(u"KOD").toString();
     const QString name = m_dm.Cari.fieldByName(u"ADI").toString();
     const QString currency = currencyCode(gMarkerShown);
+    // The ERP's carried-forward row is dated @T1 and sums the movements
+    // before @T2: both are the period's start, so that the row is the
+    // balance the period opens with.
     m_rows.setParam(u"@T1", from);
+    m_rows.setParam(u"@T2", from);
     m_rows.setParam(u"@TT1", from);
-    m_rows.setParam(u"@T2", to);
     m_rows.setParam(u"@TT2", to);
     m_rows.setParam(u"@CK1", code);
     m_rows.setParam(u"@CK2", code);
@@ -111,6 +137,7 @@ std::optional<QString> Statement::query(QDate start, QDate end, bool gMarkerShow
     m_rows.setParam(u"@DK2", currency);
     // Known before the rows arrive, so the grid filters them as they come.
     m_start = start;
+    m_end = end;
     readCarryOverDate();
     m_rows.open();
 
@@ -157,34 +184,66 @@ bool Statement::openLinesOf(int row)
     return true;
 }
 
+StatementHeading Statement::heading() const
+{
+    return {m_dm.Cari.fieldByName(u"KOD").toString(), m_dm.Cari.fieldByName(u"ADI").toString(),
+            m_start, m_end};
+}
+
+bool Statement::isInvoice(int row) const
+{
+    return m_rows.value(row, u"HAR_OWN_BOLUM_ID").toInt() == kInvoiceSection;
+}
+
 QList<StatementRow> Statement::reportRows(StatementLayout layout)
 {
+    QStringList names;
+    for (const data::FieldDef &field : m_rows.fields())
+        names.append(field.name);
     QList<StatementRow> rows;
-    QList<sql::Call> lineQueries;
-    QList<qsizetype> invoiceRows; // the printed rows the queries are for, in order
+    QHash<int, QList<qsizetype>> invoiceRows; // the printed rows of each invoice, by its key
     for (const int row : shownRows()) {
-        rows.append({report::recordReader(m_rows.record(row)), {}});
-        if (layout != StatementLayout::Detailed
-            || !isDomesticInvoice(m_rows.value(row, u"HAR_FIS_TIPI").toString()))
-            continue;
-        sql::ParameterList params;
-        params.bind(u"HAR_OWN_BOLUM_ID", m_rows.value(row, u"HAR_OWN_BOLUM_ID").toInt());
-        params.bind(u"HAR_OWNER_ID", m_rows.value(row, u"HAR_OWNER_ID").toInt());
-        lineQueries.append(
-            sql::Call::statement(statements::text(statements::Id::InvoiceLines), params));
-        invoiceRows.append(rows.size() - 1);
+        QVariantList values;
+        values.reserve(names.size());
+        for (qsizetype column = 0; column < names.size(); ++column)
+            values.append(m_rows.value(row, int(column)));
+        const bool invoice = isInvoice(row);
+        rows.append({report::rowReader(names, std::move(values)), {}, invoice});
+        if (layout == StatementLayout::Detailed && invoice)
+            invoiceRows[m_rows.value(row, u"HAR_OWNER_ID").toInt()].append(rows.size() - 1);
     }
-    if (lineQueries.isEmpty())
+    if (invoiceRows.isEmpty())
         return rows;
-    // Every invoice's lines in one request, however many invoices there are.
-    const QList<sql::ExecResult> answers = m_dm.ByteData.executeBatch(lineQueries);
-    for (qsizetype query = 0; query < answers.size(); ++query) {
-        if (answers[query].resultSets.isEmpty())
+    // Every invoice's lines in one request, a statement for each thousand
+    // invoices, however many there are.
+    const QList<int> invoices = invoiceRows.keys();
+    const QVariant customer = m_dm.Cari.fieldByName(u"ID");
+    QList<sql::Call> queries;
+    for (qsizetype first = 0; first < invoices.size(); first += kInvoicesPerQuery) {
+        const QList<int> chunk = invoices.mid(first, kInvoicesPerQuery);
+        sql::ParameterList params;
+        params.bind(u"BOLUM", kInvoiceSection);
+        params.bind(u"CARIID", customer);
+        for (qsizetype index = 0; index < chunk.size(); ++index)
+            params.bind(u"ID" + QString::number(index + 1), chunk[index]);
+        statements::Shape shape;
+        shape.listLength = int(chunk.size());
+        queries.append(sql::Call::statement(
+            statements::text(statements::Id::LinesOfInvoices, shape), params));
+    }
+    for (const sql::ExecResult &answer : m_dm.ByteData.executeBatch(queries)) {
+        if (answer.resultSets.isEmpty())
             continue;
-        const sql::ResultSet &lines = answers[query].resultSets.constFirst();
-        for (const QVariantList &line : lines.rows)
-            rows[invoiceRows[query]].invoiceLines.append(
-                report::recordReader(resultRecord(lines, line)));
+        const sql::ResultSet &lines = answer.resultSets.constFirst();
+        QStringList columns;
+        for (const sql::Column &column : lines.columns)
+            columns.append(column.name);
+        const qsizetype invoiceColumn = columns.indexOf(u"HAR_FATURA_ID");
+        for (const QVariantList &line : lines.rows) {
+            const report::FieldReader reader = report::rowReader(columns, line);
+            for (const qsizetype row : invoiceRows.value(line.value(invoiceColumn).toInt()))
+                rows[row].invoiceLines.append(reader);
+        }
     }
     return rows;
 }
@@ -208,7 +267,7 @@ std::optional<QString> Statement::exportStatement(StatementLayout layout, FileKi
     const QString fileName = QFileInfo(report::reportFileName(*chosen, kind)).absoluteFilePath();
 
     const report::ReportDocument document =
-        buildStatementReport(layout, reportRows(layout), QDateTime::currentDateTime());
+        buildStatementReport(layout, reportRows(layout), heading(), QDateTime::currentDateTime());
     std::optional<QString> failure;
     if (writing)
         writing(true);

@@ -29,12 +29,15 @@ public:
 
     explicit Statement(data::TDM &dm);
 
-    // The statement rows (EkstreTL) and an invoice's lines (FatHarEkstre).
+    // The statement rows (EkstreTL), each with its running balance
+    // (kRunningBalance) over the shown rows, and an invoice's lines
+    // (FatHarEkstre).
     data::StoredProc &rows() { return m_rows; }
     data::Query &invoiceLines() { return m_lines; }
 
     // "Sorgula": checks the connection, reads the statement of the range in
-    // the currency the G marker asks for, reads the carry-over date and the
+    // the currency the G marker asks for (the carried-forward row summing
+    // what lies before the start), reads the carry-over date and the
     // year's invoice total. Returns the status bar's text. A range that ends
     // before it starts is refused with a message and reads nothing. Throws
     // DatabaseError; a failing step leaves the later ones undone.
@@ -46,13 +49,18 @@ public:
     bool isShown(int row) const;
     // The shown rows, in the order the procedure gave them.
     QList<int> shownRows() const;
+    // Whether the row is an invoice of any kind (sale, return, ...): the
+    // detailed statement prints its lines under it.
+    bool isInvoice(int row) const;
 
     // Opens the lines of the row's document into invoiceLines(); false (and
     // nothing read) for a row that is not a domestic sales invoice.
     bool openLinesOf(int row);
 
+    // The customer and the period last queried, as the reports head them.
+    StatementHeading heading() const;
     // The shown rows as the reports print them; for the detailed layout
-    // each domestic invoice carries its lines, all read in one request.
+    // each invoice carries its lines, all read in one request.
     QList<StatementRow> reportRows(StatementLayout layout);
 
     // "Dosyanız <file> yoluna kaydedildi"
@@ -78,6 +86,7 @@ private:
     data::Query m_carryOver;
     data::Query m_invoiceTotal;
     QDate m_start;
+    QDate m_end;
     QDate m_carryOverDate;
     QString m_lastPdfName;
     QString m_lastWorkbookName;

@@ -9,6 +9,7 @@ using report::BandLayout;
 using report::Frame;
 using report::ReportFont;
 using report::Rule;
+using report::TextFit;
 using report::TextItem;
 using report::ValueFormat;
 
@@ -30,6 +31,45 @@ const QString kDebitTotal = QStringLiteral("TOPLAM_BORC");
 const QString kCreditTotal = QStringLiteral("TOPLAM_ALACAK");
 const QString kBalance = QStringLiteral("BAKIYE");
 const QString kAmountWithVat = QStringLiteral("TUTAR_KDV_DAHIL");
+// The page header's facts.
+const QString kCustomerCode = QStringLiteral("CARI_KODU");
+const QString kCustomerName = QStringLiteral("CARI_ADI");
+const QString kPeriodStart = QStringLiteral("DONEM_BASI");
+const QString kPeriodEnd = QStringLiteral("DONEM_SONU");
+// Lines kept on the page of their invoice's row.
+constexpr qsizetype kLinesWithTheirInvoice = 2;
+
+// The workbook's columns: the statement's, then the invoice lines'.
+enum Column {
+    DocumentType,
+    DocumentNumber,
+    DocumentDate,
+    Description,
+    Debit,
+    Credit,
+    Balance,
+    ProductCode,
+    ProductName,
+    Quantity,
+    Price,
+    Amount,
+    Discount,
+    NetAmount,
+};
+
+report::WorkbookTable workbookTable(StatementLayout layout)
+{
+    QStringList headings{QStringLiteral("Evrak Tipi"),   QStringLiteral("Evrak No"),
+                         QStringLiteral("Evrak Tarihi"), QStringLiteral("Evrak Açıklaması"),
+                         QStringLiteral("Borç"),         QStringLiteral("Alacak"),
+                         QStringLiteral("Bakiye")};
+    if (layout == StatementLayout::Detailed)
+        headings +=
+            {QStringLiteral("Ürün Kodu"), QStringLiteral("Ürün Adı"), QStringLiteral("Miktar"),
+             QStringLiteral("Fiyat"),     QStringLiteral("Tutar"),    QStringLiteral("İskonto"),
+             QStringLiteral("Net Tutar")};
+    return {QStringLiteral("Ekstre"), headings};
+}
 
 ReportFont arialPixels(double pixels, bool bold, bool underline = false)
 {
@@ -42,24 +82,30 @@ Qt::Alignment aligned(Qt::Alignment horizontal)
     return horizontal | Qt::AlignVCenter;
 }
 
+// A literal; in the workbook only where it names a column.
 TextItem text(double left, double width, const QString &literal, Qt::Alignment alignment,
-              const ReportFont &font, double top = 0, double height = kRowHeight)
+              const ReportFont &font, double top = 0, double height = kRowHeight, int column = -1)
 {
     return TextItem{.rectMm = QRectF(left, top, width, height),
                     .text = literal,
                     .font = font,
-                    .alignment = aligned(alignment)};
+                    .alignment = aligned(alignment),
+                    .column = column};
 }
 
+// A field's value in its column of the workbook, shrinking to fit unless
+// it is told to wrap.
 TextItem field(double left, double width, const QString &name, Qt::Alignment alignment,
-               ValueFormat format, const ReportFont &font, double top = 0,
-               double height = kRowHeight)
+               ValueFormat format, const ReportFont &font, Column column,
+               TextFit fit = TextFit::Shrink, double top = 0, double height = kRowHeight)
 {
     return TextItem{.rectMm = QRectF(left, top, width, height),
                     .field = name,
                     .format = format,
                     .font = font,
-                    .alignment = aligned(alignment)};
+                    .alignment = aligned(alignment),
+                    .fit = fit,
+                    .column = column};
 }
 
 BandLayout titleBand()
@@ -71,20 +117,42 @@ BandLayout titleBand()
         .texts = {text(0, 25, QStringLiteral("[Date]"), Qt::AlignHCenter, arialPixels(12, true))}};
 }
 
-BandLayout headingsBand()
+// On every page: whose statement, which period, the page's number, and the
+// column headings.
+BandLayout pageHeaderBand()
 {
     const ReportFont bold = arialPixels(12, true);
+    const ReportFont plain = arialPixels(12, false);
+    constexpr double kFactHeight = 5;
+    constexpr double kHeadingsTop = 11;
     return BandLayout{
-        .name = QStringLiteral("headings"),
-        .kind = BandKind::GroupHeader,
-        .heightMm = 6,
-        .texts = {text(1, 35, QStringLiteral("Evrak Tipi"), Qt::AlignHCenter, bold),
-                  text(37, 23, QStringLiteral("Evrak No"), Qt::AlignHCenter, bold),
-                  text(60, 23, QStringLiteral("Evrak Tarihi"), Qt::AlignHCenter, bold),
-                  text(83, 39, QStringLiteral("Evrak Açıklaması"), Qt::AlignHCenter, bold),
-                  text(190, 26, QStringLiteral("Borç"), Qt::AlignRight, bold),
-                  text(216, 21, QStringLiteral("Alacak"), Qt::AlignRight, bold),
-                  text(256, 21, QStringLiteral("Bakiye"), Qt::AlignRight, bold)}};
+        .name = QStringLiteral("pageHeader"),
+        .kind = BandKind::PageHeader,
+        .heightMm = kHeadingsTop + kRowHeight,
+        .texts = {
+            text(0, 20, QStringLiteral("Cari Kodu :"), Qt::AlignLeft, bold, 0, kFactHeight,
+                 DocumentType),
+            field(20, 38, kCustomerCode, Qt::AlignLeft, ValueFormat::Plain, plain, DocumentNumber,
+                  TextFit::Shrink, 0, kFactHeight),
+            text(60, 16, QStringLiteral("Ünvan :"), Qt::AlignLeft, bold, 0, kFactHeight,
+                 DocumentDate),
+            field(76, 150, kCustomerName, Qt::AlignLeft, ValueFormat::Plain, plain, Description,
+                  TextFit::Shrink, 0, kFactHeight),
+            text(237, 40, QStringLiteral("Sayfa [Page#]"), Qt::AlignRight, plain, 0, kFactHeight),
+            text(0, 20, QStringLiteral("Dönem :"), Qt::AlignLeft, bold, kFactHeight, kFactHeight,
+                 DocumentType),
+            field(20, 20, kPeriodStart, Qt::AlignLeft, ValueFormat::ShortDate, plain,
+                  DocumentNumber, TextFit::AsPlaced, kFactHeight, kFactHeight),
+            text(40, 4, QStringLiteral("-"), Qt::AlignHCenter, plain, kFactHeight, kFactHeight),
+            field(44, 20, kPeriodEnd, Qt::AlignLeft, ValueFormat::ShortDate, plain, DocumentDate,
+                  TextFit::AsPlaced, kFactHeight, kFactHeight),
+            text(1, 35, QStringLiteral("Evrak Tipi"), Qt::AlignHCenter, bold, kHeadingsTop),
+            text(37, 23, QStringLiteral("Evrak No"), Qt::AlignHCenter, bold, kHeadingsTop),
+            text(60, 23, QStringLiteral("Evrak Tarihi"), Qt::AlignHCenter, bold, kHeadingsTop),
+            text(83, 39, QStringLiteral("Evrak Açıklaması"), Qt::AlignHCenter, bold, kHeadingsTop),
+            text(190, 26, QStringLiteral("Borç"), Qt::AlignRight, bold, kHeadingsTop),
+            text(216, 21, QStringLiteral("Alacak"), Qt::AlignRight, bold, kHeadingsTop),
+            text(256, 21, QStringLiteral("Bakiye"), Qt::AlignRight, bold, kHeadingsTop)}};
 }
 
 BandLayout rowBand(const QString &name, const QColor &fill, Qt::PenStyle frameStyle)
@@ -100,19 +168,19 @@ BandLayout rowBand(const QString &name, const QColor &fill, Qt::PenStyle frameSt
         .fill = fill,
         .frame = Frame{.sides = Frame::All, .style = frameStyle},
         .texts = {field(0, 36, QStringLiteral("HAR_FIS_TIPI"), Qt::AlignLeft, ValueFormat::Plain,
-                        plain),
+                        plain, DocumentType),
                   field(36, 24, QStringLiteral("HAR_EVRAK_NO"), Qt::AlignLeft, ValueFormat::Plain,
-                        plain),
+                        plain, DocumentNumber),
                   field(60, 23, QStringLiteral("HAR_ISLEM_TARIHI"), Qt::AlignLeft,
-                        ValueFormat::ShortDate, plain),
+                        ValueFormat::ShortDate, plain, DocumentDate),
                   field(83, 107, QStringLiteral("HAR_IZAH"), Qt::AlignLeft, ValueFormat::Plain,
-                        plain),
+                        plain, Description, TextFit::Wrap),
                   field(190, 26, QStringLiteral("HAR_TUTAR_BORC_YEREL"), Qt::AlignRight,
-                        ValueFormat::Number, plain),
-                  field(216.2, 20, QStringLiteral("HAR_TUTAR_ALACAK_YEREL"), Qt::AlignRight,
-                        ValueFormat::Number, plain),
-                  field(256, 21, QStringLiteral("KUMULATIF"), Qt::AlignRight, ValueFormat::Number,
-                        plain)},
+                        ValueFormat::Number, plain, Debit),
+                  field(216.3, 20.7, QStringLiteral("HAR_TUTAR_ALACAK_YEREL"), Qt::AlignRight,
+                        ValueFormat::Number, plain, Credit),
+                  field(237, 40, kRunningBalance.toString(), Qt::AlignRight, ValueFormat::Number,
+                        plain, Balance)},
         .rules = rules,
     };
 }
@@ -132,7 +200,7 @@ BandLayout invoiceHeadingBand()
                       .fill = kInvoiceLines,
                       .frame = Frame{.sides = Frame::All, .style = Qt::DashLine},
                       .texts = {caption(1, 40, QStringLiteral("Ürün Kodu"), Qt::AlignHCenter),
-                                caption(42, 88, QStringLiteral("Ürün Adı"), Qt::AlignHCenter),
+                                caption(42, 88, QStringLiteral("Ürün Adı"), Qt::AlignLeft),
                                 caption(130, 29, QStringLiteral("Miktar"), Qt::AlignHCenter),
                                 caption(159, 35, QStringLiteral("Fiyat"), Qt::AlignRight),
                                 caption(194, 25, QStringLiteral("Tutar"), Qt::AlignRight),
@@ -149,18 +217,20 @@ BandLayout invoiceLineBand()
         .heightMm = kRowHeight,
         .fill = kInvoiceLines,
         .frame = Frame{.sides = Frame::All, .style = Qt::DashLine},
-        .texts =
-            {field(1, 40, QStringLiteral("URUNKOD"), Qt::AlignHCenter, ValueFormat::Plain, bold),
-             field(43, 87, QStringLiteral("URUNADI"), Qt::AlignHCenter, ValueFormat::Plain, bold),
-             field(130, 29, QStringLiteral("HAR_MIKTAR"), Qt::AlignHCenter, ValueFormat::Plain,
-                   bold),
-             field(162, 32, QStringLiteral("HAR_FIYAT"), Qt::AlignRight, ValueFormat::Number, bold),
-             field(194, 25, kAmountWithVat, Qt::AlignRight, ValueFormat::Number,
-                   arialPixels(13, true)),
-             field(223, 24, QStringLiteral("HAR_ISKONTOLAR_TOPLAMI"), Qt::AlignRight,
-                   ValueFormat::Number, bold),
-             field(250, 24, QStringLiteral("SATIR_GENEL_TOPLAM"), Qt::AlignRight,
-                   ValueFormat::Number, bold)},
+        .texts = {field(1, 41, QStringLiteral("URUNKOD"), Qt::AlignHCenter, ValueFormat::Plain,
+                        bold, ProductCode),
+                  field(42, 88, QStringLiteral("URUNADI"), Qt::AlignLeft, ValueFormat::Plain, bold,
+                        ProductName, TextFit::Wrap),
+                  field(130, 29, QStringLiteral("HAR_MIKTAR"), Qt::AlignHCenter, ValueFormat::Plain,
+                        bold, Quantity),
+                  field(159, 35, QStringLiteral("HAR_FIYAT"), Qt::AlignRight, ValueFormat::Number,
+                        bold, Price),
+                  field(194, 25, kAmountWithVat, Qt::AlignRight, ValueFormat::Number,
+                        arialPixels(13, true), Amount),
+                  field(222, 25, QStringLiteral("HAR_ISKONTOLAR_TOPLAMI"), Qt::AlignRight,
+                        ValueFormat::Number, bold, Discount),
+                  field(249, 25, QStringLiteral("SATIR_GENEL_TOPLAM"), Qt::AlignRight,
+                        ValueFormat::Number, bold, NetAmount)},
     };
 }
 
@@ -173,19 +243,26 @@ BandLayout summaryBand()
                       .fill = kCountBox,
                       .frame = Frame{.sides = Frame::All, .style = Qt::DotLine}};
     TextItem totalsBox{.rectMm = QRectF(190, 0, 87, 14), .frame = Frame{.sides = Frame::All}};
+    const auto total = [&value](double left, double width, const QString &name, Column column) {
+        return field(left, width, name, Qt::AlignHCenter, ValueFormat::Number, value, column,
+                     TextFit::Shrink, 10, 4);
+    };
     return BandLayout{
         .name = QStringLiteral("summary"),
         .kind = BandKind::Summary,
         .heightMm = 17,
         .texts = {countBox, totalsBox,
-                  text(1, 23, QStringLiteral("İşlem Sayısı :"), Qt::AlignLeft, count, 0, 5),
-                  field(25, 15, kRowCount, Qt::AlignLeft, ValueFormat::Plain, count, 0, 5),
-                  text(191, 24, QStringLiteral("Toplam Borç"), Qt::AlignHCenter, caption, 3, 4),
-                  text(215, 36, QStringLiteral("Toplam Alacak"), Qt::AlignHCenter, caption, 3, 4),
-                  text(252, 24, QStringLiteral("Bakiye"), Qt::AlignHCenter, caption, 3, 4),
-                  field(191, 24, kDebitTotal, Qt::AlignHCenter, ValueFormat::Number, value, 10, 4),
-                  field(216, 35, kCreditTotal, Qt::AlignHCenter, ValueFormat::Number, value, 10, 4),
-                  field(252, 24, kBalance, Qt::AlignHCenter, ValueFormat::Number, value, 10, 4)},
+                  text(1, 23, QStringLiteral("İşlem Sayısı :"), Qt::AlignLeft, count, 0, 5,
+                       DocumentType),
+                  field(25, 15, kRowCount, Qt::AlignLeft, ValueFormat::Plain, count, DocumentNumber,
+                        TextFit::Shrink, 0, 5),
+                  text(191, 24, QStringLiteral("Toplam Borç"), Qt::AlignHCenter, caption, 3, 4,
+                       Debit),
+                  text(215, 36, QStringLiteral("Toplam Alacak"), Qt::AlignHCenter, caption, 3, 4,
+                       Credit),
+                  text(252, 24, QStringLiteral("Bakiye"), Qt::AlignHCenter, caption, 3, 4, Balance),
+                  total(191, 24, kDebitTotal, Debit), total(215, 36, kCreditTotal, Credit),
+                  total(252, 24, kBalance, Balance)},
     };
 }
 
@@ -195,7 +272,8 @@ report::ReportLayout makeLayout(StatementLayout kind)
     layout.title = kind == StatementLayout::Detailed ? QStringLiteral("Detaylı Ekstre")
                                                      : QStringLiteral("Detaysız Ekstre");
     layout.page.orientation = QPageLayout::Landscape;
-    layout.bands = {titleBand(), headingsBand(), summaryBand()};
+    layout.workbook = workbookTable(kind);
+    layout.bands = {titleBand(), pageHeaderBand(), summaryBand()};
     if (kind == StatementLayout::Summary) {
         layout.bands.append(rowBand(QStringLiteral("row"), QColor(), Qt::SolidLine));
     } else {
@@ -221,11 +299,6 @@ report::FieldReader withAmountIncludingVat(const report::FieldReader &line)
     };
 }
 
-bool isInvoice(const StatementRow &row)
-{
-    return row.fields(u"HAR_FIS_TIPI").toString().contains(QStringLiteral("Fatura"));
-}
-
 } // namespace
 
 const report::ReportLayout &statementReportLayout(StatementLayout layout)
@@ -236,11 +309,15 @@ const report::ReportLayout &statementReportLayout(StatementLayout layout)
 }
 
 report::ReportDocument buildStatementReport(StatementLayout layout, const QList<StatementRow> &rows,
+                                            const StatementHeading &heading,
                                             const QDateTime &printedAt)
 {
     report::ReportBuilder builder(statementReportLayout(layout), printedAt);
+    builder.setPageRecord(report::recordReader({{kCustomerCode, heading.customerCode},
+                                                {kCustomerName, heading.customerName},
+                                                {kPeriodStart, heading.start},
+                                                {kPeriodEnd, heading.end}}));
     builder.addBand(u"title");
-    builder.addBand(u"headings");
     double debit = 0;
     double credit = 0;
     for (const StatementRow &row : rows) {
@@ -250,19 +327,29 @@ report::ReportDocument buildStatementReport(StatementLayout layout, const QList<
             builder.addBand(u"row", row.fields);
             continue;
         }
-        const bool invoice = isInvoice(row);
-        builder.addBand(invoice ? u"invoiceRow" : u"otherRow", row.fields);
-        if (invoice)
-            builder.addBand(u"invoiceHeading");
-        for (const report::FieldReader &line : row.invoiceLines)
-            builder.addBand(u"invoiceLine", withAmountIncludingVat(line));
+        if (!row.invoice) {
+            builder.addBand(u"otherRow", row.fields);
+            continue;
+        }
+        // The invoice's row, the lines' captions and the first lines on one
+        // page; lines running onto the next pages under the captions again.
+        QList<report::BandEntry> together{{QStringLiteral("invoiceRow"), row.fields},
+                                          {QStringLiteral("invoiceHeading")}};
+        const qsizetype kept = std::min(kLinesWithTheirInvoice, row.invoiceLines.size());
+        for (qsizetype line = 0; line < kept; ++line)
+            together.append(
+                {QStringLiteral("invoiceLine"), withAmountIncludingVat(row.invoiceLines[line])});
+        builder.addBandsTogether(together);
+        builder.setContinuedHeaders({{QStringLiteral("invoiceHeading")}});
+        for (qsizetype line = kept; line < row.invoiceLines.size(); ++line)
+            builder.addBand(u"invoiceLine", withAmountIncludingVat(row.invoiceLines[line]));
+        builder.setContinuedHeaders({});
     }
     const QVariantMap totals{{kRowCount, int(rows.size())},
                              {kDebitTotal, debit},
                              {kCreditTotal, credit},
                              {kBalance, debit - credit}};
-    builder.addBand(u"summary",
-                    [totals](QStringView name) { return totals.value(name.toString()); });
+    builder.addBand(u"summary", report::recordReader(totals));
     return builder.finish();
 }
 

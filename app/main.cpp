@@ -15,6 +15,7 @@
 #include "core/codec/sixbit.h"
 #include "core/dialogs/dialogservice.h"
 #include "core/dialogs/errorreport.h"
+#include "core/installpaths.h"
 #include "core/locale/turkishformat.h"
 #include "core/settings/inifile.h"
 #include "core/settings/installationsettings.h"
@@ -24,12 +25,57 @@
 #include "data/datamodule.h"
 #include "orders/ordersfeature.h"
 #include "platform/capslock.h"
+#include "widgets/accessiblevalues.h"
 #include "widgets/widgetdialogservice.h"
 
+#include <QCommandLineParser>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <cstring>
 
 namespace {
+
+void setProgramIdentity()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("VeloraOto"));
+    QCoreApplication::setApplicationName(QStringLiteral("B2B"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(b2b::kProgramVersionText));
+}
+
+bool asksForHelpOrVersion(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        for (const char *option : {"-h", "--help", "-?", "--help-all", "-v", "--version"}) {
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// --help and --version are answered on the terminal and need no display:
+// they are looked for before the window system is reached, which every
+// other start needs. Qt's own options (-platform, -style …) are left to
+// the application object.
+[[noreturn]] void answerHelpOrVersion(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    setProgramIdentity();
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Velora Oto B2B: bayilerin kataloğu aradığı, sepet doldurup sipariş "
+                       "verdiği, açık siparişlerini, cari hesap ekstresini, kampanyaları ve "
+                       "banka hesaplarını gördüğü masaüstü programı.\n"
+                       "Ayarlar: %1, ardından kullanıcının ~/.config/VeloraOto/B2B/b2b.ini "
+                       "dosyası (sonraki kazanır).")
+            .arg(QString::fromUtf8(b2b::kSystemSettingsFile)));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.parse(QCoreApplication::arguments());
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+    parser.showHelp();
+}
 
 // The installation's settings; a faulty file is reported and its faulty
 // values replaced by defaults, the program goes on.
@@ -38,7 +84,7 @@ void loadSettings()
     using namespace b2b::settings;
     const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const LoadedSettings loaded = loadInstallationSettings(
-        settingsFilePath(QCoreApplication::applicationDirPath()), userData);
+        settingsFilePaths(QCoreApplication::applicationDirPath()), userData);
     if (!loaded.problems.isEmpty()) {
         b2b::dialogs::dialogs().message(QStringLiteral("Ayarlar"), loaded.problemReport(),
                                         b2b::dialogs::MessageIcon::Warning);
@@ -66,15 +112,16 @@ b2b::sql::BackendOptions backendOptions()
 
 int main(int argc, char *argv[])
 {
+    if (asksForHelpOrVersion(argc, argv))
+        answerHelpOrVersion(argc, argv);
     b2b::shell::B2BApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("VeloraOto"));
-    QCoreApplication::setApplicationName(QStringLiteral("B2B"));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(b2b::kProgramVersionText));
+    setProgramIdentity();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velora Oto B2B"));
 
     b2b::locale::useTurkishNumberFormat();
     b2b::widgets::WidgetDialogService dialogService;
     b2b::dialogs::setDialogService(&dialogService);
+    b2b::widgets::installAccessibleValues();
     loadSettings();
     b2b::appearance::Themes::apply(b2b::appearance::kDesignTheme);
 

@@ -3,10 +3,15 @@
 // first painted picture (rendered offscreen with grab()), and the heap the
 // view takes on top of the model. Also times what the dealer does on the
 // big result: sorting by name, a text filter, and opening the drop-down of
-// a column whose every value differs.
+// a column whose every value differs. Sorting and the drop-down stand
+// beside their floors: the least work that gives the same order.
 
 #include "catalogue/searchresultgrid.h"
+#include "data/connection.h"
+#include "data/dataset.h"
+#include "data/fielddef.h"
 #include "data/sql/decimal.h"
+#include "tests/data/fakebackend.h"
 #include "widgets/datagrid.h"
 #include "widgets/filterpopup.h"
 #include "widgets/gridfilterproxy.h"
@@ -14,11 +19,13 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QCollator>
 #include <QHeaderView>
 #include <QTableView>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <memory>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +61,8 @@ public:
             return m_fields[section];
         return {};
     }
+
+    const QVariant &cell(int row, int column) const { return m_rows[row][column]; }
 
     // Says the first row changed, as a posted edit does.
     void touchFirstRow() { Q_EMIT dataChanged(index(0, 0), index(0, columnCount() - 1)); }
@@ -206,6 +215,187 @@ void gridDropDownOfUniqueCodes(benchmark::State &state)
     }
 }
 
+// Where the grid's columns read the product's name and code.
+constexpr int kNameField = 2;
+constexpr int kCodeField = 1;
+
+std::vector<QCollatorSortKey> turkishSortKeys(const QStringList &texts)
+{
+    const QCollator collator(QLocale(QLocale::Turkish, QLocale::Turkey));
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(texts.size()));
+    for (const QString &text : texts)
+        keys.push_back(collator.sortKey(text));
+    return keys;
+}
+
+QStringList fieldTexts(const RowModel &model, int field)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts.append(model.cell(row, field).toString());
+    return texts;
+}
+
+bool keyLess(const QCollatorSortKey &a, const QCollatorSortKey &b)
+{
+    return a.compare(b) < 0;
+}
+
+// The floor of sorting by name: the same names' collation keys, made
+// beforehand, put in order by std::sort.
+void sortKeysFloor(benchmark::State &state)
+{
+    const auto model = productRows(int(state.range(0)));
+    const std::vector<QCollatorSortKey> keys = turkishSortKeys(fieldTexts(*model, kNameField));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<QCollatorSortKey> sorted = keys;
+        state.ResumeTiming();
+        std::sort(sorted.begin(), sorted.end(), keyLess);
+        benchmark::DoNotOptimize(sorted.data());
+    }
+}
+
+// The floor of the drop-down of codes: the distinct codes gathered in a
+// hash set, their collation keys made and put in order, and the same popup
+// over the texts in that order, painted.
+void dropDownFloor(benchmark::State &state)
+{
+    const auto model = productRows(int(state.range(0)));
+    const QStringList codes = fieldTexts(*model, kCodeField);
+    widgets::DataGrid parent;
+    for (auto _ : state) {
+        QSet<QString> seen;
+        QStringList distinct;
+        for (const QString &code : codes) {
+            const qsizetype before = seen.size();
+            seen.insert(code);
+            if (seen.size() != before)
+                distinct.append(code);
+        }
+        const std::vector<QCollatorSortKey> keys = turkishSortKeys(distinct);
+        std::vector<int> order(keys.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(),
+                  [&keys](int a, int b) { return keyLess(keys[size_t(a)], keys[size_t(b)]); });
+        QStringList shown;
+        shown.reserve(distinct.size());
+        for (int index : order)
+            shown.append(distinct[index]);
+        auto *popup = new widgets::FilterPopup(shown, &parent);
+        benchmark::DoNotOptimize(popup->grab().cacheKey());
+        delete popup;
+    }
+}
+
+// The product rows as a dataset reads them: 19 typed fields (the grid's 18
+// and the stock count), the rows coming from the backend afresh each time.
+const QString kProductFields =
+    u"ID int; KOD text(30); ADI text(150); OZELALAN1 text(50); OZELALAN6 text(50); "
+    "MARKA text(50); BIRIM text(10); FIYATI decimal(18,6); SEMBOL text(5); "
+    "DOVIZLITL decimal(18,6); ISKONTO decimal(5,2); ISKONTO2 decimal(5,2); "
+    "ISKONTOLUSU decimal(18,6); ORAN decimal(5,2); MIKTAR text(10); KAMPANYADURUMU text(20); "
+    "RESIMDURUM text(20); PROGRAM_ADI text(100); STOK int"_s;
+
+sql::ResultSet productResult(int count)
+{
+    const QList<data::FieldDef> fields = data::parseFieldList(kProductFields);
+    sql::ResultSet result;
+    for (const data::FieldDef &field : fields)
+        result.columns.append({field.name, field.type});
+    const auto model = productRows(count);
+    result.rows.reserve(count);
+    for (int row = 0; row < count; ++row) {
+        QVariantList values;
+        values.reserve(fields.size());
+        for (int column = 0; column < kFields.size(); ++column)
+            values.append(model->cell(row, column));
+        values.append(row % 50);
+        result.rows.append(std::move(values));
+    }
+    return result;
+}
+
+// The values themselves, as a program holds them at the least: a text's
+// UTF-16 characters, 4 bytes for an integer, 8 for a decimal, a double or
+// a date; nothing for NULL.
+double rawBytes(const sql::ResultSet &result)
+{
+    double bytes = 0;
+    for (const QVariantList &row : result.rows) {
+        for (const QVariant &value : row) {
+            if (!value.isValid())
+                continue;
+            switch (value.metaType().id()) {
+            case QMetaType::QString:
+                bytes += 2.0 * double(value.toString().size());
+                break;
+            case QMetaType::Int:
+                bytes += 4;
+                break;
+            default:
+                bytes += 8;
+                break;
+            }
+        }
+    }
+    return bytes;
+}
+
+// Everything malloc hands out, the large blocks it maps on their own too.
+double allocatedBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+}
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// From a dataset's open (the backend's rows in hand) to the search grid's
+// first picture over it; the memory the open rows take against the raw
+// values, and what is left of it once the dataset is closed.
+void datasetLoadAndPaint(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    test::FakeBackend::Shared backend;
+    sql::ResultSet pending;
+    backend.answer = [&pending](const QString &, const sql::ParameterList &) {
+        sql::ExecResult result;
+        result.resultSets.append(std::exchange(pending, {}));
+        return result;
+    };
+    data::Connection connection(test::fakeFactory(backend));
+    data::Query query(connection, u"TestAraDs"_s);
+    query.setFieldList(data::parseFieldList(kProductFields));
+    query.setSql(u"SELECT * FROM STOK"_s);
+    widgets::DataGrid grid;
+    configureSearchGrid(grid);
+    grid.setDataset(&query);
+    double raw = 0;
+    double held = 0;
+    double leftAfterClose = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        const double before = allocatedBytes();
+        pending = productResult(count);
+        raw = rawBytes(pending);
+        state.ResumeTiming();
+        query.open();
+        benchmark::DoNotOptimize(grid.grab().cacheKey());
+        state.PauseTiming();
+        held = allocatedBytes() - before;
+        query.close();
+        leftAfterClose = allocatedBytes() - before;
+        state.ResumeTiming();
+    }
+    state.counters["raw_MiB"] = raw / kMiB;
+    state.counters["held_MiB"] = held / kMiB;
+    state.counters["x_raw"] = held / raw;
+    state.counters["closed_MiB"] = leftAfterClose / kMiB;
+}
+
 } // namespace
 
 BENCHMARK(gridLoadAndPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -214,9 +404,16 @@ BENCHMARK(bareTableViewLoadAndPaint)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(datasetLoadAndPaint)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(gridSortByName)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(sortKeysFloor)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(gridTextFilter)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(gridDropDownOfUniqueCodes)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(dropDownFloor)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

@@ -13,10 +13,10 @@
 // length of each run (20 s by default).
 
 #include "app/promotions/adscolumn.h"
-#include "core/settings/programfolders.h"
 #include "app/shell/b2bmain.h"
 #include "app/shell/tickerpanel.h"
 #include "app/timers/mainwindowtimers.h"
+#include "core/settings/programfolders.h"
 #include "data/backendfactory.h"
 #include "data/datamodule.h"
 #include "data/demo/demodatabase.h"
@@ -86,14 +86,14 @@ QString databaseWithAds(int adCount)
 {
     static QTemporaryDir dir;
     static const QString seeded = [] {
-        const QString file = dir.filePath(QStringLiteral("demo.sqlite"));
+        QString file = dir.filePath(QStringLiteral("demo.sqlite"));
         demo::SeedOptions options;
         options.products = 60;
         options.picturedProducts = 12;
         demo::createDemoDatabase(file, options);
         return file;
     }();
-    const QString file = dir.filePath(QStringLiteral("reklam-%1.sqlite").arg(adCount));
+    QString file = dir.filePath(QStringLiteral("reklam-%1.sqlite").arg(adCount));
     if (QFile::exists(file))
         return file;
     QFile::copy(seeded, file);

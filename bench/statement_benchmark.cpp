@@ -1,7 +1,9 @@
 // The account statement of a dealer with 20,000 movements in the year: from
-// "Sorgula" to the painted grid, and the detailed statement of it written as
-// PDF. Reports the wall time and the heap each step holds at its peak on top
-// of what was in use before (glibc's count of bytes in use).
+// "Sorgula" to the painted grid, the detailed statement of it written as
+// PDF, and beside it the floor of plainly drawing the same texts with
+// QPdfWriter (the goal: the statement within twice the floor). Reports the
+// wall time and the heap each step holds at its peak on top of what was in
+// use before (glibc's count of bytes in use).
 //
 // The demo ERP is seeded small, then the demo dealer gets 20,000 movements
 // of this year: every fourth an invoice with two lines, the rest receipts.
@@ -15,10 +17,14 @@
 #include "data/demo/demoseed.h"
 #include "data/sqlite/sqlitebackend.h"
 #include "report/pdfexporter.h"
+#include "report/reportfonts.h"
 #include "widgets/datagrid.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDateEdit>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -39,7 +45,7 @@ const QString &databasePath()
 {
     static QTemporaryDir dir;
     static const QString path = [] {
-        const QString file = dir.filePath(QStringLiteral("ekstre.sqlite"));
+        QString file = dir.filePath(QStringLiteral("ekstre.sqlite"));
         demo::SeedOptions options;
         options.products = 500;
         options.picturedProducts = 0;
@@ -125,9 +131,10 @@ void detailedPdf(benchmark::State &state)
     qsizetype pages = 0;
     for (auto _ : state) {
         const size_t before = heapInUse();
-        const report::ReportDocument document = account::buildStatementReport(
-            account::StatementLayout::Detailed,
-            statement.reportRows(account::StatementLayout::Detailed), QDateTime::currentDateTime());
+        const report::ReportDocument document =
+            account::buildStatementReport(account::StatementLayout::Detailed,
+                                          statement.reportRows(account::StatementLayout::Detailed),
+                                          statement.heading(), QDateTime::currentDateTime());
         report::writePdf(document, dir.filePath(QStringLiteral("ekstre.pdf")));
         pages = document.pages.size();
         peak = std::max(peak, double(heapInUse() - before));
@@ -136,10 +143,63 @@ void detailedPdf(benchmark::State &state)
     state.counters["heap_MiB"] = peak / (1024.0 * 1024.0);
 }
 
+// The floor beside detailedPdf: the texts of the same detailed statement,
+// laid out once beforehand, drawn plainly by QPdfWriter at the same
+// resolution, in one font set once, page by page, into memory. What the
+// statement costs above this is reading, laying out, fonts, fills, frames.
+void pdfPlainLinesFloor(benchmark::State &state)
+{
+    const std::unique_ptr<data::TDM> dm = openDealer();
+    account::Statement statement(*dm);
+    const int year = QDate::currentDate().year();
+    statement.query(QDate(year, 1, 1), QDate(year, 12, 31), false);
+    const report::ReportDocument document =
+        account::buildStatementReport(account::StatementLayout::Detailed,
+                                      statement.reportRows(account::StatementLayout::Detailed),
+                                      statement.heading(), QDateTime::currentDateTime());
+    QList<QList<std::pair<QPointF, QString>>> pages;
+    qsizetype texts = 0;
+    for (const report::ReportPage &page : document.pages) {
+        QList<std::pair<QPointF, QString>> &lines = pages.emplace_back();
+        for (const report::PlacedBand &band : page.bands) {
+            for (const report::PlacedText &text : band.texts) {
+                if (!text.text.isEmpty())
+                    lines.append({text.rectMm.bottomLeft(), text.text});
+            }
+        }
+        texts += lines.size();
+    }
+    // The statement's own body font, as the report draws it.
+    const QFont font = report::ReportFonts::face(report::ReportFont{.pointSize = 9}).font();
+    for (auto _ : state) {
+        QByteArray pdf;
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                         QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+        QPainter painter(&writer);
+        painter.setFont(font);
+        const double dotsPerMm = 1200 / 25.4;
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            if (page > 0)
+                writer.newPage();
+            for (const auto &[at, text] : pages[page])
+                painter.drawText(at * dotsPerMm, text);
+        }
+        painter.end();
+        benchmark::DoNotOptimize(pdf.size());
+    }
+    state.counters["pages"] = double(pages.size());
+    state.counters["texts"] = double(texts);
+}
+
 } // namespace
 
 BENCHMARK(queryToPaintedGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(detailedPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(pdfPlainLinesFloor)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {

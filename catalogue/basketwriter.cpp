@@ -32,7 +32,7 @@ struct LineWrite {
     QVariant productId;
     double quantity = 0;
     double unitPrice = 0;
-    double amount = 0;
+    sql::Decimal amount;
     int approval = 0;
 };
 
@@ -50,7 +50,7 @@ void setLineWrite(sql::ParameterList &params, const LineWrite &line)
     params.set(u"@saat", QDateTime::currentDateTime());
     params.set(u"@miktar", line.quantity);
     params.set(u"@fiyat", line.unitPrice);
-    params.set(u"@tutar", line.amount);
+    params.set(u"@tutar", QVariant::fromValue(line.amount));
     params.set(u"@onay", line.approval);
     params.set(u"@beklet", 0);
 }
@@ -69,13 +69,14 @@ bool askToIncrease(double inBasket, bool changedMeanwhile)
 
 void setNewLineParams(sql::ParameterList &params, const NewBasketLine &line)
 {
-    setLineWrite(params, {.insUpd = 1,
-                          .customerId = line.customerId,
-                          .productId = line.productId,
-                          .quantity = line.quantity,
-                          .unitPrice = line.unitPrice,
-                          .amount = line.quantity * roundPrice(line.unitPrice),
-                          .approval = 1});
+    setLineWrite(params,
+                 {.insUpd = 1,
+                  .customerId = line.customerId,
+                  .productId = line.productId,
+                  .quantity = line.quantity,
+                  .unitPrice = line.unitPrice,
+                  .amount = data::basketLineAmount(line.quantity, roundPrice(line.unitPrice)),
+                  .approval = 1});
     params.set(u"@KDVDURUM", false);
     params.set(u"@ISKONTO1", line.discount1);
     params.set(u"@ISKONTO2", line.discount2);
@@ -99,7 +100,8 @@ void bindLineIncrease(sql::ParameterList &params, const QVariant &customerId,
 {
     params.bind(u"MIKTAR", newQuantity);
     params.bind(u"FIYAT", unitPrice);
-    params.bind(u"TUTAR", roundPrice(unitPrice) * newQuantity);
+    params.bind(u"TUTAR",
+                QVariant::fromValue(data::basketLineAmount(newQuantity, roundPrice(unitPrice))));
     params.bind(u"ONAY", 1);
     params.bind(u"TARIH", today());
     params.bind(u"SAAT", QDateTime::currentDateTime());
@@ -182,7 +184,7 @@ bool BasketWriter::changeQuantity()
                                               .productId = line.fieldByName(u"STOKID"),
                                               .quantity = *quantity,
                                               .unitPrice = price,
-                                              .amount = *quantity * price,
+                                              .amount = data::basketLineAmount(*quantity, price),
                                               .approval = 0});
     m_dm.BasketInsert.execProc();
     showMessage(QStringLiteral("Sepet Güncellendi."));

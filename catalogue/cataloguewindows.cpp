@@ -1,11 +1,11 @@
 #include "catalogue/cataloguewindows.h"
 
-#include "core/dialogs/dialogservice.h"
-#include "core/dialogs/errorreport.h"
 #include "catalogue/gorsel.h"
 #include "catalogue/productdetail.h"
 #include "catalogue/stokanaliz.h"
 #include "catalogue/stokincele.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/dialogs/errorreport.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
 

@@ -1,9 +1,9 @@
 #include "catalogue/firsatform.h"
 
-#include "core/dialogs/errorreport.h"
 #include "catalogue/campaignproducts.h"
 #include "catalogue/producticons.h"
 #include "catalogue/productwindows.h"
+#include "core/dialogs/errorreport.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
 #include "widgets/datagrid.h"

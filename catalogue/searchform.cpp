@@ -1,7 +1,5 @@
 #include "catalogue/searchform.h"
 
-#include "core/codec/sixbit.h"
-#include "core/dialogs/errorreport.h"
 #include "app/shell/basketstate.h"
 #include "catalogue/adstripview.h"
 #include "catalogue/basketpanel.h"
@@ -9,6 +7,8 @@
 #include "catalogue/productwindows.h"
 #include "catalogue/searchresultgrid.h"
 #include "catalogue/uppercaseedit.h"
+#include "core/codec/sixbit.h"
+#include "core/dialogs/errorreport.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
 #include "widgets/datagrid.h"

@@ -1,7 +1,7 @@
 #include "catalogue/stokanaliz.h"
 
-#include "core/dialogs/errorreport.h"
 #include "catalogue/producthistory.h"
+#include "core/dialogs/errorreport.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
 #include "widgets/datagrid.h"

@@ -1,9 +1,9 @@
 #include "catalogue/stokincele.h"
 
-#include "core/dialogs/errorreport.h"
 #include "catalogue/basketwriter.h"
 #include "catalogue/productsearch.h"
 #include "catalogue/quantity.h"
+#include "core/dialogs/errorreport.h"
 #include "data/dataset.h"
 #include "data/sql/databaseerror.h"
 #include "widgets/designfont.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/locale/displayformat.h"
 #include "catalogue/openingmode.h"
 #include "catalogue/productdetail.h"
 #include "catalogue/quantitybox.h"
+#include "core/locale/displayformat.h"
 
 #include <QDialog>
 #include <QHash>

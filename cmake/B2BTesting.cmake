@@ -13,3 +13,14 @@ function(b2b_add_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
         TIMEOUT 600)
 endfunction()
+
+# b2b_add_tls_run(<name>): runs the test program <name> a second time, as
+# <name>_tls, with B2B_TEST_TLS=1: its ERP simulator then encrypts with a
+# certificate of the tests' own authority and the client verifies it, as it
+# would the ERP's (tests/tools/erp-sim/simulatortls.h).
+function(b2b_add_tls_run name)
+    add_test(NAME ${name}_tls COMMAND ${name})
+    set_tests_properties(${name}_tls PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;B2B_TEST_TLS=1"
+        TIMEOUT 600)
+endfunction()

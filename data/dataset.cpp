@@ -6,6 +6,9 @@
 #include "data/statements/catalogue.h"
 
 #include <QDateTime>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace b2b::data {
 
@@ -13,6 +16,18 @@ using sql::DatabaseError;
 using sql::FieldType;
 
 namespace {
+
+// From this many rows on, memory the rows leave behind (the backend's
+// rows after a load, the columns after a close) goes back to the system
+// at once rather than staying with the program.
+constexpr int kBigResultRows = 10'000;
+
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 QList<FieldDef> fieldsFromColumns(const QList<sql::Column> &columns)
 {
@@ -38,8 +53,8 @@ void Dataset::open()
         return;
     if (m_master && m_master->isOpen())
         m_params.bind(m_masterParam, m_master->fieldByName(m_masterField));
-    const sql::ExecResult result = fetch();
-    loadRows(result.resultSets.value(0));
+    sql::ExecResult result = fetch();
+    loadRows(result.resultSets.isEmpty() ? sql::ResultSet() : std::move(result.resultSets.first()));
     m_open = true;
     Q_EMIT opened();
     Q_EMIT currentRowChanged(m_current);
@@ -50,7 +65,10 @@ void Dataset::close()
     if (!m_open)
         return;
     m_open = false;
-    m_rows.clear();
+    const bool big = m_store.rowCount() >= kBigResultRows;
+    m_store = ColumnStore();
+    if (big)
+        returnFreedMemory();
     m_fields.clear();
     m_changed.clear();
     m_current = -1;
@@ -58,15 +76,15 @@ void Dataset::close()
     Q_EMIT closed();
 }
 
-void Dataset::loadRows(const sql::ResultSet &result)
+void Dataset::loadRows(sql::ResultSet result)
 {
+    // Which result column feeds each field (-1: a calculated one).
+    QList<int> source;
     if (m_fieldList.isEmpty()) {
         m_fields = fieldsFromColumns(result.columns);
-        m_rows = result.rows;
+        for (int i = 0; i < m_fields.size(); ++i)
+            source.append(i);
     } else {
-        // Map every listed column to its place in the result once, then
-        // convert row by row: no per-row lookups by name.
-        QList<int> source;
         source.reserve(m_fieldList.size());
         for (const FieldDef &field : m_fieldList) {
             const int index = field.calculated ? -1 : result.columnIndex(field.name);
@@ -76,61 +94,38 @@ void Dataset::loadRows(const sql::ResultSet &result)
             source.append(index);
         }
         m_fields = m_fieldList;
-        m_rows.clear();
-        m_rows.reserve(result.rows.size());
-        for (const QVariantList &row : result.rows) {
-            QVariantList values;
-            values.reserve(m_fields.size());
-            for (int i = 0; i < m_fields.size(); ++i)
-                values.append(source[i] < 0 ? QVariant()
-                                            : convertForField(row.value(source[i]), m_fields[i]));
-            m_rows.append(std::move(values));
-        }
     }
-    for (int row = 0; row < m_rows.size(); ++row)
+    QList<sql::TypeInfo> types;
+    for (const FieldDef &field : std::as_const(m_fields))
+        types.append(field.type);
+    // One copy of the rows: each of the backend's rows is let go as soon as
+    // it is in the columns, so the two are never held whole at once.
+    ColumnStore store(types, !m_fieldList.isEmpty());
+    const qsizetype rows = result.rows.size();
+    for (qsizetype row = 0; row < rows; ++row) {
+        const QVariantList values = std::exchange(result.rows[row], {});
+        store.appendRow([&](int column) {
+            const int from = source[column];
+            return from < 0 ? QVariant() : values.value(from);
+        });
+    }
+    store.finishLoading();
+    result.rows = {};
+    m_store = std::move(store);
+    if (rows >= kBigResultRows)
+        returnFreedMemory();
+    for (int row = 0; row < m_store.rowCount(); ++row)
         computeCalculatedFields(row);
-    m_current = m_rows.isEmpty() ? -1 : 0;
-    m_eof = m_rows.isEmpty();
+    m_current = m_store.rowCount() == 0 ? -1 : 0;
+    m_eof = m_store.rowCount() == 0;
     m_changed.clear();
-}
-
-QVariant Dataset::convertForField(const QVariant &value, const FieldDef &field) const
-{
-    if (!value.isValid() || value.isNull())
-        return QVariant();
-    switch (field.type.type) {
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-        return value.toInt();
-    case FieldType::BigInt:
-        return value.toLongLong();
-    case FieldType::Boolean:
-        return value.toBool();
-    case FieldType::Float:
-        return value.toDouble();
-    case FieldType::Decimal: {
-        sql::Decimal d = value.metaType() == QMetaType::fromType<sql::Decimal>()
-                             ? value.value<sql::Decimal>()
-                             : sql::Decimal::fromDouble(value.toDouble(), field.type.scale);
-        return QVariant::fromValue(d.rescaled(field.type.scale));
-    }
-    case FieldType::DateTime:
-        return value.toDateTime();
-    case FieldType::Text:
-    case FieldType::ByteText:
-    case FieldType::LongText:
-        return value.toString();
-    case FieldType::Blob:
-        return value.toByteArray();
-    }
-    return value;
 }
 
 void Dataset::computeCalculatedFields(int row)
 {
     for (int i = 0; i < m_fields.size(); ++i) {
         if (m_fields[i].calculated)
-            m_rows[row][i] = QVariant();
+            m_store.set(row, i, QVariant());
     }
     if (m_calcFields)
         m_calcFields(*this, row);
@@ -138,7 +133,7 @@ void Dataset::computeCalculatedFields(int row)
 
 void Dataset::setRecNo(int row)
 {
-    if (m_rows.isEmpty())
+    if (isEmpty())
         return;
     row = std::clamp(row, 0, recordCount() - 1);
     m_eof = false;
@@ -176,9 +171,9 @@ int Dataset::fieldIndex(QStringView name) const
 
 QVariant Dataset::value(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size())
+    if (row < 0 || row >= recordCount() || column < 0 || column >= m_fields.size())
         return QVariant();
-    return m_rows[row].value(column);
+    return m_store.value(row, column);
 }
 
 QVariant Dataset::value(int row, QStringView name) const
@@ -218,7 +213,7 @@ void Dataset::setCalculatedValue(int row, QStringView name, const QVariant &valu
     if (column < 0 || !m_fields[column].calculated)
         throw DatabaseError(
             QStringLiteral("%1: '%2' hesaplanan bir alan değil.").arg(this->name()).arg(name));
-    m_rows[row][column] = convertForField(value, m_fields[column]);
+    m_store.set(row, column, value);
 }
 
 void Dataset::setUpdateTarget(statements::Id update)
@@ -249,8 +244,8 @@ void Dataset::setFieldValue(QStringView name, const QVariant &value)
         throw DatabaseError(QStringLiteral("%1: '%2' alanı değiştirilemez.")
                                 .arg(this->name(), m_fields[column].name));
     if (m_changed.isEmpty())
-        m_originalRow = m_rows[m_current];
-    m_rows[m_current][column] = convertForField(value, m_fields[column]);
+        m_originalRow = m_store.row(m_current);
+    m_store.set(m_current, column, value);
     if (!m_changed.contains(column))
         m_changed.append(column);
 }
@@ -259,7 +254,8 @@ void Dataset::cancel()
 {
     if (m_changed.isEmpty())
         return;
-    m_rows[m_current] = m_originalRow;
+    for (int column : std::as_const(m_changed))
+        m_store.set(m_current, column, m_originalRow[column]);
     m_changed.clear();
 }
 
@@ -276,9 +272,9 @@ bool Dataset::post()
     for (int column : std::as_const(m_changed)) {
         const QString field = updatableField(m_fields[column].name);
         shape.assigned.append(field);
-        params.bind(field, m_rows[m_current][column]);
+        params.bind(field, value(m_current, column));
     }
-    params.bind(statements::kRowKey, m_rows[m_current].value(keyColumn));
+    params.bind(statements::kRowKey, value(m_current, keyColumn));
     const QString statement = statements::text(*m_update, shape);
     sql::ExecResult written;
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/columnstore.h"
 #include "data/fielddef.h"
 #include "data/sql/parameter.h"
 #include "data/sql/resultset.h"
@@ -46,8 +47,8 @@ public:
     bool isOpen() const { return m_open; }
 
     // --- rows and cursor -------------------------------------------------
-    int recordCount() const { return int(m_rows.size()); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    int recordCount() const { return m_store.rowCount(); }
+    bool isEmpty() const { return m_store.rowCount() == 0; }
     int recNo() const { return m_current; } // 0-based; -1 when empty
     void setRecNo(int row);
     void first() { setRecNo(0); }
@@ -111,16 +112,15 @@ protected:
     sql::ParameterList m_params;
 
 private:
-    void loadRows(const sql::ResultSet &result);
+    void loadRows(sql::ResultSet result);
     void computeCalculatedFields(int row);
     void refreshFromMaster();
-    QVariant convertForField(const QVariant &value, const FieldDef &field) const;
 
     Connection &m_connection;
     QList<FieldDef> m_fieldList;
     int m_commandTimeout = 0;
     QList<FieldDef> m_fields;
-    QList<QVariantList> m_rows;
+    ColumnStore m_store;
     int m_current = -1;
     bool m_eof = true;
     bool m_open = false;

@@ -1,10 +1,10 @@
 #include "orders/basketform.h"
 
-#include "core/codec/sixbit.h"
-#include "core/dialogs/errorreport.h"
 #include "app/timers/basketcounter.h"
 #include "catalogue/openingmode.h"
 #include "catalogue/productwindows.h"
+#include "core/codec/sixbit.h"
+#include "core/dialogs/errorreport.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
 #include "orders/ordersubmission.h"

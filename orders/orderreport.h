@@ -11,10 +11,13 @@ struct ReportedOrder {
     QList<report::FieldReader> lines;
 };
 
-// "Sipariş Raporu": A4 portrait, 10 mm margins; the title, the column
-// captions with a rule under them on every page, per order a grey band with
-// its number, date and totals, the line captions and a pale blue-grey band
-// per line, and the page footer with the print time and the page number.
+// "Sipariş Raporu": A4 portrait, 10 mm margins; the title; per order its
+// captions with a rule under them, a grey band with its number, date and
+// totals, the line captions and a pale blue-grey band per line (the order
+// kept on one page with its first line, the line captions again atop every
+// page its lines run onto); and the page footer with the print time and the
+// page number. As a workbook: sheet "Sipariş Raporu", the order's columns
+// and its lines' beside them.
 const report::ReportLayout &orderReportLayout();
 
 report::ReportDocument buildOrderReport(const QList<ReportedOrder> &orders,

@@ -1,9 +1,9 @@
 #include "orders/quicklist.h"
 
+#include "catalogue/quantity.h"
 #include "core/codec/cp1254.h"
 #include "core/dialogs/quotedline.h"
 #include "core/locale/turkishformat.h"
-#include "catalogue/quantity.h"
 
 #include <QByteArrayView>
 #include <QStringDecoder>

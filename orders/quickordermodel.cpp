@@ -1,7 +1,7 @@
 #include "orders/quickordermodel.h"
 
-#include "core/locale/turkishformat.h"
 #include "catalogue/producticons.h"
+#include "core/locale/turkishformat.h"
 #include "orders/quickorder.h"
 
 #include <QBrush>

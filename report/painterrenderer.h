@@ -3,7 +3,6 @@
 #include "report/reportdocument.h"
 
 class QPagedPaintDevice;
-class QPainter;
 
 namespace b2b::report {
 
@@ -20,14 +19,7 @@ public:
     // The page layout the report asks for.
     QPageLayout pageLayout() const;
 
-    // The family to draw a report font with: the described one where it is
-    // installed, else its metric-compatible stand-in (Liberation Sans for
-    // Arial), so that texts keep their widths.
-    static QString installedFamily(const QString &family);
-
 private:
-    void drawPage(QPainter &painter, const ReportPage &page, double pixelsPerMm) const;
-
     const ReportDocument &m_document;
 };
 

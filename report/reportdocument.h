@@ -2,6 +2,7 @@
 
 #include "report/reportlayout.h"
 
+#include <QDateTime>
 #include <QVariant>
 
 namespace b2b::report {
@@ -20,6 +21,8 @@ struct PlacedText {
     QColor color{};
     QColor fill{};
     Frame frame{};
+    bool wraps = false; // drawn on as many lines as its place takes
+    int column = -1;    // in the workbook table
 };
 
 struct PlacedRule {
@@ -32,6 +35,9 @@ struct PlacedRule {
 struct PlacedBand {
     QString name{};
     BandKind kind = BandKind::Detail;
+    // Placed again at the top of a page, over the rest of its group: the
+    // workbook has it once.
+    bool repeated = false;
     QRectF rectMm{};
     QColor fill{};
     Frame frame{};
@@ -50,6 +56,8 @@ struct ReportDocument {
     QString title{};
     PageSetup page{};
     QList<ReportPage> pages{};
+    WorkbookTable workbook{};
+    QDateTime printedAt{};
 };
 
 } // namespace b2b::report

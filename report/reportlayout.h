@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 namespace b2b::report {
 
@@ -41,6 +42,8 @@ struct ReportFont {
     bool bold = false;
     bool underline = false;
 
+    bool operator==(const ReportFont &) const = default;
+
     // Sizes given in screen pixels (at 96 per inch), as 12 or 13 pixels.
     static double pointsFromPixels(double pixels) { return pixels * 72.0 / 96.0; }
 };
@@ -53,6 +56,17 @@ struct Frame {
     double widthPixels = 1;
     QColor color = Qt::black;
 };
+
+// What is done with a text wider than its place: the place is taken to fit
+// (literals laid out to fit), the font shrinks down to kSmallestPointSize
+// and then wraps, or the text wraps at once; a wrapping text makes its band
+// taller, with every item that reaches the band's bottom.
+enum class TextFit { AsPlaced, Shrink, Wrap };
+
+inline constexpr double kSmallestPointSize = 6;
+// Texts keep this far from the left and right sides of their place, so that
+// numbers do not touch the rules between columns.
+inline constexpr double kTextPaddingMm = 0.8;
 
 // A literal text, or the value of a field of the band's record. A literal
 // may hold "[Date]", "[Time]" (the moment of printing) and "[Page#]" (the
@@ -67,6 +81,11 @@ struct TextItem {
     QColor color = Qt::black;
     QColor fill{}; // invalid: no fill
     Frame frame{};
+    TextFit fit = TextFit::AsPlaced;
+    // Its column in the workbook (an index into WorkbookTable::headings);
+    // -1: the workbook leaves it out, as the column headings and the page
+    // furniture are there in other ways.
+    int column = -1;
 };
 
 // A straight rule; its width in screen pixels.
@@ -97,10 +116,21 @@ struct PageSetup {
     QSizeF contentSizeMm() const;
 };
 
+// The report as a workbook: a table of one worksheet, one column per field
+// with its heading in one row. Bands are written as rows of the texts that
+// name a column (texts one above the other as rows one below the other),
+// the page header's ones once above the headings; bands without such texts
+// are left out.
+struct WorkbookTable {
+    QString sheetName{};
+    QStringList headings{};
+};
+
 struct ReportLayout {
     QString title{};
     PageSetup page{};
     QList<BandLayout> bands{};
+    WorkbookTable workbook{};
 
     // The band of that name; throws std::invalid_argument when missing, as
     // that is a mistake in the report's description.

@@ -88,32 +88,34 @@ bool isWellFormed(const QByteArray &xml)
     return !reader.hasError();
 }
 
-bool isWholePart(Fields &zip, qsizetype entry, QByteArrayView name)
+// The part's name and bytes, when they come out whole.
+std::optional<std::pair<QString, QByteArray>> wholePart(Fields &zip, qsizetype entry)
 {
     const quint16 method = zip.u16(entry + 10);
     const quint32 checksum = zip.u32(entry + 16);
     const quint32 compressedSize = zip.u32(entry + 20);
     const quint32 size = zip.u32(entry + 24);
+    const quint16 nameLength = zip.u16(entry + 28);
+    const QByteArrayView name = zip.slice(entry + kDirectoryEntrySize, nameLength);
     const qsizetype local = zip.u32(entry + 42);
     if (zip.u32(local) != kLocalHeaderSignature)
-        return false;
+        return std::nullopt;
     const qsizetype data = local + kLocalHeaderSize + zip.u16(local + 26) + zip.u16(local + 28);
     const QByteArrayView compressed = zip.slice(data, compressedSize);
     if (!zip.ok())
-        return false;
-    const std::optional<QByteArray> part = inflated(compressed, method, size);
+        return std::nullopt;
+    std::optional<QByteArray> part = inflated(compressed, method, size);
     if (!part
         || crc32(0, reinterpret_cast<const Bytef *>(part->constData()),
                  static_cast<uInt>(part->size()))
                != checksum)
-        return false;
-    const bool isXml = name.endsWith(".xml") || name.endsWith(".rels");
-    return !isXml || isWellFormed(*part);
+        return std::nullopt;
+    return std::pair(QString::fromUtf8(name), std::move(*part));
 }
 
 } // namespace
 
-bool isWholeWorkbook(QByteArrayView bytes)
+std::optional<QHash<QString, QByteArray>> workbookParts(QByteArrayView bytes)
 {
     Fields zip(bytes);
     // The directory's end record is the last thing in the file but for a
@@ -124,20 +126,37 @@ bool isWholeWorkbook(QByteArrayView bytes)
     while (end >= earliest && zip.u32(end) != kEndOfDirectorySignature)
         --end;
     if (end < earliest || !zip.ok())
-        return false;
+        return std::nullopt;
 
+    QHash<QString, QByteArray> parts;
     const quint16 entries = zip.u16(end + 10);
     qsizetype entry = zip.u32(end + 16);
     for (quint16 index = 0; index < entries; ++index) {
         if (zip.u32(entry) != kDirectoryEntrySignature)
-            return false;
-        const quint16 nameLength = zip.u16(entry + 28);
-        const QByteArrayView name = zip.slice(entry + kDirectoryEntrySize, nameLength);
-        if (!zip.ok() || !isWholePart(zip, entry, name))
-            return false;
-        entry += kDirectoryEntrySize + nameLength + zip.u16(entry + 30) + zip.u16(entry + 32);
+            return std::nullopt;
+        std::optional<std::pair<QString, QByteArray>> part = wholePart(zip, entry);
+        if (!part)
+            return std::nullopt;
+        parts.insert(part->first, std::move(part->second));
+        entry +=
+            kDirectoryEntrySize + zip.u16(entry + 28) + zip.u16(entry + 30) + zip.u16(entry + 32);
     }
-    return entries > 0 && zip.ok();
+    if (entries == 0 || !zip.ok())
+        return std::nullopt;
+    return parts;
+}
+
+bool isWholeWorkbook(QByteArrayView bytes)
+{
+    const std::optional<QHash<QString, QByteArray>> parts = workbookParts(bytes);
+    if (!parts)
+        return false;
+    for (auto part = parts->cbegin(); part != parts->cend(); ++part) {
+        const bool isXml = part.key().endsWith(u".xml") || part.key().endsWith(u".rels");
+        if (isXml && !isWellFormed(part.value()))
+            return false;
+    }
+    return true;
 }
 
 } // namespace b2b::report

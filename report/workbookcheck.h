@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QHash>
+#include <QString>
+#include <optional>
 
 namespace b2b::report {
 
@@ -13,5 +16,10 @@ namespace b2b::report {
 // library zips what there is, and still reports success. Reading the result
 // back is the one way to notice.
 bool isWholeWorkbook(QByteArrayView zip);
+
+// The parts of a workbook by their names in the zip, each inflated and
+// checked against the directory's size and checksum; none when one of them
+// does not come out whole.
+std::optional<QHash<QString, QByteArray>> workbookParts(QByteArrayView zip);
 
 } // namespace b2b::report

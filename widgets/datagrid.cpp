@@ -6,6 +6,7 @@
 #include "widgets/customizationdialog.h"
 #include "widgets/detaillevel.h"
 #include "widgets/filterbar.h"
+#include "widgets/filterbuilderdialog.h"
 #include "widgets/filterpopup.h"
 #include "widgets/griddelegate.h"
 #include "widgets/gridfilterproxy.h"
@@ -90,6 +91,7 @@ DataGrid::DataGrid(QWidget *parent)
         Q_EMIT rowDoubleClicked(m_proxy->mapToSource(index).row());
     });
     connect(m_filterBar, &FilterBar::clearRequested, this, &DataGrid::clearFilters);
+    connect(m_filterBar, &FilterBar::builderRequested, this, &DataGrid::showFilterBuilder);
     connect(m_proxy, &GridFilterProxy::filtersChanged, this, &DataGrid::onFiltersChanged);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::onRowsReplaced);
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, &DataGrid::scheduleRowFit);
@@ -543,6 +545,9 @@ void DataGrid::showFilterPopup(int column)
                 case FilterPopup::Choice::NonBlanks:
                     setColumnFilter(column, ColumnFilter::nonBlanks());
                     break;
+                case FilterPopup::Choice::Builder:
+                    showFilterBuilder();
+                    break;
                 case FilterPopup::Choice::Value: {
                     const GridFilterProxy::DistinctValue &entry =
                         m_proxy->distinctValues(column).at(value);
@@ -570,6 +575,32 @@ void DataGrid::showCustomFilterDialog(int column)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this,
             [this, column, dialog] { setColumnFilter(column, dialog->filter()); });
+    dialog->open();
+}
+
+void DataGrid::setFilterTree(const FilterTree &tree)
+{
+    const int current = currentSourceRow();
+    m_proxy->setFilterTree(tree);
+    keepCurrentRow(current);
+}
+
+const FilterTree &DataGrid::filterTree() const
+{
+    return m_proxy->filterTree();
+}
+
+void DataGrid::showFilterBuilder()
+{
+    QList<FilterBuilderDialog::Field> fields;
+    for (int column = 0; column < m_columns->columnCount(); ++column) {
+        if (isFilterable(column))
+            fields.append({m_columns->column(column).field, columnTitle(column)});
+    }
+    auto *dialog = new FilterBuilderDialog(fields, m_proxy->filterTree(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &FilterBuilderDialog::applied, this, &DataGrid::setFilterTree);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] { setFilterTree(dialog->tree()); });
     dialog->open();
 }
 

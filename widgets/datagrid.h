@@ -2,6 +2,7 @@
 
 #include "data/dataset.h"
 #include "widgets/columnfilter.h"
+#include "widgets/filtertree.h"
 #include "widgets/gridcolumn.h"
 #include "widgets/gridcolumnmodel.h"
 
@@ -121,9 +122,14 @@ public:
     // Rows the screen itself leaves out, whatever the dealer filters.
     void setRowFilter(std::function<bool(int sourceRow)> accepts);
     QString filterText() const;
+    // The filter builder's filter, besides the column filters.
+    void setFilterTree(const FilterTree &tree);
+    const FilterTree &filterTree() const;
     // What the column header's filter button opens.
     void showFilterPopup(int column);
     void showCustomFilterDialog(int column);
+    // "Filtre hazırlayıcı" over the grid's columns, with the filter in force.
+    void showFilterBuilder();
     // What the column header's context menu shows; owned by `parent`.
     QMenu *createCustomizationMenu(QWidget *parent);
     void showCustomizationDialog();

@@ -7,8 +7,10 @@ class QToolButton;
 
 namespace b2b::widgets {
 
-// The strip under the grid that says which filter is on, with a button
-// that clears it. Hidden while no filter is on.
+// The filter box under the grid: says which filter is on, with a button
+// that clears it and one that opens the filter builder. Hidden until the
+// first filter; once the dealer has filtered, it stays and reads
+// "<Filtre boş>" when the filter is cleared.
 class FilterBar : public QWidget {
     Q_OBJECT
 
@@ -18,12 +20,15 @@ public:
     void setFilterText(const QString &text);
     QString filterText() const;
     QToolButton *clearButton() const { return m_clear; }
+    QToolButton *builderButton() const { return m_builder; }
 
 Q_SIGNALS:
     void clearRequested();
+    void builderRequested();
 
 private:
     QToolButton *m_clear;
+    QToolButton *m_builder;
     QLabel *m_text;
 };
 

@@ -12,7 +12,7 @@ namespace {
 
 const QList<FilterPopup::Choice> kFixedChoices = {
     FilterPopup::Choice::All, FilterPopup::Choice::Custom, FilterPopup::Choice::Blanks,
-    FilterPopup::Choice::NonBlanks};
+    FilterPopup::Choice::NonBlanks, FilterPopup::Choice::Builder};
 
 } // namespace
 
@@ -23,7 +23,7 @@ FilterPopup::FilterPopup(const QStringList &shownValues, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameStyle(QFrame::Box | QFrame::Plain);
     QStringList entries = {GridTexts::all(), GridTexts::custom(), GridTexts::blanks(),
-                           GridTexts::nonBlanks()};
+                           GridTexts::nonBlanks(), GridTexts::filterBuilder()};
     entries += shownValues;
     m_list->setModel(new QStringListModel(entries, m_list));
     m_list->setUniformItemSizes(true);

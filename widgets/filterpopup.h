@@ -9,13 +9,13 @@ class QModelIndex;
 namespace b2b::widgets {
 
 // The drop-down of a column's filter button: "Hepsi", "Özel...", the blank
-// and non-blank choices, then the column's distinct values. One list view
+// and non-blank choices, the filter builder, then the column's distinct values. One list view
 // over plain texts, so a column of 100,000 different codes opens at once.
 class FilterPopup : public QFrame {
     Q_OBJECT
 
 public:
-    enum class Choice { All, Custom, Blanks, NonBlanks, Value };
+    enum class Choice { All, Custom, Blanks, NonBlanks, Builder, Value };
 
     FilterPopup(const QStringList &shownValues, QWidget *parent);
 

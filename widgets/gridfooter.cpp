@@ -82,6 +82,20 @@ QString GridFooter::text(int column) const
     return m_texts.value(column);
 }
 
+QString GridFooter::shownText() const
+{
+    if (m_dirty)
+        recompute();
+    const QHeaderView *header = m_view.horizontalHeader();
+    QStringList shown;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (!header->isSectionHidden(column) && !m_texts.value(column).isEmpty())
+            shown.append(m_texts.value(column));
+    }
+    return shown.join(u"; ");
+}
+
 QSize GridFooter::sizeHint() const
 {
     return QSize(0, fontMetrics().height() + 8);

@@ -20,6 +20,9 @@ public:
 
     // The summary text under a column ("" without a summary or rows).
     QString text(int column) const;
+    // The summaries under the shown columns, left to right, as a screen
+    // reader gives them.
+    QString shownText() const;
     QSize sizeHint() const override;
 
 public Q_SLOTS:

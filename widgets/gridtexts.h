@@ -121,6 +121,64 @@ inline QString notContains()
     return QStringLiteral("içermeyen");
 }
 
+// Operators of the filter builder only.
+inline QString in()
+{
+    return QStringLiteral("içinde olan");
+}
+inline QString notIn()
+{
+    return QStringLiteral("içinde olmayan");
+}
+inline QString yesterday()
+{
+    return QStringLiteral("dün");
+}
+inline QString today()
+{
+    return QStringLiteral("bugün");
+}
+inline QString tomorrow()
+{
+    return QStringLiteral("yarın");
+}
+inline QString lastWeek()
+{
+    return QStringLiteral("geçen hafta");
+}
+inline QString lastMonth()
+{
+    return QStringLiteral("geçen ay");
+}
+inline QString lastYear()
+{
+    return QStringLiteral("geçen sene");
+}
+inline QString thisWeek()
+{
+    return QStringLiteral("bu hafta");
+}
+inline QString thisMonth()
+{
+    return QStringLiteral("bu ay");
+}
+inline QString thisYear()
+{
+    return QStringLiteral("bu sene");
+}
+inline QString nextWeek()
+{
+    return QStringLiteral("gelecek hafta");
+}
+inline QString nextMonth()
+{
+    return QStringLiteral("gelecek ay");
+}
+inline QString nextYear()
+{
+    return QStringLiteral("gelecek sene");
+}
+
 // Joins the two values of "arasında".
 inline QString andWord()
 {
@@ -136,9 +194,91 @@ inline QString boxOr()
 {
     return QStringLiteral("VEYA");
 }
+inline QString boxNotAnd()
+{
+    return QStringLiteral("VE DEĞİL");
+}
+inline QString boxNotOr()
+{
+    return QStringLiteral("VEYA DEĞİL");
+}
 inline QString clearAll()
 {
     return QStringLiteral("Hepsini &temizle");
+}
+inline QString filterEmpty()
+{
+    return QStringLiteral("<Filtre boş>");
+}
+inline QString filter()
+{
+    return QStringLiteral("Filtre");
+}
+
+// The filter builder.
+inline QString filterBuilder()
+{
+    return QStringLiteral("Filtre hazırlayıcı");
+}
+inline QString addCondition()
+{
+    return QStringLiteral("&Koşul ekle");
+}
+inline QString addGroup()
+{
+    return QStringLiteral("&Grup ekle");
+}
+inline QString removeRow()
+{
+    return QStringLiteral("&Satır kaldır");
+}
+inline QString pressToAddCondition()
+{
+    return QStringLiteral("yeni koşul eklemek için tuşa basın");
+}
+inline QString appliesToConditions()
+{
+    return QStringLiteral("aşağıdaki koşulları uygulayın");
+}
+inline QString root()
+{
+    return QStringLiteral("<kök>");
+}
+inline QString emptyValue()
+{
+    return QStringLiteral("<boş>");
+}
+inline QString untitledFilter()
+{
+    return QStringLiteral("isimsiz.flt");
+}
+inline QString openFilter()
+{
+    return QStringLiteral("Filtre aç");
+}
+inline QString saveFilter()
+{
+    return QStringLiteral("Geçerli filtreyi kaydet");
+}
+inline QString saveAs()
+{
+    return QStringLiteral("&Farklı kaydet");
+}
+inline QString open()
+{
+    return QStringLiteral("&Aç...");
+}
+inline QString apply()
+{
+    return QStringLiteral("&Uygula");
+}
+inline QString cannotReadFilter()
+{
+    return QStringLiteral("Kaynaktan filtrelenemiyor");
+}
+inline QString filterFiles()
+{
+    return QStringLiteral("Filtreler (*.flt)");
 }
 
 // The custom filter dialog.

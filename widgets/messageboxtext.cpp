@@ -42,8 +42,7 @@ QString breakable(QStringView text)
     QString broken;
     broken.reserve(text.size() + text.size() / kLongestRun);
     qsizetype run = 0;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const QChar c = text[at];
+    for (const QChar c : text) {
         run = c.isSpace() ? 0 : run + 1;
         broken += c;
         if (run >= kLongestRun && !c.isHighSurrogate()) {

@@ -2,9 +2,9 @@
 
 #include "app/appearance/aboutbox.h"
 #include "app/appearance/themeform.h"
-#include "core/settings/installationsettings.h"
 #include "app/shell/b2bmain.h"
 #include "app/shell/feature.h"
+#include "core/settings/installationsettings.h"
 
 namespace b2b::appearance {
 

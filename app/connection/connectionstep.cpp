@@ -1,9 +1,10 @@
 #include "app/connection/connectionstep.h"
 
-#include "core/codec/sixbit.h"
 #include "app/connection/embeddeddatabase.h"
 #include "app/connection/pagefetcher.h"
+#include "core/codec/sixbit.h"
 #include "core/dialogs/dialogservice.h"
+#include "core/errors/messageerror.h"
 #include "core/locale/turkishformat.h"
 #include "core/settings/inifile.h"
 #include "core/settings/installationsettings.h"
@@ -56,16 +57,9 @@ QStringList splitAtLineBreaks(const QString &text)
 }
 
 // Why the page's way to the database failed, in Turkish for the dealer.
-class PageFailure : public std::runtime_error {
+class PageFailure : public MessageError {
 public:
-    explicit PageFailure(const QString &reason)
-        : std::runtime_error(reason.toStdString())
-        , m_reason(reason)
-    {}
-    QString reason() const { return m_reason; }
-
-private:
-    QString m_reason;
+    using MessageError::MessageError;
 };
 
 // The dealer left the program while the page was being fetched.
@@ -73,8 +67,8 @@ class StepCancelled : public std::exception {};
 
 QString failureReason(const std::exception &failure)
 {
-    if (const auto *page = dynamic_cast<const PageFailure *>(&failure))
-        return page->reason();
+    if (const auto *message = dynamic_cast<const MessageError *>(&failure))
+        return message->message();
     if (const auto *database = dynamic_cast<const sql::DatabaseError *>(&failure))
         return QStringLiteral("Veritabanına bağlanılamadı: ") + database->message();
     return QString::fromUtf8(failure.what());

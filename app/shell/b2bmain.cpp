@@ -1,11 +1,11 @@
 #include "app/shell/b2bmain.h"
 
-#include "core/dialogs/dialogservice.h"
 #include "app/shell/barbutton.h"
 #include "app/shell/basketstate.h"
 #include "app/shell/contenthost.h"
 #include "app/shell/pictureview.h"
 #include "app/shell/tickerpanel.h"
+#include "core/dialogs/dialogservice.h"
 #include "platform/capslock.h"
 #include "resources/pictures.h"
 #include "widgets/designfont.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/settings/programfolders.h"
 #include "app/shell/screenfactory.h"
+#include "core/settings/programfolders.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,26 +1,20 @@
 #pragma once
 
+#include "core/errors/messageerror.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <array>
-#include <stdexcept>
 
 namespace b2b::codec {
 
 // A text the six-bit codec cannot take (a character outside the Turkish code
 // page) or an unusable alphabet. The message is Turkish and meant for the user.
-class CodecError : public std::runtime_error {
+class CodecError : public MessageError {
 public:
-    explicit CodecError(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using MessageError::MessageError;
 };
 
 // The six-bit text codec: turns bytes into symbols of a 64-symbol alphabet

@@ -175,9 +175,9 @@ void IniFile::save(const QString &path) const
 {
     const QByteArray bytes = toBytes();
     if (const int error = files::replaceFile(path, bytes); error != 0) {
-        throw IniFileError(QStringLiteral("%1 dosyasına yazılamıyor: %2")
-                               .arg(QDir::toNativeSeparators(path),
-                                    locale::ErrorTexts::fileWriteCause(error)));
+        throw IniFileError(
+            QStringLiteral("%1 dosyasına yazılamıyor: %2")
+                .arg(QDir::toNativeSeparators(path), locale::ErrorTexts::fileWriteCause(error)));
     }
 }
 

@@ -1,25 +1,19 @@
 #pragma once
 
+#include "core/errors/messageerror.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <stdexcept>
 
 namespace b2b::settings {
 
 // A file that cannot be read or written. The message is Turkish and meant
 // for the user.
-class IniFileError : public std::runtime_error {
+class IniFileError : public MessageError {
 public:
-    explicit IniFileError(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using MessageError::MessageError;
 };
 
 // An INI file as Windows programs write it: 8-bit Windows-1254 text,

@@ -2,6 +2,7 @@
 
 #include "core/codec/sixbit.h"
 #include "core/dialogs/quotedline.h"
+#include "core/installpaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -228,9 +229,12 @@ QString LoadedSettings::problemReport() const
 {
     if (problems.isEmpty())
         return {};
+    QStringList files;
+    for (const QString &file : faultyFiles)
+        files.append(QDir::toNativeSeparators(file));
     QString report = QStringLiteral("Ayar dosyasında (%1) sorunlar var. Bu ayarlar için "
                                     "varsayılan değerler kullanılıyor:")
-                         .arg(QDir::toNativeSeparators(filePath));
+                         .arg(files.join(QStringLiteral(", ")));
     for (const QString &line : problems.mid(0, kReportedProblems))
         report += QStringLiteral("\n- ") + line;
     if (problems.size() > kReportedProblems)
@@ -238,31 +242,31 @@ QString LoadedSettings::problemReport() const
     return report;
 }
 
-QString settingsFilePath(const QString &programDir)
+QStringList settingsFilePaths(const QString &programDir)
 {
     const QString override = qEnvironmentVariable(qPrintable(kOverrideVariable));
     if (!override.isEmpty())
-        return override;
-    const QString beside = QDir(programDir).filePath(kFileName);
-    if (QFileInfo::exists(beside))
-        return beside;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
-        .filePath(kFileName);
+        return {override};
+    return {QString::fromUtf8(kSystemSettingsFile), QDir(programDir).filePath(kFileName),
+            QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+                .filePath(kFileName)};
 }
 
-LoadedSettings loadInstallationSettings(const QString &filePath, const QString &userDataDir)
-{
-    LoadedSettings result;
-    result.filePath = filePath;
-    result.settings = InstallationSettings::defaults(userDataDir);
+namespace {
 
+// Reads the values `filePath` sets over those of `result`; a missing file
+// sets nothing.
+void readSettingsFile(const QString &filePath, LoadedSettings &result)
+{
     const QFileInfo file(filePath);
     if (!file.exists())
-        return result;
+        return;
+    const qsizetype problemsBefore = result.problems.size();
     IniFile ini;
     if (!file.isFile() || !ini.load(filePath, result.problems)) {
         result.problems.append(QStringLiteral("Dosya okunamıyor."));
-        return result;
+        result.faultyFiles.append(filePath);
+        return;
     }
 
     SettingsReader reader(ini, result);
@@ -292,7 +296,24 @@ LoadedSettings loadInstallationSettings(const QString &filePath, const QString &
                            .arg(defaultUpdaterFile()));
         s.updaterFile = defaultUpdaterFile();
     }
+    if (result.problems.size() > problemsBefore)
+        result.faultyFiles.append(filePath);
+}
+
+} // namespace
+
+LoadedSettings loadInstallationSettings(const QStringList &filePaths, const QString &userDataDir)
+{
+    LoadedSettings result;
+    result.settings = InstallationSettings::defaults(userDataDir);
+    for (const QString &filePath : filePaths)
+        readSettingsFile(filePath, result);
     return result;
+}
+
+LoadedSettings loadInstallationSettings(const QString &filePath, const QString &userDataDir)
+{
+    return loadInstallationSettings(QStringList{filePath}, userDataDir);
 }
 
 const InstallationSettings &installationSettings()

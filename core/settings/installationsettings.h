@@ -49,24 +49,29 @@ struct InstallationSettings {
     static InstallationSettings defaults(const QString &userDataDir);
 };
 
-// The settings read from a file together with what was wrong in it. Every
-// faulty value has been replaced by its default.
+// The settings read from the settings files together with what was wrong
+// in them. Every faulty value has been replaced by its default (or by what
+// an earlier file said).
 struct LoadedSettings {
     InstallationSettings settings;
-    QString filePath;     // the file looked at (it need not exist)
-    QStringList problems; // one Turkish line per fault; empty when all was well
+    QStringList faultyFiles; // the files with problems, in the order read
+    QStringList problems;    // one Turkish line per fault; empty when all was well
 
-    // A Turkish message naming the file and listing the first problems and
-    // how many more there are, short enough for a message box.
+    // A Turkish message naming the faulty files and listing the first
+    // problems and how many more there are, short enough for a message box.
     QString problemReport() const;
 };
 
-// The settings file in force: $B2B_SETTINGS when set; else `b2b.ini` in the
-// program folder when it exists; else `b2b.ini` in the user's configuration
-// folder of the application.
-QString settingsFilePath(const QString &programDir);
+// The settings files, in the order they are read, a value in a later one
+// winning: $B2B_SETTINGS alone when set (tests, trying out a
+// configuration); else the system-wide file (/etc/b2b/b2b.ini), `b2b.ini`
+// in the program folder (portable installations) and `b2b.ini` in the
+// user's configuration folder of the application. None need exist.
+QStringList settingsFilePaths(const QString &programDir);
 
-// Reads the file; a missing file gives the defaults and no problems.
+// Reads the files in order over the defaults; missing files are skipped.
+LoadedSettings loadInstallationSettings(const QStringList &filePaths, const QString &userDataDir);
+// The same for one file.
 LoadedSettings loadInstallationSettings(const QString &filePath, const QString &userDataDir);
 
 // The settings of this run, set once at start.

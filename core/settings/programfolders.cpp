@@ -21,11 +21,13 @@ bool canCreateFilesIn(const QString &dir)
 
 } // namespace
 
-ProgramFolders::ProgramFolders(QString programDir, QString userDataDir)
+ProgramFolders::ProgramFolders(QString programDir, QString userDataDir,
+                               const QString &installedProgramDir)
     : m_programDir(std::move(programDir))
     , m_userDataDir(std::move(userDataDir))
 {
-    if (canCreateFilesIn(m_programDir)) {
+    const bool installed = QDir(m_programDir) == QDir(installedProgramDir);
+    if (!installed && canCreateFilesIn(m_programDir)) {
         m_filesDir = m_programDir;
     } else {
         QDir().mkpath(m_userDataDir);

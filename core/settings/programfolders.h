@@ -1,16 +1,22 @@
 #pragma once
 
+#include "core/installpaths.h"
+
 #include <QString>
 
 namespace b2b::settings {
 
 // Where the program lives and where it keeps its own files (`Login.ini` and
 // the picture cache "Temp"). Those files belong "in the program's folder";
-// an installation under a read-only system folder keeps them in the user's
-// data folder instead, while a portable copy keeps them beside the program.
+// a portable copy keeps them beside the program, while an installation in a
+// folder it cannot write to, or the system package's (whoever runs it,
+// root included), keeps them in the user's data folder.
 class ProgramFolders {
 public:
-    ProgramFolders(QString programDir, QString userDataDir);
+    // `installedProgramDir`: the folder the system package installs the
+    // program into.
+    ProgramFolders(QString programDir, QString userDataDir,
+                   const QString &installedProgramDir = QString::fromUtf8(kInstalledProgramDir));
 
     // The running program's folder and the user's data folder of the application.
     static ProgramFolders forApplication();
@@ -18,8 +24,9 @@ public:
     QString programDir() const { return m_programDir; }
     QString userDataDir() const { return m_userDataDir; }
 
-    // The program folder when files can be created in it, else the user's
-    // data folder (created when missing). Decided once, at construction.
+    // The program folder when files can be created in it and it is not the
+    // system package's, else the user's data folder (created when
+    // missing). Decided once, at construction.
     QString filesDir() const { return m_filesDir; }
 
     QString loginIniPath() const;

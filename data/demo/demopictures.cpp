@@ -236,7 +236,7 @@ QByteArray banner(const QString &headline, const QString &subline)
     QImage image = canvas(size, QColor(20, 40, 80));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QRadialGradient glow(size.width() / 2, size.height() / 2, size.width() / 1.5);
+    QRadialGradient glow(size.width() / 2.0, size.height() / 2.0, size.width() / 1.5);
     glow.setColorAt(0, QColor(40, 90, 170));
     glow.setColorAt(1, QColor(10, 20, 50));
     p.fillRect(image.rect(), glow);

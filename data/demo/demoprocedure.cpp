@@ -15,7 +15,7 @@ QDateTime parseStoredDateTime(const QString &text)
     for (const QString &format :
          {QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
           QStringLiteral("yyyy-MM-dd")}) {
-        const QDateTime parsed = QDateTime::fromString(text, format);
+        QDateTime parsed = QDateTime::fromString(text, format);
         if (parsed.isValid())
             return parsed;
     }

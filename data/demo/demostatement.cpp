@@ -7,7 +7,8 @@
 // Two parts are united without duplicates:
 // - the carried-forward row (HAR_ID -1, " Nakli Yekün") per currency code and
 //   customer, dated @T1, summing the counted movements dated before @T2, as
-//   the ERP's own procedure does (the client fills @T2 with the period's end);
+//   the ERP's own procedure does (the client fills both with the period's
+//   start);
 // - the period's movements (@TT1 <= date <= @TT2), an ERP carry-over entry
 //   ("Cari Devir") keyed -2 so that it sorts first.
 // Both parts leave every column they do not name NULL, the card's among them.

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -182,6 +183,42 @@ Decimal Decimal::dividedBy(const Decimal &divisor, int scale) const
     if (withRoundingDigit % 10 >= 5)
         ++quotient;
     return decimalOf(negative ? -quotient : quotient, scale);
+}
+
+std::optional<qint64> Decimal::unitsAt(int scale) const
+{
+    std::optional<Scaled> scaled = scaledOf(*this);
+    if (!scaled || scale < 0 || scale > kMaxDigits)
+        return std::nullopt;
+    Units units = scaled->units;
+    if (scale >= scaled->scale) {
+        if (!raise(units, scale - scaled->scale))
+            return std::nullopt;
+    } else {
+        // Keep one digit more than asked for: it decides the rounding.
+        const bool negative = units < 0;
+        const Units withRoundingDigit =
+            (negative ? -units : units) / powerOfTen(scaled->scale - scale - 1);
+        units = withRoundingDigit / 10 + (withRoundingDigit % 10 >= 5 ? 1 : 0);
+        if (negative)
+            units = -units;
+    }
+    if (units < std::numeric_limits<qint64>::min() || units > std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return qint64(units);
+}
+
+Decimal Decimal::fromUnits(qint64 units, int scale)
+{
+    const bool negative = units < 0;
+    QString digits = QString::number(negative ? -quint64(units) : quint64(units));
+    if (digits.size() <= scale)
+        digits.prepend(QString(scale - digits.size() + 1, u'0'));
+    if (scale > 0)
+        digits.insert(digits.size() - scale, u'.');
+    if (negative)
+        digits.prepend(u'-');
+    return Decimal(std::move(digits));
 }
 
 Decimal Decimal::fromString(QStringView text)

@@ -3,6 +3,7 @@
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace b2b::sql {
 
@@ -39,6 +40,13 @@ public:
 
     QString toString() const { return m_text; }
     double toDouble() const;
+
+    // The value in whole units of the last place at `scale` (12.34 at scale
+    // 3 is 12340), rounded half away from zero when shorter; nothing when
+    // invalid or past 64 bits. With fromUnits, how a column of one scale
+    // keeps its decimals as plain integers.
+    std::optional<qint64> unitsAt(int scale) const;
+    static Decimal fromUnits(qint64 units, int scale);
 
     // Exact arithmetic up to 38 digits. A sum or difference has the larger
     // scale of the two, a product the sum of both. An invalid operand, or a

@@ -31,7 +31,7 @@ QDateTime parseStoredDateTime(const QString &text)
         QStringLiteral("yyyy-MM-dd"),
     };
     for (const QString &format : formats) {
-        const QDateTime value = QDateTime::fromString(text, format);
+        QDateTime value = QDateTime::fromString(text, format);
         if (value.isValid())
             return value;
     }

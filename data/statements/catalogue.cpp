@@ -463,6 +463,17 @@ QList<Statement> entries()
               u" WHERE \r\n"
               u"S.HAR_BOLUM_ID=:HAR_OWN_BOLUM_ID AND S.HAR_FATURA_ID=:HAR_OWNER_ID"_s,
               {{u"HAR_OWNER_ID"_s, Invoice}}),
+        // The detailed statement's lines of many invoices at once, in their
+        // order on each invoice; the customer keeps the request to its own.
+        entry(Id::LinesOfInvoices, u"account.linesofinvoices"_s, Dealer,
+              u"select S.HAR_FATURA_ID,S.HAR_MIKTAR,S.HAR_FIYAT,S.HAR_TUTAR,"
+              u"S.HAR_KDV_TUTARI,S.HAR_ISKONTOLAR_TOPLAMI,S.SATIR_GENEL_TOPLAM,"
+              u"KOD AS URUNKOD,ADI AS URUNADI FROM VW_SHM_HAREKET S\r\n"
+              u"LEFT JOIN STOK T ON T.ID=S.ORJINAL_STOK_ID\r\n"
+              u" WHERE S.HAR_BOLUM_ID=:BOLUM AND S.HAR_CARI_ID=:CARIID\r\n"
+              u" AND S.HAR_FATURA_ID IN ({list ID})\r\n"
+              u" ORDER BY S.HAR_ID"_s,
+              {{u"CARIID"_s, CustomerId}}),
         entry(Id::CarryOverDate, u"account.carryover"_s, Shared,
               u"SELECT DEVIRTARIHI FROM FIRMA"_s),
         entry(Id::InvoiceTotal, u"account.invoicetotal"_s, Dealer,

@@ -94,6 +94,7 @@ enum class Id {
     PasswordChange,
     AccountStatement,
     InvoiceLines,
+    LinesOfInvoices,
     CarryOverDate,
     InvoiceTotal,
     ConnectionProbe,

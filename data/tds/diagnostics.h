@@ -9,6 +9,10 @@ struct tds_dblib_dbprocess;
 
 namespace b2b::tds {
 
+// How every failure to open a session begins.
+inline const QString kConnectFailurePrefix =
+    QStringLiteral("Veritabanı sunucusuna bağlanılamadı: ");
+
 // What db-lib and the server reported while one connection did one thing.
 // The first server error (severity above 10) is what a user needs to read;
 // a library error (network, time-out, conversion) counts when the server

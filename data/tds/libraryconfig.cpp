@@ -1,12 +1,11 @@
 #include "libraryconfig.h"
 
+#include "core/files/filereplacement.h"
+#include "core/locale/errortexts.h"
 #include "data/sql/databaseerror.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <mutex>
 #include <sybdb.h>
@@ -15,31 +14,14 @@ namespace b2b::tds {
 
 namespace {
 
-const QString kSystemTrust = QStringLiteral("system");
-
-QString flag(bool value)
+// "host:port", "host\instance" or "host": as db-lib's messages name a server.
+QString addressName(const DataSource &source)
 {
-    return value ? QStringLiteral("yes") : QStringLiteral("no");
-}
-
-QString encryptionLevel(sql::EncryptionOptions::Mode mode)
-{
-    switch (mode) {
-    case sql::EncryptionOptions::Mode::Mandatory:
-        return QStringLiteral("require");
-    case sql::EncryptionOptions::Mode::Optional:
-        return QStringLiteral("request");
-    case sql::EncryptionOptions::Mode::Off:
-        break;
-    }
-    return QStringLiteral("off");
-}
-
-// Without a trusted file db-lib checks nothing: encryption alone.
-bool verifiesCertificate(const sql::EncryptionOptions &options)
-{
-    return options.mode != sql::EncryptionOptions::Mode::Off
-           && (!options.trustServerCertificate || !options.serverCertificate.isEmpty());
+    if (source.port > 0)
+        return source.host + u':' + QString::number(source.port);
+    if (!source.instance.isEmpty())
+        return source.host + u'\\' + source.instance;
+    return source.host;
 }
 
 // The process's private folder and file, and the sections written so far.
@@ -51,33 +33,24 @@ public:
         return file;
     }
 
-    QString section(const DataSource &source, const sql::EncryptionOptions &options)
+    QString section(const DataSource &source, const LibraryConfig::Section &section)
     {
         const std::lock_guard lock(m_mutex);
         if (!m_dir.isValid())
             throw sql::DatabaseError(QStringLiteral(
                 "Veritabanı bağlantı ayarları yazılamadı: geçici klasör açılamadı."));
-        const LibraryConfig::Section section = LibraryConfig::sectionOf(
-            source, options, verifiesCertificate(options) ? trustFile(options) : QString());
-        const QString text = section.format(QString());
-        if (const auto known = m_sections.constFind(text); known != m_sections.cend())
+        const QString address = addressName(source);
+        const QString key = address + u'\n' + section.format(QString());
+        if (const auto known = m_sections.constFind(key); known != m_sections.cend())
             return *known;
-        // Named as db-lib's messages and the LOGIN7 name the server:
-        // "host:port" or "host\instance", numbered on for other settings.
-        const QString address =
-            section.port > 0              ? section.host + u':' + QString::number(section.port)
-            : !section.instance.isEmpty() ? section.host + u'\\' + section.instance
-                                          : section.host;
+        // Numbered on for the second section of an address.
         const int earlier = m_addresses[address]++;
-        const QString name =
-            earlier == 0 ? address : address + QStringLiteral("~%1").arg(earlier + 1);
+        QString name = earlier == 0 ? address : address + QStringLiteral("~%1").arg(earlier + 1);
         m_contents += section.format(name);
-        QSaveFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(m_contents.toUtf8()) < 0
-            || !file.commit())
+        if (const int error = files::replaceFile(m_path, m_contents.toUtf8()); error != 0)
             throw sql::DatabaseError(QStringLiteral("Veritabanı bağlantı ayarları yazılamadı: %1")
-                                         .arg(file.errorString()));
-        m_sections.insert(text, name);
+                                         .arg(locale::ErrorTexts::fileWriteCause(error)));
+        m_sections.insert(key, name);
         return name;
     }
 
@@ -91,44 +64,11 @@ private:
         dbsetifile(path.data()); // db-lib keeps a copy
     }
 
-    // db-lib reads a configuration value up to a ';' or '#', a line up to
-    // 255 characters: the file it names is a copy of ours, by content, in
-    // the private folder, whose name has none of those.
-    QString trustFile(const sql::EncryptionOptions &options)
-    {
-        const QString source =
-            !options.serverCertificate.isEmpty() ? options.serverCertificate : options.caFile;
-        if (source.isEmpty())
-            return kSystemTrust;
-        QFile file(source);
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw sql::DatabaseError(
-                QStringLiteral(
-                    "ERP sunucusunun sertifikası doğrulanamadı: %1 dosyası okunamadı (%2).")
-                    .arg(QDir::toNativeSeparators(source), file.errorString()));
-        }
-        const QByteArray contents = file.readAll();
-        const QString copy =
-            m_dir.filePath(QStringLiteral("trust-%1.pem")
-                               .arg(QString::fromLatin1(
-                                   QCryptographicHash::hash(contents, QCryptographicHash::Sha256)
-                                       .toHex()
-                                       .left(16))));
-        if (!QFile::exists(copy)) {
-            QSaveFile out(copy);
-            if (!out.open(QIODevice::WriteOnly) || out.write(contents) < 0 || !out.commit())
-                throw sql::DatabaseError(
-                    QStringLiteral("Veritabanı bağlantı ayarları yazılamadı: %1")
-                        .arg(out.errorString()));
-        }
-        return copy;
-    }
-
     std::mutex m_mutex;
     QTemporaryDir m_dir;
     QString m_path;
     QString m_contents;
-    QHash<QString, QString> m_sections; // section text -> its name
+    QHash<QString, QString> m_sections; // address and section text -> its name
     QHash<QString, int> m_addresses;    // sections named so far for each address
 };
 
@@ -141,38 +81,31 @@ QString LibraryConfig::Section::format(const QString &name) const
         text += QStringLiteral("\tport = %1\n").arg(port);
     else if (!instance.isEmpty())
         text += QStringLiteral("\tinstance = %1\n").arg(instance);
-    text += QStringLiteral("\tencryption = %1\n").arg(encryption);
-    if (!caFile.isEmpty())
-        text += QStringLiteral("\tca file = %1\n").arg(caFile);
-    text += QStringLiteral("\tcheck certificate hostname = %1\n").arg(flag(checkHostName));
+    text += QStringLiteral("\tencryption = off\n");
     return text;
 }
 
-LibraryConfig::Section LibraryConfig::sectionOf(const DataSource &source,
-                                                const sql::EncryptionOptions &options,
-                                                const QString &trustFile)
+LibraryConfig::Section LibraryConfig::directSection(const DataSource &source)
 {
-    Section section;
-    section.host = source.host;
-    section.port = source.port;
-    section.instance = source.instance;
-    section.encryption = encryptionLevel(options.mode);
-    if (!verifiesCertificate(options))
-        return section;
-    const bool pinned = !options.serverCertificate.isEmpty();
-    section.caFile = trustFile;
-    // db-lib checks the name against the address's host only; a pinned
-    // certificate or another name is checked by our own look beforehand.
-    section.checkHostName =
-        !pinned
-        && (options.hostNameInCertificate.isEmpty()
-            || options.hostNameInCertificate.compare(source.host, Qt::CaseInsensitive) == 0);
-    return section;
+    return {source.host, source.port, source.instance};
 }
 
-QString LibraryConfig::sectionFor(const DataSource &source, const sql::EncryptionOptions &options)
+LibraryConfig::Section LibraryConfig::relaySection()
 {
-    return ConfigFile::instance().section(source, options);
+    // The port comes with the name handed to dbopen(): each session's relay
+    // listens on one of its own.
+    return {QStringLiteral("127.0.0.1"), 0, {}};
+}
+
+QString LibraryConfig::serverFor(const DataSource &source)
+{
+    return ConfigFile::instance().section(source, directSection(source));
+}
+
+QString LibraryConfig::relayedServerFor(const DataSource &source, quint16 relayPort)
+{
+    return ConfigFile::instance().section(source, relaySection()) + u':'
+           + QString::number(relayPort);
 }
 
 } // namespace b2b::tds

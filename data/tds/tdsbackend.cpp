@@ -1,14 +1,16 @@
 #include "tdsbackend.h"
 
 #include "batchstatement.h"
-#include "data/statements/catalogue.h"
+#include "certificatecheck.h"
 #include "datasource.h"
+#include "instanceport.h"
 #include "libraryconfig.h"
 #include "parametermarkers.h"
 #include "parametertypes.h"
 #include "procedurestatement.h"
-#include "servertlscheck.h"
 #include "tdsvalues.h"
+
+#include "data/statements/catalogue.h"
 
 #include <chrono>
 #include <memory>
@@ -17,19 +19,26 @@ namespace b2b::tds {
 
 namespace {
 
-const QString connectFailurePrefix = QStringLiteral("Veritabanı sunucusuna bağlanılamadı: ");
-
 using Clock = std::chrono::steady_clock;
 
-// Checks that db-lib cannot make: a pinned certificate, a host name other
-// than the address's. They are made on a connection of our own first.
-bool needsOwnCheckFirst(const sql::EncryptionOptions &options, const DataSource &source)
+constexpr int kDefaultPort = 1433;
+
+// The port the relay connects to: the address's own, that of its named
+// instance as the server's browser tells it, or SQL Server's default.
+int serverPort(const DataSource &source, Clock::time_point deadline)
 {
-    return options.mode != sql::EncryptionOptions::Mode::Off
-           && (!options.serverCertificate.isEmpty()
-               || (!options.hostNameInCertificate.isEmpty()
-                   && options.hostNameInCertificate.compare(source.host, Qt::CaseInsensitive)
-                          != 0));
+    if (source.port > 0)
+        return source.port;
+    if (source.instance.isEmpty())
+        return kDefaultPort;
+    if (const std::optional<int> port =
+            InstancePort::lookUp(source.host, source.instance, deadline))
+        return *port;
+    throw sql::DatabaseError(
+        kConnectFailurePrefix
+        + QStringLiteral("\"%1\" örneğinin bağlantı noktası sunucudan öğrenilemedi; sunucu "
+                         "adresinde bağlantı noktasını da yazınız (adres,port).")
+              .arg(source.host + u'\\' + source.instance));
 }
 
 bool isEmptyText(const QVariant &value)
@@ -88,13 +97,13 @@ DBPROCESS *TdsBackend::openConnection()
     const std::optional<DataSource> source = DataSource::parse(m_profile.server);
     if (!source) {
         throw sql::DatabaseError(
-            connectFailurePrefix
+            kConnectFailurePrefix
             + QStringLiteral("sunucu adresi geçersiz: \"%1\"").arg(m_profile.server));
     }
 
     std::unique_ptr<LOGINREC, decltype(&dbloginfree)> login(dblogin(), dbloginfree);
     if (!login)
-        throw sql::DatabaseError(connectFailurePrefix + QStringLiteral("bellek yetersiz."));
+        throw sql::DatabaseError(kConnectFailurePrefix + QStringLiteral("bellek yetersiz."));
     DBSETLUSER(login.get(), m_profile.user.toUtf8().constData());
     DBSETLPWD(login.get(), m_profile.password.toUtf8().constData());
     DBSETLAPP(login.get(), m_options.applicationName.toUtf8().constData());
@@ -107,24 +116,21 @@ DBPROCESS *TdsBackend::openConnection()
     if (!m_profile.database.isEmpty())
         DBSETLDBNAME(login.get(), m_profile.database.toUtf8().constData());
 
-    const sql::EncryptionOptions &encryption = m_options.encryption;
-    const std::chrono::milliseconds loginTime(std::max(1, m_options.loginTimeoutSeconds) * 1000);
-    const bool checkedFirst = needsOwnCheckFirst(encryption, *source);
-    if (checkedFirst) {
-        if (source->port == 0) {
-            throw sql::DatabaseError(
-                connectFailurePrefix
-                + QStringLiteral("sabitlenen sertifika ya da sertifikadaki sunucu adı için sunucu "
-                                 "adresinde bağlantı noktası da yazılmalı (adres,port)."));
-        }
-        const ServerTlsCheck::Finding finding =
-            ServerTlsCheck::look(*source, encryption, loginTime, m_options.loginTimeoutSeconds);
-        if (!finding.networkError.isEmpty())
-            throw sql::DatabaseError(connectFailurePrefix + finding.networkError);
-        if (!finding.problem.isEmpty())
-            throw sql::DatabaseError(finding.problem);
+    // An encrypted session goes through a relay of our own, which has
+    // settled encryption and checked the certificate on the connection that
+    // carries the session before db-lib sends anything (see tlsrelay.h).
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::seconds(std::max(1, m_options.loginTimeoutSeconds));
+    std::unique_ptr<TlsRelay> relay;
+    QString server;
+    if (m_options.encryption.mode == sql::EncryptionOptions::Mode::Off) {
+        server = LibraryConfig::serverFor(*source);
+    } else {
+        relay =
+            std::make_unique<TlsRelay>(*source, serverPort(*source, deadline), m_options.encryption,
+                                       deadline, m_options.loginTimeoutSeconds);
+        server = LibraryConfig::relayedServerFor(*source, relay->port());
     }
-    const QString section = LibraryConfig::sectionFor(*source, encryption);
 
     // The login time-out is process-wide in db-lib; every connection of this
     // program uses the same installation setting. Command time-outs are set
@@ -133,31 +139,21 @@ DBPROCESS *TdsBackend::openConnection()
 
     m_diagnostics.clear();
     UnattachedReportsScope scope(m_diagnostics);
-    const Clock::time_point started = Clock::now();
-    DBPROCESS *connection = dbopen(login.get(), section.toUtf8().constData());
-    if (connection)
-        return connection;
-    const sql::DatabaseError failure =
-        m_diagnostics.error(connectFailurePrefix, QStringLiteral("sunucu yanıt vermedi."));
-    // db-lib only says that the connection failed. Where encryption may be
-    // the cause (the server itself said nothing), our own look names it, in
-    // what is left of the login time.
-    const auto left =
-        loginTime - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-    if (encryption.mode != sql::EncryptionOptions::Mode::Off && !checkedFirst
-        && failure.serverNumber() == 0) {
-        // A handshake that never ends costs db-lib the whole login time
-        // (which it counts in whole seconds).
-        if (left < std::chrono::seconds(1))
+    DBPROCESS *connection = dbopen(login.get(), server.toUtf8().constData());
+    if (relay) {
+        relay->loginFinished();
+        // The relay ends a login that outlives the time-out, db-lib's own
+        // count of it notwithstanding.
+        if (relay->loginTimedOut()) {
+            if (connection)
+                dbclose(connection);
             throw sql::DatabaseError(tlsmessage::timedOut(m_options.loginTimeoutSeconds));
-        if (source->port > 0) {
-            const ServerTlsCheck::Finding finding =
-                ServerTlsCheck::look(*source, encryption, left, m_options.loginTimeoutSeconds);
-            if (finding.networkError.isEmpty() && !finding.problem.isEmpty())
-                throw sql::DatabaseError(finding.problem);
         }
     }
-    throw failure;
+    if (!connection)
+        throw m_diagnostics.error(kConnectFailurePrefix, QStringLiteral("sunucu yanıt vermedi."));
+    m_relay = std::move(relay);
+    return connection;
 }
 
 void TdsBackend::setCommandTimeout(int seconds)
@@ -190,6 +186,7 @@ void TdsBackend::close()
         return;
     dbclose(m_connection);
     m_connection = nullptr;
+    m_relay.reset();
 }
 
 void TdsBackend::beginTransaction()

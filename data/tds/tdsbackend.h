@@ -3,6 +3,7 @@
 #include "data/sql/backend.h"
 #include "data/sql/connectionprofile.h"
 #include "diagnostics.h"
+#include "tlsrelay.h"
 
 #include <functional>
 
@@ -11,7 +12,9 @@ namespace b2b::tds {
 class BatchWriter;
 
 // The session with the ERP's SQL Server over FreeTDS db-lib (TDS 7.4,
-// client charset UTF-8, no freetds.conf needed). Statements travel through
+// client charset UTF-8, no freetds.conf needed). Unless the settings say
+// Encrypt=off, db-lib reaches the server through a TlsRelay of the
+// session's own, which carries the session inside TLS (tlsrelay.h). Statements travel through
 // sp_executesql with typed parameters; procedures are called by RPC, or
 // through sp_executesql when an argument is an empty text. Several calls of
 // a batch go as one sp_executesql (batchstatement.h: db-lib sends one RPC
@@ -82,6 +85,8 @@ private:
     sql::BackendOptions m_options;
     Diagnostics m_diagnostics;
     tds_dblib_dbprocess *m_connection = nullptr;
+    // Carries the session when it is encrypted; ends after db-lib's connection.
+    std::unique_ptr<TlsRelay> m_relay;
     int m_commandTimeoutSeconds = 0; // 0: the installation's query time-out
     bool m_inTransaction = false;
 };

@@ -421,77 +421,77 @@ void drawPrint(QPainter &p)
     p.setPen(Qt::NoPen);
     p.setBrush(kGreen);
     p.drawEllipse(QPointF(50, 30), 3, 3);
+}
 
-    // The feedback list's pictures: an envelope for a message, closed while it
-    // waits for an answer and marked once answered; the buttons' pen, eye and
-    // circling arrow.
-    void drawEnvelope(QPainter & p)
-    {
-        p.setPen(pen(kDark, 4));
-        p.setBrush(QColor(0xff, 0xf8, 0xe1));
-        p.drawRect(QRectF(6, 16, 52, 34));
-        p.setBrush(Qt::NoBrush);
-        p.drawPolyline(QPolygonF({QPointF(6, 16), QPointF(32, 36), QPointF(58, 16)}));
-    }
+// The feedback list's pictures: an envelope for a message, closed while it
+// waits for an answer and marked once answered; the buttons' pen, eye and
+// circling arrow.
+void drawEnvelope(QPainter &p)
+{
+    p.setPen(pen(kDark, 4));
+    p.setBrush(QColor(0xff, 0xf8, 0xe1));
+    p.drawRect(QRectF(6, 16, 52, 34));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({QPointF(6, 16), QPointF(32, 36), QPointF(58, 16)}));
+}
 
-    void drawMessageUnanswered(QPainter & p)
-    {
-        drawEnvelope(p);
-    }
+void drawMessageUnanswered(QPainter &p)
+{
+    drawEnvelope(p);
+}
 
-    void drawMessageAnswered(QPainter & p)
-    {
-        drawEnvelope(p);
-        p.setPen(pen(Qt::white, 3));
-        p.setBrush(kGreen);
-        p.drawEllipse(QPointF(46, 46), 15, 15);
-        p.setPen(pen(Qt::white, 6));
-        p.drawPolyline(QPolygonF({QPointF(38, 46), QPointF(44, 52), QPointF(54, 40)}));
-    }
+void drawMessageAnswered(QPainter &p)
+{
+    drawEnvelope(p);
+    p.setPen(pen(Qt::white, 3));
+    p.setBrush(kGreen);
+    p.drawEllipse(QPointF(46, 46), 15, 15);
+    p.setPen(pen(Qt::white, 6));
+    p.drawPolyline(QPolygonF({QPointF(38, 46), QPointF(44, 52), QPointF(54, 40)}));
+}
 
-    void drawMessageNew(QPainter & p)
-    {
-        drawEnvelope(p);
-        p.setPen(pen(kBlue, 9));
-        p.drawLine(QPointF(20, 58), QPointF(56, 8));
-        p.setPen(pen(kGold, 5));
-        p.drawLine(QPointF(20, 58), QPointF(26, 50));
-    }
+void drawMessageNew(QPainter &p)
+{
+    drawEnvelope(p);
+    p.setPen(pen(kBlue, 9));
+    p.drawLine(QPointF(20, 58), QPointF(56, 8));
+    p.setPen(pen(kGold, 5));
+    p.drawLine(QPointF(20, 58), QPointF(26, 50));
+}
 
-    void drawMessageRead(QPainter & p)
-    {
-        p.setPen(pen(kDark, 4));
-        p.setBrush(Qt::white);
-        QPainterPath eye;
-        eye.moveTo(4, 32);
-        eye.quadTo(32, 4, 60, 32);
-        eye.quadTo(32, 60, 4, 32);
-        p.drawPath(eye);
-        p.setBrush(kBlue);
-        p.drawEllipse(QPointF(32, 32), 10, 10);
-    }
+void drawMessageRead(QPainter &p)
+{
+    p.setPen(pen(kDark, 4));
+    p.setBrush(Qt::white);
+    QPainterPath eye;
+    eye.moveTo(4, 32);
+    eye.quadTo(32, 4, 60, 32);
+    eye.quadTo(32, 60, 4, 32);
+    p.drawPath(eye);
+    p.setBrush(kBlue);
+    p.drawEllipse(QPointF(32, 32), 10, 10);
+}
 
-    void drawRefresh(QPainter & p)
-    {
-        p.setPen(pen(kGreen, 7));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(10, 10, 44, 44), 60 * 16, 280 * 16);
-        p.setPen(Qt::NoPen);
-        p.setBrush(kGreen);
-        p.drawPolygon(QPolygonF({QPointF(40, 4), QPointF(54, 18), QPointF(36, 22)}));
-    }
+void drawRefresh(QPainter &p)
+{
+    p.setPen(pen(kGreen, 7));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(10, 10, 44, 44), 60 * 16, 280 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGreen);
+    p.drawPolygon(QPolygonF({QPointF(40, 4), QPointF(54, 18), QPointF(36, 22)}));
+}
 
-    bool saveIcon(const QDir &folder, const QString &name,
-                  const std::function<void(QPainter &)> &draw)
-    {
-        QImage image(kIcon, kIcon, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        draw(painter);
-        painter.end();
-        return image.save(folder.filePath(name + QStringLiteral(".png")));
-    }
+bool saveIcon(const QDir &folder, const QString &name, const std::function<void(QPainter &)> &draw)
+{
+    QImage image(kIcon, kIcon, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter);
+    painter.end();
+    return image.save(folder.filePath(name + QStringLiteral(".png")));
+}
 
 } // namespace
 

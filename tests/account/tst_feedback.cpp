@@ -3,8 +3,8 @@
 // that reading an answer never lowers the main window's count.
 
 #include "account/feedback.h"
-#include "core/dialogs/dialogservice.h"
 #include "app/timers/replywatcher.h"
+#include "core/dialogs/dialogservice.h"
 #include "data/sql/databaseerror.h"
 #include "tests/app/erpfixture.h"
 #include "tests/gateway/gatewayrow.h"

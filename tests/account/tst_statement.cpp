@@ -1,7 +1,9 @@
 // The account statement on both backends: which rows are shown against the
-// ERP's carry-over date, the currency the G marker asks for, the year's
-// invoice total, an invoice's lines, and the statement written as PDF or
-// workbook from the save dialogs; and the screen's own controls.
+// ERP's carry-over date, the statement ending at the account's balance from
+// any start, the currency the G marker asks for, the year's invoice total,
+// an invoice's lines and every invoice's lines in the detailed report, and
+// the statement written as PDF or workbook from the save dialogs; and the
+// screen's own controls.
 
 #include "account/extreform.h"
 #include "account/statement.h"
@@ -147,16 +149,94 @@ private Q_SLOTS:
             QCOMPARE(statement.rows().param(u"@DK1").toString(), code);
             QCOMPARE(statement.rows().param(u"@DK2").toString(), code);
         }
-        for (const QString &name : {u"@T1"_s, u"@TT1"_s})
+        // The carried-forward row is dated and summed up to the start.
+        for (const QString &name : {u"@T1"_s, u"@T2"_s, u"@TT1"_s})
             QCOMPARE(statement.rows().param(name).toDateTime(),
                      QDateTime(QDate(2026, 1, 1), QTime()));
-        for (const QString &name : {u"@T2"_s, u"@TT2"_s})
-            QCOMPARE(statement.rows().param(name).toDateTime(),
-                     QDateTime(QDate(2026, 12, 31), QTime()));
+        QCOMPARE(statement.rows().param(u"@TT2"_s).toDateTime(),
+                 QDateTime(QDate(2026, 12, 31), QTime()));
         QCOMPARE(statement.rows().param(u"@CK1").toString(), u"120.01"_s);
         QCOMPARE(statement.rows().param(u"@CK2").toString(), u"120.01"_s);
         QCOMPARE(statement.rows().param(u"@CA1").toString(), u"ÖZGÜR OTO"_s);
         QCOMPARE(statement.rows().param(u"@CA2").toString(), u"ÖZGÜR OTO"_s);
+    }
+
+    // The demo dealer's two years up to the demo's today: from any start,
+    // the carried-forward row and the period's movements end at the balance
+    // the status bar shows, in the running balance and in the report's
+    // summary alike; the carried-forward row shows only after the ERP's
+    // carry-over date (the first day of the demo's books).
+    void statementEndsAtTheAccountBalance_data()
+    {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<bool>("carriedForwardShown");
+        const QDate carryOver = seededCarryOverDate();
+        QTest::newRow("start before the carry-over date") << carryOver.addMonths(-1) << false;
+        QTest::newRow("start on it") << carryOver << false;
+        QTest::newRow("start a month after it") << carryOver.addMonths(1) << true;
+        QTest::newRow("start in the last year")
+            << QDate(testing::ErpFixture::kSeededDemoToday.year(), 1, 1) << true;
+        QTest::newRow("start today") << testing::ErpFixture::kSeededDemoToday << true;
+    }
+    void statementEndsAtTheAccountBalance()
+    {
+        QFETCH(QDate, start);
+        QFETCH(bool, carriedForwardShown);
+        openSeededDemo();
+        data::Query &balance = m_erp->dm->CariAylik;
+        balance.setSql(u"SELECT * FROM CARI_AYLIK WHERE AY=0 AND YIL=0 AND KARTID=:CARIID"_s);
+        balance.setParam(u"CARIID", m_erp->dm->Cari.fieldByName(u"ID"));
+        balance.open();
+        const double accountBalance = m_erp->dm->customerBalance();
+        QVERIFY(accountBalance > 1000);
+
+        Statement statement(*m_erp->dm);
+        statement.query(start, testing::ErpFixture::kSeededDemoToday, false);
+        const QList<int> shown = statement.shownRows();
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shownTypes(statement).contains(u" Nakli Yekün"_s), carriedForwardShown);
+        const double last =
+            statement.rows().value(shown.constLast(), account::kRunningBalance).toDouble();
+        QCOMPARE(qRound64(last * 100), qRound64(accountBalance * 100));
+
+        double debit = 0;
+        double credit = 0;
+        for (const account::StatementRow &row : statement.reportRows(StatementLayout::Summary)) {
+            debit += row.fields(u"HAR_TUTAR_BORC_YEREL").toDouble();
+            credit += row.fields(u"HAR_TUTAR_ALACAK_YEREL").toDouble();
+        }
+        QCOMPARE(qRound64((debit - credit) * 100), qRound64(accountBalance * 100));
+    }
+
+    // The detailed statement of the demo dealer's two years: every invoice
+    // row, the returns among them, is followed by its lines, which add up
+    // to the row's amount.
+    void everyInvoiceOfTheDetailedStatementHasItsLines()
+    {
+        openSeededDemo();
+        Statement statement(*m_erp->dm);
+        statement.query(seededCarryOverDate(), testing::ErpFixture::kSeededDemoToday, false);
+        QSet<QString> kinds;
+        int invoices = 0;
+        for (const account::StatementRow &row : statement.reportRows(StatementLayout::Detailed)) {
+            const QString type = row.fields(u"HAR_FIS_TIPI").toString();
+            QCOMPARE(row.invoice, type.contains(u"Fatura"_s));
+            if (!row.invoice) {
+                QVERIFY(row.invoiceLines.isEmpty());
+                continue;
+            }
+            ++invoices;
+            kinds.insert(type);
+            QVERIFY2(!row.invoiceLines.isEmpty(),
+                     qPrintable(row.fields(u"HAR_EVRAK_NO").toString()));
+            double total = 0;
+            for (const report::FieldReader &line : row.invoiceLines)
+                total += line(u"SATIR_GENEL_TOPLAM").toDouble();
+            QCOMPARE(qRound64(total * 100),
+                     qRound64(row.fields(u"HAR_TUTAR_YEREL").toDouble() * 100));
+        }
+        QVERIFY(invoices > 50);
+        QCOMPARE(kinds, (QSet<QString>{u"Yurt İçi Satış Faturası"_s, u"Satış İade Faturası"_s}));
     }
 
     void yearsInvoiceTotal()
@@ -392,6 +472,23 @@ private Q_SLOTS:
     }
 
 private:
+    // The ERP's carry-over date in the seeded demo.
+    static QDate seededCarryOverDate()
+    {
+        testing::ErpFixture seeded(testing::kEmbeddedBackend,
+                                   testing::ErpFixture::seededDemoPath());
+        return seeded.scalar(u"SELECT DEVIRTARIHI FROM FIRMA"_s).toDateTime().date();
+    }
+
+    // The seeded demo in place of the empty fixture, its dealer opened.
+    void openSeededDemo()
+    {
+        m_erp.reset();
+        m_erp = std::make_unique<testing::ErpFixture>(testing::currentBackend(),
+                                                      testing::ErpFixture::seededDemoPath());
+        m_erp->openCustomer(demo::kDemoDealerCode.toString());
+    }
+
     std::unique_ptr<testing::ErpFixture> m_erp;
     std::unique_ptr<dialogs::ScriptedDialogService> m_dialogs;
     std::unique_ptr<dialogs::ScopedDialogService> m_scope;

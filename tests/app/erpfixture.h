@@ -22,6 +22,7 @@
 #include "data/demo/demoseed.h"
 #include "data/sqlite/sqlitebackend.h"
 #include "tests/data/cataloguecheck.h"
+#include "tests/tools/erp-sim/simulatortls.h"
 #include "tools/erp-sim/server.h"
 
 #include <QFile>
@@ -195,14 +196,10 @@ public:
         m_db->exec(statement, params);
     }
 
-    // The fixture's simulator speaks plain TDS on this computer: its clients
-    // say Encrypt=off, as a local test server's would.
-    static sql::BackendOptions clientOptions()
-    {
-        sql::BackendOptions options;
-        options.encryption.mode = sql::EncryptionOptions::Mode::Off;
-        return options;
-    }
+    // The fixture's simulator speaks plain TDS on this computer, its clients
+    // saying Encrypt=off as a local test server's would; with B2B_TEST_TLS=1
+    // it encrypts and they verify it as they would the ERP.
+    static sql::BackendOptions clientOptions() { return SimulatorTls::withClientEncryption({}); }
 
     QString path() const { return m_path; }
     // What the data module connected with; a second connection to the same
@@ -245,6 +242,9 @@ public:
         client.Cari.open();
     }
 
+    // The day the seeded demo takes for today.
+    static inline const QDate kSeededDemoToday{2024, 9, 17};
+
     // The demo ERP as the program seeds it, with a small catalogue and no
     // product pictures, made once per test program; its dealer logs in
     // with demo::kDemoDealerCode.
@@ -252,11 +252,11 @@ public:
     {
         static QTemporaryDir dir;
         static const QString path = [] {
-            const QString file = dir.filePath(QStringLiteral("demo.sqlite"));
+            QString file = dir.filePath(QStringLiteral("demo.sqlite"));
             demo::SeedOptions options;
             options.products = 60;
             options.picturedProducts = 0;
-            options.referenceDate = QDate(2024, 9, 17);
+            options.referenceDate = kSeededDemoToday;
             demo::createDemoDatabase(file, options);
             return file;
         }();
@@ -284,6 +284,7 @@ private:
         config.user = QStringLiteral("b2b");
         config.password = QStringLiteral("fixture");
         config.logPath = m_dir.filePath(QStringLiteral("requests.log"));
+        SimulatorTls::configure(config);
         m_simulator = std::make_unique<erpsim::Server>(config);
         m_simulator->listen();
         m_simulator->start();

@@ -4,9 +4,9 @@
 #include "app/appearance/themeform.h"
 #include "app/appearance/themes.h"
 #include "app/appearance/themesetting.h"
+#include "app/shell/pictureview.h"
 #include "core/settings/inifile.h"
 #include "core/settings/installationsettings.h"
-#include "app/shell/pictureview.h"
 
 #include <QApplication>
 #include <QFile>

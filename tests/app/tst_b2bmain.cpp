@@ -1,9 +1,9 @@
-#include "core/dialogs/dialogservice.h"
-#include "core/settings/programfolders.h"
 #include "app/shell/b2bmain.h"
 #include "app/shell/basketstate.h"
 #include "app/shell/contenthost.h"
 #include "app/shell/tickerpanel.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/settings/programfolders.h"
 #include "platform/capslock.h"
 #include "tests/app/paintrecorder.h"
 
@@ -159,7 +159,10 @@ private Q_SLOTS:
     }
 
     // The ticker moves one pixel per tick of the beat it shares while that
-    // runs, on its own clock while it does not, and never on both.
+    // runs, on its own clock (at the beat's interval) while it does not,
+    // and never on both. Once the ticker has taken its interval, the beat
+    // gets one that never comes round and its ticks are given by hand, so
+    // that what a tick does is seen whatever the machine's load.
     void tickerStepsOnTheBeatWhileItRuns()
     {
         shell::TickerPanel *ticker = m_window->ticker();
@@ -167,31 +170,32 @@ private Q_SLOTS:
         QTimer beat;
         beat.setInterval(20);
         ticker->stepWith(beat);
+        beat.setInterval(std::chrono::hours(1));
         QVERIFY(ticker->isRunning());
+        const auto tick = [&beat](int ticks) {
+            for (int i = 0; i < ticks; ++i)
+                QVERIFY(QMetaObject::invokeMethod(&beat, "timeout", Qt::DirectConnection));
+        };
 
         // No beat yet: it runs by itself.
         int left = ticker->entryLeft();
         QTRY_VERIFY(ticker->entryLeft() < left);
 
+        // The beat runs: each tick is one step, and its own clock is still.
         beat.start();
-        QSignalSpy beats(&beat, &QTimer::timeout);
         left = ticker->entryLeft();
-        QTRY_VERIFY(beats.count() >= 10);
-        QCOMPARE(left - ticker->entryLeft(), beats.count());
+        QTest::qWait(100);
+        QCOMPARE(ticker->entryLeft(), left);
+        tick(10);
+        QCOMPARE(ticker->entryLeft(), left - 10);
 
         // In sight, a step paints only the column of pixels it uncovers.
-        ticker->stop();
-        QTest::qWait(50); // whatever was due is painted
+        ticker->repaint(); // whatever was due is painted now
         testing::PaintRecorder paints(ticker);
-        beats.clear();
-        ticker->start();
+        tick(3);
         QTRY_VERIFY(!paints.painted().isEmpty());
-        const int steps = int(beats.count());
-        ticker->stop();
-        QTest::qWait(50);
         QCOMPARE(paints.painted().boundingRect(),
-                 QRect(ticker->width() - steps, 0, steps, ticker->height()));
-        ticker->start();
+                 QRect(ticker->width() - 3, 0, 3, ticker->height()));
 
         // The beat stops: its own clock takes over again.
         beat.stop();
@@ -202,8 +206,8 @@ private Q_SLOTS:
         ticker->stop();
         beat.start();
         left = ticker->entryLeft();
-        beats.clear();
-        QTRY_VERIFY(beats.count() >= 5);
+        tick(5);
+        QTest::qWait(100);
         QCOMPARE(ticker->entryLeft(), left);
         QVERIFY(!ticker->isRunning());
     }

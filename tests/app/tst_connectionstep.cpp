@@ -2,9 +2,9 @@
 // The server runs on a thread of its own because the step blocks the
 // calling thread while it fetches, as it does in the program.
 
-#include "core/codec/sixbit.h"
 #include "app/connection/connectionstep.h"
 #include "app/connection/pagefetcher.h"
+#include "core/codec/sixbit.h"
 #include "core/dialogs/dialogservice.h"
 #include "core/locale/turkishformat.h"
 #include "data/backendfactory.h"

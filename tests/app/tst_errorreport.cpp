@@ -1,5 +1,5 @@
-#include "core/dialogs/dialogservice.h"
 #include "app/shell/b2bapplication.h"
+#include "core/dialogs/dialogservice.h"
 #include "data/sql/databaseerror.h"
 
 #include <QTest>

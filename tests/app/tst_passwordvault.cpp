@@ -1,5 +1,5 @@
-#include "core/codec/sixbit.h"
 #include "app/login/passwordvault.h"
+#include "core/codec/sixbit.h"
 
 #include <QFile>
 #include <QTemporaryDir>

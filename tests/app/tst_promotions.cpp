@@ -2,13 +2,13 @@
 // cache on both backends, the column's panels and clicks, the banner's size
 // rule and window, and the ticker's text that fetches nothing.
 
-#include "core/dialogs/dialogservice.h"
 #include "app/promotions/adchain.h"
 #include "app/promotions/adscolumn.h"
 #include "app/promotions/adsource.h"
 #include "app/promotions/banner.h"
 #include "app/promotions/fbanner.h"
 #include "app/shell/tickerpanel.h"
+#include "core/dialogs/dialogservice.h"
 #include "tests/app/paintrecorder.h"
 #include "tests/catalogue/cataloguefixture.h"
 

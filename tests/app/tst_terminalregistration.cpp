@@ -1,7 +1,7 @@
-#include "core/codec/sixbit.h"
-#include "core/dialogs/dialogservice.h"
 #include "app/registration/terminalkayit.h"
 #include "app/registration/terminalregistration.h"
+#include "core/codec/sixbit.h"
+#include "core/dialogs/dialogservice.h"
 #include "erpfixture.h"
 #include "platform/processorid.h"
 

@@ -10,10 +10,10 @@
 //   12 DS-300 FIAT/LINEA     list 5 USD incl. VAT, campaign 2 USD × 32 + 20 % = 76.80
 //   13 RS-400 FIAT           no price, no picture
 
-#include "core/dialogs/dialogservice.h"
 #include "catalogue/campaignproducts.h"
 #include "catalogue/openingmode.h"
 #include "catalogue/productsearch.h"
+#include "core/dialogs/dialogservice.h"
 #include "data/basketquery.h"
 #include "tests/app/erpfixture.h"
 

@@ -4,9 +4,9 @@
 // reason to add it twice. Runs where a connection can drop: SQL Server
 // through the ERP simulator.
 
-#include "core/dialogs/dialogservice.h"
 #include "catalogue/basketwriter.h"
 #include "catalogue/productsearch.h"
+#include "core/dialogs/dialogservice.h"
 #include "tests/catalogue/cataloguefixture.h"
 
 #include <QJsonObject>

@@ -2,11 +2,11 @@
 // searches and their parameters, the picker lists, the detail viewer's
 // pictures, the product history and the campaign products.
 
-#include "core/codec/sixbit.h"
 #include "catalogue/campaignproducts.h"
 #include "catalogue/productdetail.h"
 #include "catalogue/producthistory.h"
 #include "catalogue/productsearch.h"
+#include "core/codec/sixbit.h"
 #include "data/basketquery.h"
 #include "data/sql/databaseerror.h"
 #include "tests/catalogue/cataloguefixture.h"

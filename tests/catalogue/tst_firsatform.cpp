@@ -2,10 +2,10 @@
 // the row actions and the windows they open in the mode "FIRSAT", a fresh
 // list on every show and a failing query.
 
-#include "core/dialogs/dialogservice.h"
 #include "catalogue/firsatform.h"
 #include "catalogue/producticons.h"
 #include "catalogue/productwindows.h"
+#include "core/dialogs/dialogservice.h"
 #include "tests/catalogue/cataloguefixture.h"
 #include "tests/gateway/gatewayrow.h"
 #include "widgets/datagrid.h"

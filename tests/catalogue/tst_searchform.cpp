@@ -4,7 +4,6 @@
 // basket panel and its commands, the criteria pickers, "Ekranı  Temizle",
 // the row menu and the ad strip's click.
 
-#include "core/dialogs/dialogservice.h"
 #include "app/shell/basketstate.h"
 #include "catalogue/adstrip.h"
 #include "catalogue/adstripview.h"
@@ -14,6 +13,7 @@
 #include "catalogue/stokanaliz.h"
 #include "catalogue/stokincele.h"
 #include "catalogue/uppercaseedit.h"
+#include "core/dialogs/dialogservice.h"
 #include "data/basketquery.h"
 #include "tests/catalogue/cataloguefixture.h"
 #include "widgets/datagrid.h"

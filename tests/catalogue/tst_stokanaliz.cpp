@@ -2,9 +2,9 @@
 // bought product, a product never bought, a movement without an invoice and
 // a basket line; a failing query; the window itself.
 
-#include "core/dialogs/dialogservice.h"
 #include "catalogue/productsearch.h"
 #include "catalogue/stokanaliz.h"
+#include "core/dialogs/dialogservice.h"
 #include "data/basketquery.h"
 #include "tests/catalogue/cataloguefixture.h"
 #include "tests/gateway/gatewayrow.h"

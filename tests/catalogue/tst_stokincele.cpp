@@ -3,12 +3,12 @@
 // add or a cancel and the basket counter refresh a second later; and the
 // product picture window.
 
-#include "core/dialogs/dialogservice.h"
 #include "catalogue/campaignproducts.h"
 #include "catalogue/gorsel.h"
 #include "catalogue/productsearch.h"
 #include "catalogue/quantity.h"
 #include "catalogue/stokincele.h"
+#include "core/dialogs/dialogservice.h"
 #include "tests/catalogue/cataloguefixture.h"
 #include "tests/gateway/gatewayrow.h"
 #include "widgets/picturebox.h"

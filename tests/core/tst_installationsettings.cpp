@@ -1,11 +1,13 @@
 #include "core/settings/installationsettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace b2b::settings;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(b2b::sql::EncryptionOptions)
 
@@ -242,26 +244,48 @@ private Q_SLOTS:
         QCOMPARE(loaded.settings.timeouts.querySeconds, 30);
     }
 
-    void locatesTheFile()
+    // The system-wide file, a portable copy's file beside the program, then
+    // the user's own; the override alone when it is set.
+    void locatesTheFiles()
     {
         const QString programDir = m_dir.filePath(QStringLiteral("program"));
-        QVERIFY(QDir().mkpath(programDir));
-        const QString configured =
+        const QString userConfigured =
             QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
                 .filePath(QStringLiteral("b2b.ini"));
 
         qunsetenv("B2B_SETTINGS");
-        QCOMPARE(settingsFilePath(programDir), configured);
-
-        QFile beside(QDir(programDir).filePath(QStringLiteral("b2b.ini")));
-        QVERIFY(beside.open(QIODevice::WriteOnly));
-        beside.close();
-        QCOMPARE(settingsFilePath(programDir), beside.fileName());
+        const QStringList files = settingsFilePaths(programDir);
+        QCOMPARE(files.size(), 3);
+        QVERIFY2(files[0].endsWith(u"/b2b/b2b.ini") && QDir::isAbsolutePath(files[0]),
+                 qPrintable(files[0]));
+        QCOMPARE(files[1], programDir + QStringLiteral("/b2b.ini"));
+        QCOMPARE(files[2], userConfigured);
 
         const QString override = m_dir.filePath(QStringLiteral("elsewhere.ini"));
         qputenv("B2B_SETTINGS", override.toLocal8Bit());
-        QCOMPARE(settingsFilePath(programDir), override);
+        QCOMPARE(settingsFilePaths(programDir), QStringList{override});
         qunsetenv("B2B_SETTINGS");
+    }
+
+    // A later file's value wins key by key; what it does not set, an
+    // earlier file's value or the default stays; problems name their file.
+    void laterFilesWinKeyByKey()
+    {
+        const QString system = writeIni(QStringLiteral("system.ini"),
+                                        "[Fallback]\nServer=10.0.0.5,1433\nDatabase=ERP\n"
+                                        "[Timeouts]\nQuerySeconds=90\n");
+        const QString user = writeIni(QStringLiteral("user.ini"),
+                                      "[Fallback]\nDatabase=DENEME\n[Timeouts]\nLoginSeconds=x\n");
+        const LoadedSettings loaded = loadInstallationSettings(
+            {system, m_dir.filePath(QStringLiteral("absent.ini")), user}, userData());
+        QCOMPARE(loaded.settings.fallbackProfile.server, QStringLiteral("10.0.0.5,1433"));
+        QCOMPARE(loaded.settings.fallbackProfile.database, QStringLiteral("DENEME"));
+        QCOMPARE(loaded.settings.timeouts.querySeconds, 90);
+        QCOMPARE(loaded.settings.timeouts.loginSeconds,
+                 InstallationSettings::defaults(userData()).timeouts.loginSeconds);
+        QCOMPARE(loaded.faultyFiles, QStringList{user});
+        QVERIFY2(loaded.problemReport().startsWith(u"Ayar dosyasında ("_s + user + u")"_s),
+                 qPrintable(loaded.problemReport()));
     }
 };
 

@@ -42,6 +42,20 @@ private Q_SLOTS:
         QCOMPARE(folders.loginIniPath(), userData + QStringLiteral("/Login.ini"));
     }
 
+    // The system package's folder is written to by nobody, not even by an
+    // administrator who could.
+    void installedProgramFolderKeepsNothing()
+    {
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("usr/bin"));
+        const QString userData = dir.filePath(QStringLiteral("user"));
+        QVERIFY(QDir().mkpath(program));
+        const ProgramFolders folders(program, userData, program);
+        QCOMPARE(folders.filesDir(), userData);
+        QCOMPARE(folders.loginIniPath(), userData + QStringLiteral("/Login.ini"));
+        QCOMPARE(QDir(program).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
     void pictureCacheIsCreatedAndExistingFilesKept()
     {
         QTemporaryDir dir;

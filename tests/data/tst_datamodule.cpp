@@ -2,10 +2,12 @@
 // data column "backend" so that each backend answers the same contract.
 
 #include "data/basketquery.h"
+#include "data/datasetmodel.h"
 #include "data/sql/databaseerror.h"
 #include "data/sql/decimal.h"
 #include "tests/app/erpfixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QFile>
 #include <QTest>
 
@@ -97,6 +99,47 @@ private Q_SLOTS:
         const QVariant vat = basket.fieldByName(u"KDVTOPLAM");
         QCOMPARE(vat.metaType(), QMetaType::fromType<Decimal>());
         QCOMPARE(vat.value<Decimal>().scale(), 6);
+    }
+
+    // What each backend returns comes out of the dataset's column storage
+    // as it came (same types, same values), and the model over it holds up
+    // to the model tester through open and close.
+    void rowsKeepTheBackendsValues_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("basket lines") << u"SELECT * FROM AKS_BASKET ORDER BY ID"_s;
+        QTest::newRow("products") << u"SELECT * FROM STOK ORDER BY ID"_s;
+        QTest::newRow("monthly balances") << u"SELECT * FROM CARI_AYLIK"_s;
+    }
+
+    void rowsKeepTheBackendsValues()
+    {
+        QFETCH(QString, statement);
+        const sql::ResultSet direct = m_dm->ByteData.execute(statement, {}).resultSets.constFirst();
+        data::Query &query = m_dm->General;
+        data::DatasetModel model(query);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        query.setSql(statement);
+        query.open();
+        QVERIFY(!direct.rows.isEmpty());
+        QCOMPARE(model.rowCount(), direct.rows.size());
+        QCOMPARE(model.columnCount(), direct.columns.size());
+        for (int row = 0; row < direct.rows.size(); ++row) {
+            for (int column = 0; column < direct.columns.size(); ++column) {
+                const QVariant expected = direct.rows[row].value(column);
+                const QVariant stored = model.index(row, column).data(Qt::EditRole);
+                const QString where = direct.columns[column].name + u':' + QString::number(row);
+                QCOMPARE(stored.metaType(), expected.metaType());
+                if (expected.metaType() == QMetaType::fromType<Decimal>())
+                    QCOMPARE(stored.value<Decimal>().toString(),
+                             expected.value<Decimal>().toString());
+                else
+                    QVERIFY2(stored == expected, qPrintable(where));
+            }
+        }
+        query.close();
+        QCOMPARE(model.rowCount(), 0);
     }
 
     void markedLinesOnly()

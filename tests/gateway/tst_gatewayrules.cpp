@@ -153,6 +153,15 @@ private Q_SLOTS:
             << statement(server(Id::LastOrderNumber), {value(u"PARAM"_s, u"B2B-1-%"_s)}) << true;
         QTest::newRow("every order number")
             << statement(server(Id::LastOrderNumber), {value(u"PARAM"_s, u"B2B-%"_s)}) << false;
+        const QString invoiceLines = server(Id::LinesOfInvoices, {2, {}, {}});
+        QTest::newRow("own invoices' lines")
+            << statement(invoiceLines, {value(u"BOLUM"_s, 12700), value(u"CARIID"_s, 1),
+                                        value(u"ID1"_s, 10), value(u"ID2"_s, 11)})
+            << true;
+        QTest::newRow("another's invoices' lines")
+            << statement(invoiceLines, {value(u"BOLUM"_s, 12700), value(u"CARIID"_s, 2),
+                                        value(u"ID1"_s, 20), value(u"ID2"_s, 21)})
+            << false;
 
         QTest::newRow("own search")
             << procedure(u"stoksearch"_s, {value(u"carigrupid"_s, 1), value(u"SFIELD"_s, u"x"_s)})

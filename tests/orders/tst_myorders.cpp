@@ -288,7 +288,7 @@ private Q_SLOTS:
         QStringList bands;
         for (const report::PlacedBand &band : document.pages[0].bands)
             bands.append(band.name);
-        QCOMPARE(bands, (QStringList{u"title"_s, u"pageHeader"_s, u"pageFooter"_s}));
+        QCOMPARE(bands, (QStringList{u"title"_s, u"orderCaptions"_s, u"pageFooter"_s}));
     }
 
     void screenShowsLinesUnderTheExpandedOrder()

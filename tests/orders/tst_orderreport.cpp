@@ -1,12 +1,16 @@
 // The order report as the dealer gets it: the PDF of a fixed order read back
 // through pdftotext and compared with the kept text, its page size and
-// count; the workbook read back cell by cell; a long order running over
-// pages; an empty order list; and files that cannot be written.
+// count; a long order running over pages with the line captions on each; a
+// long product name wrapped; an empty order list; the workbook read back
+// cell by cell, its column widths and a long order as one table; and files
+// that cannot be written.
 
 #include "orders/orderreport.h"
 #include "report/exporterror.h"
 #include "report/pdfexporter.h"
 #include "report/xlsxexporter.h"
+#include "tests/report/goldentext.h"
+#include "tests/report/workbookreader.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -15,7 +19,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
 
@@ -54,9 +57,14 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-QString pdfText(const QString &path)
+// The whole PDF's text, or one page's.
+QString pdfText(const QString &path, int page = 0)
 {
-    return run(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s});
+    QStringList arguments{u"-layout"_s, path, u"-"_s};
+    if (page > 0)
+        arguments =
+            QStringList{u"-f"_s, QString::number(page), u"-l"_s, QString::number(page)} + arguments;
+    return run(u"pdftotext"_s, arguments);
 }
 
 // "Pages:" and "Page size:" of pdfinfo.
@@ -68,49 +76,6 @@ QString pdfInfo(const QString &path, const QString &key)
     return line.match(info).captured(1).trimmed();
 }
 
-// The cells of the workbook's sheet: reference -> (type, value, style).
-struct Cell {
-    QString type; // "n" for numbers, "s" for shared strings
-    QString value;
-    int style = 0;
-};
-
-QString unzipped(const QString &workbook, const QString &member)
-{
-    return run(u"unzip"_s, {u"-p"_s, workbook, member});
-}
-
-QMap<QString, Cell> sheetCells(const QString &workbook, QStringList *pageBreakRows = nullptr)
-{
-    QStringList strings;
-    QXmlStreamReader shared(unzipped(workbook, u"xl/sharedStrings.xml"_s));
-    while (!shared.atEnd()) {
-        if (shared.readNext() == QXmlStreamReader::StartElement && shared.name() == u"t")
-            strings.append(shared.readElementText());
-    }
-    QMap<QString, Cell> cells;
-    QXmlStreamReader sheet(unzipped(workbook, u"xl/worksheets/sheet1.xml"_s));
-    QString reference;
-    while (!sheet.atEnd()) {
-        if (sheet.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (sheet.name() == u"c") {
-            reference = sheet.attributes().value(QStringLiteral("r")).toString();
-            cells[reference].type = sheet.attributes().value(QStringLiteral("t")).toString();
-            cells[reference].style = sheet.attributes().value(QStringLiteral("s")).toInt();
-            if (cells[reference].type.isEmpty())
-                cells[reference].type = u"n"_s;
-        } else if (sheet.name() == u"v") {
-            Cell &cell = cells[reference];
-            const QString value = sheet.readElementText();
-            cell.value = cell.type == u"s" ? strings.value(value.toInt()) : value;
-        } else if (sheet.name() == u"brk" && pageBreakRows) {
-            pageBreakRows->append(sheet.attributes().value(QStringLiteral("id")).toString());
-        }
-    }
-    return cells;
-}
-
 } // namespace
 
 class tst_OrderReport : public QObject {
@@ -119,7 +84,7 @@ class tst_OrderReport : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const QString &tool : {u"pdftotext"_s, u"pdfinfo"_s, u"unzip"_s}) {
+        for (const QString &tool : {u"pdftotext"_s, u"pdfinfo"_s}) {
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 QFAIL(qPrintable(tool + u" is missing: run scripts/setup.sh"_s));
         }
@@ -134,21 +99,13 @@ private Q_SLOTS:
         QVERIFY2(pdfInfo(path, u"Page size"_s).startsWith(u"595 x 842"_s),
                  qPrintable(pdfInfo(path, u"Page size"_s))); // A4 portrait
 
-        QFile golden(QFINDTESTDATA("golden/orderreport.txt"));
-        QVERIFY(golden.open(QIODevice::ReadOnly));
-        const QString expected = QString::fromUtf8(golden.readAll());
-        const QString actual = pdfText(path);
-        if (actual != expected) {
-            // Kept beside the test program, to look at or to take as the new text.
-            QFile failed(QCoreApplication::applicationDirPath() + u"/orderreport.actual.txt"_s);
-            QVERIFY(failed.open(QIODevice::WriteOnly));
-            failed.write(actual.toUtf8());
-            qWarning("report text differs; written to %s", qPrintable(failed.fileName()));
-        }
-        QCOMPARE(actual, expected);
+        B2B_COMPARE_KEPT(pdfText(path), u"orderreport.txt"_s);
     }
 
-    void longOrderRunsOverPagesWithHeaderAndFooterOnEach()
+    // Every page after the first carries the lines' captions above the
+    // lines that run onto it, and the footer; the order's captions and row
+    // stay with the order on the first page. Page 2 is kept as text.
+    void longOrderRunsOverPagesWithCaptionsAndFooterOnEach()
     {
         const QString path = m_dir.filePath(u"uzun.pdf"_s);
         const report::ReportDocument document =
@@ -163,13 +120,43 @@ private Q_SLOTS:
         int linesPrinted = 0;
         for (int page = 0; page < pages; ++page) {
             const QString &text = pageTexts[page];
-            QVERIFY2(text.contains(u"Sipariş No :"_s), qPrintable(u"page %1"_s.arg(page + 1)));
+            const QString where = u"page %1"_s.arg(page + 1);
+            QVERIFY2(text.contains(u"Ürün Adı :"_s), qPrintable(where));
+            QVERIFY2(text.indexOf(u"Ürün Adı :"_s) < text.indexOf(u"BALATASI"_s),
+                     qPrintable(where));
+            QCOMPARE(text.count(u"Sipariş No :"_s), page == 0 ? 1 : 0);
+            QCOMPARE(text.count(u"B2B-1-0042"_s), page == 0 ? 1 : 0);
             QVERIFY(text.contains(u"Page %1"_s.arg(page + 1)));
             QVERIFY(text.contains(u"15.12.2026 14:30:05"_s));
             QCOMPARE(text.count(u"Sipariş Raporu"_s), page == 0 ? 1 : 0);
             linesPrinted += text.count(QRegularExpression(u"(BALATASI|FİLTRESİ|AMORTİSÖR)"_s));
         }
         QCOMPARE(linesPrinted, 300);
+        B2B_COMPARE_KEPT(pdfText(path, 2), u"orderreport-page2.txt"_s);
+    }
+
+    // A product name longer than its place wraps onto more lines of its
+    // band instead of being cut; the amounts stay whole and on the right.
+    void longProductNameWraps()
+    {
+        ReportedOrder order = fixedOrder(1);
+        const QString name =
+            u"ÖN SAĞ AMORTİSÖR TAKIMI GAZLI YAĞLI KOMPLE ÇİFT TÜPLÜ HİDROLİK DESTEKLİ UZUN"_s;
+        order.lines.append(report::recordReader({{u"STOKADI"_s, name},
+                                                 {u"MIKTAR"_s, 2},
+                                                 {u"FIYAT"_s, 123456.78},
+                                                 {u"TUTAR"_s, 246913.56}}));
+        const QString path = m_dir.filePath(u"uzunad.pdf"_s);
+        const report::ReportDocument document = orders::buildOrderReport({order}, kPrinted);
+        report::writePdf(document, path);
+        const QString text = pdfText(path);
+        for (const QString &word : name.split(u' '))
+            QVERIFY2(text.contains(word), qPrintable(word));
+        QVERIFY(text.contains(u"123.456,78 TL"_s));
+        QVERIFY(text.contains(u"246.913,56 TL"_s));
+        const report::PlacedBand &line = document.pages[0].bands[5];
+        QCOMPARE(line.name, u"line"_s);
+        QVERIFY(line.rectMm.height() > 6);
     }
 
     void emptyOrderListGivesTitlesAndCaptionsOnly()
@@ -185,54 +172,79 @@ private Q_SLOTS:
         QVERIFY(!text.contains(u"TL"_s));
     }
 
-    void workbookKeepsNumbersFillsAndPageBreaks()
+    // The workbook is a table: the order's fields and its lines' fields in
+    // columns of their own under one row of headings, amounts and dates
+    // typed, the grey order row and the blue-grey line rows filled.
+    void workbookMatchesTheKeptCells()
     {
         const QString path = m_dir.filePath(u"siparis.xlsx"_s);
         report::writeXlsx(orders::buildOrderReport({fixedOrder()}, kPrinted), path);
-        const QMap<QString, Cell> cells = sheetCells(path);
-
-        // Rows: title, captions, order, line captions, three lines, footer.
-        QCOMPARE(cells.value(u"A1"_s).value, u"Sipariş Raporu"_s);
-        QCOMPARE(cells.value(u"A2"_s).value, u"Sipariş No :"_s);
-        QCOMPARE(cells.value(u"A3"_s).value, u"B2B-1-0042"_s);
-        QCOMPARE(cells.value(u"A3"_s).type, u"s"_s);
-
-        // The order's totals and the lines' amounts are numbers, not texts.
-        QStringList numbers;
-        for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
-            if (it->type == u"n" && !it->value.isEmpty())
-                numbers.append(it.key() + u'=' + it->value);
-        }
-        // Columns are the texts' distinct left edges: the order's amounts at
-        // 51.8, 88.5, 121.4 and 155.5 mm are D, F, H and J.
-        QVERIFY2(numbers.contains(u"D3=12.5"_s), qPrintable(numbers.join(u' ')));
-        QVERIFY2(numbers.contains(u"F3=1234.5"_s), qPrintable(numbers.join(u' ')));
-        QVERIFY2(numbers.contains(u"J3=1481.4"_s), qPrintable(numbers.join(u' ')));
-        QVERIFY2(numbers.filter(u"=902.25"_s).size() == 1, qPrintable(numbers.join(u' ')));
-        // The order date is a date (a serial number), the dealer sees 14.12.2026.
-        QVERIFY2(numbers.contains(u"C3=46370"_s), qPrintable(numbers.join(u' ')));
-
-        // The grey order band and the blue-grey line bands keep their fills.
-        const QString styles = unzipped(path, u"xl/styles.xml"_s);
-        QVERIFY(styles.contains(u"FFD3D3D3"_s));
-        QVERIFY(styles.contains(u"FFDCE6F0"_s));
-        QVERIFY(styles.contains(u"#,##0.00 &quot;TL&quot;"_s));
-        QVERIFY(cells.value(u"A3"_s).style != cells.value(u"A2"_s).style);
+        const testing::WorkbookReader workbook(path);
+        QVERIFY(workbook.isValid());
+        B2B_COMPARE_KEPT(workbook.text(), u"orderreport-workbook.txt"_s);
+        QVERIFY(!workbook.landscape());
+        QCOMPARE(workbook.fillOf(workbook.cell(u"A4"_s).style), u"FFD3D3D3"_s);
+        QCOMPARE(workbook.fillOf(workbook.cell(u"G5"_s).style), u"FFDCE6F0"_s);
+        QCOMPARE(workbook.borderOf(workbook.cell(u"A3"_s).style), u"medium"_s);
     }
 
-    void workbookBreaksPagesAsThePdf()
+    // Every column is wide enough for its heading and its longest amount or
+    // date, as the spreadsheet writes them: no "###" in place of a number.
+    void workbookColumnsFitTheirTexts()
+    {
+        const QString path = m_dir.filePath(u"genis.xlsx"_s);
+        ReportedOrder order = fixedOrder();
+        order.lines.append(
+            report::recordReader({{u"STOKADI"_s, u"ÖN SAĞ AMORTİSÖR TAKIMI GAZLI YAĞLI KOMPLE"_s},
+                                  {u"MIKTAR"_s, 1250},
+                                  {u"FIYAT"_s, 123456.78},
+                                  {u"TUTAR"_s, 154320975.5}}));
+        report::writeXlsx(orders::buildOrderReport({order}, kPrinted), path);
+        const testing::WorkbookReader workbook(path);
+        QVERIFY(workbook.isValid());
+        for (const testing::WorkbookCell &cell : workbook.cells()) {
+            // The title overflows into the empty cells beside it; texts do
+            // not turn into "###".
+            if (testing::WorkbookReader::rowOf(cell.reference) < 3
+                || (cell.type == u"text" && testing::WorkbookReader::rowOf(cell.reference) > 3))
+                continue;
+            // The spreadsheet shows 154,320,975.50 for the number.
+            const QString shown =
+                cell.type == u"number" && cell.numberFormat == u"#,##0.00"
+                    ? QLocale(QLocale::English).toString(cell.value.toDouble(), 'f', 2)
+                    : cell.value;
+            const double width =
+                workbook.columnWidth(testing::WorkbookReader::columnOf(cell.reference));
+            QVERIFY2(
+                width >= 0.8 * shown.size(),
+                qPrintable(u"%1 (%2) in %3 characters"_s.arg(cell.reference, shown).arg(width)));
+        }
+    }
+
+    // A long order is one table: every line a row, the headings once and
+    // printed atop every page, no page breaks of the PDF's, the order's row
+    // not repeated.
+    void longOrderIsOneTable()
     {
         const QString path = m_dir.filePath(u"uzun.xlsx"_s);
-        const report::ReportDocument document =
-            orders::buildOrderReport({fixedOrder(300)}, kPrinted);
-        report::writeXlsx(document, path);
-        QStringList breaks;
-        const QMap<QString, Cell> cells = sheetCells(path, &breaks);
-        QCOMPARE(breaks.size(), document.pages.size() - 1);
-        // Every page after the first starts with the column captions.
-        for (const QString &row : breaks)
-            QCOMPARE(cells.value(u"A"_s + QString::number(row.toInt() + 1)).value,
-                     u"Sipariş No :"_s);
+        report::writeXlsx(orders::buildOrderReport({fixedOrder(300)}, kPrinted), path);
+        const testing::WorkbookReader workbook(path);
+        QVERIFY(workbook.isValid());
+        int lines = 0;
+        int orders = 0;
+        int headings = 0;
+        for (const testing::WorkbookCell &cell : workbook.cells()) {
+            const QString column = testing::WorkbookReader::columnOf(cell.reference);
+            lines += column == u"G" && cell.value != u"Ürün Adı" ? 1 : 0;
+            orders += cell.value == u"B2B-1-0042" ? 1 : 0;
+            headings += cell.value == u"Sipariş No" ? 1 : 0;
+        }
+        QCOMPARE(lines, 300);
+        QCOMPARE(orders, 1);
+        QCOMPARE(headings, 1);
+        QCOMPARE(workbook.printTitleRows(), u"$3:$3"_s);
+        QCOMPARE(workbook.autoFilter(), u"A3:J304"_s);
+        QCOMPARE(workbook.fitToPages(), u"1x0"_s);
     }
 
     void unwritableFileIsReportedInTurkish_data()

@@ -1,6 +1,7 @@
 // The report builder's page layout on a small report: headers and footers
 // on every page, bands moving to the next page when they no longer fit,
-// page numbers, field formats and the print time.
+// alone or together, the headers of a group going on, page numbers, field
+// formats, the print time, and texts shrinking or wrapping to fit.
 
 #include "report/reportbuilder.h"
 
@@ -130,6 +131,111 @@ private Q_SLOTS:
         QVERIFY(!filled.hasNoText());
     }
 
+    // Bands added together move to the next page whole when they do not
+    // fit; the headers of a group going on come again under the page header.
+    void bandsTogetherAndContinuedHeaders()
+    {
+        ReportLayout layout = smallLayout();
+        layout.bands.append(
+            BandLayout{.name = u"group"_s,
+                       .kind = BandKind::GroupHeader,
+                       .heightMm = 10,
+                       .texts = {TextItem{.rectMm = QRectF(0, 0, 50, 10), .field = u"KOD"_s}}});
+        ReportBuilder builder(layout, kPrinted);
+        builder.addBand(u"title");
+        for (int number = 1; number <= 8; ++number)
+            builder.addBand(u"row", row(number));
+        // 20 mm are left on the first page: the group and two rows move on.
+        builder.addBandsTogether(
+            {{u"group"_s, row(100)}, {u"row"_s, row(101)}, {u"row"_s, row(102)}});
+        builder.setContinuedHeaders({{u"group"_s, row(100)}});
+        for (int number = 103; number <= 115; ++number)
+            builder.addBand(u"row", row(number));
+        builder.setContinuedHeaders({});
+        builder.addBand(u"row", row(999));
+        const ReportDocument document = builder.finish();
+
+        QCOMPARE(document.pages.size(), 3);
+        QCOMPARE(bandNames(document.pages[0]).count(u"row"_s), 8);
+        QCOMPARE(bandNames(document.pages[1]).mid(0, 4),
+                 (QStringList{u"header"_s, u"group"_s, u"row"_s, u"row"_s}));
+        QVERIFY(!document.pages[1].bands[1].repeated);
+        // Page 2 holds the group and ten rows; page 3 starts with the group again.
+        QCOMPARE(bandNames(document.pages[2]).mid(0, 3),
+                 (QStringList{u"header"_s, u"group"_s, u"row"_s}));
+        const PlacedBand &again = document.pages[2].bands[1];
+        QVERIFY(again.repeated);
+        QCOMPARE(again.texts[0].text, u"K-100"_s);
+        QCOMPARE(again.rectMm.top(), 8.0);
+        // The last row, added after the group ended, gets no group above it.
+        QCOMPARE(document.pages[2].bands[document.pages[2].bands.size() - 2].texts[0].text,
+                 u"K-999"_s);
+    }
+
+    // The page header and the footer read their fields from the page's record.
+    void pageRecordFillsTheHeader()
+    {
+        ReportLayout layout = smallLayout();
+        layout.bands[1].texts.append(TextItem{.rectMm = QRectF(50, 0, 50, 8), .field = u"KOD"_s});
+        ReportBuilder builder(layout, kPrinted);
+        builder.setPageRecord(row(7));
+        builder.addBand(u"row", row(1));
+        const ReportDocument document = builder.finish();
+        QCOMPARE(document.pages[0].bands[0].texts[1].text, u"K-7"_s);
+    }
+
+    // A text wider than its place shrinks down to the smallest size, or
+    // wraps and makes its band taller, frames, fills and rules that reach
+    // the band's bottom with it.
+    void textsShrinkOrWrapToFit_data()
+    {
+        QTest::addColumn<int>("fit");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("smaller");
+        QTest::addColumn<bool>("wraps");
+        const QString longName = u"ÖN SAĞ AMORTİSÖR TAKIMI GAZLI YAĞLI KOMPLE ÇİFT TÜPLÜ"_s;
+        QTest::newRow("fits") << int(TextFit::Wrap) << u"FREN"_s << false << false;
+        QTest::newRow("shrinks a little")
+            << int(TextFit::Shrink) << u"AMORTİSÖR TAKIMI"_s << true << false;
+        QTest::newRow("shrinks, then wraps") << int(TextFit::Shrink) << longName << true << true;
+        QTest::newRow("wraps") << int(TextFit::Wrap) << longName << false << true;
+        QTest::newRow("as placed") << int(TextFit::AsPlaced) << longName << false << false;
+    }
+    void textsShrinkOrWrapToFit()
+    {
+        QFETCH(int, fit);
+        QFETCH(QString, value);
+        QFETCH(bool, smaller);
+        QFETCH(bool, wraps);
+        const ReportLayout layout{
+            .bands = {
+                BandLayout{.name = u"row"_s,
+                           .heightMm = 6,
+                           .frame = Frame{.sides = Frame::All},
+                           .texts = {TextItem{.rectMm = QRectF(0, 0, 30, 6),
+                                              .field = u"AD"_s,
+                                              .font = ReportFont{.pointSize = 9},
+                                              .fit = TextFit(fit)},
+                                     TextItem{.rectMm = QRectF(30, 0, 20, 3), .text = u"üst"_s}},
+                           .rules = {Rule{.lineMm = QLineF(30, 0, 30, 6)}}}}};
+        ReportBuilder builder(layout, kPrinted);
+        builder.addBand(u"row", [&value](QStringView) { return QVariant(value); });
+        builder.addBand(u"row", [&value](QStringView) { return QVariant(value); });
+        const ReportDocument document = builder.finish();
+        const PlacedBand &band = document.pages[0].bands[0];
+        const PlacedText &text = band.texts[0];
+        QCOMPARE(text.text, value);
+        QCOMPARE(text.font.pointSize < 9, smaller);
+        QVERIFY(text.font.pointSize >= kSmallestPointSize);
+        QCOMPARE(text.wraps, wraps);
+        QCOMPARE(band.rectMm.height() > 6, wraps);
+        QCOMPARE(text.rectMm.height(), band.rectMm.height());
+        QCOMPARE(band.rules[0].lineMm.length(), band.rectMm.height());
+        QCOMPARE(band.texts[1].rectMm.height(), 3.0); // the upper half stays as it was
+        // The next band starts under the grown one.
+        QCOMPARE(document.pages[0].bands[1].rectMm.top(), band.rectMm.bottom());
+    }
+
     void unknownBandIsAnError()
     {
         const ReportLayout layout = smallLayout();
@@ -154,5 +260,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ReportBuilder)
+QTEST_MAIN(tst_ReportBuilder)
 #include "tst_reportbuilder.moc"

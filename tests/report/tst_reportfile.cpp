@@ -27,14 +27,17 @@ ReportLayout listLayout()
     ReportLayout layout;
     layout.title = u"Deneme"_s;
     layout.bands = {
-        BandLayout{.name = u"row"_s,
-                   .kind = BandKind::Detail,
-                   .heightMm = 6,
-                   .texts = {TextItem{.rectMm = QRectF(0, 0, 40, 6), .field = u"KOD"_s},
-                             TextItem{.rectMm = QRectF(40, 0, 40, 6),
-                                      .field = u"TUTAR"_s,
-                                      .format = ValueFormat::Money}}},
+        BandLayout{
+            .name = u"row"_s,
+            .kind = BandKind::Detail,
+            .heightMm = 6,
+            .texts = {TextItem{.rectMm = QRectF(0, 0, 40, 6), .field = u"KOD"_s, .column = 0},
+                      TextItem{.rectMm = QRectF(40, 0, 40, 6),
+                               .field = u"TUTAR"_s,
+                               .format = ValueFormat::Money,
+                               .column = 1}}},
     };
+    layout.workbook = {u"Deneme"_s, {u"Kod"_s, u"Tutar"_s}};
     return layout;
 }
 

@@ -209,9 +209,9 @@ private Q_SLOTS:
         QVERIFY(popup);
         QCOMPARE(popup->entries(),
                  (QStringList{u"Hepsi"_s, u"Özel..."_s, u"(Boş olanlar)"_s, u"(Boş olmayanlar)"_s,
-                              u"BOSCH"_s, u"MANN"_s, u"VALEO"_s}));
+                              u"Filtre hazırlayıcı"_s, u"BOSCH"_s, u"MANN"_s, u"VALEO"_s}));
         verifyNoEnglish(popup->entries());
-        popup->choose(4);
+        popup->choose(5);
         QCOMPARE(f.shownCodes(), (QStringList{u"A100"_s, u"B300"_s}));
         QCOMPARE(f.grid.filterText(), u"[Marka] eşit 'BOSCH'"_s);
         QCOMPARE(f.grid.filterBar()->filterText(), f.grid.filterText());
@@ -219,9 +219,9 @@ private Q_SLOTS:
 
         // The values of a number column are its formatted values, in number order.
         FilterPopup *prices = f.openPopup(Fiyat);
-        QCOMPARE(prices->entries().mid(4),
+        QCOMPARE(prices->entries().mid(5),
                  (QStringList{u"0,75"_s, u"5,00"_s, u"10,50"_s, u"20,25"_s, u"100,00"_s}));
-        prices->choose(4 + 4);
+        prices->choose(5 + 4);
         QCOMPARE(f.shownCodes(), QStringList{u"B300"_s});
 
         f.openPopup(Marka)->choose(0); // "Hepsi"
@@ -329,7 +329,7 @@ private Q_SLOTS:
     void filtersOfTwoColumnsCombine()
     {
         Fixture f;
-        f.openPopup(Marka)->choose(4); // BOSCH
+        f.openPopup(Marka)->choose(5); // BOSCH
         f.grid.setColumnFilter(
             Fiyat, ColumnFilter::custom(FilterCondition(FilterOperator::Greater, u"50"_s)));
         QCOMPARE(f.shownCodes(), QStringList{u"B300"_s});
@@ -338,7 +338,10 @@ private Q_SLOTS:
         f.grid.filterBar()->clearButton()->click();
         QCOMPARE(f.grid.rowCount(), 5);
         QCOMPARE(f.grid.currentSourceRow(), 2); // still the dealer's row
-        QVERIFY(f.grid.filterBar()->isHidden());
+        // The filter box stays and says the filter is gone.
+        QVERIFY(!f.grid.filterBar()->isHidden());
+        QVERIFY(f.grid.filterBar()->findChild<QLabel *>()->text() == u"<Filtre boş>"_s);
+        QVERIFY(!f.grid.filterBar()->clearButton()->isEnabled());
         QCOMPARE(f.grid.filterText(), QString());
     }
 
@@ -391,7 +394,7 @@ private Q_SLOTS:
         QCOMPARE(f.grid.summaryText(Fiyat), u"Toplam Tutar : 136,50 TL"_s);
         QCOMPARE(f.grid.summaryText(Adi), QString());
 
-        f.openPopup(Marka)->choose(4); // BOSCH
+        f.openPopup(Marka)->choose(5); // BOSCH
         QCOMPARE(f.grid.summaryText(Kod), u"2"_s);
         QCOMPARE(f.grid.summaryText(Fiyat), u"Toplam Tutar : 110,50 TL"_s);
 

@@ -7,6 +7,7 @@
 #include "widgets/customizationdialog.h"
 #include "widgets/datagrid.h"
 #include "widgets/filterbar.h"
+#include "widgets/filterbuilderdialog.h"
 #include "widgets/filterpopup.h"
 #include "widgets/gridview.h"
 
@@ -36,7 +37,10 @@ enum class Place {
     CustomFilterDialogBetween,  // a condition with two values
     CustomisationMenu,
     CustomisationDialog,
-    FilterBar, // the filter in force as `filter` says, and the clear button
+    FilterBar,              // the filter in force as `filter` says, and the clear button
+    FilterBarCleared,       // after the filter in force was cleared
+    FilterBuilder,          // as opened on a grid without a builder filter
+    FilterBuilderCondition, // with a condition and a group added
 };
 
 enum class Filter { None, Value, Blanks, NonBlanks, Between, TwoConditionsWithOr, TwoColumns };
@@ -133,6 +137,8 @@ QStringList textsOf(QWidget *window)
         for (int i = 0; i < box->count(); ++i)
             texts.append(box->itemText(i));
     }
+    for (QLineEdit *edit : window->findChildren<QLineEdit *>())
+        texts.append(edit->placeholderText());
     for (QListView *list : window->findChildren<QListView *>()) {
         for (int row = 0; row < list->model()->rowCount(); ++row)
             texts.append(list->model()->index(row, 0).data().toString());
@@ -187,6 +193,19 @@ QStringList textsShown(Grid &g, Place place)
         return textsOf(g.shown<CustomizationDialog>());
     case Place::FilterBar:
         return g.grid.filterBar()->isHidden() ? QStringList{} : textsOf(g.grid.filterBar());
+    case Place::FilterBarCleared:
+        g.grid.filterBar()->clearButton()->click();
+        return g.grid.filterBar()->isHidden() ? QStringList{} : textsOf(g.grid.filterBar());
+    case Place::FilterBuilder:
+        g.grid.showFilterBuilder();
+        return textsOf(g.shown<FilterBuilderDialog>());
+    case Place::FilterBuilderCondition: {
+        g.grid.showFilterBuilder();
+        auto *dialog = g.shown<FilterBuilderDialog>();
+        dialog->addGroup();
+        dialog->addCondition();
+        return textsOf(dialog);
+    }
     }
     return {};
 }
@@ -270,6 +289,51 @@ private Q_SLOTS:
         row("filter bar: columns joined", Place::FilterBar,
             u"[Marka] boşluk değil VE [Fiyat] büyük veya eşit '10'"_s, Filter::TwoColumns);
         row("filter bar: clear button", Place::FilterBar, u"Hepsini temizle"_s, Filter::Value);
+        row("filter bar: builder button", Place::FilterBar, u"Filtre"_s, Filter::Value);
+        row("filter bar: cleared", Place::FilterBarCleared, u"<Filtre boş>"_s, Filter::Value);
+
+        row("drop-down: filter builder", Place::FilterDropDown, u"Filtre hazırlayıcı"_s);
+        row("filter builder: title", Place::FilterBuilder, u"Filtre hazırlayıcı"_s);
+        row("filter builder: hint", Place::FilterBuilder, u"yeni koşul eklemek için tuşa basın"_s);
+        row("filter builder: root", Place::FilterBuilder, u"<kök>"_s);
+        row("filter builder: applies to", Place::FilterBuilder, u"aşağıdaki koşulları uygulayın"_s);
+        const std::pair<const char *, QString> builderTexts[] = {
+            {"filter builder: and", u"VE"_s},
+            {"filter builder: or", u"VEYA"_s},
+            {"filter builder: not and", u"VE DEĞİL"_s},
+            {"filter builder: not or", u"VEYA DEĞİL"_s},
+            {"filter builder: add condition", u"&Koşul ekle"_s},
+            {"filter builder: add group", u"&Grup ekle"_s},
+            {"filter builder: remove row", u"&Satır kaldır"_s},
+            {"filter builder: open", u"&Aç..."_s},
+            {"filter builder: save as", u"&Farklı kaydet"_s},
+            {"filter builder: ok", u"Tamam"_s},
+            {"filter builder: cancel", u"İptal"_s},
+            {"filter builder: apply", u"&Uygula"_s},
+        };
+        for (const auto &[name, text] : builderTexts)
+            row(name, Place::FilterBuilder, text);
+        const std::pair<const char *, QString> builderConditionTexts[] = {
+            {"builder operator: in", u"içinde olan"_s},
+            {"builder operator: not in", u"içinde olmayan"_s},
+            {"builder operator: yesterday", u"dün"_s},
+            {"builder operator: today", u"bugün"_s},
+            {"builder operator: tomorrow", u"yarın"_s},
+            {"builder operator: last week", u"geçen hafta"_s},
+            {"builder operator: last month", u"geçen ay"_s},
+            {"builder operator: last year", u"geçen sene"_s},
+            {"builder operator: this week", u"bu hafta"_s},
+            {"builder operator: this month", u"bu ay"_s},
+            {"builder operator: this year", u"bu sene"_s},
+            {"builder operator: next week", u"gelecek hafta"_s},
+            {"builder operator: next month", u"gelecek ay"_s},
+            {"builder operator: next year", u"gelecek sene"_s},
+            {"builder operator: between", u"arasında"_s},
+            {"builder condition: empty value", u"<boş>"_s},
+            {"builder condition: field caption", u"Marka"_s},
+        };
+        for (const auto &[name, text] : builderConditionTexts)
+            row(name, Place::FilterBuilderCondition, text);
     }
 
     void textShown()

@@ -43,7 +43,7 @@ QString lines(int count)
 
 // Runs `inspect` on the message box the next call opens, then closes it
 // with `button` (its caption).
-void whenTheBoxOpens(std::function<void(QMessageBox &)> inspect, const QString &button)
+void whenTheBoxOpens(const std::function<void(QMessageBox &)> &inspect, const QString &button)
 {
     auto *poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, inspect, button] {

@@ -3,6 +3,7 @@
 // Builds a demo ERP database file for the embedded backend and tells how to
 // log in to it.
 
+#include "core/version.h"
 #include "data/demo/demodatabase.h"
 #include "data/sql/databaseerror.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("b2b-demo-db"));
+    QGuiApplication::setApplicationVersion(QString::fromLatin1(b2b::kProgramVersionText));
 
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -39,6 +41,7 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(
         QStringLiteral("Gömülü arka uç için demo ERP veritabanı dosyası oluşturur."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("DOSYA"),
                                  QStringLiteral("Oluşturulacak veritabanı dosyasının yolu."));
     const QCommandLineOption productsOption(
@@ -75,7 +78,7 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
-    const QString path = positional.front();
+    const QString &path = positional.front();
     const auto existing = parser.isSet(forceOption) ? b2b::demo::ExistingFile::Replace
                                                     : b2b::demo::ExistingFile::Refuse;
 

@@ -61,7 +61,8 @@ int main(int argc, char *argv[])
         u"MODE"_s);
     const QCommandLineOption handshakeFault(
         u"handshake-fault"_s,
-        u"stall: never answer the TLS handshake; garbage: answer it with bytes that are not TLS."_s,
+        u"stall: never answer the TLS handshake; garbage: answer it with bytes that are not TLS; "
+        "downgrade: answer a client asking for encryption \"off\" and encrypt its login alone."_s,
         u"FAULT"_s);
     parser.addOptions({port, database, user, password, latency, log, fail, drop, loseAnswer,
                        certificate, key, encrypt, handshakeFault});
@@ -129,8 +130,11 @@ int main(int argc, char *argv[])
         config.tls.fault = HandshakeFault::Stall;
     else if (faultName == u"garbage")
         config.tls.fault = HandshakeFault::Garbage;
+    else if (faultName == u"downgrade")
+        config.tls.fault = HandshakeFault::Downgrade;
     else if (!faultName.isEmpty())
-        return usageError(u"--handshake-fault takes stall or garbage, not "_s + faultName);
+        return usageError(u"--handshake-fault takes stall, garbage or downgrade, not "_s
+                          + faultName);
 
     Server server(config);
     try {

@@ -30,6 +30,9 @@ enum class HandshakeFault {
     None,
     Stall,   // the client's handshake is read and never answered
     Garbage, // the client's first handshake packet is answered with bytes that are not TLS
+    // A man in the middle's downgrade: a client asking for encryption hears
+    // "off" and gets its LOGIN7 alone encrypted, the rest of the session plain.
+    Downgrade,
 };
 
 struct TlsConfig {

@@ -269,7 +269,9 @@ Session::Reply Session::failedRequest(const Message &message, QJsonObject &entry
 Session::Reply Session::handlePrelogin(const Message &message, QJsonObject &entry)
 {
     const PreloginRequest request = parsePrelogin(message.payload);
-    const quint8 answer = encryptionAnswer(m_context.config.tls.offer, request.encryption);
+    quint8 answer = encryptionAnswer(m_context.config.tls.offer, request.encryption);
+    if (answer == encryption::on && m_context.config.tls.fault == HandshakeFault::Downgrade)
+        answer = encryption::off;
     entry.insert(u"encryption"_s, request.encryption);
     entry.insert(u"answer"_s, encryptionName(answer));
     m_state = State::Login;

@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: b2b-test-certs FOLDER\n");
         return 2;
     }
-    const QString folder = arguments[1];
+    const QString &folder = arguments[1];
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "b2b-test-certs: cannot create %s\n", qPrintable(folder));
         return 1;

@@ -217,7 +217,7 @@ QString TestCertificates::key(const QString &name) const
 
 TestCertificates writeTestCertificates(const QString &folder, bool everything)
 {
-    const TestCertificates files{folder};
+    TestCertificates files{folder};
     const QStringList localNames{QStringLiteral("localhost")};
     const QStringList localAddresses{QStringLiteral("127.0.0.1")};
     const Authority authority(QStringLiteral("B2B Test CA"));

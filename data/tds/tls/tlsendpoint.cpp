@@ -138,10 +138,16 @@ QByteArray Endpoint::read(bool *closed)
     }
 }
 
+void Endpoint::close()
+{
+    // Writing the alert never waits: the push function only collects it.
+    gnutls_bye(m_session, GNUTLS_SHUT_WR);
+}
+
 QString Endpoint::description() const
 {
     char *text = gnutls_session_get_desc(m_session);
-    const QString description = QString::fromUtf8(text ? text : "");
+    QString description = QString::fromUtf8(text ? text : "");
     gnutls_free(text);
     return description;
 }

@@ -71,6 +71,8 @@ public:
     // for more. Throws TlsError for a record that does not decrypt; `closed`
     // is set when the peer ended the session.
     QByteArray read(bool *closed = nullptr);
+    // Ends the session with the close alert (into takeOutput()).
+    void close();
     // Bytes fed but not yet taken by the session (what followed the handshake).
     QByteArray takeUnread() { return std::exchange(m_input, {}); }
 

@@ -190,8 +190,9 @@ struct StatementCall {
     QString rowCurrency = u"TL"_s;     // @DK2
 };
 
-// Opens the statement the way the screen does: the start date in @T1 and
-// @TT1, the end date in @T2 and @TT2, code and title twice.
+// Opens the statement with the start date in @T1 and @TT1 and the end date
+// in @T2 and @TT2 (the screen passes the start in @T2; these cases show the
+// procedure's sum before @T2 on a later date), code and title twice.
 void openStatement(data::StoredProc &statement, const StatementCall &call)
 {
     statement.close();
@@ -285,7 +286,7 @@ private:
     {
         static QTemporaryDir dir;
         static const QString file = [] {
-            const QString name = dir.filePath(u"demo.sqlite"_s);
+            QString name = dir.filePath(u"demo.sqlite"_s);
             demo::SeedOptions options;
             options.products = 60;
             options.picturedProducts = 0;

@@ -67,6 +67,30 @@ private Q_SLOTS:
         QTEST(Decimal::fromString(value).rescaled(scale).toString(), "expected");
     }
 
+    // Whole units of the last place are the same value: the rounding
+    // matches rescaled(), and the units read back as that Decimal.
+    void unitsAtScale_data() { rescale_data(); }
+
+    void unitsAtScale()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, scale);
+        const std::optional<qint64> units = Decimal::fromString(value).unitsAt(scale);
+        QVERIFY(units.has_value());
+        QTEST(Decimal::fromUnits(*units, scale).toString(), "expected");
+    }
+
+    void unitsPastSixtyFourBits()
+    {
+        QCOMPARE(Decimal::fromString(u"9223372036854.775807").unitsAt(6),
+                 std::optional<qint64>(std::numeric_limits<qint64>::max()));
+        QCOMPARE(Decimal::fromString(u"9223372036854.775808").unitsAt(6), std::nullopt);
+        QCOMPARE(Decimal::fromString(u"-12.5").unitsAt(30), std::nullopt);
+        QCOMPARE(Decimal().unitsAt(2), std::nullopt);
+        QCOMPARE(Decimal::fromUnits(std::numeric_limits<qint64>::min(), 2).toString(),
+                 u"-92233720368547758.08"_s);
+    }
+
     void fromDouble_data()
     {
         QTest::addColumn<double>("value");

@@ -8,6 +8,8 @@ using namespace Qt::StringLiterals;
 
 using namespace b2b;
 
+Q_DECLARE_METATYPE(b2b::sql::EncryptionOptions::Mode)
+
 namespace {
 
 const QString connectFailurePrefix = QStringLiteral("Veritabanı sunucusuna bağlanılamadı: ");
@@ -43,14 +45,30 @@ class TestTdsBackend : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // db-lib connects by itself without encryption; an encrypted session's
+    // relay connects first and names the cause in the same words, with the
+    // system's own after them.
+    void connectingToClosedPortFails_data()
+    {
+        QTest::addColumn<sql::EncryptionOptions::Mode>("mode");
+        QTest::addColumn<QString>("original");
+        QTest::newRow("db-lib") << sql::EncryptionOptions::Mode::Off << u"Unable to connect: "_s;
+        QTest::newRow("relay") << sql::EncryptionOptions::Mode::Mandatory
+                               << u"Connection refused"_s;
+    }
+
     void connectingToClosedPortFails()
     {
+        QFETCH(sql::EncryptionOptions::Mode, mode);
+        QFETCH(QString, original);
         const quint16 port = closedLocalPort();
         QVERIFY(port != 0);
         const sql::ConnectionProfile profile{QStringLiteral("127.0.0.1,%1").arg(port),
                                              QStringLiteral("ERP"), QStringLiteral("sa"),
                                              QStringLiteral("gizli")};
-        tds::TdsBackend backend(profile, quickOptions());
+        sql::BackendOptions options = quickOptions();
+        options.encryption.mode = mode;
+        tds::TdsBackend backend(profile, options);
 
         try {
             backend.open();
@@ -62,7 +80,7 @@ private Q_SLOTS:
                          + u"Sunucu bağlantıyı kabul etmedi; sunucu çalışmıyor ya da adresi "
                            "yanlış olabilir. ("_s),
                      qPrintable(error.message()));
-            QVERIFY2(error.message().contains(u"yanlış olabilir. (Unable to connect: "_s)
+            QVERIFY2(error.message().contains(u"yanlış olabilir. ("_s + original)
                          && error.message().endsWith(u')'),
                      qPrintable(error.message()));
             QVERIFY2(!error.message().contains(QStringLiteral("gizli")), "password shown");

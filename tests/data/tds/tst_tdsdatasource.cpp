@@ -4,8 +4,7 @@
 #include <QTest>
 
 using b2b::tds::DataSource;
-
-Q_DECLARE_METATYPE(b2b::sql::EncryptionOptions)
+using b2b::tds::LibraryConfig;
 
 class TestTdsDataSource : public QObject {
     Q_OBJECT
@@ -70,62 +69,51 @@ private Q_SLOTS:
         QTEST(source->port, "port");
     }
 
-    // The section of our own freetds.conf that db-lib reads for a server:
-    // where it is (a port wins over an instance), and how its certificate
-    // is checked.
+    // The section of our own freetds.conf that db-lib reads for a server
+    // it reaches itself (a port wins over an instance), and the one for a
+    // session carried by a relay: loopback, the port given with the name.
     void librarySection_data()
     {
-        using Mode = b2b::sql::EncryptionOptions::Mode;
         QTest::addColumn<QString>("text");
-        QTest::addColumn<b2b::sql::EncryptionOptions>("options");
+        QTest::addColumn<bool>("relayed");
         QTest::addColumn<QString>("section");
 
-        b2b::sql::EncryptionOptions off;
-        off.mode = Mode::Off;
-        QTest::newRow("off, port")
-            << "127.0.0.1,14330" << off
-            << "[S]\n\thost = 127.0.0.1\n\tport = 14330\n\tencryption = off\n"
-               "\tcheck certificate hostname = no\n";
-        QTest::newRow("mandatory, instance, system store")
-            << R"(erp.example.com\ERP)" << b2b::sql::EncryptionOptions{}
-            << "[S]\n\thost = erp.example.com\n\tinstance = ERP\n\tencryption = require\n"
-               "\tca file = TRUST\n\tcheck certificate hostname = yes\n";
-        b2b::sql::EncryptionOptions optional;
-        optional.mode = Mode::Optional;
-        optional.hostNameInCertificate = QStringLiteral("ERP.example.com");
-        QTest::newRow("optional, instance and port: the port decides")
-            << R"(erp.example.com\ERP,1500)" << optional
-            << "[S]\n\thost = erp.example.com\n\tport = 1500\n\tencryption = request\n"
-               "\tca file = TRUST\n\tcheck certificate hostname = yes\n";
-        b2b::sql::EncryptionOptions trusting;
-        trusting.trustServerCertificate = true;
-        QTest::newRow("trusting any certificate: nothing for db-lib to check")
-            << "sunucu,1433" << trusting
-            << "[S]\n\thost = sunucu\n\tport = 1433\n\tencryption = require\n"
-               "\tcheck certificate hostname = no\n";
-        b2b::sql::EncryptionOptions pinned;
-        pinned.serverCertificate = QStringLiteral("/etc/erp.pem");
-        QTest::newRow("pinned: the certificate as the only authority, no name check")
-            << "sunucu,1433" << pinned
-            << "[S]\n\thost = sunucu\n\tport = 1433\n\tencryption = require\n"
-               "\tca file = TRUST\n\tcheck certificate hostname = no\n";
-        b2b::sql::EncryptionOptions named;
-        named.hostNameInCertificate = QStringLiteral("erp.internal");
-        QTest::newRow("another name: checked by the client's own look")
-            << "10.0.0.5,1433" << named
-            << "[S]\n\thost = 10.0.0.5\n\tport = 1433\n\tencryption = require\n"
-               "\tca file = TRUST\n\tcheck certificate hostname = no\n";
+        QTest::newRow("port") << "127.0.0.1,14330" << false
+                              << "[S]\n\thost = 127.0.0.1\n\tport = 14330\n\tencryption = off\n";
+        QTest::newRow("instance")
+            << R"(erp.example.com\ERP)" << false
+            << "[S]\n\thost = erp.example.com\n\tinstance = ERP\n\tencryption = off\n";
+        QTest::newRow("instance and port: the port decides")
+            << R"(erp.example.com\ERP,1500)" << false
+            << "[S]\n\thost = erp.example.com\n\tport = 1500\n\tencryption = off\n";
+        QTest::newRow("relayed") << R"(erp.example.com\ERP)" << true
+                                 << "[S]\n\thost = 127.0.0.1\n\tencryption = off\n";
     }
 
     void librarySection()
     {
         QFETCH(QString, text);
-        QFETCH(b2b::sql::EncryptionOptions, options);
+        QFETCH(bool, relayed);
         const std::optional<DataSource> source = DataSource::parse(text);
         QVERIFY(source);
-        QTEST(b2b::tds::LibraryConfig::sectionOf(*source, options, QStringLiteral("TRUST"))
+        QTEST((relayed ? LibraryConfig::relaySection() : LibraryConfig::directSection(*source))
                   .format(QStringLiteral("S")),
               "section");
+    }
+
+    // db-lib takes the port from after the last ':' of the name it is
+    // handed and reads the section named before it, which keeps the
+    // server's address for the LOGIN7; one address has one relay section
+    // and one of its own, whatever the relay's port.
+    void relayedServerName()
+    {
+        const std::optional<DataSource> source = DataSource::parse(u"erp.relay.test,1500");
+        QVERIFY(source);
+        QCOMPARE(LibraryConfig::relayedServerFor(*source, 40001),
+                 QStringLiteral("erp.relay.test:1500:40001"));
+        QCOMPARE(LibraryConfig::relayedServerFor(*source, 40002),
+                 QStringLiteral("erp.relay.test:1500:40002"));
+        QCOMPARE(LibraryConfig::serverFor(*source), QStringLiteral("erp.relay.test:1500~2"));
     }
 };
 

@@ -77,7 +77,22 @@ private Q_SLOTS:
 
     void init() { m_logPath = m_dir.filePath(u"requests-%1.log"_s.arg(++m_logNumber)); }
 
-    void cleanup() { m_server.reset(); }
+    // Every case's session travelled as the run says: in the encrypted run
+    // every request from the LOGIN7 on arrived inside TLS, in the plain run none.
+    void cleanup()
+    {
+        const bool ownServer = m_server != nullptr;
+        m_server.reset();
+        if (!ownServer || QTest::currentTestFailed())
+            return;
+        for (const QJsonObject &entry : readLog(m_logPath)) {
+            const QString kind = entry.value(u"kind").toString();
+            if (kind == u"prelogin" || kind == u"tls" || kind == u"closed")
+                continue;
+            QVERIFY2(entry.value(u"encrypted").toBool() == testing::SimulatorTls::enabled(),
+                     qPrintable(kind));
+        }
+    }
 
     void statementWithNamedParameters()
     {

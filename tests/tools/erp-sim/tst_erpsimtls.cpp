@@ -7,7 +7,7 @@
 #include "data/demo/demoseed.h"
 #include "data/sql/databaseerror.h"
 #include "data/sql/decimal.h"
-#include "data/tds/servertlscheck.h"
+#include "data/tds/certificatecheck.h"
 #include "data/tds/tdsbackend.h"
 #include "tools/erp-sim/server.h"
 #include "tools/testpki/testpki.h"
@@ -131,32 +131,46 @@ private Q_SLOTS:
         QTest::addColumn<sql::EncryptionOptions>("encryption");
         QTest::addColumn<bool>("loginEncrypted");
         QTest::addColumn<bool>("sessionEncrypted");
+        QTest::addColumn<erpsim::HandshakeFault>("fault");
 
-        QTest::newRow("authority of the settings")
-            << "server" << Offer::Available << verified() << true << true;
-        QTest::newRow("server forcing encryption")
-            << "server" << Offer::Forced << verified() << true << true;
+        QTest::newRow("authority of the settings") << "server" << Offer::Available << verified()
+                                                   << true << true << erpsim::HandshakeFault::None;
+        QTest::newRow("server forcing encryption") << "server" << Offer::Forced << verified()
+                                                   << true << true << erpsim::HandshakeFault::None;
         sql::EncryptionOptions trusting = mandatory();
         trusting.trustServerCertificate = true;
         QTest::newRow("self-signed, TrustServerCertificate")
-            << "selfsigned" << Offer::Available << trusting << true << true;
+            << "selfsigned" << Offer::Available << trusting << true << true
+            << erpsim::HandshakeFault::None;
         QTest::newRow("self-signed, pinned")
-            << "selfsigned" << Offer::Available << pinned(u"selfsigned"_s) << true << true;
+            << "selfsigned" << Offer::Available << pinned(u"selfsigned"_s) << true << true
+            << erpsim::HandshakeFault::None;
         QTest::newRow("authority's certificate, pinned")
-            << "server" << Offer::Available << pinned(u"server"_s) << true << true;
+            << "server" << Offer::Available << pinned(u"server"_s) << true << true
+            << erpsim::HandshakeFault::None;
         sql::EncryptionOptions named = verified();
         named.hostNameInCertificate = u"erp.elsewhere.test"_s;
-        QTest::newRow("HostNameInCertificate")
-            << "wronghost" << Offer::Available << named << true << true;
-        QTest::newRow("optional, server with a certificate: the login")
-            << "server" << Offer::Available << optional() << true << false;
+        QTest::newRow("HostNameInCertificate") << "wronghost" << Offer::Available << named << true
+                                               << true << erpsim::HandshakeFault::None;
+        // The client asks for encryption whatever the mode: a server that
+        // can encrypt does so for the whole session.
+        QTest::newRow("optional, server with a certificate")
+            << "server" << Offer::Available << optional() << true << true
+            << erpsim::HandshakeFault::None;
+        // Optional settings take what the server offers, even the login alone.
+        QTest::newRow("optional, server encrypting the login alone")
+            << "server" << Offer::Available << optional() << true << false
+            << erpsim::HandshakeFault::Downgrade;
         QTest::newRow("optional, server forcing encryption")
-            << "server" << Offer::Forced << optional() << true << true;
+            << "server" << Offer::Forced << optional() << true << true
+            << erpsim::HandshakeFault::None;
         QTest::newRow("optional, plain server")
-            << "" << Offer::None << optional() << false << false;
-        QTest::newRow("off, plain server") << "" << Offer::None << off() << false << false;
+            << "" << Offer::None << optional() << false << false << erpsim::HandshakeFault::None;
+        QTest::newRow("off, plain server")
+            << "" << Offer::None << off() << false << false << erpsim::HandshakeFault::None;
         QTest::newRow("off, server with a certificate")
-            << "server" << Offer::Available << off() << false << false;
+            << "server" << Offer::Available << off() << false << false
+            << erpsim::HandshakeFault::None;
     }
 
     void accepted()
@@ -166,8 +180,9 @@ private Q_SLOTS:
         QFETCH(sql::EncryptionOptions, encryption);
         QFETCH(bool, loginEncrypted);
         QFETCH(bool, sessionEncrypted);
+        QFETCH(erpsim::HandshakeFault, fault);
 
-        startServer(certificate, offer);
+        startServer(certificate, offer, fault);
         tds::TdsBackend db(profile(), options(encryption));
         db.open();
         QCOMPARE(db.execute(u"SELECT COUNT(*) AS N FROM CARI"_s, {})
@@ -197,35 +212,48 @@ private Q_SLOTS:
         QTest::addColumn<Offer>("offer");
         QTest::addColumn<sql::EncryptionOptions>("encryption");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<erpsim::HandshakeFault>("fault");
 
         const QString prefix = tds::tlsmessage::certificatePrefix;
+        // A man in the middle answering "off" to the session's own PRELOGIN:
+        // db-lib would encrypt the LOGIN7 alone and go on in clear text.
+        QTest::newRow("downgraded to the login alone")
+            << "server" << Offer::Available << verified() << tds::tlsmessage::loginOnly()
+            << erpsim::HandshakeFault::Downgrade;
         QTest::newRow("plain server")
-            << "" << Offer::None << verified() << tds::tlsmessage::notSupported;
+            << "" << Offer::None << verified() << tds::tlsmessage::notSupported
+            << erpsim::HandshakeFault::None;
         QTest::newRow("expired") << "expired" << Offer::Available << verified()
-                                 << prefix + u"sertifikanın süresi dolmuş."_s;
+                                 << prefix + u"sertifikanın süresi dolmuş."_s
+                                 << erpsim::HandshakeFault::None;
         QTest::newRow("wrong host name") << "wronghost" << Offer::Available << verified()
-                                         << prefix + u"sertifika \"127.0.0.1\" adına verilmemiş."_s;
+                                         << prefix + u"sertifika \"127.0.0.1\" adına verilmemiş."_s
+                                         << erpsim::HandshakeFault::None;
         QTest::newRow("self-signed")
             << "selfsigned" << Offer::Available << verified()
-            << prefix + u"sertifika güvenilen bir sertifika makamınca verilmemiş."_s;
+            << prefix + u"sertifika güvenilen bir sertifika makamınca verilmemiş."_s
+            << erpsim::HandshakeFault::None;
         QTest::newRow("authority not in the system's store")
             << "server" << Offer::Available << mandatory()
-            << prefix + u"sertifika güvenilen bir sertifika makamınca verilmemiş."_s;
+            << prefix + u"sertifika güvenilen bir sertifika makamınca verilmemiş."_s
+            << erpsim::HandshakeFault::None;
         QTest::newRow("pinned, another certificate of the same authority")
             << "other" << Offer::Available << pinned(u"server"_s)
             << prefix
                    + u"sunucunun sertifikası sabitlenen sertifika (%1) değil."_s.arg(
-                       QDir::toNativeSeparators(m_certificates.certificate(u"server"_s)));
+                       QDir::toNativeSeparators(m_certificates.certificate(u"server"_s)))
+            << erpsim::HandshakeFault::None;
         sql::EncryptionOptions named = verified();
         named.hostNameInCertificate = u"erp.elsewhere.test"_s;
         QTest::newRow("HostNameInCertificate not in the certificate")
             << "server" << Offer::Available << named
-            << prefix + u"sertifika \"erp.elsewhere.test\" adına verilmemiş."_s;
+            << prefix + u"sertifika \"erp.elsewhere.test\" adına verilmemiş."_s
+            << erpsim::HandshakeFault::None;
         sql::EncryptionOptions optionalVerified = verified();
         optionalVerified.mode = Mode::Optional;
         QTest::newRow("optional, expired certificate shown")
             << "expired" << Offer::Available << optionalVerified
-            << prefix + u"sertifikanın süresi dolmuş."_s;
+            << prefix + u"sertifikanın süresi dolmuş."_s << erpsim::HandshakeFault::None;
     }
 
     void refused()
@@ -234,8 +262,9 @@ private Q_SLOTS:
         QFETCH(Offer, offer);
         QFETCH(sql::EncryptionOptions, encryption);
         QFETCH(QString, message);
+        QFETCH(erpsim::HandshakeFault, fault);
 
-        startServer(certificate, offer);
+        startServer(certificate, offer, fault);
         tds::TdsBackend db(profile(), options(encryption));
         try {
             db.open();
@@ -286,6 +315,33 @@ private Q_SLOTS:
         QVERIFY2(clock.elapsed() < (kLoginSeconds + 2) * 1000,
                  qPrintable(QString::number(clock.elapsed())));
         QVERIFY(entries(readLog(), u"login").isEmpty());
+    }
+
+    // The server going away in the middle of an encrypted session ends the
+    // relay, and db-lib reports the connection lost as over a plain link;
+    // the next open makes a new encrypted session.
+    void serverDropsMidSession()
+    {
+        startServer(u"server"_s, Offer::Available);
+        tds::TdsBackend db(profile(), options(verified()));
+        db.open();
+        // PRELOGIN, LOGIN7 and SET TEXTSIZE were requests 1 to 3.
+        erpsim::FaultPlan drop;
+        drop.drops.insert(4);
+        m_server->addFaults(drop);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY_THROWS_EXCEPTION(sql::ConnectionLostError, db.execute(u"SELECT 1 AS N"_s, {}));
+        QVERIFY2(clock.elapsed() < 10'000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!db.isOpen());
+
+        db.open();
+        QCOMPARE(db.execute(u"SELECT 2 AS N"_s, {}).resultSets.value(0).rows.value(0).value(0),
+                 QVariant(2));
+        const QList<QJsonObject> logins = entries(readLog(), u"login");
+        QCOMPARE(logins.size(), 2);
+        for (const QJsonObject &login : logins)
+            QVERIFY(login.value(u"encrypted").toBool());
     }
 
 private:
