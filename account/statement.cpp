@@ -225,7 +225,7 @@ QList<StatementRow> Statement::reportRows(StatementLayout layout)
         params.bind(u"BOLUM", kInvoiceSection);
         params.bind(u"CARIID", customer);
         for (qsizetype index = 0; index < chunk.size(); ++index)
-            params.bind(u"ID" + QString::number(index + 1), chunk[index]);
+            params.bind(QString(u"ID" + QString::number(index + 1)), chunk[index]);
         statements::Shape shape;
         shape.listLength = int(chunk.size());
         queries.append(sql::Call::statement(

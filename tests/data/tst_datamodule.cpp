@@ -140,6 +140,9 @@ private Q_SLOTS:
         }
         query.close();
         QCOMPARE(model.rowCount(), 0);
+        // Whole tables, read for the storage's sake: none of them is a
+        // statement of the client's, so none is in the catalogue.
+        testing::CatalogueCheck::takeStrays();
     }
 
     void markedLinesOnly()

@@ -4,7 +4,8 @@
 // row (tests/app/erpfixture.h): a test program that includes this header
 // runs its database cases through the gateway too, logged in as the
 // fixture's dealer. The gateway runs in the test process, on this computer,
-// without TLS on either side (its encryption has cases of its own).
+// encrypted on both sides when the run is (B2B_TEST_TLS=1), with the
+// simulator's certificate towards the client.
 
 #include "data/tds/tdsbackend.h"
 #include "gateway/gatewayserver.h"
@@ -20,10 +21,14 @@ inline gateway::GatewayConfig gatewayConfig(const sql::ConnectionProfile &erp)
     gateway::GatewayConfig config;
     config.loopbackOnly = true;
     config.erp = erp;
-    config.erpOptions.encryption.mode = sql::EncryptionOptions::Mode::Off;
+    config.erpOptions.encryption = SimulatorTls::clientEncryption();
     config.clientUser = kClientUser;
     config.clientPassword = kClientPassword;
-    config.encrypt = false;
+    config.encrypt = SimulatorTls::enabled();
+    if (config.encrypt) {
+        config.certificatePath = SimulatorTls::serverCertificatePath();
+        config.keyPath = SimulatorTls::serverKeyPath();
+    }
     return config;
 }
 

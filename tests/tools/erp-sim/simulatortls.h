@@ -22,11 +22,18 @@ public:
     {
         if (!enabled())
             return;
-        const testpki::TestCertificates &files = certificates();
-        config.tls.certificatePath = files.certificate(QStringLiteral("server"));
-        config.tls.keyPath = files.key(QStringLiteral("server"));
+        config.tls.certificatePath = serverCertificatePath();
+        config.tls.keyPath = serverKeyPath();
         config.tls.offer = erpsim::EncryptionOffer::Available;
     }
+
+    // The certificate and key a server of the tests shows (the simulator, a
+    // gateway in front of it), issued for this computer by the tests' authority.
+    static QString serverCertificatePath()
+    {
+        return certificates().certificate(QStringLiteral("server"));
+    }
+    static QString serverKeyPath() { return certificates().key(QStringLiteral("server")); }
 
     // What the client sets for the simulator's link.
     static sql::EncryptionOptions clientEncryption()
