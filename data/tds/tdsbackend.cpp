@@ -2,6 +2,7 @@
 
 #include "batchstatement.h"
 #include "certificatecheck.h"
+#include "data/statements/catalogue.h"
 #include "datasource.h"
 #include "instanceport.h"
 #include "libraryconfig.h"
@@ -9,8 +10,6 @@
 #include "parametertypes.h"
 #include "procedurestatement.h"
 #include "tdsvalues.h"
-
-#include "data/statements/catalogue.h"
 
 #include <chrono>
 #include <memory>
