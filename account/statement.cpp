@@ -228,8 +228,8 @@ QList<StatementRow> Statement::reportRows(StatementLayout layout)
             params.bind(QString(u"ID" + QString::number(index + 1)), chunk[index]);
         statements::Shape shape;
         shape.listLength = int(chunk.size());
-        queries.append(sql::Call::statement(
-            statements::text(statements::Id::LinesOfInvoices, shape), params));
+        queries.append(
+            sql::Call::statement(statements::text(statements::Id::LinesOfInvoices, shape), params));
     }
     for (const sql::ExecResult &answer : m_dm.ByteData.executeBatch(queries)) {
         if (answer.resultSets.isEmpty())
