@@ -3,7 +3,9 @@
 // background picture and the ads column, status bar), left alone for a
 // while, once with an empty ads column and once with three ads scrolling.
 // A bare 20 ms timer in an otherwise empty program is the floor both are
-// compared with.
+// compared with. Beside the processor use, the window's repaints a second:
+// everything that moves does so on one frame clock, so that is the frame
+// rate (25) while something moves and nothing when nothing does.
 //
 // The figure is the program's own processor time (all its threads, from
 // getrusage) over the wall time, in per cent of one core. It means
@@ -22,6 +24,7 @@
 #include "data/demo/demodatabase.h"
 #include "data/demo/demoseed.h"
 #include "platform/capslock.h"
+#include "tests/app/paintrecorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <optional>
 #include <sys/resource.h>
 
 using namespace b2b;
@@ -60,9 +64,12 @@ double processorSeconds()
 }
 
 // Runs the event loop for the measuring time and reports the processor
-// use over it.
-void measureIdle(benchmark::State &state)
+// use over it, and the repaints a second of `window` when there is one.
+void measureIdle(benchmark::State &state, QWidget *window = nullptr)
 {
+    std::optional<testing::RepaintCounter> repaints;
+    if (window)
+        repaints.emplace(*window);
     QEventLoop loop;
     QTimer end;
     end.setSingleShot(true);
@@ -78,6 +85,8 @@ void measureIdle(benchmark::State &state)
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     state.SetIterationTime(elapsed);
     state.counters["cpu_percent"] = 100.0 * processor / elapsed;
+    if (repaints)
+        state.counters["repaints_per_second"] = repaints->count() / elapsed;
 }
 
 // A demo ERP whose ads column has `adCount` ads, made once per count from
@@ -148,7 +157,7 @@ void idleMainWindow(benchmark::State &state)
     timers::MainWindowTimers timers(dm, window);
     promotions::AdsColumn ads(window.adsColumn(),
                               promotions::AdSource(dm, folders.pictureCacheDir()),
-                              timers.adsScrollTimer(), [] {});
+                              window.frameClock(), [] {});
     QObject::connect(&timers, &timers::MainWindowTimers::adsRebuildDue, &ads,
                      &promotions::AdsColumn::rebuild);
 
@@ -164,7 +173,7 @@ void idleMainWindow(benchmark::State &state)
     // in sight and the ticker's text running.
     const bool ready = QTest::qWaitFor(
         [&] {
-            return timers.adsScrollTimer().isActive() && !window.ticker()->html().isEmpty()
+            return window.frameClock().isRunning() && !window.ticker()->html().isEmpty()
                    && (adCount == 0
                        || (ads.panels().size() == adCount
                            && ads.panels().first()->y() < window.adsColumn()->height()));
@@ -176,7 +185,7 @@ void idleMainWindow(benchmark::State &state)
     }
     QTest::qWait(kWarmUpMilliseconds);
     for (auto _ : state)
-        measureIdle(state);
+        measureIdle(state, &window);
     state.counters["column_height"] = window.adsColumn()->height();
 }
 

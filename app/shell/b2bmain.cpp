@@ -80,7 +80,7 @@ TB2BMain::~TB2BMain() = default;
 
 QWidget *TB2BMain::createTicker()
 {
-    m_ticker = new TickerPanel(this);
+    m_ticker = new TickerPanel(m_frames, this);
     m_ticker->setFixedHeight(kTickerHeight);
     m_ticker->start();
     return m_ticker;

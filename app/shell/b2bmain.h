@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/frameclock.h"
 #include "app/shell/screenfactory.h"
 #include "core/settings/programfolders.h"
 
@@ -61,6 +62,8 @@ public:
     ContentHost *contentHost() const { return m_host; }
     QWidget *adsColumn() const { return m_adsColumn; }
     TickerPanel *ticker() const { return m_ticker; }
+    // The clock everything that moves on the window moves on.
+    FrameClock &frameClock() { return m_frames; }
     void setBackgroundPicture(const QPixmap &picture);
 
     // The embedded screen of that kind, if one exists (showing or not).
@@ -99,6 +102,7 @@ private:
     settings::ProgramFolders m_folders;
     platform::CapsLock &m_capsLock;
     ScreenFactory m_screens;
+    FrameClock m_frames{*this};
     BasketState *m_basket = nullptr;
     TickerPanel *m_ticker = nullptr;
     ContentHost *m_host = nullptr;

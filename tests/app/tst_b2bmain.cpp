@@ -5,6 +5,7 @@
 #include "core/dialogs/dialogservice.h"
 #include "core/settings/programfolders.h"
 #include "platform/capslock.h"
+#include "tests/app/handclock.h"
 #include "tests/app/paintrecorder.h"
 
 #include <QAbstractButton>
@@ -158,58 +159,60 @@ private Q_SLOTS:
         QCOMPARE(m_window->statusPanel(0), QStringLiteral("CARİ KODU : 120.01"));
     }
 
-    // The ticker moves one pixel per tick of the beat it shares while that
-    // runs, on its own clock (at the beat's interval) while it does not,
-    // and never on both. Once the ticker has taken its interval, the beat
-    // gets one that never comes round and its ticks are given by hand, so
-    // that what a tick does is seen whatever the machine's load.
-    void tickerStepsOnTheBeatWhileItRuns()
+    // The ticker moves one pixel per 20 ms of its frame clock's time, 50
+    // pixels a second as it always has, and paints only the columns a frame
+    // uncovers. Stopped, or with no text, it asks the clock for no frames.
+    void tickerMovesOnTheFrameClock()
     {
-        shell::TickerPanel *ticker = m_window->ticker();
+        QWidget window;
+        window.resize(400, 52);
+        testing::HandClock hand(window);
+        auto *ticker = new shell::TickerPanel(hand.clock(), &window);
+        ticker->setGeometry(window.rect());
+        ticker->start();
+        QVERIFY(!hand.clock().isMoving(ticker));
         ticker->setHtml(QStringLiteral("<b>Kampanya</b> başladı"));
-        QTimer beat;
-        beat.setInterval(20);
-        ticker->stepWith(beat);
-        beat.setInterval(std::chrono::hours(1));
-        QVERIFY(ticker->isRunning());
-        const auto tick = [&beat](int ticks) {
-            for (int i = 0; i < ticks; ++i)
-                QVERIFY(QMetaObject::invokeMethod(&beat, "timeout", Qt::DirectConnection));
-        };
+        QVERIFY(hand.clock().isMoving(ticker));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(hand.clock().isRunning());
+        QCOMPARE(ticker->entryLeft(), ticker->width());
 
-        // No beat yet: it runs by itself.
-        int left = ticker->entryLeft();
-        QTRY_VERIFY(ticker->entryLeft() < left);
+        // A second at 25 frames a second.
+        for (int frame = 0; frame < 25; ++frame)
+            hand.frameAfter(40);
+        QCOMPARE(ticker->entryLeft(), ticker->width() - 50);
 
-        // The beat runs: each tick is one step, and its own clock is still.
-        beat.start();
-        left = ticker->entryLeft();
-        QTest::qWait(100);
-        QCOMPARE(ticker->entryLeft(), left);
-        tick(10);
-        QCOMPARE(ticker->entryLeft(), left - 10);
-
-        // In sight, a step paints only the column of pixels it uncovers.
         ticker->repaint(); // whatever was due is painted now
         testing::PaintRecorder paints(ticker);
-        tick(3);
+        hand.frameAfter(40);
         QTRY_VERIFY(!paints.painted().isEmpty());
         QCOMPARE(paints.painted().boundingRect(),
-                 QRect(ticker->width() - 3, 0, 3, ticker->height()));
+                 QRect(ticker->width() - 2, 0, 2, ticker->height()));
 
-        // The beat stops: its own clock takes over again.
-        beat.stop();
-        left = ticker->entryLeft();
-        QTRY_VERIFY(ticker->entryLeft() < left);
+        // Once the entry has left the panel it starts again at the right edge.
+        int previous = ticker->entryLeft();
+        for (int step = 0; step < 5000 && ticker->entryLeft() <= previous; ++step) {
+            previous = ticker->entryLeft();
+            hand.frameAfter(20);
+        }
+        QVERIFY(previous < 0);
+        QCOMPARE(ticker->entryLeft(), ticker->width());
 
-        // Stopped, it stays put whatever the beat does.
         ticker->stop();
-        beat.start();
-        left = ticker->entryLeft();
-        tick(5);
-        QTest::qWait(100);
-        QCOMPARE(ticker->entryLeft(), left);
-        QVERIFY(!ticker->isRunning());
+        QVERIFY(!hand.clock().isRunning());
+        hand.frameAfter(400);
+        QCOMPARE(ticker->entryLeft(), ticker->width());
+    }
+
+    // Everything that moves on the main window moves on its clock, which
+    // rests while the window is hidden.
+    void mainWindowClockRestsWhileHidden()
+    {
+        m_window->ticker()->setHtml(QStringLiteral("Yeni ürünler"));
+        QTRY_VERIFY(m_window->frameClock().isRunning());
+        m_window->hide();
+        QTRY_VERIFY(!m_window->frameClock().isRunning());
     }
 
     void exitAsksAndEndsOnYes_data()
