@@ -9,6 +9,7 @@
 #include "app/shell/b2bapplication.h"
 #include "app/shell/b2bmain.h"
 #include "app/shell/feature.h"
+#include "app/shell/startupmark.h"
 #include "app/timers/mainwindowtimers.h"
 #include "catalogue/cataloguefeature.h"
 #include "catalogue/productwindows.h"
@@ -194,6 +195,7 @@ int main(int argc, char *argv[])
     // dialog is modal, and its activation connects to the database.
     mainWindow.hide();
     login.setWindowModality(Qt::ApplicationModal);
+    b2b::shell::markStartupWhenShown(login);
     login.show();
     const int exitCode = QCoreApplication::exec();
     b2b::dialogs::setDialogService(nullptr);
