@@ -150,8 +150,8 @@ int main(int argc, char **argv)
                 return 1;
             (isProgram ? programWall : bareWall).push_back(run->wallMs);
             (isProgram ? programProcessor : bareProcessor).push_back(run->processorMs);
-            std::printf("%-6d %-10s %10.1f %12.1f\n", pair, isProgram ? "b2b" : "bare",
-                        run->wallMs, run->processorMs);
+            std::printf("%-6d %-10s %10.1f %12.1f\n", pair, isProgram ? "b2b" : "bare", run->wallMs,
+                        run->processorMs);
         }
     }
     std::filesystem::remove_all(homes);

@@ -13,10 +13,10 @@ namespace {
 FrameClock::TimeSource monotonicClock()
 {
     return [timer = [] {
-               QElapsedTimer started;
-               started.start();
-               return started;
-           }()] { return timer.elapsed(); };
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }()] { return timer.elapsed(); };
 }
 
 } // namespace

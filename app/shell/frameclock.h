@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QHash>
 #include <QTimer>
 #include <functional>
 

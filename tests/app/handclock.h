@@ -13,8 +13,7 @@ class HandClock {
 public:
     explicit HandClock(QWidget &window)
         : m_clock(window, [this] { return m_now; })
-    {
-    }
+    {}
 
     shell::FrameClock &clock() { return m_clock; }
     // `milliseconds` pass, then a frame comes.

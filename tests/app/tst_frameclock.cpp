@@ -92,7 +92,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<int>>("frames");
         QTest::addColumn<QList<int>>("steps");
-        QTest::newRow("25 frames a second") << QList<int>{40, 80, 120, 160} << QList<int>{2, 2, 2, 2};
+        QTest::newRow("25 frames a second")
+            << QList<int>{40, 80, 120, 160} << QList<int>{2, 2, 2, 2};
         QTest::newRow("a frame 1 ms late")
             << QList<int>{40, 81, 120, 160} << QList<int>{2, 2, 2, 2};
         QTest::newRow("a frame 30 ms late")
