@@ -1,7 +1,8 @@
 // The processor use of the idle main window: the window as the dealer sees
 // it after login (ticker running, button bar, content host with the
 // background picture and the ads column, status bar), left alone for a
-// while, once with an empty ads column and once with three ads scrolling.
+// while, once with an empty ads column, once with three ads scrolling and
+// once with three ads and another window covering the whole screen.
 // A bare 20 ms timer in an otherwise empty program is the floor both are
 // compared with. Beside the processor use, the window's repaints a second:
 // everything that moves does so on one frame clock, so that is the frame
@@ -134,11 +135,13 @@ void bareTimer(benchmark::State &state)
 }
 
 // The main window after login as the program wires it: its timers, the ads
-// column with `state.range(0)` ads (none: the scroll runs with nothing to
-// move) and the ticker with the demo's text.
+// column with `state.range(0)` ads (none: only the ticker moves) and the
+// ticker with the demo's text; with `state.range(1)` set, covered whole by
+// another window.
 void idleMainWindow(benchmark::State &state)
 {
     const int adCount = int(state.range(0));
+    const bool covered = state.range(1) != 0;
     QTemporaryDir programDir;
     const settings::ProgramFolders folders(programDir.path(), programDir.path());
     NoCapsLock capsLock;
@@ -183,19 +186,35 @@ void idleMainWindow(benchmark::State &state)
         state.SkipWithError("the ads and the ticker never got going");
         return;
     }
+    QWidget cover;
+    if (covered) {
+        cover.setGeometry(window.screen()->geometry());
+        cover.show();
+        cover.raise();
+        if (!QTest::qWaitForWindowExposed(&cover)) {
+            state.SkipWithError("the covering window was never shown");
+            return;
+        }
+        // Where the platform cannot tell, the clock goes on: the counter
+        // below says so.
+        [[maybe_unused]] const bool stopped =
+            QTest::qWaitFor([&] { return !window.frameClock().isRunning(); }, 5000);
+    }
     QTest::qWait(kWarmUpMilliseconds);
     for (auto _ : state)
         measureIdle(state, &window);
     state.counters["column_height"] = window.adsColumn()->height();
+    state.counters["frame_clock_running"] = window.frameClock().isRunning() ? 1 : 0;
 }
 
 } // namespace
 
 BENCHMARK(bareTimer)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(idleMainWindow)
-    ->ArgName("ads")
-    ->Arg(0)
-    ->Arg(3)
+    ->ArgNames({"ads", "covered"})
+    ->Args({0, 0})
+    ->Args({3, 0})
+    ->Args({3, 1})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

@@ -24,6 +24,7 @@ FrameClock::TimeSource monotonicClock()
 FrameClock::FrameClock(QWidget &window, TimeSource now, QObject *parent)
     : QObject(parent)
     , m_window(window)
+    , m_coverage(window)
     , m_now(now ? std::move(now) : monotonicClock())
 {
     // Precise: a frame never comes early, so each one finds whole steps made
@@ -31,6 +32,7 @@ FrameClock::FrameClock(QWidget &window, TimeSource now, QObject *parent)
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(kFrameMilliseconds);
     connect(&m_timer, &QTimer::timeout, this, &FrameClock::frame);
+    connect(&m_coverage, &WindowCoverage::changed, this, &FrameClock::follow);
     m_window.installEventFilter(this);
 }
 
@@ -50,7 +52,8 @@ void FrameClock::setMoving(const QObject *mover, bool moving)
 bool FrameClock::windowCanBeSeen() const
 {
     const QWindow *handle = m_window.windowHandle();
-    return m_window.isVisible() && !m_window.isMinimized() && handle && handle->isExposed();
+    return m_window.isVisible() && !m_window.isMinimized() && handle && handle->isExposed()
+           && !m_coverage.isFullyCovered();
 }
 
 void FrameClock::watchWindowHandle()
@@ -61,6 +64,7 @@ void FrameClock::watchWindowHandle()
         m_watchedHandle = handle;
         handle->installEventFilter(this);
     }
+    m_coverage.watch();
 }
 
 void FrameClock::follow()

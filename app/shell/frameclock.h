@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/windowcoverage.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -15,7 +17,8 @@ namespace b2b::shell {
 // the ads column): all of it moves on the same frame, so that the window is
 // painted and sent to the display once per frame for all of it. Frames come
 // only while something moves and the window can be seen: none while it is
-// hidden, minimised or not exposed, and then nothing moves either.
+// hidden, minimised, not exposed or fully covered by other windows, and then
+// nothing moves either.
 //
 // Movement is measured in steps of 20 ms, one pixel each, which sets the
 // speed on screen (50 pixels a second); a frame comes every 40 ms and
@@ -56,6 +59,7 @@ private:
     void follow();
 
     QWidget &m_window;
+    WindowCoverage m_coverage;
     QPointer<QWindow> m_watchedHandle;
     TimeSource m_now;
     QHash<const QObject *, QMetaObject::Connection> m_movers; // to their end

@@ -8,7 +8,8 @@ namespace b2b::shell {
 // environment variable B2B_STARTUP_MARK names a file, the program writes
 // there, once `window` has been painted and sent to the display for the
 // first time, the monotonic clock and its own processor time in
-// nanoseconds, and ends at once. Without the variable it does nothing.
+// nanoseconds, and ends at once. Without the variable it does nothing. Asked
+// for before any other work after that first paint, it is what runs first.
 void markStartupWhenShown(QWidget &window);
 
 } // namespace b2b::shell

@@ -1,17 +1,24 @@
 #include "app/shell/b2bmain.h"
+#include "app/shell/bannerpicture.h"
 #include "app/shell/basketstate.h"
 #include "app/shell/contenthost.h"
+#include "app/shell/firstpaint.h"
+#include "app/shell/pictureview.h"
 #include "app/shell/tickerpanel.h"
 #include "core/dialogs/dialogservice.h"
 #include "core/settings/programfolders.h"
 #include "platform/capslock.h"
+#include "resources/pictures.h"
 #include "tests/app/handclock.h"
 #include "tests/app/paintrecorder.h"
+#include "widgets/designfont.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -399,6 +406,77 @@ private Q_SLOTS:
         }
         QVERIFY(cached.open(QIODevice::ReadOnly));
         QCOMPARE(cached.readAll(), QByteArray("jpeg"));
+    }
+
+    // Made before the login dialog, the window leaves what only its sight
+    // needs until the login is on screen or, at the latest, its own show.
+    void appearanceWaitsUntilNeeded_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("after the login's first paint") << false;
+        QTest::newRow("shown first") << true;
+    }
+    void appearanceWaitsUntilNeeded()
+    {
+        QFETCH(bool, shown);
+        TB2BMain window(folders(), *m_caps);
+        const auto *background = window.contentHost()->findChild<shell::PictureView *>();
+        QVERIFY(background);
+        QVERIFY(background->picture().isNull());
+        for (QAbstractButton *button : window.barButtons())
+            QVERIFY(button->icon().isNull());
+
+        if (shown)
+            window.show();
+        else
+            window.completeAppearance();
+
+        QCOMPARE(background->picture().size(), QSize(1006, 822));
+        for (QAbstractButton *button : window.barButtons())
+            QVERIFY2(!button->icon().isNull(), qPrintable(button->text()));
+        QCOMPARE(window.font(), widgets::designFont(QStringLiteral("Tahoma"), 8));
+        QVERIFY(window.demoMark()->font().bold());
+    }
+
+    // The banner is decoded once, on a thread from the start or where it is
+    // first needed, and is the same picture either way.
+    void bannerDecodedOnce()
+    {
+        b2b::registerPictures();
+        const QImage expected = QImage(QStringLiteral(":/pictures/banner.png"));
+        QVERIFY(!expected.isNull());
+        QPixmapCache::clear();
+        shell::startDecodingBanner();
+        const QPixmap decodedAside = shell::bannerPicture();
+        QCOMPARE(decodedAside.toImage(), expected);
+        QCOMPARE(shell::bannerPicture().cacheKey(), decodedAside.cacheKey());
+
+        QPixmapCache::clear();
+        QCOMPARE(shell::bannerPicture().toImage(), expected);
+    }
+
+    // Work put off until a window is on screen runs once, after its first
+    // paint.
+    void afterFirstPaintRunsOnce()
+    {
+        QWidget window;
+        window.resize(100, 50);
+        int runs = 0;
+        bool paintedBefore = false;
+        testing::PaintRecorder paints(&window);
+        shell::afterFirstPaint(window, [&] {
+            ++runs;
+            paintedBefore = !paints.painted().isEmpty();
+        });
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(runs, 1);
+        QVERIFY(paintedBefore);
+        window.repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 1);
     }
 };
 

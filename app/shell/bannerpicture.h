@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QPixmap>
+
+namespace b2b::shell {
+
+// The supplier banner (1006 × 822) that the login dialog, the main window's
+// background and the about box show: the largest of the program's pictures
+// and the slowest to decode. It is decoded once and shared.
+//
+// The program starts the decoding on a thread of its own first thing, so
+// that it overlaps the start of the application and the window system; the
+// first to need the picture waits for what is left of it. Without that start
+// the first call decodes it there and then.
+void startDecodingBanner();
+QPixmap bannerPicture();
+
+} // namespace b2b::shell
