@@ -117,9 +117,10 @@ int main(int argc, char *argv[])
 {
     if (asksForHelpOrVersion(argc, argv))
         answerHelpOrVersion(argc, argv);
-    // The login dialog's banner decodes while the application starts.
-    b2b::shell::startDecodingBanner();
     b2b::shell::B2BApplication app(argc, argv);
+    // The login dialog's banner decodes while the windows are made. Not
+    // before the application object: Qt's plugin paths are set up there.
+    b2b::shell::startDecodingBanner();
     setProgramIdentity();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velora Oto B2B"));
 
