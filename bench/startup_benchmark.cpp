@@ -2,7 +2,8 @@
 // painted and sent to the display, for the program beside a bare Qt program
 // that shows one similar dialog (b2b-bench-bare-dialog), in alternating
 // pairs; and the processor time each has used by then (from exec, its
-// dynamic linking included).
+// dynamic linking included), in all and on its main thread: the work in the
+// way of the dialog, which a loaded machine's waits do not blur.
 //
 // Both programs write the moment and their processor time when asked by
 // B2B_STARTUP_MARK (app/shell/startupmark.h) and end there. Run it on an X
@@ -36,6 +37,7 @@ namespace {
 struct Run {
     double wallMs = 0;
     double processorMs = 0;
+    double mainThreadMs = 0;
 };
 
 long long nowNs()
@@ -90,11 +92,12 @@ std::optional<Run> runOnce(const std::string &program, const std::filesystem::pa
     std::ifstream mark(markFile);
     long long shown = 0;
     long long processor = 0;
-    if (!(mark >> shown >> processor)) {
+    long long mainThread = 0;
+    if (!(mark >> shown >> processor >> mainThread)) {
         std::fprintf(stderr, "%s ended without the mark (status %d)\n", path.c_str(), status);
         return std::nullopt;
     }
-    return Run{double(shown - started) / 1e6, double(processor) / 1e6};
+    return Run{double(shown - started) / 1e6, double(processor) / 1e6, double(mainThread) / 1e6};
 }
 
 double median(std::vector<double> values)
@@ -137,30 +140,40 @@ int main(int argc, char **argv)
     if (!runOnce(program, programHome) || !runOnce(bare, bareHome))
         return 1;
 
-    std::vector<double> programWall, programProcessor, bareWall, bareProcessor;
-    std::printf("%-6s %-10s %10s %12s\n", "pair", "program", "shown ms", "processor ms");
+    std::vector<double> programWall, programProcessor, programMain, bareWall, bareProcessor,
+        bareMain;
+    std::printf("%-6s %-10s %10s %12s %14s\n", "pair", "program", "shown ms", "processor ms",
+                "main thread ms");
     for (int pair = 1; pair <= pairs; ++pair) {
         // Alternating which goes first, so that neither always follows the other.
         const bool programFirst = pair % 2 == 1;
         for (int turn = 0; turn < 2; ++turn) {
             const bool isProgram = (turn == 0) == programFirst;
-            const std::optional<Run> run =
-                runOnce(isProgram ? program : bare, isProgram ? programHome : bareHome);
+            // A start the display refused (a loaded machine's X server can)
+            // is tried again, said on the error output; three in a row end
+            // the measurement.
+            std::optional<Run> run;
+            for (int attempt = 0; attempt < 3 && !run; ++attempt)
+                run = runOnce(isProgram ? program : bare, isProgram ? programHome : bareHome);
             if (!run)
                 return 1;
             (isProgram ? programWall : bareWall).push_back(run->wallMs);
             (isProgram ? programProcessor : bareProcessor).push_back(run->processorMs);
-            std::printf("%-6d %-10s %10.1f %12.1f\n", pair, isProgram ? "b2b" : "bare", run->wallMs,
-                        run->processorMs);
+            (isProgram ? programMain : bareMain).push_back(run->mainThreadMs);
+            std::printf("%-6d %-10s %10.1f %12.1f %14.1f\n", pair, isProgram ? "b2b" : "bare",
+                        run->wallMs, run->processorMs, run->mainThreadMs);
         }
     }
     std::filesystem::remove_all(homes);
 
     const double programShown = median(programWall);
     const double bareShown = median(bareWall);
-    std::printf("\nmedian of %d: b2b %.1f ms (processor %.1f ms), bare dialog %.1f ms "
-                "(processor %.1f ms); b2b / bare %.2f (processor %.2f)\n",
-                pairs, programShown, median(programProcessor), bareShown, median(bareProcessor),
-                programShown / bareShown, median(programProcessor) / median(bareProcessor));
+    std::printf("\nmedian of %d: b2b %.1f ms (processor %.1f, main thread %.1f), bare dialog "
+                "%.1f ms (processor %.1f, main thread %.1f); b2b / bare %.2f (processor %.2f, "
+                "main thread %.2f)\n",
+                pairs, programShown, median(programProcessor), median(programMain), bareShown,
+                median(bareProcessor), median(bareMain), programShown / bareShown,
+                median(programProcessor) / median(bareProcessor),
+                median(programMain) / median(bareMain));
     return 0;
 }

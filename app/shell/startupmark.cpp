@@ -22,9 +22,11 @@ void writeMark(const QString &file)
 {
     const qint64 wall = nanoseconds(CLOCK_MONOTONIC);
     const qint64 processor = nanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+    const qint64 mainThread = nanoseconds(CLOCK_THREAD_CPUTIME_ID);
     QFile mark(file);
     if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        mark.write(QByteArray::number(wall) + ' ' + QByteArray::number(processor) + '\n');
+        mark.write(QByteArray::number(wall) + ' ' + QByteArray::number(processor) + ' '
+                   + QByteArray::number(mainThread) + '\n');
     mark.close();
     // Nothing after the mark is measured: no clean-up is waited for.
     _exit(0);
