@@ -24,7 +24,6 @@ FrameClock::TimeSource monotonicClock()
 FrameClock::FrameClock(QWidget &window, TimeSource now, QObject *parent)
     : QObject(parent)
     , m_window(window)
-    , m_coverage(window)
     , m_now(now ? std::move(now) : monotonicClock())
 {
     // Precise: a frame never comes early, so each one finds whole steps made
@@ -32,7 +31,7 @@ FrameClock::FrameClock(QWidget &window, TimeSource now, QObject *parent)
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(kFrameMilliseconds);
     connect(&m_timer, &QTimer::timeout, this, &FrameClock::frame);
-    connect(&m_coverage, &WindowCoverage::changed, this, &FrameClock::follow);
+    connect(&m_coverage, &platform::WindowCoverage::changed, this, &FrameClock::follow);
     m_window.installEventFilter(this);
 }
 
@@ -64,7 +63,7 @@ void FrameClock::watchWindowHandle()
         m_watchedHandle = handle;
         handle->installEventFilter(this);
     }
-    m_coverage.watch();
+    m_coverage.watch(m_window.windowHandle());
 }
 
 void FrameClock::follow()

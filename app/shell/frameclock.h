@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/windowcoverage.h"
+#include "platform/windowcoverage.h"
 
 #include <QHash>
 #include <QObject>
@@ -59,7 +59,7 @@ private:
     void follow();
 
     QWidget &m_window;
-    WindowCoverage m_coverage;
+    platform::WindowCoverage m_coverage;
     QPointer<QWindow> m_watchedHandle;
     TimeSource m_now;
     QHash<const QObject *, QMetaObject::Connection> m_movers; // to their end

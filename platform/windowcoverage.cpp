@@ -1,15 +1,17 @@
-#include "app/shell/windowcoverage.h"
+#include "platform/windowcoverage.h"
 
 #include <QGuiApplication>
-#include <QWidget>
+#include <QWindow>
+
+#ifdef B2B_HAVE_XCB
 #include <cstdlib>
 #include <xcb/xcb.h>
+#endif
 
-namespace b2b::shell {
+namespace b2b::platform {
 
-WindowCoverage::WindowCoverage(QWidget &window, QObject *parent)
+WindowCoverage::WindowCoverage(QObject *parent)
     : QObject(parent)
-    , m_window(window)
 {}
 
 WindowCoverage::~WindowCoverage()
@@ -18,29 +20,31 @@ WindowCoverage::~WindowCoverage()
         qApp->removeNativeEventFilter(this);
 }
 
-void WindowCoverage::watch()
+#ifdef B2B_HAVE_XCB
+
+void WindowCoverage::watch(QWindow *window)
 {
     // Other platforms (the offscreen one among them) may answer for X11
     // without being on an X display.
-    if (QGuiApplication::platformName() != u"xcb" || !m_window.windowHandle())
+    if (QGuiApplication::platformName() != u"xcb" || !window)
         return;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return;
-    const auto window = xcb_window_t(m_window.winId());
-    if (window == m_watched)
+    const auto native = xcb_window_t(window->winId());
+    if (native == m_watched)
         return;
     // Added to the events Qt asks for, which stay as they are.
     xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, window), nullptr);
+        connection, xcb_get_window_attributes(connection, native), nullptr);
     if (!attributes)
         return;
     const uint32_t events = attributes->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
     std::free(attributes);
-    xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &events);
+    xcb_change_window_attributes(connection, native, XCB_CW_EVENT_MASK, &events);
     xcb_flush(connection);
-    m_watched = window;
+    m_watched = native;
     m_covered = false;
     if (!m_filtering) {
         qApp->installNativeEventFilter(this);
@@ -66,4 +70,15 @@ bool WindowCoverage::nativeEventFilter(const QByteArray &eventType, void *messag
     return false;
 }
 
-} // namespace b2b::shell
+#else
+
+void WindowCoverage::watch(QWindow *) {}
+
+bool WindowCoverage::nativeEventFilter(const QByteArray &, void *, qintptr *)
+{
+    return false;
+}
+
+#endif
+
+} // namespace b2b::platform
