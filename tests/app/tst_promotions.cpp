@@ -262,14 +262,9 @@ private Q_SLOTS:
         host->setGeometry(0, 0, 185, 400);
         testing::HandClock hand(window);
         promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, hand.clock(), [] {});
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        column.rebuild();
-        QTRY_VERIFY(hand.clock().isRunning());
-        // The panel comes up from below until it fills the column's bottom.
-        for (int frame = 0; frame < 60; ++frame)
-            hand.frameAfter(100);
-        QTest::qWait(20);
+        showWithFirstPanelUp(window, column, hand);
+        if (QTest::currentTestFailed())
+            return;
 
         testing::PaintRecorder paints(host);
         hand.frameAfter(40);
@@ -295,13 +290,9 @@ private Q_SLOTS:
         auto *host = new QWidget(&window);
         host->setGeometry(400, 52, 185, 400);
         promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, hand.clock(), [] {});
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        column.rebuild();
-        QTRY_VERIFY(hand.clock().isRunning());
-        for (int frame = 0; frame < 60; ++frame)
-            hand.frameAfter(100);
-        QTest::qWait(20);
+        showWithFirstPanelUp(window, column, hand);
+        if (QTest::currentTestFailed())
+            return;
 
         testing::PaintRecorder tickerPaints(ticker);
         testing::PaintRecorder columnPaints(host);
@@ -417,6 +408,20 @@ private Q_SLOTS:
     }
 
 private:
+    // Shows `window` and runs frames until the column's first panel has
+    // come up from below and fills the column's bottom.
+    static void showWithFirstPanelUp(QWidget &window, promotions::AdsColumn &column,
+                                     testing::HandClock &hand)
+    {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        column.rebuild();
+        QTRY_VERIFY(hand.clock().isRunning());
+        for (int frame = 0; frame < 60; ++frame)
+            hand.frameAfter(100);
+        QTest::qWait(20);
+    }
+
     static sql::ParameterList bytesParam(const QByteArray &bytes)
     {
         sql::ParameterList params;
