@@ -58,6 +58,7 @@ public:
 
     void open() override { m_backend->open(); }
     void close() override { m_backend->close(); }
+    void interrupt() noexcept override { m_backend->interrupt(); }
     bool isOpen() const override { return m_backend->isOpen(); }
 
     sql::ExecResult execute(const QString &statement, const sql::ParameterList &params) override

@@ -3,12 +3,93 @@
 #include "data/sql/backend.h"
 #include "data/sql/databaseerror.h"
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 namespace b2b::test {
 
+// Holds every command at the door until the test lets it through, as a
+// slow network holds its answer: the command waits on the session thread
+// while the test goes on. An interrupt ends the waiting command with an error.
+class Hold {
+public:
+    // From now on every command waits.
+    void engage()
+    {
+        const std::lock_guard lock(m_lock);
+        m_engaged = true;
+    }
+    // Lets the waiting commands and all later ones through.
+    void release()
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            m_engaged = false;
+        }
+        m_changed.notify_all();
+    }
+    // Lets exactly one waiting (or the next) command through.
+    void releaseOne()
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            ++m_passes;
+        }
+        m_changed.notify_all();
+    }
+    // The number of commands waiting now.
+    int waiting() const
+    {
+        const std::lock_guard lock(m_lock);
+        return m_waiting;
+    }
+    void interrupt()
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            m_interrupted = m_waiting > 0;
+        }
+        m_changed.notify_all();
+    }
+    int interrupts() const
+    {
+        const std::lock_guard lock(m_lock);
+        return m_interruptCalls;
+    }
+
+    // On the session thread, at each command.
+    void pass()
+    {
+        std::unique_lock lock(m_lock);
+        if (!m_engaged && m_passes == 0)
+            return;
+        ++m_waiting;
+        m_changed.wait(lock, [this] { return !m_engaged || m_passes > 0 || m_interrupted; });
+        --m_waiting;
+        if (m_interrupted) {
+            m_interrupted = false;
+            ++m_interruptCalls;
+            throw sql::DatabaseError(QStringLiteral("kesildi"));
+        }
+        if (m_passes > 0)
+            --m_passes;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_engaged = false;
+    bool m_interrupted = false;
+    int m_passes = 0;
+    int m_waiting = 0;
+    int m_interruptCalls = 0;
+};
+
 // A backend whose answers the test writes: every statement and procedure
-// call is recorded, and `answer` decides what comes back.
+// call is recorded, and `answer` decides what comes back. Commands run on
+// the connection's session thread; the test reads what was recorded once
+// the answer it waits for has arrived.
 class FakeBackend : public sql::Backend {
 public:
     struct Shared {
@@ -22,6 +103,7 @@ public:
         int commits = 0;
         int rollbacks = 0;
         std::function<sql::ExecResult(const QString &, const sql::ParameterList &)> answer;
+        Hold hold;
     };
 
     explicit FakeBackend(Shared &shared)
@@ -44,6 +126,7 @@ public:
     }
     bool isOpen() const override { return m_open; }
     QString kind() const override { return QStringLiteral("fake"); }
+    void interrupt() noexcept override { m_shared.hold.interrupt(); }
     void setCommandTimeout(int seconds) override { m_commandTimeout = seconds; }
 
     sql::ExecResult execute(const QString &statement, const sql::ParameterList &params) override
@@ -86,6 +169,7 @@ public:
 private:
     sql::ExecResult record(const QString &statement, const sql::ParameterList &params)
     {
+        m_shared.hold.pass();
         if (m_shared.loseConnectionOnNextCall) {
             m_shared.loseConnectionOnNextCall = false;
             close();
