@@ -10,6 +10,7 @@
 #include "data/fielddef.h"
 #include "data/sql/backend.h"
 #include "data/statements/lookup.h"
+#include "tests/data/hold.h"
 
 #include <QStringList>
 #include <memory>
@@ -29,6 +30,14 @@ public:
     {
         const std::lock_guard lock(mutex());
         return std::exchange(strays(), {});
+    }
+
+    // Set by a test that holds the statements and procedure calls of every
+    // checked session at the door, as a slow network would; null otherwise.
+    static test::Hold *&hold()
+    {
+        static test::Hold *held = nullptr;
+        return held;
     }
 
     // Why the call is not one of the catalogue's; empty when it is.
@@ -58,7 +67,12 @@ public:
 
     void open() override { m_backend->open(); }
     void close() override { m_backend->close(); }
-    void interrupt() noexcept override { m_backend->interrupt(); }
+    void interrupt() noexcept override
+    {
+        if (hold())
+            hold()->interrupt();
+        m_backend->interrupt();
+    }
     bool isOpen() const override { return m_backend->isOpen(); }
 
     sql::ExecResult execute(const QString &statement, const sql::ParameterList &params) override
@@ -97,6 +111,8 @@ private:
     }
     static void check(const sql::Call &call)
     {
+        if (hold())
+            hold()->pass();
         const QString reason = strayReason(call);
         if (reason.isEmpty())
             return;
