@@ -83,14 +83,20 @@ template <typename Job, typename OnAnswer>
 Worker::Ticket request(Connection &connection, QObject *context, Job job, OnAnswer onAnswer)
 {
     using Result = RequestResult<Job>;
-    QPointer<QObject> guard(context);
-    auto shared = std::make_shared<std::pair<Job, OnAnswer>>(std::move(job), std::move(onAnswer));
-    return connection.worker().post([&connection, guard, shared] {
+    // Made here, on the GUI thread; the session thread only passes the
+    // shared pointer on, and the context is looked at on the GUI thread alone.
+    struct Parts {
+        Job job;
+        OnAnswer onAnswer;
+        QPointer<QObject> context;
+    };
+    auto parts = std::make_shared<Parts>(Parts{std::move(job), std::move(onAnswer), context});
+    return connection.worker().post([&connection, parts] {
         auto answer = std::make_shared<Answer<Result>>();
-        runRequestJob(shared->first, connection, *answer);
-        connection.worker().deliver([guard, shared, answer] {
-            if (guard)
-                shared->second(*answer);
+        runRequestJob(parts->job, connection, *answer);
+        connection.worker().deliver([parts, answer] {
+            if (parts->context)
+                parts->onAnswer(*answer);
         });
     });
 }

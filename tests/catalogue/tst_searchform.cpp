@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QThread>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -346,7 +345,7 @@ private Q_SLOTS:
     {
         search(u"FB-100"_s);
         {
-            HeldSessions held;
+            testing::HeldSessions held;
             m_form->searchBox()->setText(u"FREN"_s);
             QTest::keyClick(m_form->searchBox(), Qt::Key_Return);
             QTRY_COMPARE(held.hold.waiting(), 1);
@@ -380,7 +379,7 @@ private Q_SLOTS:
     void closingTheScreenMidSearchLeavesNothingBehind()
     {
         {
-            HeldSessions held;
+            testing::HeldSessions held;
             m_form->searchBox()->setText(u"FREN"_s);
             m_form->runWordSearch();
             QTRY_COMPARE(held.hold.waiting(), 1);
@@ -428,25 +427,6 @@ private:
     // The search runs on the session thread; the screen shows its answer
     // when it arrives.
     void waitForSearch() const { QTRY_VERIFY(!m_form->isSearching()); }
-
-    // Every statement of the fixture's sessions waits at the door until the
-    // test lets it through, as over a slow network.
-    struct HeldSessions {
-        test::Hold hold;
-        HeldSessions()
-        {
-            hold.engage();
-            testing::CatalogueCheck::hold() = &hold;
-        }
-        ~HeldSessions()
-        {
-            testing::CatalogueCheck::hold() = nullptr;
-            hold.release();
-            // The session thread leaves the door before it goes away.
-            while (hold.waiting() > 0)
-                QThread::yieldCurrentThread();
-        }
-    };
 
     QStringList codesShown() const
     {

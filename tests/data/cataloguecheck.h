@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace b2b::testing {
 
@@ -121,6 +122,28 @@ private:
     }
 
     std::unique_ptr<sql::Backend> m_backend;
+};
+
+// Holds the statements of every checked session for the length of a scope,
+// as a slow network would, until the test lets them through (hold.h).
+struct HeldSessions {
+    test::Hold hold;
+
+    HeldSessions()
+    {
+        hold.engage();
+        CatalogueCheck::hold() = &hold;
+    }
+    ~HeldSessions()
+    {
+        CatalogueCheck::hold() = nullptr;
+        hold.release();
+        // The session thread leaves the door before it goes away.
+        while (hold.waiting() > 0)
+            std::this_thread::yield();
+    }
+    HeldSessions(const HeldSessions &) = delete;
+    HeldSessions &operator=(const HeldSessions &) = delete;
 };
 
 } // namespace b2b::testing
