@@ -7,6 +7,7 @@
 // answer). Goal: 50 ms at most for every moved action. The counter
 // longest_stall_ms is the longest gap of an iteration, averaged.
 
+#include "account/extreform.h"
 #include "catalogue/cataloguewindows.h"
 #include "catalogue/searchform.h"
 #include "catalogue/uppercaseedit.h"
@@ -18,6 +19,7 @@
 #include "tools/erp-sim/server.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -145,9 +147,49 @@ void searchWaitingOnTheGuiThread(benchmark::State &state)
     reportStall(state, longest);
 }
 
+// "Sorgula" on the account statement: four reads in one request (the
+// probe, the carry-over date, the rows, the year's invoice total).
+void statementQuery(benchmark::State &state)
+{
+    account::TExtreForm form(*g_bench->dm);
+    form.resize(1024, 605);
+    form.startDate()->setDate(QDate(QDate::currentDate().year(), 1, 1));
+    StallMeter meter;
+    double longest = 0;
+    for (auto _ : state) {
+        meter.start();
+        form.runQuery();
+        longest += meter.runUntil([&] { return !form.isQuerying(); });
+    }
+    reportStall(state, longest);
+}
+
+// The same reads as they ran before: the GUI thread waits for each answer.
+void statementQueryWaitingOnTheGuiThread(benchmark::State &state)
+{
+    account::Statement statement(*g_bench->dm);
+    const int year = QDate::currentDate().year();
+    StallMeter meter;
+    double longest = 0;
+    for (auto _ : state) {
+        meter.start();
+        QTimer::singleShot(0,
+                           [&] { statement.query(QDate(year, 1, 1), QDate(year, 12, 31), false); });
+        bool done = false;
+        QTimer::singleShot(1, [&] { done = true; });
+        longest += meter.runUntil([&] { return done; });
+    }
+    reportStall(state, longest);
+}
+
 BENCHMARK(search)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(searchThroughAReconnect)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(searchWaitingOnTheGuiThread)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(statementQuery)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(statementQueryWaitingOnTheGuiThread)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
