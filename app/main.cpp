@@ -8,7 +8,10 @@
 #include "app/registration/terminalkayit.h"
 #include "app/shell/b2bapplication.h"
 #include "app/shell/b2bmain.h"
+#include "app/shell/bannerpicture.h"
 #include "app/shell/feature.h"
+#include "app/shell/firstpaint.h"
+#include "app/shell/startupmark.h"
 #include "app/timers/mainwindowtimers.h"
 #include "catalogue/cataloguefeature.h"
 #include "catalogue/productwindows.h"
@@ -115,6 +118,9 @@ int main(int argc, char *argv[])
     if (asksForHelpOrVersion(argc, argv))
         answerHelpOrVersion(argc, argv);
     b2b::shell::B2BApplication app(argc, argv);
+    // The login dialog's banner decodes while the windows are made. Not
+    // before the application object: Qt's plugin paths are set up there.
+    b2b::shell::startDecodingBanner();
     setProgramIdentity();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velora Oto B2B"));
 
@@ -155,7 +161,11 @@ int main(int argc, char *argv[])
     links.showBanner = [&promotions] { promotions->showBanner(); };
     links.requestBasketCounterRefresh = [&timers] { timers.requestBasketCounterRefresh(); };
     links.throughGateway = b2b::settings::installationSettings().gateway;
-    links.openRegistration = [&registrationDialog](const b2b::login::RegistrationRequest &request) {
+    links.openRegistration = [&registrationDialog,
+                              &dm](const b2b::login::RegistrationRequest &request) {
+        // Made on the first use, not before the login shows; then reused.
+        if (!registrationDialog)
+            registrationDialog = std::make_unique<b2b::registration::TTerminalKayit>(dm);
         registrationDialog->setCustomerCode(request.code);
         registrationDialog->setCurrentUserSlot(request.slot);
         if (request.allSlotsTaken)
@@ -196,12 +206,14 @@ int main(int argc, char *argv[])
     b2b::account::AccountWindows &accountWindows = b2b::account::registerAccount(features);
     b2b::appearance::registerAppearance(features,
                                         [&accountWindows] { accountWindows.showPasswordChange(); });
-    registrationDialog = std::make_unique<b2b::registration::TTerminalKayit>(dm);
 
     // The main window stays hidden until the login shows it; the login
-    // dialog is modal, and its activation connects to the database.
+    // dialog is modal, and its activation connects to the database. The
+    // main window's pictures and fonts wait until the login is on screen.
     mainWindow.hide();
     login.setWindowModality(Qt::ApplicationModal);
+    b2b::shell::markStartupWhenShown(login);
+    b2b::shell::afterFirstPaint(login, [&mainWindow] { mainWindow.completeAppearance(); });
     login.show();
     const int exitCode = QCoreApplication::exec();
     b2b::dialogs::setDialogService(nullptr);

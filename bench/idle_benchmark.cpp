@@ -1,9 +1,12 @@
 // The processor use of the idle main window: the window as the dealer sees
 // it after login (ticker running, button bar, content host with the
 // background picture and the ads column, status bar), left alone for a
-// while, once with an empty ads column and once with three ads scrolling.
+// while, once with an empty ads column, once with three ads scrolling and
+// once with three ads and another window covering the whole screen.
 // A bare 20 ms timer in an otherwise empty program is the floor both are
-// compared with.
+// compared with. Beside the processor use, the window's repaints a second:
+// everything that moves does so on one frame clock, so that is the frame
+// rate (25) while something moves and nothing when nothing does.
 //
 // The figure is the program's own processor time (all its threads, from
 // getrusage) over the wall time, in per cent of one core. It means
@@ -22,6 +25,7 @@
 #include "data/demo/demodatabase.h"
 #include "data/demo/demoseed.h"
 #include "platform/capslock.h"
+#include "tests/app/paintrecorder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,6 +37,7 @@
 #include <QTest>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <optional>
 #include <sys/resource.h>
 
 using namespace b2b;
@@ -60,9 +65,12 @@ double processorSeconds()
 }
 
 // Runs the event loop for the measuring time and reports the processor
-// use over it.
-void measureIdle(benchmark::State &state)
+// use over it, and the repaints a second of `window` when there is one.
+void measureIdle(benchmark::State &state, QWidget *window = nullptr)
 {
+    std::optional<testing::RepaintCounter> repaints;
+    if (window)
+        repaints.emplace(*window);
     QEventLoop loop;
     QTimer end;
     end.setSingleShot(true);
@@ -78,6 +86,8 @@ void measureIdle(benchmark::State &state)
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     state.SetIterationTime(elapsed);
     state.counters["cpu_percent"] = 100.0 * processor / elapsed;
+    if (repaints)
+        state.counters["repaints_per_second"] = repaints->count() / elapsed;
 }
 
 // A demo ERP whose ads column has `adCount` ads, made once per count from
@@ -125,11 +135,13 @@ void bareTimer(benchmark::State &state)
 }
 
 // The main window after login as the program wires it: its timers, the ads
-// column with `state.range(0)` ads (none: the scroll runs with nothing to
-// move) and the ticker with the demo's text.
+// column with `state.range(0)` ads (none: only the ticker moves) and the
+// ticker with the demo's text; with `state.range(1)` set, covered whole by
+// another window.
 void idleMainWindow(benchmark::State &state)
 {
     const int adCount = int(state.range(0));
+    const bool covered = state.range(1) != 0;
     QTemporaryDir programDir;
     const settings::ProgramFolders folders(programDir.path(), programDir.path());
     NoCapsLock capsLock;
@@ -148,7 +160,7 @@ void idleMainWindow(benchmark::State &state)
     timers::MainWindowTimers timers(dm, window);
     promotions::AdsColumn ads(window.adsColumn(),
                               promotions::AdSource(dm, folders.pictureCacheDir()),
-                              timers.adsScrollTimer(), [] {});
+                              window.frameClock(), [] {});
     QObject::connect(&timers, &timers::MainWindowTimers::adsRebuildDue, &ads,
                      &promotions::AdsColumn::rebuild);
 
@@ -164,7 +176,7 @@ void idleMainWindow(benchmark::State &state)
     // in sight and the ticker's text running.
     const bool ready = QTest::qWaitFor(
         [&] {
-            return timers.adsScrollTimer().isActive() && !window.ticker()->html().isEmpty()
+            return window.frameClock().isRunning() && !window.ticker()->html().isEmpty()
                    && (adCount == 0
                        || (ads.panels().size() == adCount
                            && ads.panels().first()->y() < window.adsColumn()->height()));
@@ -174,19 +186,35 @@ void idleMainWindow(benchmark::State &state)
         state.SkipWithError("the ads and the ticker never got going");
         return;
     }
+    QWidget cover;
+    if (covered) {
+        cover.setGeometry(window.screen()->geometry());
+        cover.show();
+        cover.raise();
+        if (!QTest::qWaitForWindowExposed(&cover)) {
+            state.SkipWithError("the covering window was never shown");
+            return;
+        }
+        // Where the platform cannot tell, the clock goes on: the counter
+        // below says so.
+        [[maybe_unused]] const bool stopped =
+            QTest::qWaitFor([&] { return !window.frameClock().isRunning(); }, 5000);
+    }
     QTest::qWait(kWarmUpMilliseconds);
     for (auto _ : state)
-        measureIdle(state);
+        measureIdle(state, &window);
     state.counters["column_height"] = window.adsColumn()->height();
+    state.counters["frame_clock_running"] = window.frameClock().isRunning() ? 1 : 0;
 }
 
 } // namespace
 
 BENCHMARK(bareTimer)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(idleMainWindow)
-    ->ArgName("ads")
-    ->Arg(0)
-    ->Arg(3)
+    ->ArgNames({"ads", "covered"})
+    ->Args({0, 0})
+    ->Args({3, 0})
+    ->Args({3, 1})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

@@ -16,6 +16,7 @@
 #include "data/demo/demoprocedures.h"
 #include "data/demo/demoseed.h"
 #include "data/sqlite/sqlitebackend.h"
+#include "report/pagebuffers.h"
 #include "report/pdfexporter.h"
 #include "report/reportfonts.h"
 #include "widgets/datagrid.h"
@@ -123,6 +124,20 @@ void queryToPaintedGrid(benchmark::State &state)
     state.counters["heap_MiB"] = peak / (1024.0 * 1024.0);
 }
 
+// Reads the rows of the queried statement, lays out the detailed statement
+// and writes it as PDF; returns its number of pages and the heap it held on
+// top of `heapBefore`, sampled before the document is let go.
+std::pair<qsizetype, double> writeDetailed(account::Statement &statement, const QString &path,
+                                           size_t heapBefore)
+{
+    const report::ReportDocument document =
+        account::buildStatementReport(account::StatementLayout::Detailed,
+                                      statement.reportRows(account::StatementLayout::Detailed),
+                                      statement.heading(), QDateTime::currentDateTime());
+    report::writePdf(document, path);
+    return {document.pages.size(), double(heapInUse() - heapBefore)};
+}
+
 void detailedPdf(benchmark::State &state)
 {
     const std::unique_ptr<data::TDM> dm = openDealer();
@@ -130,26 +145,51 @@ void detailedPdf(benchmark::State &state)
     const int year = QDate::currentDate().year();
     statement.query(QDate(year, 1, 1), QDate(year, 12, 31), false);
     QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ekstre.pdf"));
+    // The fonts' first use in the program is left out here as in the floor.
+    writeDetailed(statement, path, heapInUse());
     double peak = 0;
     qsizetype pages = 0;
     for (auto _ : state) {
-        const size_t before = heapInUse();
-        const report::ReportDocument document =
-            account::buildStatementReport(account::StatementLayout::Detailed,
-                                          statement.reportRows(account::StatementLayout::Detailed),
-                                          statement.heading(), QDateTime::currentDateTime());
-        report::writePdf(document, dir.filePath(QStringLiteral("ekstre.pdf")));
-        pages = document.pages.size();
-        peak = std::max(peak, double(heapInUse() - before));
+        const auto [written, heap] = writeDetailed(statement, path, heapInUse());
+        pages = written;
+        peak = std::max(peak, heap);
     }
     state.counters["pages"] = double(pages);
     state.counters["heap_MiB"] = peak / (1024.0 * 1024.0);
 }
 
+using PlainPage = QList<std::pair<QPointF, QString>>;
+
+// Draws the texts at their places, in one font set once, into memory.
+qsizetype drawPlainly(const QList<PlainPage> &pages, const QFont &font)
+{
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(1200);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                     QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    QPainter painter(&writer);
+    painter.setFont(font);
+    const double dotsPerMm = 1200 / 25.4;
+    for (qsizetype page = 0; page < pages.size(); ++page) {
+        if (page > 0)
+            writer.newPage();
+        for (const auto &[at, text] : pages[page])
+            painter.drawText(at * dotsPerMm, text);
+    }
+    painter.end();
+    return pdf.size();
+}
+
 // The floor beside detailedPdf: the texts of the same detailed statement,
 // laid out once beforehand, drawn plainly by QPdfWriter at the same
-// resolution, in one font set once, page by page, into memory. What the
-// statement costs above this is reading, laying out, fonts, fills, frames.
+// resolution, in the statement's body font set once, page by page, into
+// memory, with the heap kept as the report keeps it (pagebuffers.h). What
+// the statement costs above this is reading, laying out, fonts, fills,
+// frames and rules, and writing the file.
 void pdfPlainLinesFloor(benchmark::State &state)
 {
     const std::unique_ptr<data::TDM> dm = openDealer();
@@ -160,10 +200,10 @@ void pdfPlainLinesFloor(benchmark::State &state)
         account::buildStatementReport(account::StatementLayout::Detailed,
                                       statement.reportRows(account::StatementLayout::Detailed),
                                       statement.heading(), QDateTime::currentDateTime());
-    QList<QList<std::pair<QPointF, QString>>> pages;
+    QList<PlainPage> pages;
     qsizetype texts = 0;
     for (const report::ReportPage &page : document.pages) {
-        QList<std::pair<QPointF, QString>> &lines = pages.emplace_back();
+        PlainPage &lines = pages.emplace_back();
         for (const report::PlacedBand &band : page.bands) {
             for (const report::PlacedText &text : band.texts) {
                 if (!text.text.isEmpty())
@@ -172,28 +212,11 @@ void pdfPlainLinesFloor(benchmark::State &state)
         }
         texts += lines.size();
     }
-    // The statement's own body font, as the report draws it.
     const QFont font = report::ReportFonts::face(report::ReportFont{.pointSize = 9}).font();
-    for (auto _ : state) {
-        QByteArray pdf;
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(1200);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                         QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
-        QPainter painter(&writer);
-        painter.setFont(font);
-        const double dotsPerMm = 1200 / 25.4;
-        for (qsizetype page = 0; page < pages.size(); ++page) {
-            if (page > 0)
-                writer.newPage();
-            for (const auto &[at, text] : pages[page])
-                painter.drawText(at * dotsPerMm, text);
-        }
-        painter.end();
-        benchmark::DoNotOptimize(pdf.size());
-    }
+    report::keepPageBuffersInHeap();
+    drawPlainly(pages, font); // the font's first use, left out as in detailedPdf
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drawPlainly(pages, font));
     state.counters["pages"] = double(pages.size());
     state.counters["texts"] = double(texts);
 }
@@ -201,8 +224,8 @@ void pdfPlainLinesFloor(benchmark::State &state)
 } // namespace
 
 BENCHMARK(queryToPaintedGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(detailedPdf)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(pdfPlainLinesFloor)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(detailedPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(pdfPlainLinesFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

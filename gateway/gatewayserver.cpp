@@ -2,56 +2,21 @@
 
 #include "tdsserver/bytes.h"
 
-#include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
-#include <cstring>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace b2b::gateway {
 
-namespace {
-
-constexpr int kBacklog = 128;
-
-bool sendAll(int socket, const QByteArray &data)
-{
-    qsizetype sent = 0;
-    while (sent < data.size()) {
-        const ssize_t n =
-            ::send(socket, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += n;
-    }
-    return true;
-}
-
-[[noreturn]] void systemFailure(const char *what)
-{
-    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
-}
-
-QString peerAddress(const sockaddr_in &address)
-{
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
-    return QString::fromLatin1(text);
-}
-
-} // namespace
-
 GatewayServer::GatewayServer(GatewayConfig config, GatewayContext::ErpFactory erp)
     : m_context(std::move(config), std::move(erp))
+    , m_tcp([this](const tdsserver::TcpServer::Accepted &accepted) { serve(accepted); })
 {}
 
 GatewayServer::~GatewayServer()
@@ -68,97 +33,25 @@ void GatewayServer::listen()
         m_context.credentials =
             std::make_unique<tdstls::ServerCredentials>(config.certificatePath, config.keyPath);
 
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listener < 0)
-        systemFailure("socket");
-    const int yes = 1;
-    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(config.port);
-    address.sin_addr.s_addr = htonl(config.loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
-    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)) < 0)
-        systemFailure("bind");
-    if (::listen(m_listener, kBacklog) < 0)
-        systemFailure("listen");
-    socklen_t length = sizeof(address);
-    if (::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) < 0)
-        systemFailure("getsockname");
-    m_port = ntohs(address.sin_port);
+    m_tcp.listen(config.port, config.loopbackOnly);
 }
 
 void GatewayServer::start()
 {
-    m_acceptThread = std::thread([this] { run(); });
+    m_tcp.start();
 }
 
 void GatewayServer::run()
 {
-    while (!m_stopping) {
-        sockaddr_in address{};
-        socklen_t length = sizeof(address);
-        const int socket =
-            ::accept4(m_listener, reinterpret_cast<sockaddr *>(&address), &length, SOCK_CLOEXEC);
-        if (socket < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
-            break; // the listener was shut down
-        }
-        const int yes = 1;
-        ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
-        const std::lock_guard lock(m_mutex);
-        reapFinished();
-        if (m_stopping) {
-            ::close(socket);
-            break;
-        }
-        auto connection = std::make_unique<Connection>();
-        connection->socket = socket;
-        connection->peer = peerAddress(address);
-        Connection &served = *connection;
-        connection->thread = std::thread([this, &served] { serve(served); });
-        m_connections.push_back(std::move(connection));
-    }
-}
-
-void GatewayServer::reapFinished()
-{
-    for (auto it = m_connections.begin(); it != m_connections.end();) {
-        if ((*it)->finished) {
-            (*it)->thread.join();
-            it = m_connections.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m_tcp.run();
 }
 
 void GatewayServer::stop()
 {
-    if (m_stopping.exchange(true))
-        return;
-    if (m_listener >= 0)
-        ::shutdown(m_listener, SHUT_RDWR);
-    if (m_acceptThread.joinable())
-        m_acceptThread.join();
-    {
-        const std::lock_guard lock(m_mutex);
-        for (const auto &connection : m_connections) {
-            if (connection->socket >= 0)
-                ::shutdown(connection->socket, SHUT_RDWR);
-        }
-    }
-    for (const auto &connection : m_connections) {
-        if (connection->thread.joinable())
-            connection->thread.join();
-    }
-    m_connections.clear();
-    if (m_listener >= 0)
-        ::close(m_listener);
-    m_listener = -1;
+    m_tcp.stop();
 }
 
-void GatewayServer::serve(Connection &connection)
+void GatewayServer::serve(const tdsserver::TcpServer::Accepted &connection)
 {
     GatewaySession session(m_context, connection.peer);
     tdsserver::TlsTransport transport(m_context.credentials.get());
@@ -171,9 +64,10 @@ void GatewayServer::serve(Connection &connection)
                 if (message->type == tdsserver::PacketType::Login7)
                     transport.loginRead();
                 if (!reply.tokens.isEmpty()
-                    && !sendAll(connection.socket, transport.send(tdsserver::packetize(
-                                                       tdsserver::PacketType::TabularResult,
-                                                       reply.tokens, session.packetSize())))) {
+                    && !tdsserver::sendAll(
+                        connection.socket,
+                        transport.send(tdsserver::packetize(tdsserver::PacketType::TabularResult,
+                                                            reply.tokens, session.packetSize())))) {
                     open = false;
                     break;
                 }
@@ -203,7 +97,7 @@ void GatewayServer::serve(Connection &connection)
                 break; // the client has gone
             const tdsserver::TlsTransport::Received plain =
                 transport.receive(QByteArrayView(buffer.constData(), received));
-            if (!plain.answer.isEmpty() && !sendAll(connection.socket, plain.answer))
+            if (!plain.answer.isEmpty() && !tdsserver::sendAll(connection.socket, plain.answer))
                 break;
             assembler.feed(plain.packets);
         }
@@ -212,15 +106,6 @@ void GatewayServer::serve(Connection &connection)
         // the gateway.
     } catch (...) {
     }
-    // Closed at once, so that a client still sending learns it; under the
-    // lock, so that stop() never shuts down a number another connection has
-    // reused meanwhile.
-    {
-        const std::lock_guard lock(m_mutex);
-        ::close(connection.socket);
-        connection.socket = -1;
-    }
-    connection.finished = true;
 }
 
 } // namespace b2b::gateway

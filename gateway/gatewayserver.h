@@ -1,12 +1,7 @@
 #pragma once
 
 #include "gateway/gatewaysession.h"
-
-#include <atomic>
-#include <list>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include "tdsserver/tcpserver.h"
 
 namespace b2b::gateway {
 
@@ -26,7 +21,7 @@ public:
     // Opens the log, loads the certificate and binds the port (a free one
     // for port 0). Throws std::runtime_error with the reason.
     void listen();
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_tcp.port(); }
 
     // Serves until stop(): run() in the calling thread, start() in a thread of the server's.
     void run();
@@ -35,22 +30,11 @@ public:
     void stop();
 
 private:
-    struct Connection {
-        int socket = -1;
-        QString peer;
-        std::thread thread;
-        std::atomic<bool> finished{false};
-    };
-    void serve(Connection &connection);
-    void reapFinished();
+    void serve(const tdsserver::TcpServer::Accepted &connection);
 
     GatewayContext m_context;
-    int m_listener = -1;
-    quint16 m_port = 0;
-    std::atomic<bool> m_stopping{false};
-    std::thread m_acceptThread;
-    std::mutex m_mutex;
-    std::list<std::unique_ptr<Connection>> m_connections;
+    // Last: its connections end before the context they serve goes.
+    tdsserver::TcpServer m_tcp;
 };
 
 } // namespace b2b::gateway

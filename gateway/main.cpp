@@ -3,6 +3,7 @@
 // client's own statements on the dealer's own data, and forwards them
 // through the client's SQL Server backend.
 
+#include "core/version.h"
 #include "data/tds/tdsbackend.h"
 #include "gateway/gatewayserver.h"
 
@@ -43,11 +44,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"b2b-gateway"_s);
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kProgramVersionText));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         u"The B2B gateway: a TDS 7.4 endpoint for the clients in front of the ERP."_s);
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption listen(u"listen"_s, u"TCP port; 0 picks a free one."_s, u"PORT"_s);
     const QCommandLineOption erp(u"erp"_s, u"The ERP's SQL Server: host,port."_s, u"HOST,PORT"_s);
     const QCommandLineOption erpDatabase(u"erp-database"_s, u"The ERP database."_s, u"DB"_s);

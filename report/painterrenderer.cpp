@@ -1,5 +1,6 @@
 #include "report/painterrenderer.h"
 
+#include "report/pagebuffers.h"
 #include "report/reportfonts.h"
 
 #include <QPagedPaintDevice>
@@ -162,6 +163,8 @@ QPageLayout PainterRenderer::pageLayout() const
 bool PainterRenderer::render(QPagedPaintDevice &device) const
 {
     device.setPageLayout(pageLayout());
+    // A PDF writer's, and a printer's on a system that prints PDF.
+    keepPageBuffersInHeap();
     QPainter painter;
     if (!painter.begin(&device))
         return false;

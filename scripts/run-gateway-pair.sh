@@ -61,7 +61,7 @@ export B2B_GATEWAY1_PORT B2B_GATEWAY2_PORT B2B_FRONT_PORT
 B2B_GATEWAY1_PORT=$(port_of "$work/gateway1.out")
 B2B_GATEWAY2_PORT=$(port_of "$work/gateway2.out")
 B2B_FRONT_PORT=${B2B_FRONT_PORT:-$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')}
-haproxy -db -f "$root/packaging/haproxy-b2b-gateway.cfg" &
+haproxy -db -f "$root/packaging/gateway/haproxy-b2b-gateway.cfg" &
 pids+=($!)
 
 echo "PORT $B2B_FRONT_PORT"

@@ -1,5 +1,6 @@
 #include "app/appearance/aboutbox.h"
 
+#include "app/shell/bannerpicture.h"
 #include "app/shell/pictureview.h"
 #include "widgets/designfont.h"
 
@@ -56,7 +57,7 @@ TAboutBox::TAboutBox(const QStringList &lines, QWidget *parent)
 void TAboutBox::showEvent(QShowEvent *event)
 {
     // The login dialog's banner.
-    m_picture->setPicture(QPixmap(QStringLiteral(":/pictures/banner.png")));
+    m_picture->setPicture(shell::bannerPicture());
     QDialog::showEvent(event);
 }
 

@@ -1,6 +1,7 @@
 #include "app/login/loginform.h"
 
 #include "app/shell/b2bmain.h"
+#include "app/shell/bannerpicture.h"
 #include "app/shell/pictureview.h"
 #include "core/dialogs/dialogservice.h"
 #include "core/locale/turkishformat.h"
@@ -88,7 +89,7 @@ void TLoginForm::buildLayout()
     setFixedSize(kClientSize);
 
     auto *banner = new shell::PictureView(this);
-    banner->setPicture(QPixmap(QStringLiteral(":/pictures/banner.png")));
+    banner->setPicture(shell::bannerPicture());
     banner->setFixedSize(kBannerSize);
 
     QFont codeFont = font();

@@ -5,7 +5,7 @@
 namespace b2b::promotions {
 
 // The tops of the ad panels in the ads column, which climb one pixel per
-// tick in an endless chain: a panel that reaches the turning height goes
+// step in an endless chain: a panel that reaches the turning height goes
 // straight under its predecessor in the chain.
 class AdChain {
 public:
@@ -19,9 +19,9 @@ public:
     void reset(int count, int columnHeight);
     void clear() { m_tops.clear(); }
 
-    // One tick: each panel in order moves up a pixel; one at the turning
+    // One step: each panel in order moves up a pixel; one at the turning
     // height goes under its predecessor (the last panel for the first),
-    // where panels after it have not moved yet in this tick.
+    // where panels after it have not moved yet in this step.
     void step();
 
     const QList<int> &tops() const { return m_tops; }

@@ -1,5 +1,6 @@
 #include "app/promotions/adscolumn.h"
 
+#include "app/shell/frameclock.h"
 #include "core/dialogs/errorreport.h"
 #include "data/sql/databaseerror.h"
 
@@ -10,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QTimer>
 
 namespace b2b::promotions {
 
@@ -24,8 +24,8 @@ const QString kPictureNamePrefix = QStringLiteral("stok");
 const char *const kProductProperty = "productId";
 
 // An ad's word-wrapped text, laid out and drawn once: the scroll paints a
-// line of it on most ticks, and laying the text out anew each time would
-// cost more than the rest of the tick together.
+// line of it on most frames, and laying the text out anew each time would
+// cost more than the rest of the frame together.
 class AdText : public QLabel {
 public:
     AdText(const QString &text, QWidget *parent)
@@ -71,20 +71,20 @@ private:
 
 } // namespace
 
-AdsColumn::AdsColumn(QWidget *column, AdSource source, QTimer &scrollTimer,
+AdsColumn::AdsColumn(QWidget *column, AdSource source, shell::FrameClock &clock,
                      std::function<void()> openProduct, QObject *parent)
     : QObject(parent)
     , m_column(column)
     , m_source(std::move(source))
-    , m_scrollTimer(scrollTimer)
+    , m_clock(clock)
     , m_openProduct(std::move(openProduct))
 {
-    // Out of sight the panels stay where they are; the first tick in sight
+    // Out of sight the panels stay where they are; the first frame in sight
     // puts them where the chain has got to.
-    connect(&m_scrollTimer, &QTimer::timeout, this, &AdsColumn::scroll);
+    connect(&m_clock, &shell::FrameClock::advanced, this, &AdsColumn::advance);
     // Only a column that paints its own background can have its pixels
-    // shifted by a tick; a see-through one is painted whole, with the panels
-    // and the host beneath, on every tick.
+    // shifted by a frame; a see-through one is painted whole, with the
+    // panels and the host beneath, on every frame.
     m_column->setAutoFillBackground(true);
 }
 
@@ -98,6 +98,7 @@ void AdsColumn::rebuild()
     try {
         set = m_source.read();
     } catch (const sql::DatabaseError &error) {
+        m_clock.setMoving(this, false); // nothing left to move
         dialogs::reportError(error.message());
         return;
     }
@@ -110,7 +111,12 @@ void AdsColumn::rebuild()
         dialogs::reportError(*set.failure);
         return;
     }
-    m_scrollTimer.start();
+    m_clock.setMoving(this, !m_panels.isEmpty());
+}
+
+bool AdsColumn::isScrolling() const
+{
+    return m_clock.isMoving(this);
 }
 
 QFrame *AdsColumn::createPanel(const Ad &ad, int position, int top)
@@ -141,9 +147,12 @@ QFrame *AdsColumn::createPanel(const Ad &ad, int position, int top)
     return panel;
 }
 
-void AdsColumn::scroll()
+void AdsColumn::advance(int steps)
 {
-    m_chain.step();
+    if (!isScrolling())
+        return;
+    for (int step = 0; step < steps; ++step)
+        m_chain.step();
     if (!m_panels.isEmpty() && canBeSeen())
         placePanels();
 }
@@ -158,8 +167,8 @@ void AdsColumn::placePanels()
 {
     const QList<int> &tops = m_chain.tops();
     const qsizetype count = std::min(m_panels.size(), tops.size());
-    // Most ticks move every panel by the same step (all but the one that
-    // wraps round to the bottom): the column's pixels are then shifted as
+    // Most frames move every panel by the same distance (all but the one
+    // that wraps round to the bottom): the column's pixels are then shifted as
     // they are and only the uncovered line is painted. Whatever is not in
     // its place after that is moved on its own.
     QHash<int, int> panelsBy;

@@ -8,30 +8,36 @@
 #include <functional>
 
 class QFrame;
-class QTimer;
 class QWidget;
+
+namespace b2b::shell {
+class FrameClock;
+}
 
 namespace b2b::promotions {
 
 // Fills the main window's ads column with the supplier's ad panels and
-// moves them up on the scroll timer's ticks. The chain's positions advance
-// on every tick, but panels are moved only while the column can be seen:
-// covered by a screen or minimised, a tick costs next to nothing.
+// moves them up on the window's frame clock, one pixel per step. The
+// chain's positions advance on every frame, but panels are moved only while
+// the column can be seen: covered by a screen, a frame costs next to
+// nothing.
 class AdsColumn : public QObject {
     Q_OBJECT
 
 public:
     // `openProduct` shows the product the dealer clicked, loaded into
     // DM.reklamurun.
-    AdsColumn(QWidget *column, AdSource source, QTimer &scrollTimer,
+    AdsColumn(QWidget *column, AdSource source, shell::FrameClock &clock,
               std::function<void()> openProduct, QObject *parent = nullptr);
 
     // Replaces the panels with the ads read now and starts the scroll; a
     // picture that cannot be loaded ends the rebuild at that ad, reported,
     // with the scroll left as it was. A database error is reported.
     void rebuild();
-    // One tick of the scroll timer.
-    void scroll();
+    // Moves the chain on by `steps` steps.
+    void advance(int steps);
+    // True while the panels ask the clock for frames.
+    bool isScrolling() const;
     // An ad picture was clicked.
     void openAd(int productId);
 
@@ -48,7 +54,7 @@ private:
 
     QWidget *m_column;
     AdSource m_source;
-    QTimer &m_scrollTimer;
+    shell::FrameClock &m_clock;
     std::function<void()> m_openProduct;
     AdChain m_chain;
     QList<QFrame *> m_panels;

@@ -18,7 +18,7 @@ public:
         : QObject(&context.mainWindow)
         , m_ads(context.mainWindow.adsColumn(),
                 AdSource(context.dm, context.mainWindow.folders().pictureCacheDir()),
-                context.timers.adsScrollTimer(), std::move(openProduct), this)
+                context.mainWindow.frameClock(), std::move(openProduct), this)
         // Owned by the main window, so that it stays in front of it once
         // the login shows the main window after the banner.
         , m_banner(new TFBanner(context.dm.ByteData, &context.mainWindow))

@@ -1,5 +1,6 @@
 #include "app/shell/b2bmain.h"
 
+#include "app/shell/bannerpicture.h"
 #include "app/shell/barbutton.h"
 #include "app/shell/basketstate.h"
 #include "app/shell/contenthost.h"
@@ -52,7 +53,6 @@ TB2BMain::TB2BMain(const settings::ProgramFolders &folders, platform::CapsLock &
 {
     b2b::registerPictures();
     setObjectName(QStringLiteral("B2BMain"));
-    setFont(widgets::designFont(QStringLiteral("Tahoma"), 8));
     resize(kClientSize);
 
     auto *layout = new QVBoxLayout(this);
@@ -78,9 +78,36 @@ TB2BMain::TB2BMain(const settings::ProgramFolders &folders, platform::CapsLock &
 
 TB2BMain::~TB2BMain() = default;
 
+void TB2BMain::completeAppearance()
+{
+    if (m_appearanceComplete)
+        return;
+    m_appearanceComplete = true;
+    // Finding the design font goes through the font database; the bar's
+    // captions and widths follow it.
+    setFont(widgets::designFont(QStringLiteral("Tahoma"), 8));
+    for (qsizetype i = 0; i < m_barButtons.size(); ++i)
+        m_barButtons[i]->setIcon(
+            QIcon(QStringLiteral(":/pictures/") + m_barPictures[i] + QStringLiteral(".png")));
+    m_background->setPicture(bannerPicture());
+
+    QFont bold = m_demoMark->font();
+    bold.setBold(true);
+    m_demoMark->setFont(bold);
+    m_demoMark->setStyleSheet(QStringLiteral("color: #C00000;"));
+}
+
+void TB2BMain::setVisible(bool visible)
+{
+    // Before the layout is laid out for the show.
+    if (visible)
+        completeAppearance();
+    QWidget::setVisible(visible);
+}
+
 QWidget *TB2BMain::createTicker()
 {
-    m_ticker = new TickerPanel(this);
+    m_ticker = new TickerPanel(m_frames, this);
     m_ticker->setFixedHeight(kTickerHeight);
     m_ticker->start();
     return m_ticker;
@@ -133,10 +160,10 @@ QWidget *TB2BMain::createButtonBar()
 BarButton *TB2BMain::addBarButton(QLayout *layout, const QString &caption, const QString &picture,
                                   int width)
 {
-    const QIcon icon(QStringLiteral(":/pictures/") + picture + QStringLiteral(".png"));
-    auto *button = new BarButton(icon, caption, width, layout->parentWidget());
+    auto *button = new BarButton(QIcon(), caption, width, layout->parentWidget());
     layout->addWidget(button);
     m_barButtons.append(button);
+    m_barPictures.append(picture);
     return button;
 }
 
@@ -149,7 +176,6 @@ QWidget *TB2BMain::createContentHost()
     layout->setSpacing(0);
 
     m_background = new PictureView(m_host);
-    m_background->setPicture(QPixmap(QStringLiteral(":/pictures/banner.png")));
     layout->addWidget(m_background, 1);
 
     m_adsColumn = new QWidget(m_host);
@@ -181,10 +207,6 @@ QStatusBar *TB2BMain::createStatusBar()
     m_demoMark->setAccessibleName(m_demoMark->text());
     m_demoMark->setToolTip(QStringLiteral("Örnek veritabanı kullanılıyor; siparişler ERP'ye "
                                           "gönderilmez."));
-    QFont bold = m_demoMark->font();
-    bold.setBold(true);
-    m_demoMark->setFont(bold);
-    m_demoMark->setStyleSheet(QStringLiteral("color: #C00000;"));
     m_demoMark->hide();
     m_statusBar->addPermanentWidget(m_demoMark);
     return m_statusBar;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/shell/frameclock.h"
 #include "app/shell/screenfactory.h"
 #include "core/settings/programfolders.h"
 
@@ -37,6 +38,14 @@ public:
              QWidget *parent = nullptr);
     ~TB2BMain() override;
 
+    // The window is made before the login dialog but shown only after it:
+    // what only its sight needs (its design font, the bar's pictures, the
+    // background banner, the status bar's marks) is given here, once, after
+    // the login dialog is on screen, and at the latest before the window
+    // shows.
+    void completeAppearance();
+    void setVisible(bool visible) override;
+
     const settings::ProgramFolders &folders() const { return m_folders; }
 
     // Where the subsystems register their screens.
@@ -61,6 +70,8 @@ public:
     ContentHost *contentHost() const { return m_host; }
     QWidget *adsColumn() const { return m_adsColumn; }
     TickerPanel *ticker() const { return m_ticker; }
+    // The clock everything that moves on the window moves on.
+    FrameClock &frameClock() { return m_frames; }
     void setBackgroundPicture(const QPixmap &picture);
 
     // The embedded screen of that kind, if one exists (showing or not).
@@ -92,6 +103,7 @@ private:
     QStatusBar *createStatusBar();
     BarButton *addBarButton(QLayout *layout, const QString &caption, const QString &picture,
                             int width);
+    QStringList m_barPictures; // of each bar button, in order
     void embed(QWidget *screen);
     void fitScreensToHost();
     void endProgram();
@@ -99,6 +111,7 @@ private:
     settings::ProgramFolders m_folders;
     platform::CapsLock &m_capsLock;
     ScreenFactory m_screens;
+    FrameClock m_frames{*this};
     BasketState *m_basket = nullptr;
     TickerPanel *m_ticker = nullptr;
     ContentHost *m_host = nullptr;
@@ -113,6 +126,7 @@ private:
     std::map<EmbeddedScreen, QPointer<QWidget>> m_embedded;
     std::map<ModalScreen, std::unique_ptr<QDialog>> m_modal;
     bool m_shownBefore = false;
+    bool m_appearanceComplete = false;
 };
 
 } // namespace b2b::shell

@@ -1,5 +1,7 @@
 #include "app/shell/tickerpanel.h"
 
+#include "app/shell/frameclock.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -7,7 +9,6 @@ namespace b2b::shell {
 
 namespace {
 
-constexpr int kStepMilliseconds = 20;
 constexpr int kSpacing = 5; // space kept before the entry and around it
 
 } // namespace
@@ -17,8 +18,9 @@ QVariant SelfContainedDocument::loadResource(int, const QUrl &)
     return {};
 }
 
-TickerPanel::TickerPanel(QWidget *parent)
+TickerPanel::TickerPanel(FrameClock &clock, QWidget *parent)
     : QWidget(parent)
+    , m_clock(clock)
 {
     QFont font(QStringLiteral("Arial"), 18);
     font.setStyleHint(QFont::SansSerif);
@@ -28,8 +30,7 @@ TickerPanel::TickerPanel(QWidget *parent)
     // Painted whole by itself (its background included), so that a step can
     // shift the pixels already shown and paint only the strip it uncovers.
     setAutoFillBackground(true);
-    m_timer.setInterval(kStepMilliseconds);
-    connect(&m_timer, &QTimer::timeout, this, &TickerPanel::step);
+    connect(&m_clock, &FrameClock::advanced, this, &TickerPanel::advance);
 }
 
 void TickerPanel::setHtml(const QString &html)
@@ -40,42 +41,24 @@ void TickerPanel::setHtml(const QString &html)
     m_rendered = QPixmap();
     m_offset = width();
     update();
+    askForFrames();
 }
 
 void TickerPanel::start()
 {
     m_running = true;
-    followBeat();
+    askForFrames();
 }
 
 void TickerPanel::stop()
 {
     m_running = false;
-    followBeat();
+    askForFrames();
 }
 
-void TickerPanel::stepWith(QTimer &beat)
+void TickerPanel::askForFrames()
 {
-    if (m_beat)
-        disconnect(m_beat, nullptr, this, nullptr);
-    m_beat = &beat;
-    m_timer.setInterval(beat.interval());
-    connect(&beat, &QTimer::timeout, this, [this] {
-        if (m_running)
-            step();
-    });
-    m_beatRunning = beat.bindableActive().addNotifier([this] { followBeat(); });
-    followBeat();
-}
-
-void TickerPanel::followBeat()
-{
-    // Never both: two clocks would mean two paints where one does.
-    const bool ownTimer = m_running && !(m_beat && m_beat->isActive());
-    if (!ownTimer)
-        m_timer.stop();
-    else if (!m_timer.isActive())
-        m_timer.start();
+    m_clock.setMoving(this, m_running && !m_html.isEmpty());
 }
 
 QSize TickerPanel::sizeHint() const
@@ -83,18 +66,20 @@ QSize TickerPanel::sizeHint() const
     return {400, 52};
 }
 
-void TickerPanel::step()
+void TickerPanel::advance(int steps)
 {
-    if (m_html.isEmpty())
+    if (!m_running || m_html.isEmpty())
         return;
-    --m_offset;
-    if (m_offset + m_document.size().width() < 0)
-        m_offset = width();
-    // The entry runs on out of sight, but nobody paints what cannot be seen.
-    // In sight, the pixels shown move along and only the uncovered column
-    // at the right edge is painted.
-    if (isVisible() && !window()->isMinimized())
-        scroll(-1, 0);
+    for (int step = 0; step < steps; ++step) {
+        --m_offset;
+        if (m_offset + m_document.size().width() < 0)
+            m_offset = width();
+    }
+    // The pixels shown move along and only the uncovered columns at the
+    // right edge are painted: where the entry started again from the right
+    // edge, it had left the panel empty.
+    if (isVisible())
+        scroll(-steps, 0);
 }
 
 void TickerPanel::paintEvent(QPaintEvent *)

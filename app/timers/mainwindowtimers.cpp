@@ -12,7 +12,6 @@ namespace b2b::timers {
 namespace {
 
 constexpr int kBasketCounterDelay = 1000;
-constexpr int kAdsScrollStep = 20;
 constexpr int kFirstAdsRebuild = 1000;
 constexpr int kAdsRebuildPeriod = 900000;
 constexpr int kFirstTickerRefresh = 1000;
@@ -30,11 +29,6 @@ MainWindowTimers::MainWindowTimers(data::TDM &dm, shell::TB2BMain &window, QObje
 {
     m_basketCounter.setInterval(kBasketCounterDelay);
     connect(&m_basketCounter, &QTimer::timeout, this, &MainWindowTimers::refreshBasketCounter);
-
-    m_adsScroll.setInterval(kAdsScrollStep);
-    // The ticker moves on the ads' beat, so that the window is painted once
-    // per beat for both rather than twice.
-    window.ticker()->stepWith(m_adsScroll);
 
     m_adsRebuild.setInterval(kFirstAdsRebuild);
     connect(&m_adsRebuild, &QTimer::timeout, this, &MainWindowTimers::rebuildAds);

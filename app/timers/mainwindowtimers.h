@@ -23,7 +23,7 @@ namespace b2b::timers {
 // - basket counter refresh: one shot a second after a request, so that the
 //   requests of one second give one query;
 // - ads rebuild: signalled a second after start, then every 15 minutes;
-//   the rebuild starts the ads scroll;
+//   the rebuild starts the ads scroll on the window's frame clock;
 // - ticker refresh and reply poll: started by the main window's first show.
 //
 // A tick that comes while the session thread runs a request (an action's,
@@ -50,10 +50,6 @@ public:
     void refreshTicker();
     void pollReplies();
 
-    // The ads rebuild moves the ad panels with this one; it starts it once
-    // the panels are built.
-    QTimer &adsScrollTimer() { return m_adsScroll; }
-
     const QTimer &basketCounterTimer() const { return m_basketCounter; }
     const QTimer &adsRebuildTimer() const { return m_adsRebuild; }
     const QTimer &tickerTimer() const { return m_ticker; }
@@ -75,7 +71,6 @@ private:
     BasketCounter m_basket;
     ReplyWatcher m_replies;
     QTimer m_basketCounter;
-    QTimer m_adsScroll;
     QTimer m_adsRebuild;
     QTimer m_ticker;
     QTimer m_replyPoll;

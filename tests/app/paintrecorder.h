@@ -29,4 +29,23 @@ private:
     QRegion m_painted;
 };
 
+// Counts a window's repaints: each update request paints what changed in
+// the window and sends that to the display once.
+class RepaintCounter : public QObject {
+public:
+    explicit RepaintCounter(QWidget &window) { window.installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
 } // namespace b2b::testing

@@ -1,16 +1,24 @@
 #include "app/shell/b2bmain.h"
+#include "app/shell/bannerpicture.h"
 #include "app/shell/basketstate.h"
 #include "app/shell/contenthost.h"
+#include "app/shell/firstpaint.h"
+#include "app/shell/pictureview.h"
 #include "app/shell/tickerpanel.h"
 #include "core/dialogs/dialogservice.h"
 #include "core/settings/programfolders.h"
 #include "platform/capslock.h"
+#include "resources/pictures.h"
+#include "tests/app/handclock.h"
 #include "tests/app/paintrecorder.h"
+#include "widgets/designfont.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -158,58 +166,60 @@ private Q_SLOTS:
         QCOMPARE(m_window->statusPanel(0), QStringLiteral("CARİ KODU : 120.01"));
     }
 
-    // The ticker moves one pixel per tick of the beat it shares while that
-    // runs, on its own clock (at the beat's interval) while it does not,
-    // and never on both. Once the ticker has taken its interval, the beat
-    // gets one that never comes round and its ticks are given by hand, so
-    // that what a tick does is seen whatever the machine's load.
-    void tickerStepsOnTheBeatWhileItRuns()
+    // The ticker moves one pixel per 20 ms of its frame clock's time, 50
+    // pixels a second as it always has, and paints only the columns a frame
+    // uncovers. Stopped, or with no text, it asks the clock for no frames.
+    void tickerMovesOnTheFrameClock()
     {
-        shell::TickerPanel *ticker = m_window->ticker();
+        QWidget window;
+        window.resize(400, 52);
+        testing::HandClock hand(window);
+        auto *ticker = new shell::TickerPanel(hand.clock(), &window);
+        ticker->setGeometry(window.rect());
+        ticker->start();
+        QVERIFY(!hand.clock().isMoving(ticker));
         ticker->setHtml(QStringLiteral("<b>Kampanya</b> başladı"));
-        QTimer beat;
-        beat.setInterval(20);
-        ticker->stepWith(beat);
-        beat.setInterval(std::chrono::hours(1));
-        QVERIFY(ticker->isRunning());
-        const auto tick = [&beat](int ticks) {
-            for (int i = 0; i < ticks; ++i)
-                QVERIFY(QMetaObject::invokeMethod(&beat, "timeout", Qt::DirectConnection));
-        };
+        QVERIFY(hand.clock().isMoving(ticker));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(hand.clock().isRunning());
+        QCOMPARE(ticker->entryLeft(), ticker->width());
 
-        // No beat yet: it runs by itself.
-        int left = ticker->entryLeft();
-        QTRY_VERIFY(ticker->entryLeft() < left);
+        // A second at 25 frames a second.
+        for (int frame = 0; frame < 25; ++frame)
+            hand.frameAfter(40);
+        QCOMPARE(ticker->entryLeft(), ticker->width() - 50);
 
-        // The beat runs: each tick is one step, and its own clock is still.
-        beat.start();
-        left = ticker->entryLeft();
-        QTest::qWait(100);
-        QCOMPARE(ticker->entryLeft(), left);
-        tick(10);
-        QCOMPARE(ticker->entryLeft(), left - 10);
-
-        // In sight, a step paints only the column of pixels it uncovers.
         ticker->repaint(); // whatever was due is painted now
         testing::PaintRecorder paints(ticker);
-        tick(3);
+        hand.frameAfter(40);
         QTRY_VERIFY(!paints.painted().isEmpty());
         QCOMPARE(paints.painted().boundingRect(),
-                 QRect(ticker->width() - 3, 0, 3, ticker->height()));
+                 QRect(ticker->width() - 2, 0, 2, ticker->height()));
 
-        // The beat stops: its own clock takes over again.
-        beat.stop();
-        left = ticker->entryLeft();
-        QTRY_VERIFY(ticker->entryLeft() < left);
+        // Once the entry has left the panel it starts again at the right edge.
+        int previous = ticker->entryLeft();
+        for (int step = 0; step < 5000 && ticker->entryLeft() <= previous; ++step) {
+            previous = ticker->entryLeft();
+            hand.frameAfter(20);
+        }
+        QVERIFY(previous < 0);
+        QCOMPARE(ticker->entryLeft(), ticker->width());
 
-        // Stopped, it stays put whatever the beat does.
         ticker->stop();
-        beat.start();
-        left = ticker->entryLeft();
-        tick(5);
-        QTest::qWait(100);
-        QCOMPARE(ticker->entryLeft(), left);
-        QVERIFY(!ticker->isRunning());
+        QVERIFY(!hand.clock().isRunning());
+        hand.frameAfter(400);
+        QCOMPARE(ticker->entryLeft(), ticker->width());
+    }
+
+    // Everything that moves on the main window moves on its clock, which
+    // rests while the window is hidden.
+    void mainWindowClockRestsWhileHidden()
+    {
+        m_window->ticker()->setHtml(QStringLiteral("Yeni ürünler"));
+        QTRY_VERIFY(m_window->frameClock().isRunning());
+        m_window->hide();
+        QTRY_VERIFY(!m_window->frameClock().isRunning());
     }
 
     void exitAsksAndEndsOnYes_data()
@@ -396,6 +406,77 @@ private Q_SLOTS:
         }
         QVERIFY(cached.open(QIODevice::ReadOnly));
         QCOMPARE(cached.readAll(), QByteArray("jpeg"));
+    }
+
+    // Made before the login dialog, the window leaves what only its sight
+    // needs until the login is on screen or, at the latest, its own show.
+    void appearanceWaitsUntilNeeded_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("after the login's first paint") << false;
+        QTest::newRow("shown first") << true;
+    }
+    void appearanceWaitsUntilNeeded()
+    {
+        QFETCH(bool, shown);
+        TB2BMain window(folders(), *m_caps);
+        const auto *background = window.contentHost()->findChild<shell::PictureView *>();
+        QVERIFY(background);
+        QVERIFY(background->picture().isNull());
+        for (QAbstractButton *button : window.barButtons())
+            QVERIFY(button->icon().isNull());
+
+        if (shown)
+            window.show();
+        else
+            window.completeAppearance();
+
+        QCOMPARE(background->picture().size(), QSize(1006, 822));
+        for (QAbstractButton *button : window.barButtons())
+            QVERIFY2(!button->icon().isNull(), qPrintable(button->text()));
+        QCOMPARE(window.font(), widgets::designFont(QStringLiteral("Tahoma"), 8));
+        QVERIFY(window.demoMark()->font().bold());
+    }
+
+    // The banner is decoded once, on a thread from the start or where it is
+    // first needed, and is the same picture either way.
+    void bannerDecodedOnce()
+    {
+        b2b::registerPictures();
+        const QImage expected = QImage(QStringLiteral(":/pictures/banner.png"));
+        QVERIFY(!expected.isNull());
+        QPixmapCache::clear();
+        shell::startDecodingBanner();
+        const QPixmap decodedAside = shell::bannerPicture();
+        QCOMPARE(decodedAside.toImage(), expected);
+        QCOMPARE(shell::bannerPicture().cacheKey(), decodedAside.cacheKey());
+
+        QPixmapCache::clear();
+        QCOMPARE(shell::bannerPicture().toImage(), expected);
+    }
+
+    // Work put off until a window is on screen runs once, after its first
+    // paint.
+    void afterFirstPaintRunsOnce()
+    {
+        QWidget window;
+        window.resize(100, 50);
+        int runs = 0;
+        bool paintedBefore = false;
+        testing::PaintRecorder paints(&window);
+        shell::afterFirstPaint(window, [&] {
+            ++runs;
+            paintedBefore = !paints.painted().isEmpty();
+        });
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(runs, 1);
+        QVERIFY(paintedBefore);
+        window.repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 1);
     }
 };
 

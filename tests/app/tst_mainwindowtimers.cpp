@@ -100,13 +100,12 @@ private Q_SLOTS:
     void timersBeforeAndAfterTheShow()
     {
         QCOMPARE(m_timers->basketCounterTimer().interval(), 1000);
-        QCOMPARE(m_timers->adsScrollTimer().interval(), 20);
         QCOMPARE(m_timers->adsRebuildTimer().interval(), 1000);
         QCOMPARE(m_timers->tickerTimer().interval(), 1000);
         QCOMPARE(m_timers->replyPollTimer().interval(), 60000);
         QVERIFY(m_timers->adsRebuildTimer().isActive()); // from creation, login still open
         QVERIFY(!m_timers->basketCounterTimer().isActive());
-        QVERIFY(!m_timers->adsScrollTimer().isActive());
+        QVERIFY(!m_window->frameClock().isRunning()); // nothing moves on a hidden window
         QVERIFY(!m_timers->tickerTimer().isActive());
         QVERIFY(!m_timers->replyPollTimer().isActive());
 

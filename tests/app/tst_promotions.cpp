@@ -9,6 +9,7 @@
 #include "app/promotions/fbanner.h"
 #include "app/shell/tickerpanel.h"
 #include "core/dialogs/dialogservice.h"
+#include "tests/app/handclock.h"
 #include "tests/app/paintrecorder.h"
 #include "tests/catalogue/cataloguefixture.h"
 
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -166,13 +166,14 @@ private Q_SLOTS:
         addAd(10, pictureBytes(Qt::red), u"Bir"_s);
         addAd(11, QByteArray("resim değil"), u"İki"_s);
         addAd(12, pictureBytes(Qt::blue), u"Üç"_s);
-        QTimer scroll;
-        promotions::AdsColumn column(newColumn(), {*m_db->dm, m_cache->path()}, scroll, [] {});
+        QWidget *host = newColumn();
+        testing::HandClock hand(*host);
+        promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, hand.clock(), [] {});
 
         column.rebuild();
 
         QCOMPARE(column.panels().size(), 1);
-        QVERIFY(!scroll.isActive());
+        QVERIFY(!column.isScrolling());
         QCOMPARE(m_dialogs->requests().size(), 1);
         QCOMPARE(m_dialogs->requests().first().title, u"Hata"_s);
         QVERIFY(m_dialogs->requests().first().text.contains(u"11.jpg"_s));
@@ -182,15 +183,15 @@ private Q_SLOTS:
     {
         addAd(10, pictureBytes(Qt::red), u"Fren balatasında indirim"_s);
         addAd(11, pictureBytes(Qt::blue), u"Yağ filtresi"_s);
-        QTimer scroll;
         QWidget *host = newColumn();
-        promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, scroll, [] {});
+        testing::HandClock hand(*host);
+        promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, hand.clock(), [] {});
 
         for (int rebuild = 0; rebuild < 3; ++rebuild)
             column.rebuild();
 
         QCOMPARE(host->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly).size(), 2);
-        QVERIFY(scroll.isActive());
+        QVERIFY(column.isScrolling());
         const QList<QFrame *> panels = column.panels();
         QCOMPARE(panels.first()->geometry(), QRect(24, host->height() + 270, 150, 270));
         QVERIFY(host->findChild<QLabel *>(u"stok10"_s));
@@ -200,23 +201,28 @@ private Q_SLOTS:
         QCOMPARE(host->findChild<QLabel *>(u"label1"_s)->font().pointSize(), 7);
     }
 
+    // One pixel per 20 ms of the clock's time, 50 pixels a second as
+    // always; covered by a screen, the chain goes on and the panels stay;
+    // with the window hidden nothing moves at all.
     void panelsMoveOnlyWhileSeen()
     {
         B2B_EMBEDDED_BACKEND_ONLY();
         addAd(10, pictureBytes(Qt::red), u"Bir"_s);
-        QTimer scroll;
         QWidget window;
         window.resize(185, 400);
         auto *host = new QWidget(&window);
         host->setGeometry(0, 0, 185, 400);
-        promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, scroll, [] {});
+        testing::HandClock hand(window);
+        promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, hand.clock(), [] {});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         column.rebuild();
+        QTRY_VERIFY(hand.clock().isRunning());
         const int start = column.panels().first()->y();
 
-        column.scroll();
-        QCOMPARE(column.panels().first()->y(), start - 1);
+        for (int frame = 0; frame < 25; ++frame)
+            hand.frameAfter(40);
+        QCOMPARE(column.panels().first()->y(), start - 50);
 
         // A screen over the whole column: the chain goes on, the panel stays.
         auto *screen = new QWidget(&window);
@@ -224,44 +230,80 @@ private Q_SLOTS:
         screen->setGeometry(window.rect());
         screen->show();
         screen->raise();
-        column.scroll();
-        column.scroll();
-        QCOMPARE(column.chain().tops().first(), start - 3);
-        QCOMPARE(column.panels().first()->y(), start - 1);
+        hand.frameAfter(40);
+        QCOMPARE(column.chain().tops().first(), start - 52);
+        QCOMPARE(column.panels().first()->y(), start - 50);
 
         // Back in sight, it is where the chain has got to.
         screen->hide();
-        column.scroll();
-        QCOMPARE(column.panels().first()->y(), start - 4);
+        hand.frameAfter(40);
+        QCOMPARE(column.panels().first()->y(), start - 54);
+
+        // Hidden, nothing moves; shown again, it goes on from there.
+        window.hide();
+        QTRY_VERIFY(!hand.clock().isRunning());
+        hand.frameAfter(400);
+        QCOMPARE(column.chain().tops().first(), start - 54);
+        window.show();
+        QTRY_VERIFY(hand.clock().isRunning());
+        hand.frameAfter(40);
+        QCOMPARE(column.panels().first()->y(), start - 56);
     }
 
-    // A tick in sight shifts the pixels shown and paints only the line it
+    // A frame in sight shifts the pixels shown and paints only the lines it
     // uncovers at the bottom, not the whole column with its panels.
-    void aTickPaintsOnlyTheUncoveredLine()
+    void aFramePaintsOnlyTheUncoveredLines()
     {
         B2B_EMBEDDED_BACKEND_ONLY();
         addAd(10, pictureBytes(Qt::red), u"Fren balatasında indirim"_s);
-        QTimer scroll;
         QWidget window;
         window.resize(185, 400);
         auto *host = new QWidget(&window);
         host->setGeometry(0, 0, 185, 400);
-        promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, scroll, [] {});
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        column.rebuild();
-        scroll.stop(); // the case drives the ticks
-        // The panel comes up from below until it fills the column's bottom.
-        for (int tick = 0; tick < 300; ++tick)
-            column.scroll();
-        QTest::qWait(20);
+        testing::HandClock hand(window);
+        promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, hand.clock(), [] {});
+        showWithFirstPanelUp(window, column, hand);
+        if (QTest::currentTestFailed())
+            return;
 
         testing::PaintRecorder paints(host);
-        column.scroll();
+        hand.frameAfter(40);
         QTRY_VERIFY(!paints.painted().isEmpty());
         QTest::qWait(20);
-        QCOMPARE(paints.painted().boundingRect(), QRect(0, host->height() - 1, host->width(), 1));
-        QCOMPARE(column.panels().first()->y(), host->height() + 270 - 301);
+        QCOMPARE(paints.painted().boundingRect(), QRect(0, host->height() - 2, host->width(), 2));
+        QCOMPARE(column.panels().first()->y(), host->height() + 270 - 302);
+    }
+
+    // The ticker and the ads column move on the same frames: the window is
+    // painted and sent to the display once per frame for both.
+    void tickerAndAdsShareOneRepaintPerFrame()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        addAd(10, pictureBytes(Qt::red), u"Fren balatasında indirim"_s);
+        QWidget window;
+        window.resize(585, 452);
+        testing::HandClock hand(window);
+        auto *ticker = new shell::TickerPanel(hand.clock(), &window);
+        ticker->setGeometry(0, 0, 585, 52);
+        ticker->setHtml(u"<b>Kampanya</b> başladı"_s);
+        ticker->start();
+        auto *host = new QWidget(&window);
+        host->setGeometry(400, 52, 185, 400);
+        promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, hand.clock(), [] {});
+        showWithFirstPanelUp(window, column, hand);
+        if (QTest::currentTestFailed())
+            return;
+
+        testing::PaintRecorder tickerPaints(ticker);
+        testing::PaintRecorder columnPaints(host);
+        testing::RepaintCounter repaints(window);
+        for (int frame = 0; frame < 5; ++frame) {
+            hand.frameAfter(40);
+            QCoreApplication::sendPostedEvents();
+        }
+        QCOMPARE(repaints.count(), 5);
+        QVERIFY(!tickerPaints.painted().isEmpty());
+        QVERIFY(!columnPaints.painted().isEmpty());
     }
 
     // The ad text draws itself once and then shows that picture: it must
@@ -271,9 +313,9 @@ private Q_SLOTS:
         B2B_EMBEDDED_BACKEND_ONLY();
         addAd(10, pictureBytes(Qt::red),
               u"Kış bakım kampanyası: filtre ürünlerinde %10 ek indirim, stoklarla sınırlı"_s);
-        QTimer scroll;
         QWidget *host = newColumn();
-        promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, scroll, [] {});
+        testing::HandClock hand(*host);
+        promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, hand.clock(), [] {});
         column.rebuild();
         auto *text = host->findChild<QLabel *>(u"label1"_s);
         QVERIFY(text);
@@ -305,10 +347,10 @@ private Q_SLOTS:
     {
         QFETCH(int, product);
         addAd(product, pictureBytes(Qt::red), u"Reklam"_s);
-        QTimer scroll;
         QWidget *host = newColumn();
+        testing::HandClock hand(*host);
         int opened = 0;
-        promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, scroll,
+        promotions::AdsColumn column(host, {*m_db->dm, m_cache->path()}, hand.clock(),
                                      [&opened] { ++opened; });
         column.rebuild();
         host->show();
@@ -366,6 +408,20 @@ private Q_SLOTS:
     }
 
 private:
+    // Shows `window` and runs frames until the column's first panel has
+    // come up from below and fills the column's bottom.
+    static void showWithFirstPanelUp(QWidget &window, promotions::AdsColumn &column,
+                                     testing::HandClock &hand)
+    {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        column.rebuild();
+        QTRY_VERIFY(hand.clock().isRunning());
+        for (int frame = 0; frame < 60; ++frame)
+            hand.frameAfter(100);
+        QTest::qWait(20);
+    }
+
     static sql::ParameterList bytesParam(const QByteArray &bytes)
     {
         sql::ParameterList params;

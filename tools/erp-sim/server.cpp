@@ -4,43 +4,17 @@
 #include "tdsserver/packets.h"
 #include "tdsserver/tlstransport.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
-#include <unistd.h>
+#include <thread>
 
 namespace b2b::erpsim {
 
-namespace {
-
-bool sendAll(int socket, const QByteArray &data)
-{
-    qsizetype sent = 0;
-    while (sent < data.size()) {
-        const ssize_t n =
-            ::send(socket, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        sent += n;
-    }
-    return true;
-}
-
-[[noreturn]] void systemFailure(const char *what)
-{
-    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
-}
-
-} // namespace
-
 Server::Server(ServerConfig config)
     : m_context(std::make_unique<ServerContext>(std::move(config)))
+    , m_tcp([this](const tdsserver::TcpServer::Accepted &accepted) { serve(accepted); })
 {}
 
 Server::~Server()
@@ -73,92 +47,22 @@ void Server::listen()
         m_context->credentials =
             std::make_unique<tdstls::ServerCredentials>(tls.certificatePath, tls.keyPath);
 
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listener < 0)
-        systemFailure("socket");
-    const int yes = 1;
-    ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(m_context->config.port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)) < 0)
-        systemFailure("bind");
-    if (::listen(m_listener, 16) < 0)
-        systemFailure("listen");
-    socklen_t length = sizeof(address);
-    if (::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) < 0)
-        systemFailure("getsockname");
-    m_port = ntohs(address.sin_port);
+    m_tcp.listen(m_context->config.port, true);
 }
 
 void Server::start()
 {
-    m_acceptThread = std::thread([this] { run(); });
+    m_tcp.start();
 }
 
 void Server::run()
 {
-    int nextId = 1;
-    while (!m_stopping) {
-        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (socket < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
-            break; // the listener was shut down
-        }
-        const int yes = 1;
-        ::setsockopt(socket, IPPROTO_TCP, 1 /* TCP_NODELAY */, &yes, sizeof(yes));
-        const std::lock_guard lock(m_mutex);
-        reapFinished();
-        if (m_stopping) {
-            ::close(socket);
-            break;
-        }
-        auto connection = std::make_unique<Connection>();
-        connection->socket = socket;
-        Connection &served = *connection;
-        const int id = nextId++;
-        connection->thread = std::thread([this, &served, id] { serve(served, id); });
-        m_connections.push_back(std::move(connection));
-    }
-}
-
-void Server::reapFinished()
-{
-    for (auto it = m_connections.begin(); it != m_connections.end();) {
-        if ((*it)->finished) {
-            (*it)->thread.join();
-            ::close((*it)->socket);
-            it = m_connections.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m_tcp.run();
 }
 
 void Server::stop()
 {
-    if (m_stopping.exchange(true))
-        return;
-    if (m_listener >= 0)
-        ::shutdown(m_listener, SHUT_RDWR);
-    if (m_acceptThread.joinable())
-        m_acceptThread.join();
-    {
-        const std::lock_guard lock(m_mutex);
-        for (const auto &connection : m_connections)
-            ::shutdown(connection->socket, SHUT_RDWR);
-    }
-    for (const auto &connection : m_connections) {
-        if (connection->thread.joinable())
-            connection->thread.join();
-        ::close(connection->socket);
-    }
-    m_connections.clear();
-    if (m_listener >= 0)
-        ::close(m_listener);
-    m_listener = -1;
+    m_tcp.stop();
 }
 
 namespace {
@@ -175,16 +79,16 @@ QByteArray garbageHandshake()
 
 } // namespace
 
-void Server::serve(Connection &connection, int connectionId)
+void Server::serve(const tdsserver::TcpServer::Accepted &connection)
 {
-    Session session(*m_context, connectionId);
+    Session session(*m_context, connection.id);
     TlsTransport transport(m_context->credentials.get());
     const HandshakeFault fault = m_context->config.tls.fault;
     MessageAssembler assembler;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     QString closeReason;
     auto send = [&](const QByteArray &bytes) {
-        if (!sendAll(connection.socket, bytes))
+        if (!tdsserver::sendAll(connection.socket, bytes))
             closeReason = QStringLiteral("the client stopped reading");
     };
     try {
@@ -261,10 +165,6 @@ void Server::serve(Connection &connection, int connectionId)
     }
     if (!closeReason.isEmpty())
         session.logClosed(closeReason);
-    // The descriptor stays open until the thread is joined, so that stop()
-    // can never shut down a number that another connection has reused.
-    ::shutdown(connection.socket, SHUT_RDWR);
-    connection.finished = true;
 }
 
 } // namespace b2b::erpsim

@@ -1,13 +1,10 @@
 #pragma once
 
 #include "serverconfig.h"
+#include "tdsserver/tcpserver.h"
 
 #include <QHash>
-#include <atomic>
-#include <list>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace b2b::erpsim {
 
@@ -28,7 +25,7 @@ public:
     // Opens the request log and binds the port (a free one for port 0).
     // Throws std::runtime_error with the reason.
     void listen();
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_tcp.port(); }
 
     // Serves until stop(): run() in the calling thread, start() in a thread of the server's.
     void run();
@@ -44,21 +41,11 @@ public:
     void addFaults(const FaultPlan &faults);
 
 private:
-    struct Connection {
-        int socket = -1;
-        std::thread thread;
-        std::atomic<bool> finished{false};
-    };
-    void serve(Connection &connection, int connectionId);
-    void reapFinished();
+    void serve(const tdsserver::TcpServer::Accepted &connection);
 
     std::unique_ptr<ServerContext> m_context;
-    int m_listener = -1;
-    quint16 m_port = 0;
-    std::atomic<bool> m_stopping{false};
-    std::thread m_acceptThread;
-    std::mutex m_mutex;
-    std::list<std::unique_ptr<Connection>> m_connections;
+    // Last: its connections end before the context they serve goes.
+    tdsserver::TcpServer m_tcp;
 };
 
 } // namespace b2b::erpsim
