@@ -91,14 +91,15 @@ Worker::Ticket request(Connection &connection, QObject *context, Job job, OnAnsw
         QPointer<QObject> context;
     };
     auto parts = std::make_shared<Parts>(Parts{std::move(job), std::move(onAnswer), context});
-    return connection.worker().post([&connection, parts] {
-        auto answer = std::make_shared<Answer<Result>>();
-        runRequestJob(parts->job, connection, *answer);
-        connection.worker().deliver([parts, answer] {
-            if (parts->context)
-                parts->onAnswer(*answer);
+    auto answer = std::make_shared<Answer<Result>>();
+    return connection.worker().post(
+        [&connection, parts, answer] { runRequestJob(parts->job, connection, *answer); },
+        [&connection, parts, answer] {
+            connection.worker().deliver([parts, answer] {
+                if (parts->context)
+                    parts->onAnswer(*answer);
+            });
         });
-    });
 }
 
 // The latest of a screen's requests of one kind: a new search makes the

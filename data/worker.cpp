@@ -37,7 +37,7 @@ void Worker::stop()
     m_thread->wait();
 }
 
-Worker::Ticket Worker::post(std::function<void()> job)
+Worker::Ticket Worker::post(std::function<void()> job, std::function<void()> finished)
 {
     Ticket ticket = 0;
     {
@@ -45,7 +45,7 @@ Worker::Ticket Worker::post(std::function<void()> job)
         ticket = ++m_lastTicket;
         if (m_stopping)
             return ticket;
-        m_queue.push_back({ticket, std::move(job)});
+        m_queue.push_back({ticket, std::move(job), std::move(finished)});
     }
     m_wake.notify_all();
     return ticket;
@@ -142,6 +142,12 @@ void Worker::runJobs()
         job.run = nullptr;
         lock.lock();
         m_running = 0;
+        if (job.finished) {
+            lock.unlock();
+            job.finished();
+            job.finished = nullptr;
+            lock.lock();
+        }
     }
 }
 

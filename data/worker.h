@@ -35,9 +35,11 @@ public:
     Worker(const Worker &) = delete;
     Worker &operator=(const Worker &) = delete;
 
-    // Queues `job` to run on the session thread. The job must not throw
-    // (data::request catches for its jobs).
-    Ticket post(std::function<void()> job);
+    // Queues `job` to run on the session thread, and `finished` after it,
+    // once the request no longer counts as running: what a waiting caller is
+    // told then sees isBusy() false. Neither may throw (data::request
+    // catches for its jobs).
+    Ticket post(std::function<void()> job, std::function<void()> finished = {});
 
     // Runs `job` on the session thread after what is queued and waits for
     // it, passing on what it returns or throws; runs it at once when called
@@ -49,9 +51,12 @@ public:
             return job();
         using Result = std::invoke_result_t<Job>;
         std::packaged_task<Result()> task(std::forward<Job>(job));
-        std::future<Result> done = task.get_future();
-        post([&task] { task(); });
-        return done.get();
+        std::future<Result> result = task.get_future();
+        std::promise<void> finished;
+        std::future<void> done = finished.get_future();
+        post([&task] { task(); }, [&finished] { finished.set_value(); });
+        done.wait();
+        return result.get();
     }
 
     // Hands `answer` to the thread this object lives on (the GUI thread).
@@ -60,8 +65,8 @@ public:
     bool onSessionThread() const;
     bool isStopped() const;
 
-    // A request is running or waiting. A request's answer may arrive a
-    // moment before the request counts as finished.
+    // A request is running or waiting. Its answer, or the return of call(),
+    // comes after it has finished.
     bool isBusy() const;
 
     // Cancels a request: one still waiting never runs (its job still gets to
@@ -88,6 +93,7 @@ private:
     struct Job {
         Ticket ticket;
         std::function<void()> run;
+        std::function<void()> finished;
     };
 
     void runJobs();

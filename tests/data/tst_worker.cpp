@@ -10,6 +10,7 @@
 #include "fakebackend.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 
@@ -123,6 +124,34 @@ private Q_SLOTS:
         QVERIFY(!received.cancelled);
         QCOMPARE(received.value, 7);
         QTRY_VERIFY(!m_connection->worker().isBusy());
+    }
+
+    // Timers skip their tick while the session is busy: once a caller has
+    // heard back, the session must no longer count as busy, or the tick right
+    // after an action would be lost.
+    void theSessionIsIdleOnceTheCallerHearsBack()
+    {
+        QObject screen;
+        for (int round = 0; round < 200; ++round) {
+            m_connection->execute(u"SELECT N FROM T"_s, {});
+            QVERIFY(!m_connection->worker().isBusy());
+
+            bool busyAtAnswer = true;
+            bool arrived = false;
+            QEventLoop answered;
+            data::request(
+                *m_connection, &screen,
+                [](data::Connection &session) { session.execute(u"SELECT N FROM T"_s, {}); },
+                [&](data::Answer<data::NoValue> &) {
+                    arrived = true;
+                    busyAtAnswer = m_connection->worker().isBusy();
+                    answered.quit();
+                });
+            QTimer::singleShot(5000, &answered, &QEventLoop::quit);
+            answered.exec();
+            QVERIFY(arrived);
+            QVERIFY(!busyAtAnswer);
+        }
     }
 
     void requestsRunInTheOrderPosted()
