@@ -1,7 +1,9 @@
 #include "account/extreform.h"
 
 #include "account/fatdetay.h"
+#include "data/datamodule.h"
 #include "resources/pictures.h"
+#include "widgets/busystate.h"
 #include "widgets/datagrid.h"
 #include "widgets/designfont.h"
 #include "widgets/gridheader.h"
@@ -44,6 +46,7 @@ QFont tahomaPixels(int pixels)
 TExtreForm::TExtreForm(data::TDM &dm, QWidget *parent)
     : QWidget(parent)
     , m_statement(dm)
+    , m_dm(dm)
 {
     registerPictures();
     setWindowFlags(Qt::Widget); // no border: it fills the content host
@@ -66,10 +69,14 @@ TExtreForm::TExtreForm(data::TDM &dm, QWidget *parent)
     m_status->setAccessibleName(QStringLiteral("Durum"));
     statusBar->addWidget(m_status);
 
+    m_busy = new widgets::BusyState(this);
+    m_busy->setControls({m_query, m_pdf, m_excel});
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(options, 1);
+    layout->addWidget(m_busy->statusLine());
     layout->addWidget(statusBar);
 
     // The screen takes F11 before its controls do.
@@ -185,15 +192,48 @@ QString TExtreForm::statusText() const
     return m_status->text();
 }
 
+bool TExtreForm::isQuerying() const
+{
+    return m_busy->isBusy();
+}
+
 void TExtreForm::runQuery()
 {
-    const std::optional<QString> status =
-        m_statement.query(m_start->date(), m_end->date(), !m_gMarker->isHidden());
-    if (!status)
+    if (isQuerying() || !m_statement.acceptsRange(m_start->date(), m_end->date()))
         return;
+    const StatementQuery query =
+        m_statement.prepareQuery(m_start->date(), m_end->date(), !m_gMarker->isHidden());
+    const data::RequestGate::Ticket ticket = m_queryGate.next();
+    m_busy->begin(widgets::BusyState::queryingText(), [this] { cancelQuery(); });
+    m_queryRequest = data::request(
+        m_dm.ByteData, this,
+        [query](data::Connection &session) { return Statement::runQuery(query, session); },
+        [this, ticket, query](data::Answer<StatementAnswer> &answer) {
+            if (m_queryGate.isLatest(ticket))
+                queryAnswered(query, answer);
+        });
+}
+
+void TExtreForm::queryAnswered(const StatementQuery &query, data::Answer<StatementAnswer> &answer)
+{
+    m_busy->end();
+    if (answer.isCancelled())
+        return;
+    if (answer.failed())
+        m_statement.clearRows();
+    const QString status = m_statement.showAnswer(query, std::move(answer.value()));
     m_grid->bestFitColumns();
     repaint();
-    m_status->setText(*status);
+    m_status->setText(status);
+}
+
+void TExtreForm::cancelQuery()
+{
+    if (!isQuerying())
+        return;
+    m_dm.ByteData.worker().cancel(m_queryRequest);
+    m_queryGate.invalidate();
+    m_busy->end();
 }
 
 void TExtreForm::toggleGMarker()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/statement.h"
+#include "data/request.h"
 
 #include <QWidget>
 
@@ -9,15 +10,17 @@ class QLabel;
 class QPushButton;
 
 namespace b2b::widgets {
+class BusyState;
 class DataGrid;
-}
+} // namespace b2b::widgets
 
 namespace b2b::account {
 
 // "Cari Hesap Ekstresi": the dealer's account movements of a date range with
 // the running balance, the invoices' lines, the year's invoice total, and
 // the statement as PDF or Excel. Made anew at every opening; nothing is
-// read until "Sorgula".
+// read until "Sorgula", whose reads run as one request on the session
+// thread while the screen shows "Sorgulanıyor…" with "İptal".
 class TExtreForm : public QWidget {
     Q_OBJECT
 
@@ -36,6 +39,10 @@ public:
 
     // "Sorgula".
     void runQuery();
+    // "İptal" while the query waits: the rows shown stay.
+    void cancelQuery();
+    bool isQuerying() const;
+    widgets::BusyState *busyState() const { return m_busy; }
     // F11.
     void toggleGMarker();
     // The row's "Detaylar": the invoice's lines, for a domestic sales invoice.
@@ -45,6 +52,7 @@ public:
 private:
     QWidget *createTopPanel(QWidget *parent);
     void setUpGrid();
+    void queryAnswered(const StatementQuery &query, data::Answer<StatementAnswer> &answer);
 
     Statement m_statement;
     QDateEdit *m_start = nullptr;
@@ -55,6 +63,10 @@ private:
     QLabel *m_gMarker = nullptr;
     widgets::DataGrid *m_grid = nullptr;
     QLabel *m_status = nullptr;
+    data::TDM &m_dm;
+    widgets::BusyState *m_busy = nullptr;
+    data::RequestGate m_queryGate;
+    data::Worker::Ticket m_queryRequest = 0;
 };
 
 } // namespace b2b::account

@@ -94,29 +94,34 @@ Statement::Statement(data::TDM &dm)
     m_invoiceTotal.setSql(statements::text(statements::Id::InvoiceTotal));
 }
 
-void Statement::probeConnection()
+bool Statement::acceptsRange(QDate start, QDate end) const
 {
-    // A lost session is opened again by the connection itself, with its
-    // bounded attempts, and this read is then run once more; what still
-    // fails is the database's own message.
-    data::Query &probe = m_dm.bkontrol;
-    if (!m_dm.ByteData.isOpen())
-        m_dm.ByteData.open();
-    probe.close();
-    probe.setSql(statements::text(statements::Id::ConnectionProbe));
-    probe.open();
+    if (start.isValid() && end.isValid() && start <= end)
+        return true;
+    dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), kBadRange,
+                               dialogs::MessageIcon::Warning);
+    return false;
 }
 
 std::optional<QString> Statement::query(QDate start, QDate end, bool gMarkerShown)
 {
-    if (!start.isValid() || !end.isValid() || start > end) {
-        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), kBadRange,
-                                   dialogs::MessageIcon::Warning);
+    if (!acceptsRange(start, end))
         return std::nullopt;
+    const StatementQuery reads = prepareQuery(start, end, gMarkerShown);
+    StatementAnswer answer;
+    try {
+        answer = runQuery(reads, m_dm.ByteData);
+    } catch (...) {
+        clearRows();
+        throw;
     }
-    probeConnection();
-    m_lines.close();
-    m_rows.close();
+    return showAnswer(reads, std::move(answer));
+}
+
+StatementQuery Statement::prepareQuery(QDate start, QDate end, bool gMarkerShown)
+{
+    data::Query &probe = m_dm.bkontrol;
+    probe.setSql(statements::text(statements::Id::ConnectionProbe));
     const QDateTime from(start, QTime(0, 0));
     const QDateTime to(end, QTime(0, 0));
     const QString code = m_dm.Cari.fieldByName(u"KOD").toString();
@@ -135,25 +140,50 @@ std::optional<QString> Statement::query(QDate start, QDate end, bool gMarkerShow
     m_rows.setParam(u"@CA2", name);
     m_rows.setParam(u"@DK1", currency);
     m_rows.setParam(u"@DK2", currency);
-    // Known before the rows arrive, so the grid filters them as they come.
-    m_start = start;
-    m_end = end;
-    readCarryOverDate();
-    m_rows.open();
-
-    m_invoiceTotal.close();
     m_invoiceTotal.setParam(u"CARIID", m_dm.Cari.fieldByName(u"ID"));
-    m_invoiceTotal.open();
-    return invoiceTotalText(m_invoiceTotal.value(0, 0).toDouble());
+    return {start,
+            end,
+            probe.fetchRequest(),
+            m_carryOver.fetchRequest(),
+            m_rows.fetchRequest(),
+            m_invoiceTotal.fetchRequest()};
 }
 
-void Statement::readCarryOverDate()
+StatementAnswer Statement::runQuery(const StatementQuery &query, data::Connection &session)
 {
-    m_carryOver.close();
-    m_carryOver.open();
+    // A lost session is opened again by the connection itself, with its
+    // bounded attempts, and the probe is then run once more; what still
+    // fails is the database's own message, and the later reads are not sent.
+    if (!session.isOpen())
+        session.open();
+    StatementAnswer answer;
+    answer.probe = query.probe.run(session);
+    answer.carryOver = query.carryOver.run(session);
+    answer.rows = query.rows.run(session);
+    answer.invoiceTotal = query.invoiceTotal.run(session);
+    return answer;
+}
+
+QString Statement::showAnswer(const StatementQuery &query, StatementAnswer answer)
+{
+    m_dm.bkontrol.applyFetch(std::move(answer.probe));
+    m_lines.close();
+    // Known before the rows are loaded, so the grid filters them as they come.
+    m_start = query.start;
+    m_end = query.end;
+    m_carryOver.applyFetch(std::move(answer.carryOver));
     // No firm row, or no date: the earliest date, so every row shows.
     const QVariant date = m_carryOver.isEmpty() ? QVariant() : m_carryOver.value(0, 0);
     m_carryOverDate = date.isValid() ? date.toDateTime().date() : QDate();
+    m_rows.applyFetch(std::move(answer.rows));
+    m_invoiceTotal.applyFetch(std::move(answer.invoiceTotal));
+    return invoiceTotalText(m_invoiceTotal.value(0, 0).toDouble());
+}
+
+void Statement::clearRows()
+{
+    m_lines.close();
+    m_rows.close();
 }
 
 bool Statement::isShown(int row) const

@@ -13,6 +13,25 @@ class TDM;
 
 namespace b2b::account {
 
+// "Sorgula" as the GUI thread takes it: the range and the four reads with
+// snapshots of their parameters, to run as one request on the session thread.
+struct StatementQuery {
+    QDate start;
+    QDate end;
+    data::Fetch probe;
+    data::Fetch carryOver;
+    data::Fetch rows;
+    data::Fetch invoiceTotal;
+};
+
+// What the reads of a StatementQuery gave, in the order they ran.
+struct StatementAnswer {
+    data::Fetched probe;
+    data::Fetched carryOver;
+    data::Fetched rows;
+    data::Fetched invoiceTotal;
+};
+
 // The account statement screen's work without the screen: the statement of
 // a date range from the ERP's IHC_EKSTRE, which of its rows are shown (the
 // carried-forward row against the ERP's carry-over date), the year's
@@ -42,6 +61,16 @@ public:
     // before it starts is refused with a message and reads nothing. Throws
     // DatabaseError; a failing step leaves the later ones undone.
     std::optional<QString> query(QDate start, QDate end, bool gMarkerShown);
+
+    // The halves of query() for the screen, which must not wait: the range
+    // check (with its message), the reads taken here, run on the session
+    // thread, and their answer shown, which returns the status bar's text.
+    bool acceptsRange(QDate start, QDate end) const;
+    StatementQuery prepareQuery(QDate start, QDate end, bool gMarkerShown);
+    static StatementAnswer runQuery(const StatementQuery &query, data::Connection &session);
+    QString showAnswer(const StatementQuery &query, StatementAnswer answer);
+    // A query that failed leaves no rows of the one before.
+    void clearRows();
 
     // Whether the statement row is shown: every row when the range starts
     // after the ERP's carry-over date, else every row but the carried-forward
@@ -77,9 +106,6 @@ public:
                                            const std::function<void(bool busy)> &writing = {});
 
 private:
-    void probeConnection();
-    void readCarryOverDate();
-
     data::TDM &m_dm;
     data::StoredProc m_rows;
     data::Query m_lines;

@@ -113,6 +113,9 @@ void queryToPaintedGrid(benchmark::State &state)
         form.resize(1024, 605);
         form.startDate()->setDate(QDate(QDate::currentDate().year(), 1, 1));
         form.runQuery();
+        // The reads run on the session thread; the rows come with the answer.
+        while (form.isQuerying())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         benchmark::DoNotOptimize(form.grab());
         rows = form.grid()->rowCount();
         peak = std::max(peak, double(heapInUse() - before));

@@ -9,15 +9,40 @@ using namespace Qt::StringLiterals;
 
 namespace b2b::catalogue {
 
-data::StoredProc &ProductSearch::wordSearch(const QString &text)
+PreparedSearch ProductSearch::prepareWordSearch(const QString &text)
 {
     const WordSearchCall call = wordSearchCall(text);
-    return run(call.splitIntoWords ? m_dm.cumleayir : m_dm.TESTARA, call.values);
+    return prepare(call.splitIntoWords ? m_dm.cumleayir : m_dm.TESTARA, call.values);
+}
+
+PreparedSearch ProductSearch::prepareCriteriaSearch(const SearchCriteria &criteria)
+{
+    return prepare(m_dm.categorysearch, criteriaParameters(criteria));
+}
+
+data::StoredProc &ProductSearch::showResult(const PreparedSearch &search, data::Fetched answer)
+{
+    search.procedure->applyFetch(std::move(answer));
+    m_active = search.procedure;
+    return *search.procedure;
+}
+
+data::StoredProc &ProductSearch::runNow(const PreparedSearch &search)
+{
+    // A dataset that cannot be filled shows nothing rather than the rows of
+    // the search before.
+    search.procedure->close();
+    return showResult(search, search.fetch.run(m_dm.ByteData));
+}
+
+data::StoredProc &ProductSearch::wordSearch(const QString &text)
+{
+    return runNow(prepareWordSearch(text));
 }
 
 data::StoredProc &ProductSearch::criteriaSearch(const SearchCriteria &criteria)
 {
-    return run(m_dm.categorysearch, criteriaParameters(criteria));
+    return runNow(prepareCriteriaSearch(criteria));
 }
 
 namespace {
@@ -43,10 +68,9 @@ void requireTurkishCodePage(const QStringList &values)
 
 } // namespace
 
-data::StoredProc &ProductSearch::run(data::StoredProc &procedure, const QStringList &values)
+PreparedSearch ProductSearch::prepare(data::StoredProc &procedure, const QStringList &values)
 {
     requireTurkishCodePage(values);
-    procedure.close();
     procedure.params().clearValues();
     // The name speaks of a customer group, but the procedures expect the
     // customer's own key.
@@ -57,9 +81,7 @@ data::StoredProc &ProductSearch::run(data::StoredProc &procedure, const QStringL
         for (qsizetype i = 0; i < values.size(); ++i)
             procedure.setParam(QStringLiteral("@SFIELD%1").arg(i + 1), values.at(i));
     }
-    procedure.open();
-    m_active = &procedure;
-    return procedure;
+    return {&procedure, procedure.fetchRequest()};
 }
 
 void ProductSearch::clearResults()

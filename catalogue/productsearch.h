@@ -1,25 +1,36 @@
 #pragma once
 
 #include "catalogue/searchtext.h"
+#include "data/dataset.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace b2b::data {
-class StoredProc;
 class TDM;
 } // namespace b2b::data
 
 namespace b2b::catalogue {
 
-// The searches of the product search screen. Each call closes its
-// procedure's dataset, sets every parameter and opens it; the dataset just
-// opened becomes the active result set, the one the grid shows and whose
-// current row the detail viewer, the basket add and the history read in the
-// mode "SEARCH". Database errors are thrown as DatabaseError; a search text
-// with a character outside the Turkish code page is refused with a
-// CodecError before anything is sent.
+// A search as the GUI thread takes it: the procedure whose rows it fills and
+// its call with a snapshot of every parameter, to run on the session thread.
+struct PreparedSearch {
+    data::StoredProc *procedure = nullptr;
+    data::Fetch fetch;
+};
+
+// The searches of the product search screen. Each sets every parameter of
+// its procedure's dataset and reads its rows; the dataset filled becomes the
+// active result set, the one the grid shows and whose current row the
+// detail viewer, the basket add and the history read in the mode "SEARCH".
+// Database errors are thrown as DatabaseError; a search text with a
+// character outside the Turkish code page is refused with a CodecError
+// before anything is sent.
+//
+// A search runs in two halves for the screen, which must not wait:
+// prepare...() on the GUI thread, the fetch as a request, showResult() with
+// its answer. wordSearch() and criteriaSearch() do all three at once.
 class ProductSearch {
 public:
     explicit ProductSearch(data::TDM &dm)
@@ -27,8 +38,14 @@ public:
     {}
 
     // stoksearch with the whole text, or stoksearchALL with its words.
-    data::StoredProc &wordSearch(const QString &text);
+    PreparedSearch prepareWordSearch(const QString &text);
     // stoksearchCATEGORY with the criteria behind their prefixes.
+    PreparedSearch prepareCriteriaSearch(const SearchCriteria &criteria);
+    // Loads the answer into the search's procedure, which becomes the
+    // active result set.
+    data::StoredProc &showResult(const PreparedSearch &search, data::Fetched answer);
+
+    data::StoredProc &wordSearch(const QString &text);
     data::StoredProc &criteriaSearch(const SearchCriteria &criteria);
 
     // Null until the first search.
@@ -45,7 +62,8 @@ public:
     QStringList groups(const QString &model);
 
 private:
-    data::StoredProc &run(data::StoredProc &procedure, const QStringList &values);
+    PreparedSearch prepare(data::StoredProc &procedure, const QStringList &values);
+    data::StoredProc &runNow(const PreparedSearch &search);
     // The first column of a statement on DM.General, without NULLs.
     QStringList pickerValues(const QString &statement, QStringView param = {},
                              const QString &value = {});

@@ -11,6 +11,7 @@
 #include "core/dialogs/errorreport.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
+#include "widgets/busystate.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"
 
@@ -88,9 +89,13 @@ TSearchForm::TSearchForm(data::TDM &dm, ProductWindows &windows, Links links, QW
     m_basketPanel->setFloating(true);
     m_basketPanel->hide();
 
+    m_busy = new widgets::BusyState(this);
+    m_busy->setControls({m_wordSearch, m_criteriaSearch, m_clear});
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_frame);
+    layout->addWidget(m_busy->statusLine());
 
     connectActions();
     resetResultColumns();
@@ -263,6 +268,12 @@ void TSearchForm::connectActions()
 
     connect(m_adView, &AdStripView::pictureClicked, this, &TSearchForm::openAdvertisedProduct);
     connect(&m_adStrip, &AdStrip::readFailed, this, &dialogs::reportError);
+    // Said on the session thread, heard here queued: a search that lost its
+    // session waits for the new one, and the dealer sees why.
+    connect(&m_dm.ByteData, &data::Connection::reconnecting, this, [this] {
+        if (isSearching())
+            m_busy->begin(widgets::BusyState::reconnectingText(), [this] { cancelSearch(); });
+    });
     if (m_links.basket) {
         connect(m_links.basket, &shell::BasketState::lineCountChanged, this, [this] {
             if (isVisible())
@@ -317,13 +328,63 @@ void TSearchForm::hideEvent(QHideEvent *event)
 
 void TSearchForm::runWordSearch()
 {
-    dialogs::reportingFailure(
-        [this] { showSearchResult(m_search.wordSearch(m_searchBox->text())); });
+    startSearch([this] { return m_search.prepareWordSearch(m_searchBox->text()); });
 }
 
 void TSearchForm::runCriteriaSearch()
 {
-    dialogs::reportingFailure([this] { showSearchResult(m_search.criteriaSearch(criteria())); });
+    startSearch([this] { return m_search.prepareCriteriaSearch(criteria()); });
+}
+
+bool TSearchForm::isSearching() const
+{
+    return m_busy->isBusy();
+}
+
+void TSearchForm::startSearch(const std::function<PreparedSearch()> &prepare)
+{
+    // Enter in the search box while a search waits starts no second one.
+    if (isSearching())
+        return;
+    std::optional<PreparedSearch> search;
+    // A text the code page cannot hold is refused here, before anything is sent.
+    dialogs::reportingFailure([&] { search = prepare(); });
+    if (!search)
+        return;
+    const data::RequestGate::Ticket ticket = m_searchGate.next();
+    m_busy->begin(widgets::BusyState::queryingText(), [this] { cancelSearch(); });
+    m_searchRequest = data::request(
+        m_dm.ByteData, this,
+        [fetch = search->fetch](data::Connection &session) { return fetch.run(session); },
+        [this, ticket, search = *search](data::Answer<data::Fetched> &answer) {
+            if (m_searchGate.isLatest(ticket))
+                searchAnswered(search, answer);
+        });
+}
+
+void TSearchForm::searchAnswered(const PreparedSearch &search, data::Answer<data::Fetched> &answer)
+{
+    m_busy->end();
+    if (answer.isCancelled())
+        return;
+    dialogs::reportingFailure([&] {
+        try {
+            showSearchResult(m_search.showResult(search, std::move(answer.value())));
+        } catch (...) {
+            // As before the search ran: a failed search leaves no rows of the one before.
+            search.procedure->close();
+            throw;
+        }
+    });
+}
+
+void TSearchForm::cancelSearch()
+{
+    if (!isSearching())
+        return;
+    m_dm.ByteData.worker().cancel(m_searchRequest);
+    m_searchGate.invalidate();
+    m_busy->end();
 }
 
 SearchCriteria TSearchForm::criteria() const

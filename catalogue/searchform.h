@@ -3,6 +3,7 @@
 #include "catalogue/adstrip.h"
 #include "catalogue/basketwriter.h"
 #include "catalogue/productsearch.h"
+#include "data/request.h"
 
 #include <QWidget>
 #include <functional>
@@ -24,8 +25,9 @@ class BasketState;
 }
 
 namespace b2b::widgets {
+class BusyState;
 class DataGrid;
-}
+} // namespace b2b::widgets
 
 namespace b2b::catalogue {
 
@@ -38,6 +40,9 @@ class UpperCaseEdit;
 // strip, the result grid with its row actions and the floating "Sepetim"
 // panel. The searches themselves are ProductSearch's; the screen binds what
 // they open to the grid and opens the product windows on the current row.
+// A search runs as a request on the session thread: the screen stays live,
+// shows "Sorgulanıyor…" with "İptal" when the answer takes a while, and
+// starts no second search until the first has answered or been cancelled.
 class TSearchForm : public QWidget {
     Q_OBJECT
 
@@ -60,6 +65,9 @@ public:
     // The actions, as their buttons and keys run them.
     void runWordSearch();
     void runCriteriaSearch();
+    // "İptal" while a search waits: its answer, whenever it comes, is dropped.
+    void cancelSearch();
+    bool isSearching() const;
     void openDetails();        // "Ürün  Detayları": only with rows
     void openCurrentProduct(); // double click, the row's "Sepete Ekle"
     void openPicture();        // "Ürün Görseli"
@@ -92,6 +100,7 @@ public:
     widgets::DataGrid *resultGrid() const { return m_grid; }
     BasketPanel *basketPanel() const { return m_basketPanel; }
     AdStripView *adStripView() const { return m_adView; }
+    widgets::BusyState *busyState() const { return m_busy; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -106,6 +115,8 @@ private:
     QWidget *createLegend();
     void connectActions();
 
+    void startSearch(const std::function<PreparedSearch()> &prepare);
+    void searchAnswered(const PreparedSearch &search, data::Answer<data::Fetched> &answer);
     void showSearchResult(data::StoredProc &result);
     void resetResultColumns();
     void rebuildPickers();
@@ -148,6 +159,9 @@ private:
     widgets::DataGrid *m_grid = nullptr;
     BasketPanel *m_basketPanel = nullptr;
     bool m_basketPanelPlaced = false;
+    widgets::BusyState *m_busy = nullptr;
+    data::RequestGate m_searchGate;
+    data::Worker::Ticket m_searchRequest = 0;
 };
 
 } // namespace b2b::catalogue

@@ -2,11 +2,13 @@
 
 #include "data/sql/backend.h"
 #include "data/sql/connectionprofile.h"
+#include "data/worker.h"
 
 #include <QObject>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace b2b::data {
 
@@ -23,6 +25,15 @@ namespace b2b::data {
 // database's message, and the connection refuses further commands until
 // the transaction is rolled back (TransactionGuard does that) or open() is
 // called; the next command after that opens a new session.
+//
+// The session lives on the connection's own thread (worker()): the backend
+// is made, used and closed there only. Requests (data/request.h) run there
+// in order; a command called from another thread is carried there and
+// waited for, for code that does not post requests yet. Inside a request
+// the worker's cancel ends the command: every command after it throws
+// sql::CancelledError before it goes out, and the running one is
+// interrupted (sql::Backend::interrupt()); a session lost to the interrupt
+// is not reopened until the next command.
 class Connection : public QObject {
     Q_OBJECT
 
@@ -36,17 +47,20 @@ public:
     };
 
     explicit Connection(BackendFactory factory, QObject *parent = nullptr);
+    // Stops the worker (cancelling what runs) and closes the session.
     ~Connection() override;
+
+    Worker &worker() { return m_worker; }
 
     // The "connection text". Setting a different profile drops the current
     // session without reopening it; setting the same one changes nothing.
     void setProfile(const sql::ConnectionProfile &profile);
     sql::ConnectionProfile profile() const { return m_profile; }
 
-    void setOptions(const sql::BackendOptions &options) { m_options = options; }
+    void setOptions(const sql::BackendOptions &options);
     sql::BackendOptions options() const { return m_options; }
 
-    void setReconnectPolicy(ReconnectPolicy policy) { m_policy = policy; }
+    void setReconnectPolicy(ReconnectPolicy policy);
 
     // Opens the session if it is not open, and ends the refusal that follows
     // a transaction lost with its session. Throws DatabaseError.
@@ -74,7 +88,10 @@ public:
     QList<sql::ExecResult> executeBatch(QList<sql::Call> &calls, int timeoutSeconds = 0);
 
     // One transaction at a time on the session (opening it first);
-    // TransactionGuard pairs them with the scope that needs them.
+    // TransactionGuard pairs them with the scope that needs them. Inside a
+    // request, the commit first makes the request uncancellable: once the
+    // commit may have gone out, a cancel is refused (and one that came
+    // before throws sql::CancelledError instead of committing).
     void beginTransaction();
     void commitTransaction();
     // Never throws; does nothing when no transaction is open.
@@ -85,22 +102,34 @@ public:
     QString backendKind() const;
 
 Q_SIGNALS:
+    // Emitted on the session thread; receivers on other threads get them queued.
     void connected();
     void disconnected();
+    // The session was lost and is being opened again (between attempts the
+    // worker pauses; stopping it or cancelling the request ends the wait).
+    void reconnecting();
 
 private:
     void ensureUsable();
     void reopenAfterDisconnect();
+    void throwIfCancelled() const;
+    void interruptSession() noexcept;
+    void replaceBackend(std::unique_ptr<sql::Backend> backend);
     template <typename Command> auto run(int timeoutSeconds, Command &&command);
 
     BackendFactory m_factory;
     sql::ConnectionProfile m_profile;
     sql::BackendOptions m_options;
     ReconnectPolicy m_policy;
+    // Swapped on the session thread only; the lock lets a cancel on another
+    // thread reach the backend of the moment.
+    std::mutex m_backendLock;
     std::unique_ptr<sql::Backend> m_backend;
     // The session broke inside a transaction: commands are refused until
     // the transaction is rolled back or the connection is opened again.
     QString m_lostTransactionMessage;
+    // Last, so that its thread ends before anything it uses.
+    mutable Worker m_worker;
 };
 
 } // namespace b2b::data

@@ -47,13 +47,34 @@ Dataset::Dataset(Connection &connection, const QString &name, QObject *parent)
     setObjectName(name);
 }
 
+Fetched Fetch::run(Connection &connection) const
+{
+    Fetched fetched{{}, call.params};
+    fetched.result = call.kind == sql::Call::Kind::Procedure
+                         ? connection.callProcedure(call.text, fetched.params, timeoutSeconds)
+                         : connection.execute(call.text, fetched.params, timeoutSeconds);
+    return fetched;
+}
+
 void Dataset::open()
 {
     if (m_open)
         return;
+    applyFetch(fetchRequest().run(m_connection));
+}
+
+Fetch Dataset::fetchRequest()
+{
     if (m_master && m_master->isOpen())
         m_params.bind(m_masterParam, m_master->fieldByName(m_masterField));
-    sql::ExecResult result = fetch();
+    return Fetch{readCall(), m_commandTimeout};
+}
+
+void Dataset::applyFetch(Fetched fetched)
+{
+    close();
+    m_params = std::move(fetched.params);
+    sql::ExecResult &result = fetched.result;
     loadRows(result.resultSets.isEmpty() ? sql::ResultSet() : std::move(result.resultSets.first()));
     m_open = true;
     Q_EMIT opened();
@@ -322,9 +343,9 @@ void Query::setSql(const QString &statement)
     m_params = sql::ParameterList();
 }
 
-sql::ExecResult Query::fetch()
+sql::Call Query::readCall() const
 {
-    return connection().execute(m_sql, m_params, commandTimeout());
+    return sql::Call::statement(m_sql, m_params);
 }
 
 qint64 Query::execSql()
@@ -348,9 +369,9 @@ StoredProc::StoredProc(Connection &connection, const QString &name, statements::
                  parseParamList(statements::statement(procedure).parameters), parent)
 {}
 
-sql::ExecResult StoredProc::fetch()
+sql::Call StoredProc::readCall() const
 {
-    return connection().callProcedure(m_procedure, m_params, commandTimeout());
+    return sql::Call::procedure(m_procedure, m_params);
 }
 
 void StoredProc::execProc()

@@ -2,6 +2,7 @@
 
 #include "data/columnstore.h"
 #include "data/fielddef.h"
+#include "data/sql/backend.h"
 #include "data/sql/parameter.h"
 #include "data/sql/resultset.h"
 #include "data/statements/catalogue.h"
@@ -14,6 +15,23 @@
 namespace b2b::data {
 
 class Connection;
+
+// What a dataset's open gave: the rows, and the parameters as the call left
+// them (a procedure's output values).
+struct Fetched {
+    sql::ExecResult result;
+    sql::ParameterList params;
+};
+
+// The request half of a dataset's open: the statement or procedure call
+// with a snapshot of its parameters, a plain value that runs on the
+// session thread (docs/architecture.md, "Threads").
+struct Fetch {
+    sql::Call call;
+    int timeoutSeconds = 0;
+
+    Fetched run(Connection &connection) const;
+};
 
 // A named set of rows read over the connection, with a current row: what
 // the screens write statements and parameters into, open, read and close.
@@ -42,9 +60,18 @@ public:
     void setCommandTimeout(int seconds) { m_commandTimeout = seconds; }
     int commandTimeout() const { return m_commandTimeout; }
 
+    // Runs the statement and loads its rows: fetchRequest() and
+    // applyFetch() at once, waiting for the answer.
     void open();
     void close();
     bool isOpen() const { return m_open; }
+
+    // The two halves of open() for a screen that must not wait: the
+    // request, with the master's key bound, taken on the GUI thread and run
+    // on the session thread; then its answer loaded here, replacing the
+    // rows shown until then. The dataset is open after applyFetch().
+    Fetch fetchRequest();
+    void applyFetch(Fetched fetched);
 
     // --- rows and cursor -------------------------------------------------
     int recordCount() const { return m_store.rowCount(); }
@@ -105,8 +132,8 @@ Q_SIGNALS:
     void rowUpdated(int row);
 
 protected:
-    // Runs the statement or procedure and returns what it gave.
-    virtual sql::ExecResult fetch() = 0;
+    // The statement or procedure call that reads the rows.
+    virtual sql::Call readCall() const = 0;
 
     Connection &connection() const { return m_connection; }
     sql::ParameterList m_params;
@@ -157,7 +184,7 @@ public:
     qint64 execSql();
 
 protected:
-    sql::ExecResult fetch() override;
+    sql::Call readCall() const override;
 
 private:
     QString m_sql;
@@ -185,7 +212,7 @@ public:
     void execProc();
 
 protected:
-    sql::ExecResult fetch() override;
+    sql::Call readCall() const override;
 
 private:
     QString m_procedure;

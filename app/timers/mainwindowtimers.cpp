@@ -5,6 +5,7 @@
 #include "app/shell/basketstate.h"
 #include "app/shell/tickerpanel.h"
 #include "app/timers/tickerrefresh.h"
+#include "data/datamodule.h"
 
 namespace b2b::timers {
 
@@ -49,14 +50,24 @@ void MainWindowTimers::requestBasketCounterRefresh()
         m_basketCounter.start();
 }
 
+bool MainWindowTimers::sessionBusy() const
+{
+    return m_dm.ByteData.worker().isBusy();
+}
+
 void MainWindowTimers::refreshBasketCounter()
 {
+    // Still armed: the count comes a second later.
+    if (sessionBusy())
+        return;
     m_basketCounter.stop();
     m_window.basket().setLineCount(m_basket.count());
 }
 
 void MainWindowTimers::rebuildAds()
 {
+    if (sessionBusy())
+        return;
     m_adsRebuild.setInterval(kAdsRebuildPeriod);
     Q_EMIT adsRebuildDue();
 }
@@ -75,6 +86,8 @@ void MainWindowTimers::mainWindowShown()
 
 void MainWindowTimers::refreshTicker()
 {
+    if (sessionBusy())
+        return;
     // Stopped first: a failing refresh leaves the ticker timer off.
     m_ticker.stop();
     shell::TickerPanel *ticker = m_window.ticker();
@@ -86,6 +99,8 @@ void MainWindowTimers::refreshTicker()
 
 void MainWindowTimers::pollReplies()
 {
+    if (sessionBusy())
+        return;
     // Stopped first: a failing poll stays off for the rest of the run.
     m_replyPoll.stop();
     if (m_replies.poll())

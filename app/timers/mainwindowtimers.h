@@ -25,6 +25,10 @@ namespace b2b::timers {
 // - ads rebuild: signalled a second after start, then every 15 minutes;
 //   the rebuild starts the ads scroll on the window's frame clock;
 // - ticker refresh and reply poll: started by the main window's first show.
+//
+// A tick that comes while the session thread runs a request (an action's,
+// which may hold a transaction) is skipped and the timer comes round again:
+// its query would only wait behind the action, and ticks would pile up.
 class MainWindowTimers : public QObject {
     Q_OBJECT
 public:
@@ -60,6 +64,7 @@ Q_SIGNALS:
 
 private:
     void showReplyAlert();
+    bool sessionBusy() const;
 
     data::TDM &m_dm;
     shell::TB2BMain &m_window;

@@ -77,6 +77,12 @@ public:
     // Holds for this session alone, including after it is opened again.
     virtual void setCommandTimeout(int seconds) = 0;
 
+    // Makes the command running on the session's own thread end soon with
+    // an error, from another thread (the only method that may be called
+    // so). Does nothing when no command runs; the session stays usable or
+    // reports itself closed.
+    virtual void interrupt() noexcept = 0;
+
     // A short name for messages and tests: "sqlserver" or "sqlite".
     virtual QString kind() const = 0;
 };

@@ -47,4 +47,13 @@ public:
     {}
 };
 
+// The dealer cancelled the request before its answer arrived. Not a
+// failure: nothing is reported, and a transaction it was in is rolled back
+// as after any error. Deliberately no DatabaseError, so that no handler of
+// database failures takes it for one.
+class CancelledError : public std::exception {
+public:
+    const char *what() const noexcept override { return "request cancelled"; }
+};
+
 } // namespace b2b::sql

@@ -30,7 +30,15 @@ const Parameter *ParameterList::find(QStringView name) const
 
 Parameter *ParameterList::find(QStringView name)
 {
-    return const_cast<Parameter *>(std::as_const(*this).find(name));
+    // Through the non-const list, so that a list shared with a copy (a
+    // request's snapshot on the session thread) is detached before it is
+    // written; a pointer into the shared items would change the copy too.
+    const QStringView wanted = bareName(name);
+    for (Parameter &p : m_items) {
+        if (bareName(p.spec.name).compare(wanted, Qt::CaseInsensitive) == 0)
+            return &p;
+    }
+    return nullptr;
 }
 
 void ParameterList::set(QStringView name, const QVariant &value)

@@ -199,6 +199,7 @@ void SqliteBackend::open()
         throw sql::DatabaseError(sqliteMessage(db.get()));
     if (m_catalog)
         m_catalog->registerFunctions(db.get());
+    const std::lock_guard lock(m_handleLock);
     m_db = db.release();
 }
 
@@ -220,8 +221,16 @@ void SqliteBackend::close()
 {
     if (!m_db)
         return;
+    const std::lock_guard lock(m_handleLock);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+}
+
+void SqliteBackend::interrupt() noexcept
+{
+    const std::lock_guard lock(m_handleLock);
+    if (m_db)
+        sqlite3_interrupt(m_db);
 }
 
 bool SqliteBackend::isReadOnly() const

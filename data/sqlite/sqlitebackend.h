@@ -5,6 +5,7 @@
 #include "procedurecatalog.h"
 
 #include <memory>
+#include <mutex>
 
 namespace b2b::sqlite {
 
@@ -52,6 +53,9 @@ public:
     // SQLite runs each statement to its end; the time-out bounds how long a
     // command waits for a lock that another writer holds.
     void setCommandTimeout(int seconds) override;
+    // sqlite3_interrupt: the running statement ends with SQLITE_INTERRUPT
+    // and the session stays open.
+    void interrupt() noexcept override;
     QString kind() const override { return QStringLiteral("sqlite"); }
 
     sql::ExecResult exec(const QString &sqliteStatement,
@@ -75,6 +79,9 @@ private:
     std::shared_ptr<const ProcedureCatalog> m_catalog;
     sql::BackendOptions m_options;
     sqlite3 *m_db = nullptr;
+    // Held while m_db is opened or closed, and by interrupt(), which comes
+    // from another thread.
+    std::mutex m_handleLock;
     int m_commandTimeoutSeconds = 0; // 0: the installation's query time-out
 };
 

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <sys/socket.h>
 
 namespace b2b::tds {
 
@@ -81,9 +82,15 @@ TdsBackend::~TdsBackend()
 
 void TdsBackend::open()
 {
+    if (m_interrupted)
+        close();
     if (m_connection)
         return;
     m_connection = openConnection();
+    {
+        const std::lock_guard lock(m_socketLock);
+        m_socket = dbiordesc(m_connection);
+    }
     attachDiagnostics(m_connection, &m_diagnostics);
     applyCommandTimeout();
     // db-lib's default text size would cut long notes and pictures short.
@@ -181,11 +188,27 @@ void TdsBackend::close()
 {
     // The server rolls back whatever the session left open.
     m_inTransaction = false;
+    {
+        const std::lock_guard lock(m_socketLock);
+        m_socket = -1;
+        m_interrupted = false;
+    }
     if (!m_connection)
         return;
     dbclose(m_connection);
     m_connection = nullptr;
     m_relay.reset();
+}
+
+void TdsBackend::interrupt() noexcept
+{
+    const std::lock_guard lock(m_socketLock);
+    if (m_socket < 0)
+        return;
+    // The descriptor stays db-lib's and open until dbclose(), so its number
+    // cannot be reused meanwhile.
+    ::shutdown(m_socket, SHUT_RDWR);
+    m_interrupted = true;
 }
 
 void TdsBackend::beginTransaction()

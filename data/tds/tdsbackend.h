@@ -5,7 +5,9 @@
 #include "diagnostics.h"
 #include "tlsrelay.h"
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 
 namespace b2b::tds {
 
@@ -34,7 +36,8 @@ public:
 
     void open() override;
     void close() override;
-    bool isOpen() const override { return m_connection != nullptr; }
+    // An interrupted session counts as closed: the next open() makes a new one.
+    bool isOpen() const override { return m_connection != nullptr && !m_interrupted; }
 
     sql::ExecResult execute(const QString &statement, const sql::ParameterList &params) override;
     sql::ExecResult callProcedure(const QString &name, sql::ParameterList &params) override;
@@ -47,6 +50,14 @@ public:
     bool inTransaction() const override { return m_inTransaction; }
     void setCommandTimeout(int seconds) override;
 
+    // Shuts db-lib's socket down: the command waiting for its answer ends at
+    // once with the session lost, and the next command opens a new one.
+    // db-lib offers no cancel that another thread may send: dbcancel() also
+    // reads the rest of the answer, on the thread that waits for it, and
+    // the check of dbsetinterrupt() is asked only once a second. With the
+    // simulator's 500 ms answers a new session costs a login, less than
+    // waiting out a query the dealer no longer wants.
+    void interrupt() noexcept override;
     QString kind() const override { return QStringLiteral("sqlserver"); }
 
 private:
@@ -85,6 +96,11 @@ private:
     sql::BackendOptions m_options;
     Diagnostics m_diagnostics;
     tds_dblib_dbprocess *m_connection = nullptr;
+    // db-lib's socket of the open session, -1 without one; held under
+    // m_socketLock, since interrupt() comes from another thread.
+    int m_socket = -1;
+    std::mutex m_socketLock;
+    std::atomic<bool> m_interrupted = false;
     // Carries the session when it is encrypted; ends after db-lib's connection.
     std::unique_ptr<TlsRelay> m_relay;
     int m_commandTimeoutSeconds = 0; // 0: the installation's query time-out

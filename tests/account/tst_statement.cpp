@@ -12,6 +12,7 @@
 #include "tests/app/erpfixture.h"
 #include "tests/gateway/gatewayrow.h"
 #include "tests/report/writefaults.h"
+#include "widgets/busystate.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridfilterproxy.h"
 
@@ -454,6 +455,7 @@ private Q_SLOTS:
         form->startDate()->setDate(QDate(2026, 1, 1));
         form->endDate()->setDate(QDate(2026, 12, 31));
         form->queryButton()->click();
+        QTRY_VERIFY(!form->isQuerying());
         QCOMPARE(form->grid()->rowCount(), 3); // the carried-forward row left out
         QCOMPARE(form->statusText(), u"Yıl içindeki toplam fatura tutarı : 3634,50"_s);
         QStringList captions;
@@ -469,6 +471,38 @@ private Q_SLOTS:
         // "Detaylar" on a row that is no domestic invoice does nothing.
         form->openDetails(form->grid()->sourceRow(0));
         QVERIFY(!form->statement().invoiceLines().isOpen());
+    }
+
+    // "Sorgula" waits on the session thread: the screen shows so after a
+    // moment, with "İptal", which leaves the rows shown before.
+    void aWaitingQueryCanBeCancelled()
+    {
+        addMovements(*m_erp);
+        m_erp->openCustomer(u"120.01"_s);
+        QWidget host;
+        host.resize(1024, 605);
+        auto *form = new account::TExtreForm(*m_erp->dm, &host);
+        host.show();
+        form->startDate()->setDate(QDate(2026, 1, 1));
+        form->endDate()->setDate(QDate(2026, 12, 31));
+        form->queryButton()->click();
+        QTRY_VERIFY(!form->isQuerying());
+        QCOMPARE(form->grid()->rowCount(), 3);
+        {
+            testing::HeldSessions held;
+            form->queryButton()->click();
+            QTRY_COMPARE(held.hold.waiting(), 1);
+            QVERIFY(!form->queryButton()->isEnabled());
+            QTRY_VERIFY(form->busyState()->statusLine()->isVisible());
+            QCOMPARE(form->busyState()->statusLabel()->text(), u"Sorgulanıyor…"_s);
+            form->busyState()->cancelButton()->click();
+            QVERIFY(!form->isQuerying());
+            QTRY_VERIFY(!m_erp->dm->ByteData.worker().isBusy());
+            QCOMPARE(held.hold.interrupts(), 1);
+        }
+        QCOMPARE(form->grid()->rowCount(), 3);
+        QVERIFY(form->queryButton()->isEnabled());
+        QVERIFY(m_dialogs->messages().isEmpty());
     }
 
 private:

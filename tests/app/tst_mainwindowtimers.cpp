@@ -6,7 +6,10 @@
 #include "app/timers/replywatcher.h"
 #include "app/timers/tickerrefresh.h"
 #include "core/settings/programfolders.h"
+#include "data/request.h"
 #include "data/sql/databaseerror.h"
+#include "data/statements/catalogue.h"
+#include "data/transactionguard.h"
 #include "erpfixture.h"
 #include "platform/capslock.h"
 
@@ -14,6 +17,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <chrono>
+#include <thread>
 
 using namespace b2b;
 using timers::MainWindowTimers;
@@ -140,6 +145,51 @@ private Q_SLOTS:
         QTRY_COMPARE(m_window->basketButton()->text(), QStringLiteral("Sepetim(3)"));
         QCOMPARE(queries.size(), 1);
         QVERIFY(!m_timers->basketCounterTimer().isActive()); // nothing further is pending
+    }
+
+    // A tick while an action's request holds its transaction on the session
+    // thread sends nothing and leaves the timer armed; the count comes at a
+    // later tick, once the action is done.
+    void aTickWhileARequestWaitsIsSkipped()
+    {
+        addBasketLines(testing::ErpFixture::kCustomerId, 3);
+        QSignalSpy queries(&m_erp->dm->BasketCount, &data::Dataset::opened);
+        testing::HeldSessions held;
+        test::Hold &hold = held.hold;
+        // Should the tick wait for the session after all, the hold lets go
+        // in the end, so that the test fails rather than hangs.
+        std::jthread safety([&hold](std::stop_token stop) {
+            for (int i = 0; i < 100 && !stop.stop_requested(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            hold.release();
+        });
+
+        QObject action;
+        bool answered = false;
+        sql::ParameterList params;
+        params.bind(u"PAR", testing::ErpFixture::kCustomerId);
+        data::request(
+            m_erp->dm->ByteData, &action,
+            [params](data::Connection &session) {
+                data::TransactionGuard transaction(session);
+                session.execute(statements::text(statements::Id::BasketCount), params);
+                transaction.commit();
+            },
+            [&answered](data::Answer<data::NoValue> &) { answered = true; });
+        QTRY_COMPARE(hold.waiting(), 1);
+
+        m_timers->requestBasketCounterRefresh();
+        m_timers->refreshBasketCounter(); // the tick, as the timer runs it
+        m_timers->refreshBasketCounter();
+        QCOMPARE(queries.size(), 0);
+        QCOMPARE(hold.waiting(), 1);
+        QVERIFY(m_timers->basketCounterTimer().isActive());
+
+        hold.release();
+        safety.request_stop();
+        QTRY_VERIFY(answered);
+        QTRY_COMPARE(m_window->basketButton()->text(), QStringLiteral("Sepetim(3)"));
+        QCOMPARE(queries.size(), 1);
     }
 
     void alertOnlyAboveTheKnownCount_data()

@@ -16,6 +16,7 @@
 #include "core/dialogs/dialogservice.h"
 #include "data/basketquery.h"
 #include "tests/catalogue/cataloguefixture.h"
+#include "widgets/busystate.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"
 
@@ -134,6 +135,7 @@ private Q_SLOTS:
 
         type(m_form->searchBox(), u"fren"_s);
         QTest::keyClick(m_form->searchBox(), Qt::Key_Return);
+        waitForSearch();
 
         QCOMPARE(grid->dataset(), &m_db->dm->TESTARA);
         QCOMPARE(codesShown(), (QStringList{u"DS-300"_s, u"FB-100"_s}));
@@ -146,6 +148,7 @@ private Q_SLOTS:
         // Two words go to the word-split search and its result set.
         m_form->searchBox()->setText(u"FREN DİSKİ"_s);
         m_form->wordSearchButton()->click();
+        waitForSearch();
         QCOMPARE(grid->dataset(), &m_db->dm->cumleayir);
         QCOMPARE(codesShown(), QStringList{u"DS-300"_s});
     }
@@ -279,6 +282,7 @@ private Q_SLOTS:
         QCOMPARE(pickerEntries(m_form->groupPicker()), (QStringList{{}, u"FREN SİSTEMİ"_s}));
 
         m_form->criteriaSearchButton()->click();
+        waitForSearch();
         QCOMPARE(m_form->resultGrid()->dataset(), &m_db->dm->categorysearch);
         QCOMPARE(m_db->dm->categorysearch.param(u"@SFIELD1").toString(), u"Marka:FIAT"_s);
         QCOMPARE(m_db->dm->categorysearch.param(u"@SFIELD2").toString(), u"Model:DOBLO"_s);
@@ -334,6 +338,60 @@ private Q_SLOTS:
         QCOMPARE(codesShown(), QStringList{u"FB-100"_s});
     }
 
+    // While a search waits for its answer the screen stays live: the wait
+    // shows after a moment with "İptal", a second search cannot start, and
+    // a cancelled search leaves the rows it would have replaced.
+    void aWaitingSearchCanBeCancelled()
+    {
+        search(u"FB-100"_s);
+        {
+            testing::HeldSessions held;
+            m_form->searchBox()->setText(u"FREN"_s);
+            QTest::keyClick(m_form->searchBox(), Qt::Key_Return);
+            QTRY_COMPARE(held.hold.waiting(), 1);
+            QVERIFY(m_form->isSearching());
+            QVERIFY(!m_form->wordSearchButton()->isEnabled());
+            QVERIFY(!m_form->criteriaSearchButton()->isEnabled());
+            QTest::keyClick(m_form->searchBox(), Qt::Key_Return); // starts no second search
+
+            widgets::BusyState *busy = m_form->busyState();
+            QTRY_VERIFY(busy->statusLine()->isVisible());
+            QCOMPARE(busy->statusLabel()->text(), u"Sorgulanıyor…"_s);
+            QCOMPARE(m_form->cursor().shape(), Qt::WaitCursor);
+            busy->cancelButton()->click();
+
+            QVERIFY(!m_form->isSearching());
+            QVERIFY(m_form->wordSearchButton()->isEnabled());
+            QVERIFY(!busy->statusLine()->isVisible());
+            // The held statement was interrupted, and no second one waits.
+            QTRY_VERIFY(!m_db->dm->ByteData.worker().isBusy());
+            QCOMPARE(held.hold.interrupts(), 1);
+        }
+        QCOMPARE(codesShown(), QStringList{u"FB-100"_s});
+        QVERIFY(m_dialogs->messages().isEmpty());
+        // The session goes on.
+        search(u"FREN"_s);
+        QCOMPARE(codesShown(), (QStringList{u"DS-300"_s, u"FB-100"_s}));
+    }
+
+    // The dealer leaves the screen while its search waits: the answer finds
+    // no screen and is dropped.
+    void closingTheScreenMidSearchLeavesNothingBehind()
+    {
+        {
+            testing::HeldSessions held;
+            m_form->searchBox()->setText(u"FREN"_s);
+            m_form->runWordSearch();
+            QTRY_COMPARE(held.hold.waiting(), 1);
+            delete m_form;
+            m_form = nullptr;
+        }
+        QTRY_VERIFY(!m_db->dm->ByteData.worker().isBusy());
+        QCoreApplication::processEvents();
+        QVERIFY(!m_db->dm->TESTARA.isOpen());
+        QVERIFY(m_dialogs->messages().isEmpty());
+    }
+
     void adClickOpensTheAdvertisedProduct()
     {
         catalogue::AdStrip &strip = m_form->adStrip();
@@ -363,7 +421,12 @@ private:
     {
         m_form->searchBox()->setText(text);
         m_form->runWordSearch();
+        waitForSearch();
     }
+
+    // The search runs on the session thread; the screen shows its answer
+    // when it arrives.
+    void waitForSearch() const { QTRY_VERIFY(!m_form->isSearching()); }
 
     QStringList codesShown() const
     {

@@ -10,10 +10,12 @@
 #include "data/fielddef.h"
 #include "data/sql/backend.h"
 #include "data/statements/lookup.h"
+#include "tests/data/hold.h"
 
 #include <QStringList>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace b2b::testing {
 
@@ -29,6 +31,14 @@ public:
     {
         const std::lock_guard lock(mutex());
         return std::exchange(strays(), {});
+    }
+
+    // Set by a test that holds the statements and procedure calls of every
+    // checked session at the door, as a slow network would; null otherwise.
+    static test::Hold *&hold()
+    {
+        static test::Hold *held = nullptr;
+        return held;
     }
 
     // Why the call is not one of the catalogue's; empty when it is.
@@ -58,6 +68,12 @@ public:
 
     void open() override { m_backend->open(); }
     void close() override { m_backend->close(); }
+    void interrupt() noexcept override
+    {
+        if (hold())
+            hold()->interrupt();
+        m_backend->interrupt();
+    }
     bool isOpen() const override { return m_backend->isOpen(); }
 
     sql::ExecResult execute(const QString &statement, const sql::ParameterList &params) override
@@ -96,6 +112,8 @@ private:
     }
     static void check(const sql::Call &call)
     {
+        if (hold())
+            hold()->pass();
         const QString reason = strayReason(call);
         if (reason.isEmpty())
             return;
@@ -104,6 +122,28 @@ private:
     }
 
     std::unique_ptr<sql::Backend> m_backend;
+};
+
+// Holds the statements of every checked session for the length of a scope,
+// as a slow network would, until the test lets them through (hold.h).
+struct HeldSessions {
+    test::Hold hold;
+
+    HeldSessions()
+    {
+        hold.engage();
+        CatalogueCheck::hold() = &hold;
+    }
+    ~HeldSessions()
+    {
+        CatalogueCheck::hold() = nullptr;
+        hold.release();
+        // The session thread leaves the door before it goes away.
+        while (hold.waiting() > 0)
+            std::this_thread::yield();
+    }
+    HeldSessions(const HeldSessions &) = delete;
+    HeldSessions &operator=(const HeldSessions &) = delete;
 };
 
 } // namespace b2b::testing

@@ -2,13 +2,16 @@
 
 #include "data/sql/backend.h"
 #include "data/sql/databaseerror.h"
+#include "hold.h"
 
 #include <functional>
 
 namespace b2b::test {
 
 // A backend whose answers the test writes: every statement and procedure
-// call is recorded, and `answer` decides what comes back.
+// call is recorded, and `answer` decides what comes back. Commands run on
+// the connection's session thread; the test reads what was recorded once
+// the answer it waits for has arrived.
 class FakeBackend : public sql::Backend {
 public:
     struct Shared {
@@ -22,6 +25,7 @@ public:
         int commits = 0;
         int rollbacks = 0;
         std::function<sql::ExecResult(const QString &, const sql::ParameterList &)> answer;
+        Hold hold;
     };
 
     explicit FakeBackend(Shared &shared)
@@ -44,6 +48,7 @@ public:
     }
     bool isOpen() const override { return m_open; }
     QString kind() const override { return QStringLiteral("fake"); }
+    void interrupt() noexcept override { m_shared.hold.interrupt(); }
     void setCommandTimeout(int seconds) override { m_commandTimeout = seconds; }
 
     sql::ExecResult execute(const QString &statement, const sql::ParameterList &params) override
@@ -86,6 +91,7 @@ public:
 private:
     sql::ExecResult record(const QString &statement, const sql::ParameterList &params)
     {
+        m_shared.hold.pass();
         if (m_shared.loseConnectionOnNextCall) {
             m_shared.loseConnectionOnNextCall = false;
             close();

@@ -249,6 +249,35 @@ private Q_SLOTS:
         QCOMPARE(f.dm.GetSiparisDt.fieldByName(u"FISID").toInt(), 11);
     }
 
+    // The request half snapshots the parameters; the answer replaces the
+    // rows shown until it arrives.
+    void openInTwoSteps()
+    {
+        Fixture f;
+        f.backend.answer = [](const QString &, const sql::ParameterList &params) {
+            return answerWith(table({u"ID"_s}, {{params.value(u"ID")}}));
+        };
+        data::Query &query = f.dm.General;
+        query.setSql(u"SELECT :ID AS ID"_s);
+        query.setParam(u"ID", 1);
+        query.open();
+        QCOMPARE(query.fieldByName(u"ID").toInt(), 1);
+
+        query.setParam(u"ID", 2);
+        const data::Fetch request = query.fetchRequest();
+        query.setParam(u"ID", 3); // the dealer typed on while it ran
+        data::Fetched answer = request.run(f.dm.ByteData);
+        QCOMPARE(query.fieldByName(u"ID").toInt(), 1); // shown until the answer is applied
+
+        QSignalSpy closed(&query, &data::Dataset::closed);
+        QSignalSpy opened(&query, &data::Dataset::opened);
+        query.applyFetch(std::move(answer));
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(query.isOpen());
+        QCOMPARE(query.fieldByName(u"ID").toInt(), 2);
+    }
+
     void procedureDeclarations_data()
     {
         QTest::addColumn<QString>("dataset");

@@ -5,6 +5,7 @@
 
 #include "data/connection.h"
 #include "data/demo/demoprocedures.h"
+#include "data/request.h"
 #include "data/sql/databaseerror.h"
 #include "data/transactionguard.h"
 #include "tests/app/erpfixture.h"
@@ -505,6 +506,38 @@ private Q_SLOTS:
         }
         QVERIFY(connection.isOpen()); // reopened for the next action
         QCOMPARE(basketLines(*m_fixture), 1);
+    }
+
+    // A query the dealer gave up on ends at once: the embedded database
+    // interrupts the statement, SQL Server's session is shut down and the
+    // next command runs on a new one.
+    void aLongQueryIsCancelledAndTheSessionGoesOn()
+    {
+        data::Connection &connection = m_fixture->dm->ByteData;
+        QObject screen;
+        bool arrived = false;
+        bool cancelled = false;
+        const data::Worker::Ticket ticket = data::request(
+            connection, &screen,
+            [](data::Connection &session) {
+                return firstValue(session.execute(
+                    u"WITH C (X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 30000000) "
+                    "SELECT COUNT(*) AS N FROM C"_s,
+                    {}));
+            },
+            [&](data::Answer<qint64> &answer) {
+                arrived = true;
+                cancelled = answer.isCancelled();
+            });
+        QTest::qWait(200);
+        QVERIFY(connection.worker().cancel(ticket));
+        QTRY_VERIFY(arrived);
+        QVERIFY(cancelled);
+
+        sql::Call insert = insertBasketLine(kProduct, 1);
+        connection.callProcedure(insert.text, insert.params);
+        sql::Call count = countBasket();
+        QCOMPARE(firstValue(connection.execute(count.text, count.params)), 1);
     }
 
 private:

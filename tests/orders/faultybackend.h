@@ -50,6 +50,7 @@ private:
 public:
     void open() override { m_inner->open(); }
     void close() override { m_inner->close(); }
+    void interrupt() noexcept override { m_inner->interrupt(); }
     bool isOpen() const override { return m_inner->isOpen(); }
     sql::ExecResult execute(const QString &statement, const sql::ParameterList &params) override
     {

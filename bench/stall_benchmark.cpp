@@ -1,0 +1,230 @@
+// The longest stall of the window's event loop while the dealer waits on
+// the ERP: a 5 ms timer ticks on the GUI thread, and the largest gap
+// between two ticks is what the dealer sees as a frozen window. The ERP
+// simulator answers every request after 500 ms, as over a slow internet
+// link. Each action runs as the screen runs it, and, for comparison, as it
+// ran before it moved to the session thread (the GUI thread waiting for the
+// answer). Goal: 50 ms at most for every moved action. The counter
+// longest_stall_ms is the longest gap of an iteration, averaged.
+
+#include "account/extreform.h"
+#include "catalogue/cataloguewindows.h"
+#include "catalogue/searchform.h"
+#include "catalogue/uppercaseedit.h"
+#include "core/dialogs/dialogservice.h"
+#include "data/backendfactory.h"
+#include "data/datamodule.h"
+#include "data/demo/demodatabase.h"
+#include "data/demo/demoseed.h"
+#include "tools/erp-sim/server.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+using namespace b2b;
+
+namespace {
+
+constexpr int kLatencyMs = 500;
+
+// The largest gap between two ticks of a 5 ms timer on the GUI thread.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    // Lets the loop run until `done`, then stops; the longest gap in ms.
+    double runUntil(const std::function<bool()> &done)
+    {
+        while (!done())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        tick();
+        m_timer.stop();
+        return double(m_longest) / 1e6;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+struct Bench {
+    QTemporaryDir dir;
+    std::unique_ptr<erpsim::Server> simulator;
+    std::unique_ptr<data::TDM> dm;
+    dialogs::ScriptedDialogService dialogs;
+};
+Bench *g_bench = nullptr;
+
+void reportStall(benchmark::State &state, double longest)
+{
+    state.counters["longest_stall_ms"] =
+        benchmark::Counter(longest, benchmark::Counter::kAvgIterations);
+}
+
+// The screen's search: the request on the session thread, the rows shown
+// when the answer comes.
+void search(benchmark::State &state)
+{
+    QWidget host;
+    catalogue::CatalogueWindows::Links windowLinks;
+    windowLinks.userSlot = [] { return 1; };
+    catalogue::CatalogueWindows windows(*g_bench->dm, windowLinks, &host);
+    catalogue::TSearchForm form(*g_bench->dm, windows, {}, &host);
+    form.searchBox()->setText(u"FREN"_s);
+    StallMeter meter;
+    double longest = 0;
+    for (auto _ : state) {
+        meter.start();
+        form.runWordSearch();
+        longest += meter.runUntil([&] { return !form.isSearching(); });
+    }
+    reportStall(state, longest);
+}
+
+// The search's session is lost on the way (the simulator drops it): the
+// connection opens a new one, which costs a login, and asks again.
+void searchThroughAReconnect(benchmark::State &state)
+{
+    QWidget host;
+    catalogue::CatalogueWindows::Links windowLinks;
+    windowLinks.userSlot = [] { return 1; };
+    catalogue::CatalogueWindows windows(*g_bench->dm, windowLinks, &host);
+    catalogue::TSearchForm form(*g_bench->dm, windows, {}, &host);
+    form.searchBox()->setText(u"FREN"_s);
+    StallMeter meter;
+    double longest = 0;
+    for (auto _ : state) {
+        erpsim::FaultPlan faults;
+        faults.drops.insert(g_bench->simulator->requestCount() + 1);
+        g_bench->simulator->addFaults(faults);
+        meter.start();
+        form.runWordSearch();
+        longest += meter.runUntil([&] { return !form.isSearching(); });
+    }
+    reportStall(state, longest);
+}
+
+// The same search as it ran before: the GUI thread waits for the answer.
+void searchWaitingOnTheGuiThread(benchmark::State &state)
+{
+    catalogue::ProductSearch search(*g_bench->dm);
+    StallMeter meter;
+    double longest = 0;
+    for (auto _ : state) {
+        meter.start();
+        QTimer::singleShot(0, [&] { search.wordSearch(u"FREN"_s); });
+        bool done = false;
+        QTimer::singleShot(1, [&] { done = true; });
+        longest += meter.runUntil([&] { return done; });
+    }
+    reportStall(state, longest);
+}
+
+// "Sorgula" on the account statement: four reads in one request (the
+// probe, the carry-over date, the rows, the year's invoice total).
+void statementQuery(benchmark::State &state)
+{
+    account::TExtreForm form(*g_bench->dm);
+    form.resize(1024, 605);
+    form.startDate()->setDate(QDate(QDate::currentDate().year(), 1, 1));
+    StallMeter meter;
+    double longest = 0;
+    for (auto _ : state) {
+        meter.start();
+        form.runQuery();
+        longest += meter.runUntil([&] { return !form.isQuerying(); });
+    }
+    reportStall(state, longest);
+}
+
+// The same reads as they ran before: the GUI thread waits for each answer.
+void statementQueryWaitingOnTheGuiThread(benchmark::State &state)
+{
+    account::Statement statement(*g_bench->dm);
+    const int year = QDate::currentDate().year();
+    StallMeter meter;
+    double longest = 0;
+    for (auto _ : state) {
+        meter.start();
+        QTimer::singleShot(0,
+                           [&] { statement.query(QDate(year, 1, 1), QDate(year, 12, 31), false); });
+        bool done = false;
+        QTimer::singleShot(1, [&] { done = true; });
+        longest += meter.runUntil([&] { return done; });
+    }
+    reportStall(state, longest);
+}
+
+BENCHMARK(search)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(searchThroughAReconnect)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(searchWaitingOnTheGuiThread)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(statementQuery)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(statementQueryWaitingOnTheGuiThread)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    Bench bench;
+    const QString path = bench.dir.filePath(u"stall.sqlite"_s);
+    demo::createDemoDatabase(path, demo::SeedOptions());
+    erpsim::ServerConfig config;
+    config.databasePath = path;
+    config.latencyMs = kLatencyMs;
+    bench.simulator = std::make_unique<erpsim::Server>(config);
+    bench.simulator->listen();
+    bench.simulator->start();
+
+    bench.dm = std::make_unique<data::TDM>(&data::createBackend);
+    sql::BackendOptions options;
+    options.encryption.mode = sql::EncryptionOptions::Mode::Off;
+    bench.dm->ByteData.setOptions(options);
+    bench.dm->ByteData.setProfile(
+        {u"127.0.0.1,%1"_s.arg(bench.simulator->port()), u"ERP"_s, u"b2b"_s, u"stall"_s});
+    bench.dm->ByteData.open();
+    bench.dm->Cari.setSql(u"Select * from CARI where KOD=:CODE"_s);
+    bench.dm->Cari.setParam(u"CODE", demo::kDemoDealerCode.toString());
+    bench.dm->Cari.open();
+    dialogs::ScopedDialogService scope(bench.dialogs);
+    g_bench = &bench;
+
+    benchmark::RunSpecifiedBenchmarks();
+    g_bench->dm.reset();
+    bench.simulator->stop();
+    return 0;
+}
