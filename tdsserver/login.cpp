@@ -6,12 +6,7 @@ namespace b2b::tdsserver {
 
 namespace {
 
-constexpr quint8 optionVersion = 0x00;
-constexpr quint8 optionEncryption = 0x01;
-constexpr quint8 optionInstance = 0x02;
-constexpr quint8 optionThreadId = 0x03;
-constexpr quint8 optionMars = 0x04;
-constexpr quint8 optionTerminator = 0xFF;
+namespace option = tdswire::prelogin::option;
 
 constexpr qsizetype login7FixedSize = 36;
 
@@ -24,19 +19,13 @@ quint8 swapHalves(quint8 byte)
 
 PreloginRequest parsePrelogin(QByteArrayView payload)
 {
+    const auto options = tdswire::prelogin::readTable(payload);
+    if (!options)
+        throw ProtocolError(QStringLiteral("PRELOGIN option table is broken"));
     PreloginRequest request;
-    ByteReader table(payload);
-    for (;;) {
-        const quint8 option = table.u8();
-        if (option == optionTerminator)
-            break;
-        const quint16 offset = table.u16BigEndian();
-        const quint16 length = table.u16BigEndian();
-        if (qsizetype(offset) + length > payload.size())
-            throw ProtocolError(QStringLiteral("PRELOGIN option 0x%1 points outside the message")
-                                    .arg(uint(option), 2, 16, QChar(u'0')));
-        if (option == optionEncryption && length >= 1)
-            request.encryption = quint8(payload[offset]);
+    for (const tdswire::prelogin::Option &entry : *options) {
+        if (entry.token == option::encryption && !entry.value.isEmpty())
+            request.encryption = quint8(entry.value[0]);
     }
     return request;
 }
@@ -74,30 +63,13 @@ QString encryptionName(quint8 value)
 
 QByteArray preloginResponse(quint8 encryptionAnswer)
 {
-    struct Option {
-        quint8 token;
-        QByteArray data;
-    };
-    const Option options[] = {
-        // Version 16.0.1000, sub-build 0: what a current server reports.
-        {optionVersion, QByteArray("\x10\x00\x03\xE8\x00\x00", 6)},
-        {optionEncryption, QByteArray(1, char(encryptionAnswer))},
-        {optionInstance, QByteArray(1, '\0')},
-        {optionThreadId, QByteArray()},
-        {optionMars, QByteArray(1, '\0')},
-    };
-    constexpr qsizetype optionHeaderSize = 5;
-    ByteWriter table;
-    ByteWriter data;
-    const qsizetype tableSize = std::size(options) * optionHeaderSize + 1;
-    for (const Option &option : options) {
-        table.u8(option.token);
-        table.u16BigEndian(quint16(tableSize + data.size()));
-        table.u16BigEndian(quint16(option.data.size()));
-        data.bytes(option.data);
-    }
-    table.u8(optionTerminator);
-    return table.take() + data.take();
+    // Version 16.0.1000, sub-build 0: what a current server reports.
+    return tdswire::prelogin::writeTable(
+        {{option::version, QByteArray("\x10\x00\x03\xE8\x00\x00", 6)},
+         {option::encryption, QByteArray(1, char(encryptionAnswer))},
+         {option::instance, QByteArray(1, '\0')},
+         {option::threadId, QByteArray()},
+         {option::mars, QByteArray(1, '\0')}});
 }
 
 Login7 parseLogin7(QByteArrayView payload)

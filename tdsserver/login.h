@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/tds/wire/prelogintable.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,12 +16,7 @@ enum class EncryptionOffer {
 };
 
 // The values of the PRELOGIN encryption option, in a request and in its answer.
-namespace encryption {
-constexpr quint8 off = 0x00; // answered: only the LOGIN7 travels encrypted
-constexpr quint8 on = 0x01;
-constexpr quint8 notSupported = 0x02;
-constexpr quint8 required = 0x03;
-} // namespace encryption
+namespace encryption = tdswire::prelogin::encryption;
 
 // The options of a PRELOGIN message that the answer depends on (the same
 // option table is read from an answer).

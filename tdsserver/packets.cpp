@@ -1,6 +1,7 @@
 #include "packets.h"
 
 #include "bytes.h"
+#include "data/tds/wire/packets.h"
 
 #include <QtEndian>
 #include <algorithm>
@@ -8,8 +9,6 @@
 namespace b2b::tdsserver {
 
 namespace {
-
-constexpr quint8 endOfMessage = 0x01;
 
 bool isKnownRequestType(quint8 type)
 {
@@ -63,7 +62,7 @@ std::optional<Message> MessageAssembler::next()
         m_messageType = type;
         m_message.append(m_buffer.constData() + headerSize, length - headerSize);
         m_buffer.remove(0, length);
-        if (status & endOfMessage) {
+        if (status & tdswire::kEndOfMessage) {
             Message message{PacketType(type), std::move(m_message)};
             m_message.clear();
             m_messageType.reset();
@@ -74,24 +73,7 @@ std::optional<Message> MessageAssembler::next()
 
 QByteArray packetize(PacketType type, QByteArrayView payload, int packetSize)
 {
-    const qsizetype room = std::max(packetSize, 512) - MessageAssembler::headerSize;
-    QByteArray out;
-    out.reserve(payload.size() + (payload.size() / room + 1) * MessageAssembler::headerSize);
-    quint8 packetId = 1;
-    qsizetype offset = 0;
-    do {
-        const qsizetype chunk = std::min(room, payload.size() - offset);
-        const bool last = offset + chunk >= payload.size();
-        char header[MessageAssembler::headerSize] = {};
-        header[0] = char(type);
-        header[1] = char(last ? endOfMessage : 0);
-        qToBigEndian<quint16>(quint16(chunk + MessageAssembler::headerSize), header + 2);
-        header[6] = char(packetId++);
-        out.append(header, sizeof(header));
-        out.append(payload.sliced(offset, chunk));
-        offset += chunk;
-    } while (offset < payload.size());
-    return out;
+    return tdswire::packetize(quint8(type), payload, packetSize);
 }
 
 } // namespace b2b::tdsserver

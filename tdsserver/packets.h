@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/tds/wire/packets.h"
+
 #include <QByteArray>
 #include <optional>
 
@@ -29,7 +31,7 @@ struct Message {
 // connection cannot be read any further.
 class MessageAssembler {
 public:
-    static constexpr qsizetype headerSize = 8;
+    static constexpr qsizetype headerSize = tdswire::kHeaderSize;
     // Far above any request of the client (a few hundred KB of picture),
     // low enough that a lying client cannot make the simulator hoard memory.
     static constexpr qsizetype maxMessageSize = 64 * 1024 * 1024;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/tds/wire/packets.h"
+#include "data/tds/wire/prelogintable.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <optional>
@@ -9,25 +12,17 @@ namespace b2b::tds::prelogin {
 // TDS packet types and the PRELOGIN encryption values the relay deals in.
 constexpr quint8 kPreloginPacket = 0x12;
 constexpr quint8 kReplyPacket = 0x04;
-constexpr qsizetype kHeaderSize = 8;
+using tdswire::kEndOfMessage;
+using tdswire::kHeaderSize;
+using tdswire::packetLength;
 // Every client starts with packets of this size, before a LOGIN7 could
 // agree on another; the handshake travels in them.
 constexpr qsizetype kPacketSize = 4096;
-// The status bit of a message's last packet.
-constexpr quint8 kEndOfMessage = 0x01;
 
-namespace encrypt {
-constexpr quint8 off = 0x00; // the LOGIN7 alone
-constexpr quint8 on = 0x01;
-constexpr quint8 notSupported = 0x02;
-constexpr quint8 required = 0x03;
-} // namespace encrypt
+namespace encrypt = tdswire::prelogin::encryption;
 
 // `payload` as packets of `type`, the last one marked as the end of the message.
 QByteArray packets(quint8 type, QByteArrayView payload);
-
-// The length a packet's header gives (header included).
-quint16 packetLength(QByteArrayView header);
 
 // Our PRELOGIN to the server, asking for `encryption`.
 QByteArray request(quint8 encryption);
