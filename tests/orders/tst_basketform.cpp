@@ -177,6 +177,7 @@ private Q_SLOTS:
     void cancel();
     void closingTheScreenMidOrder_data();
     void closingTheScreenMidOrder();
+    void aFailedOrderIsReportedAndTheBasketReadAgain();
     void sendOrderWithNothingMarked();
 };
 
@@ -753,6 +754,31 @@ void TestBasketForm::closingTheScreenMidOrder()
     QVERIFY(!erp.dm->ByteData.inTransaction());
     QCOMPARE(stored(erp), (Stored{1, 3, 0}));
     QVERIFY(erp.dialogs.messages().isEmpty());
+}
+
+// An order the database refuses half-way leaves nothing of it; the screen
+// reports the error and shows the basket as the database holds it.
+void TestBasketForm::aFailedOrderIsReportedAndTheBasketReadAgain()
+{
+    OrdersFixture erp(currentBackend());
+    erp.addThreeLines();
+    Screen screen(erp);
+    QCOMPARE(screen.form.grid()->rowCount(), 3);
+    // Another user slot adds a line, and the order lines cannot be written.
+    erp.addLine(13, 1, 10, 0);
+    erp.exec(u"DROP TABLE SIP_HAR"_s);
+
+    screen.form.sendOrder();
+    QTRY_VERIFY(!screen.form.isSubmitting());
+
+    const QList<dialogs::ScriptedDialogService::Request> requests = erp.dialogs.requests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().icon, dialogs::MessageIcon::Error);
+    QCOMPARE(erp.count(u"SIPARIS"_s), 0);
+    QCOMPARE(erp.count(u"AKS_BASKET"_s, u"ONAY=1"_s), 3);
+    QTRY_COMPARE(screen.form.grid()->rowCount(), 4);
+    QVERIFY(screen.form.sendButton()->isEnabled());
+    QCOMPARE(screen.counterRequests, 0);
 }
 
 void TestBasketForm::sendOrderWithNothingMarked()
