@@ -15,7 +15,10 @@
 #include "data/backendfactory.h"
 #include "data/datamodule.h"
 #include "data/demo/demodatabase.h"
+#include "data/demo/demoprocedures.h"
 #include "data/demo/demoseed.h"
+#include "data/sqlite/sqlitebackend.h"
+#include "orders/basketform.h"
 #include "tools/erp-sim/server.h"
 
 #include <QApplication>
@@ -76,6 +79,7 @@ private:
 
 struct Bench {
     QTemporaryDir dir;
+    QString path; // the simulator's database
     std::unique_ptr<erpsim::Server> simulator;
     std::unique_ptr<data::TDM> dm;
     dialogs::ScriptedDialogService dialogs;
@@ -182,11 +186,106 @@ void statementQueryWaitingOnTheGuiThread(benchmark::State &state)
     reportStall(state, longest);
 }
 
+constexpr int kOrderLines = 50;
+
+// The dealer's basket with `lines` marked lines, written straight into the
+// simulator's database.
+void fillBasket(int lines)
+{
+    sqlite::SqliteBackend db(g_bench->path, demo::demoCatalog());
+    db.open();
+    const QString customer = g_bench->dm->Cari.fieldByName(u"ID").toString();
+    db.exec(u"DELETE FROM AKS_BASKET WHERE CARIID=%1"_s.arg(customer));
+    db.exec(u"INSERT INTO AKS_BASKET (STOKID, CARIID, MIKTAR, FIYAT, TUTAR, ONAY, BEKLET) "
+            "SELECT ID, %1, 2, 12.5, 25, 1, 0 FROM STOK ORDER BY ID LIMIT %2"_s.arg(customer)
+                .arg(lines));
+}
+
+bool orderCompleted()
+{
+    return g_bench->dialogs.messages().value(0) == u"Sipariş Tamamlandı";
+}
+
+// The basket screen, shown: it has read the basket and the delivery
+// methods, and the first one is chosen.
+struct BasketScreen {
+    BasketScreen()
+        : windows(*g_bench->dm, windowLinks(), &host)
+        , form(*g_bench->dm, windows, {})
+    {
+        form.show();
+    }
+    static catalogue::CatalogueWindows::Links windowLinks()
+    {
+        catalogue::CatalogueWindows::Links links;
+        links.userSlot = [] { return 1; };
+        return links;
+    }
+
+    QWidget host;
+    catalogue::CatalogueWindows windows;
+    orders::TBasketForm form;
+};
+
+// "Sipariş Gönder" on the basket screen, 50 lines: the whole order (its
+// reads, header, lines and commit, and the basket read again) in one
+// request.
+void sendOrder(benchmark::State &state)
+{
+    BasketScreen screen;
+    orders::TBasketForm &form = screen.form;
+    StallMeter meter;
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fillBasket(kOrderLines);
+        g_bench->dialogs.clear();
+        state.ResumeTiming();
+        meter.start();
+        form.sendOrder();
+        longest += meter.runUntil([&] { return !form.isSubmitting(); });
+        if (!orderCompleted())
+            state.SkipWithError("the order was not completed");
+    }
+    reportStall(state, longest);
+}
+
+// The same order as it ran before: the GUI thread waits for the answer.
+void sendOrderWaitingOnTheGuiThread(benchmark::State &state)
+{
+    const BasketScreen screen;
+    const QVariant deliveryMethod = screen.form.deliveryGroupId();
+    StallMeter meter;
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fillBasket(kOrderLines);
+        state.ResumeTiming();
+        meter.start();
+        orders::SubmissionOutcome outcome = orders::SubmissionOutcome::NotSaved;
+        QTimer::singleShot(0, [&] {
+            outcome =
+                orders::OrderSubmission(*g_bench->dm).submit({deliveryMethod, QString()}).outcome;
+        });
+        bool done = false;
+        QTimer::singleShot(1, [&] { done = true; });
+        longest += meter.runUntil([&] { return done; });
+        if (outcome != orders::SubmissionOutcome::Completed)
+            state.SkipWithError("the order was not completed");
+    }
+    reportStall(state, longest);
+}
+
 BENCHMARK(search)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(searchThroughAReconnect)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(searchWaitingOnTheGuiThread)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(statementQuery)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(statementQueryWaitingOnTheGuiThread)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(sendOrder)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(sendOrderWaitingOnTheGuiThread)
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
@@ -201,7 +300,8 @@ int main(int argc, char *argv[])
     benchmark::Initialize(&argc, argv);
 
     Bench bench;
-    const QString path = bench.dir.filePath(u"stall.sqlite"_s);
+    bench.path = bench.dir.filePath(u"stall.sqlite"_s);
+    const QString &path = bench.path;
     demo::createDemoDatabase(path, demo::SeedOptions());
     erpsim::ServerConfig config;
     config.databasePath = path;

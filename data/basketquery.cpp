@@ -12,17 +12,40 @@ sql::Decimal basketLineAmount(const QVariant &quantity, const QVariant &price)
         .rescaled(kAmountScale);
 }
 
+namespace {
+
+QString basketStatement(bool markedOnly)
+{
+    return statements::text(markedOnly ? statements::Id::MarkedBasketLines
+                                       : statements::Id::BasketLines);
+}
+
+} // namespace
+
 void openBasket(TDM &dm, BasketDiscountGroup group, bool markedOnly)
+{
+    const Fetch read = basketFetch(dm, group, markedOnly);
+    // A read that fails leaves no rows of the basket before.
+    dm.BasketGet.close();
+    loadBasket(dm, read.run(dm.ByteData), markedOnly);
+}
+
+Fetch basketFetch(const TDM &dm, BasketDiscountGroup group, bool markedOnly)
 {
     const QString groupField = group == BasketDiscountGroup::OzelGrup1
                                    ? QStringLiteral("OZELGRUP1")
                                    : QStringLiteral("OZELGRUP5");
-    dm.BasketGet.close();
-    dm.BasketGet.setSql(statements::text(markedOnly ? statements::Id::MarkedBasketLines
-                                                    : statements::Id::BasketLines));
-    dm.BasketGet.setParam(u"CID", dm.Cari.fieldByName(u"ID"));
-    dm.BasketGet.setParam(u"CGI", dm.Cari.fieldByName(groupField));
-    dm.BasketGet.open();
+    sql::ParameterList params;
+    params.bind(u"CID", dm.Cari.fieldByName(u"ID"));
+    params.bind(u"CGI", dm.Cari.fieldByName(groupField));
+    return {sql::Call::statement(basketStatement(markedOnly), params),
+            dm.BasketGet.commandTimeout()};
+}
+
+void loadBasket(TDM &dm, Fetched fetched, bool markedOnly)
+{
+    dm.BasketGet.setSql(basketStatement(markedOnly));
+    dm.BasketGet.applyFetch(std::move(fetched));
 }
 
 } // namespace b2b::data

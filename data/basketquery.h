@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/dataset.h"
 #include "data/sql/decimal.h"
 
 #include <QString>
@@ -21,5 +22,11 @@ enum class BasketDiscountGroup { OzelGrup1, OzelGrup5 };
 // row: OZELGRUP1 when opened from login and the catalogue, OZELGRUP5 from
 // the basket screen and order submission.
 void openBasket(TDM &dm, BasketDiscountGroup group, bool markedOnly = false);
+
+// openBasket in its two halves, for a request (docs/architecture.md,
+// "Threads"): the read taken on the GUI thread, and what it gave loaded into
+// BasketGet, which keeps the rows it shows until then.
+Fetch basketFetch(const TDM &dm, BasketDiscountGroup group, bool markedOnly = false);
+void loadBasket(TDM &dm, Fetched fetched, bool markedOnly = false);
 
 } // namespace b2b::data

@@ -4,10 +4,12 @@
 #include "catalogue/openingmode.h"
 #include "catalogue/productwindows.h"
 #include "core/codec/sixbit.h"
+#include "core/dialogs/dialogservice.h"
 #include "core/dialogs/errorreport.h"
+#include "data/basketquery.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
-#include "orders/ordersubmission.h"
+#include "widgets/busystate.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"
 
@@ -20,7 +22,6 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -81,46 +82,6 @@ QList<widgets::GridColumn> basketColumns()
 constexpr int kCodeColumn = 1;
 
 const QString kSendCaption = QStringLiteral("Sipariş Gönder");
-const QString kSendingCaption = QStringLiteral("Gönderiliyor…");
-
-QString progressCaption(int done, int total)
-{
-    return QStringLiteral("Gönderiliyor… (%1/%2)").arg(done).arg(total);
-}
-
-// "Sipariş Gönder" is as wide as the widest caption it shows while an order
-// goes out: the submission holds the user-interface thread, so no layout
-// could widen it then, and an elided "Gönderil…r… (2/4)" tells nothing.
-// Measured under the style and font in force, whichever theme is chosen.
-class SendButton : public QToolButton {
-public:
-    explicit SendButton(QWidget *parent)
-        : QToolButton(parent)
-    {
-        m_captions = {kSendCaption, kSendingCaption};
-        for (int done = 0; done <= OrderSubmission::kProgressSteps; ++done)
-            m_captions.append(progressCaption(done, OrderSubmission::kProgressSteps));
-    }
-
-    QSize sizeHint() const override
-    {
-        // The button around its caption needs what it needs around the one
-        // shown now; the caption under the picture is wider than the picture.
-        QSize hint = QToolButton::sizeHint();
-        const QFontMetrics metrics = fontMetrics();
-        const auto textWidth = [&](const QString &caption) {
-            return metrics.size(Qt::TextShowMnemonic, caption).width();
-        };
-        const int aroundText = hint.width() - textWidth(text());
-        for (const QString &caption : m_captions)
-            hint.setWidth(std::max(hint.width(), aroundText + textWidth(caption)));
-        return hint;
-    }
-
-private:
-    QStringList m_captions;
-};
-
 } // namespace
 
 TBasketForm::TBasketForm(data::TDM &dm, catalogue::ProductWindows &windows, Links links,
@@ -161,6 +122,12 @@ TBasketForm::TBasketForm(data::TDM &dm, catalogue::ProductWindows &windows, Link
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(basketGroup, 1);
     layout->addWidget(createOrderGroup());
+
+    // The controls that would start a second order or change the basket
+    // under the one going out.
+    m_busy = new widgets::BusyState(this);
+    m_busy->setControls({m_send, m_quickOrder, m_grid});
+    layout->addWidget(m_busy->statusLine());
 }
 
 QGroupBox *TBasketForm::createOrderGroup()
@@ -169,7 +136,7 @@ QGroupBox *TBasketForm::createOrderGroup()
     group->setAccessibleName(group->title());
     group->setFixedHeight(kOrderGroupHeight);
 
-    m_send = new SendButton(group);
+    m_send = new QToolButton(group);
     m_send->setText(kSendCaption);
     m_send->setAccessibleName(m_send->text());
     m_send->setIcon(sendPicture());
@@ -303,50 +270,79 @@ void TBasketForm::refreshBasketCounter()
         m_links.setBasketLineCount(lines);
 }
 
-void TBasketForm::setBusy(bool busy)
+bool TBasketForm::isSubmitting() const
 {
-    m_submitting = busy;
-    m_send->setEnabled(!busy);
-    m_send->setText(busy ? kSendingCaption : kSendCaption);
-    m_grid->setEnabled(!busy);
-    if (busy)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QGuiApplication::restoreOverrideCursor();
-    // Painted now: the submission holds the user-interface thread until it ends.
-    repaint();
-}
-
-void TBasketForm::showProgress(int done, int total)
-{
-    // Between the requests the screen paints itself again, so the dealer
-    // sees the order going out step by step rather than a frozen window.
-    m_send->setText(progressCaption(done, total));
-    repaint();
+    return m_busy->isBusy();
 }
 
 void TBasketForm::sendOrder()
 {
     // A press while one runs (or a queued second click) orders nothing.
-    if (m_submitting)
+    if (isSubmitting())
         return;
     // A quantity still being typed is taken before the lines are read.
     m_send->setFocus();
-    setBusy(true);
-    std::optional<SubmissionOutcome> outcome;
+    std::optional<OrderSnapshot> order;
     dialogs::reportingFailure([&] {
-        const OrderRequest request{deliveryGroupId(),
-                                   OrderSubmission::noteText(m_note->toPlainText()),
-                                   [this](int done, int total) { showProgress(done, total); }};
-        outcome = OrderSubmission(m_dm).submit(request).outcome;
+        order = OrderSubmission(m_dm).prepare(
+            {deliveryGroupId(), OrderSubmission::noteText(m_note->toPlainText())});
     });
+    if (!order)
+        return;
+    m_busy->begin(widgets::BusyState::sendingText(), [this] { cancelOrder(); });
+    m_orderRequest = data::request(
+        m_dm.ByteData, this,
+        [order = std::move(*order)](data::Connection &session) {
+            return OrderSubmission::run(order, session);
+        },
+        [this](data::Answer<SubmissionAnswer> &answer) { orderAnswered(answer); });
+}
+
+void TBasketForm::cancelOrder()
+{
+    if (!isSubmitting())
+        return;
+    m_dm.ByteData.worker().cancel(m_orderRequest);
+    // The screen waits for the answer either way: a cancelled order has
+    // rolled back when it comes, a refused cancel leaves the commit to tell.
+    m_busy->begin(widgets::BusyState::sendingText());
+}
+
+void TBasketForm::orderAnswered(data::Answer<SubmissionAnswer> &answer)
+{
+    m_busy->end();
+    // Nothing was written and the basket is as it was.
+    if (answer.isCancelled())
+        return;
+    std::optional<SubmissionResult> result;
+    dialogs::reportingFailure(
+        [&] { result = OrderSubmission(m_dm).finish(std::move(answer.value())); });
     // The lines stayed on the screen while the order went out; after a
     // failure the basket is shown as the database holds it.
-    if (!outcome || !m_dm.BasketGet.isOpen())
-        dialogs::reportingFailure([this] { m_actions.reload(); });
-    setBusy(false);
-    if (outcome == SubmissionOutcome::Completed && m_links.requestBasketCounterRefresh)
+    if (!result) {
+        reloadBasket();
+        return;
+    }
+    if (!result->basketError.isEmpty())
+        dialogs::reportError(result->basketError);
+    dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), result->message);
+    if (result->outcome == SubmissionOutcome::Completed && m_links.requestBasketCounterRefresh)
         m_links.requestBasketCounterRefresh();
+}
+
+void TBasketForm::reloadBasket()
+{
+    const data::Fetch read = data::basketFetch(m_dm, data::BasketDiscountGroup::OzelGrup5);
+    data::request(
+        m_dm.ByteData, this, [read](data::Connection &session) { return read.run(session); },
+        [this](data::Answer<data::Fetched> &answer) {
+            if (answer.isCancelled())
+                return;
+            dialogs::reportingFailure([&] {
+                data::loadBasket(m_dm, std::move(answer.value()));
+                m_dm.BasketGet.first();
+            });
+        });
 }
 
 } // namespace b2b::orders

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "data/request.h"
 #include "orders/basketactions.h"
+#include "orders/ordersubmission.h"
 
 #include <QWidget>
 #include <functional>
@@ -21,8 +23,9 @@ class ProductWindows;
 }
 
 namespace b2b::widgets {
+class BusyState;
 class DataGrid;
-}
+} // namespace b2b::widgets
 
 namespace b2b::orders {
 
@@ -30,7 +33,11 @@ namespace b2b::orders {
 // quantities, marks and deletes lines, picks a delivery method, writes a
 // note and sends the marked lines as an order. A thin window over
 // BasketActions and OrderSubmission; the main window embeds a new one every
-// time its "Sepetim" button is pressed.
+// time its "Sepetim" button is pressed. The order goes out as one request on
+// the session thread while the screen keeps painting, shows "Gönderiliyor…"
+// with "İptal" after a moment and takes no second order or basket change
+// until the answer is in. A screen closed meanwhile leaves the order to its
+// transaction: committed or rolled back whole, with no message.
 class TBasketForm : public QWidget {
     Q_OBJECT
 
@@ -55,6 +62,9 @@ public:
     void openHistory(); // "Stok Analizi"
     void recalculate(); // "Yeniden Hesapla": Enter in the grid
     void sendOrder();   // "Sipariş Gönder"
+    // "İptal" while the order waits: taken until the commit is sent; after
+    // it the order's own answer tells what happened.
+    void cancelOrder();
 
     // The row menu on the current line; owned by this screen until the
     // caller deletes it.
@@ -62,7 +72,7 @@ public:
 
     // The group id of the chosen delivery method; invalid without one.
     QVariant deliveryGroupId() const;
-    bool isSubmitting() const { return m_submitting; }
+    bool isSubmitting() const;
 
     widgets::DataGrid *grid() const { return m_grid; }
     QToolButton *sendButton() const { return m_send; }
@@ -71,6 +81,7 @@ public:
     QList<QRadioButton *> deliveryButtons() const;
     QPlainTextEdit *noteEdit() const { return m_note; }
     BasketActions &actions() { return m_actions; }
+    widgets::BusyState *busyState() const { return m_busy; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -80,14 +91,14 @@ private:
     void fillDeliveryMethods();
     void refreshBasketCounter();
     void showRowMenu(const QPoint &viewportPos);
-    void setBusy(bool busy);
-    void showProgress(int done, int total);
+    void orderAnswered(data::Answer<SubmissionAnswer> &answer);
+    void reloadBasket();
 
     data::TDM &m_dm;
     catalogue::ProductWindows &m_windows;
     Links m_links;
     BasketActions m_actions;
-    bool m_submitting = false;
+    data::Worker::Ticket m_orderRequest = 0;
 
     widgets::DataGrid *m_grid;
     QToolButton *m_send = nullptr;
@@ -95,6 +106,7 @@ private:
     QGroupBox *m_delivery = nullptr;
     QButtonGroup *m_deliveryChoice = nullptr;
     QPlainTextEdit *m_note = nullptr;
+    widgets::BusyState *m_busy = nullptr;
 };
 
 } // namespace b2b::orders

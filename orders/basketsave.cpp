@@ -1,15 +1,13 @@
 #include "orders/basketsave.h"
 
 #include "data/basketquery.h"
-#include "data/datamodule.h"
 
 namespace b2b::orders {
 
-sql::Call basketSaveCall(const data::TDM &dm, const QVariant &customerId,
-                         const BasketLineSave &line, const QDateTime &now)
+sql::Call basketSaveCall(sql::Call declared, const QVariant &customerId, const BasketLineSave &line,
+                         const QDateTime &now)
 {
-    sql::ParameterList params = dm.BasketInsert.params();
-    params.clearValues();
+    sql::ParameterList &params = declared.params;
     params.set(u"@INSUPD", 0); // update the customer's existing line of the product
     params.set(u"@tarih", QDateTime(now.date(), QTime(0, 0)));
     params.set(u"@saat", now);
@@ -19,7 +17,7 @@ sql::Call basketSaveCall(const data::TDM &dm, const QVariant &customerId,
     params.set(u"@fiyat", line.price);
     params.set(u"@tutar", QVariant::fromValue(data::basketLineAmount(line.quantity, line.price)));
     params.set(u"@onay", line.mark);
-    return sql::Call::procedure(dm.BasketInsert.procedureName(), params);
+    return declared;
 }
 
 } // namespace b2b::orders

@@ -5,10 +5,6 @@
 #include <QDateTime>
 #include <QVariant>
 
-namespace b2b::data {
-class TDM;
-}
-
 namespace b2b::orders {
 
 // What Recalculate writes back of one basket line.
@@ -23,8 +19,9 @@ struct BasketLineSave {
 // customer's line of that product gets the quantity, price, mark, the line
 // amount quantity × price and the date and time of `now`. The procedure's
 // other parameters go as NULL, so one line's call never carries values of
-// another's. The parameter list is the data module's declaration.
-sql::Call basketSaveCall(const data::TDM &dm, const QVariant &customerId,
-                         const BasketLineSave &line, const QDateTime &now);
+// another's. `declared` is the data module's declaration of the procedure
+// (taken on the GUI thread), without values.
+sql::Call basketSaveCall(sql::Call declared, const QVariant &customerId, const BasketLineSave &line,
+                         const QDateTime &now);
 
 } // namespace b2b::orders

@@ -1,8 +1,6 @@
 #include "orders/ordersubmission.h"
 
 #include "catalogue/quantity.h"
-#include "core/dialogs/dialogservice.h"
-#include "core/dialogs/errorreport.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
 #include "data/fielddef.h"
@@ -13,17 +11,9 @@
 #include "orders/orderamounts.h"
 #include "orders/ordernumber.h"
 
-#include <QGuiApplication>
-
 namespace b2b::orders {
 
 namespace {
-
-void reportProgress(const OrderRequest &request, int done)
-{
-    if (request.progress)
-        request.progress(done, OrderSubmission::kProgressSteps);
-}
 
 using sql::Call;
 using sql::ParameterList;
@@ -40,9 +30,14 @@ constexpr int kOrderType = 20;
 // that a stuck one does not freeze this program for good.
 constexpr int kLockTimeoutMs = 20000;
 
-void showMessage(const QString &text)
+const QString kCompleted = QStringLiteral("Sipariş Tamamlandı");
+
+// A procedure's declaration in the data module, without values.
+Call declared(const data::StoredProc &procedure)
 {
-    dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), text);
+    ParameterList params = procedure.params();
+    params.clearValues();
+    return Call::procedure(procedure.procedureName(), params);
 }
 
 // The codes of the lines whose quantity is not above zero at the scale
@@ -104,19 +99,18 @@ QVariant exact(const sql::Decimal &value)
     return QVariant::fromValue(value);
 }
 
-Call headerCall(const data::TDM &dm, const QString &orderNumber, const OrderDates &dates,
-                const OrderTotals &totals, const sql::ResultSet &address,
-                const OrderRequest &request)
+Call headerCall(const OrderSnapshot &order, const QString &orderNumber, const OrderDates &dates,
+                const OrderTotals &totals, const sql::ResultSet &address)
 {
-    ParameterList params = dm.SiparisMaster.params();
-    params.clearValues();
+    Call call = order.header;
+    ParameterList &params = call.params;
     params.set(u"@TIP", kOrderType);
     params.set(u"@FISNO", orderNumber);
     params.set(u"@FISTAR", dates.today);
     params.set(u"@FISSAAT", dates.timeOfDay);
     params.set(u"@KDVDAHIL", 0);
     params.set(u"@KDVDAHILISK", 0);
-    params.set(u"@CARIID", dm.Cari.fieldByName(u"ID"));
+    params.set(u"@CARIID", order.customerId);
     params.set(u"@DOVIZUSETIP", 0);
     params.set(u"@VADESI", dates.today);
     params.set(u"@OTPLANID", -1);
@@ -134,7 +128,7 @@ Call headerCall(const data::TDM &dm, const QString &orderNumber, const OrderDate
     params.set(u"@GENELTOPLAM", exact(totals.grandTotal()));
     params.set(u"@KUR_RAPOR", 1.0);
     params.set(u"@GENELTOPLAM_RAPOR", exact(totals.grandTotal()));
-    params.set(u"@CARIADI", dm.Cari.fieldByName(u"ADI").toString());
+    params.set(u"@CARIADI", order.customerName);
     // The customer card's first address; without one, empty texts.
     for (const QString &name : kAddressFields)
         params.set(QString(u'@' + name),
@@ -142,7 +136,7 @@ Call headerCall(const data::TDM &dm, const QString &orderNumber, const OrderDate
     params.set(u"@BASILDI", 0);
     params.set(u"@DOVIZLIHARCOUNT", 0);
     params.set(u"@OZELGRUP1", -1);
-    params.set(u"@OZELGRUP2", request.deliveryGroupId);
+    params.set(u"@OZELGRUP2", order.request.deliveryGroupId);
     params.set(u"@OZELALAN1", QStringLiteral("B2B")); // entered through this client
     params.set(u"@OZELGRUP3", -1);
     params.set(u"@OZELGRUP4", -1);
@@ -152,7 +146,7 @@ Call headerCall(const data::TDM &dm, const QString &orderNumber, const OrderDate
     params.set(u"@SUBEID", 1);
     params.set(u"@YETKIKODID", -1);
     params.set(u"@ODURUMU", 0);
-    return Call::procedure(dm.SiparisMaster.procedureName(), params);
+    return call;
 }
 
 // The base unit of a line's product: BIRIMID and KATSAYI, 0 and 0 without one.
@@ -169,12 +163,12 @@ BaseUnit baseUnitOf(const sql::ExecResult &result)
     return {set.value(0, u"BIRIMID").toInt(), set.value(0, u"KATSAYI").toDouble()};
 }
 
-Call lineCall(const data::TDM &dm, int lineNumber, const QVariant &headerId,
+Call lineCall(const OrderSnapshot &order, int lineNumber, const QVariant &headerId,
               const QVariant &productId, const OrderLineAmounts &line, const BaseUnit &unit,
               const OrderDates &dates)
 {
-    ParameterList params = dm.SiparisDetail.params();
-    params.clearValues();
+    Call call = order.line;
+    ParameterList &params = call.params;
     params.set(u"@SIRANO", lineNumber);
     params.set(u"@SIPFISTIP", kOrderType);
     params.set(u"@SIPFISID", headerId);
@@ -222,7 +216,48 @@ Call lineCall(const data::TDM &dm, int lineNumber, const QVariant &headerId,
     params.set(u"@YETKIKODID", -1);
     params.set(u"@OWNER_STOK_ID", -1);
     params.set(u"@OWNER_TREE_ID", -1);
-    return Call::procedure(dm.SiparisDetail.procedureName(), params);
+    return call;
+}
+
+SubmissionResult ended(SubmissionOutcome outcome, const QString &number, const QString &message)
+{
+    return {outcome, number, message, {}};
+}
+
+// The commit went out and its answer never came: the server may have
+// committed or not. Only the database can tell, so ask it on a new session;
+// either way the basket on the screen then shows the truth (the ordered
+// lines left it in the same transaction as the order was written).
+SubmissionAnswer confirmAfterLostCommit(const OrderSnapshot &order, data::Connection &session,
+                                        const QString &number, const QString &lostMessage)
+{
+    SubmissionAnswer answer;
+    bool saved = false;
+    try {
+        session.open();
+        const Call lookup =
+            statement(Id::OrderLookup, {{u"FN", number}, {u"CARIID", order.customerId}});
+        saved = !firstSet(session.execute(lookup.text, lookup.params)).rows.isEmpty();
+        answer.basket = order.basket.run(session);
+    } catch (const sql::DatabaseError &error) {
+        answer.result =
+            ended(SubmissionOutcome::Unconfirmed, number,
+                  QStringLiteral("Sipariş gönderilirken sunucu bağlantısı koptu (%1) ve yeniden "
+                                 "kurulamadı (%2). Siparişin (%3) kaydedilip kaydedilmediği "
+                                 "bilinmiyor: lütfen bağlantı düzelince \"Siparişlerim\" "
+                                 "ekranından ve sepetinizden kontrol edin. Kaydedildiyse "
+                                 "sipariş edilen ürünler sepetten çıkmıştır.")
+                      .arg(lostMessage, error.message(), number));
+        return answer;
+    }
+    answer.result =
+        saved ? ended(SubmissionOutcome::Completed, number, kCompleted)
+              : ended(SubmissionOutcome::NotSaved, number,
+                      QStringLiteral("Sipariş gönderilirken sunucu bağlantısı koptu (%1). Sipariş "
+                                     "kaydedilmedi; sepetiniz olduğu gibi duruyor. Lütfen "
+                                     "siparişi yeniden gönderin.")
+                          .arg(lostMessage));
+    return answer;
 }
 
 } // namespace
@@ -239,17 +274,35 @@ QString OrderSubmission::noteText(const QString &plainText)
 
 SubmissionResult OrderSubmission::submit(const OrderRequest &request)
 {
+    const OrderSnapshot order = prepare(request);
+    data::Connection &session = m_dm.ByteData;
+    return finish(session.worker().call([&order, &session] { return run(order, session); }));
+}
+
+OrderSnapshot OrderSubmission::prepare(const OrderRequest &request) const
+{
     if (!request.deliveryGroupId.isValid() || request.deliveryGroupId.isNull())
         throw sql::DatabaseError(QStringLiteral("Lütfen bir teslimat şekli seçiniz."));
+    return {request,
+            m_dm.Cari.fieldByName(u"ID"),
+            m_dm.Cari.fieldByName(u"OZELGRUP5"),
+            m_dm.Cari.fieldByName(u"ADI").toString(),
+            QDateTime::currentDateTime(),
+            declared(m_dm.BasketInsert),
+            declared(m_dm.SiparisMaster),
+            declared(m_dm.SiparisDetail),
+            data::basketFetch(m_dm, data::BasketDiscountGroup::OzelGrup5)};
+}
 
-    data::Connection &connection = m_dm.ByteData;
-    const QVariant customerId = m_dm.Cari.fieldByName(u"ID");
-    const OrderDates dates(QDateTime::currentDateTime());
+SubmissionAnswer OrderSubmission::run(const OrderSnapshot &order, data::Connection &session)
+{
+    const QVariant &customerId = order.customerId;
+    const OrderDates dates(order.now);
 
     QString orderNumber;
     QString lostAtCommit;
     {
-        data::TransactionGuard transaction(connection);
+        data::TransactionGuard transaction(session);
 
         // The lock first: no other submission of this customer reads the
         // last number until this one has written its own or given up.
@@ -258,11 +311,9 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
             statement(Id::LastOrderNumber,
                       {{u"PARAM", QString(OrderNumber::prefix(customerId.toLongLong()) + u'%')}}),
             statement(Id::CustomerAddress, {{u"PARAM", customerId}}),
-            statement(Id::MarkedBasketLines,
-                      {{u"CID", customerId}, {u"CGI", m_dm.Cari.fieldByName(u"OZELGRUP5")}}),
+            statement(Id::MarkedBasketLines, {{u"CID", customerId}, {u"CGI", order.discountGroup}}),
         };
-        const QList<sql::ExecResult> read = connection.executeBatch(reads);
-        reportProgress(request, 1);
+        const QList<sql::ExecResult> read = session.executeBatch(reads);
         if (read[0].returnStatus.value_or(-1) < 0)
             throw sql::DatabaseError(QStringLiteral(
                 "Bu cari hesap için şu anda başka bir sipariş gönderiliyor. Lütfen biraz sonra "
@@ -270,23 +321,23 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
         const sql::ResultSet &lines = firstSet(read[3]);
         if (lines.rows.isEmpty()) {
             // Nothing was written: the lock goes, and the screen shows the basket again.
-            connection.rollbackTransaction();
-            reloadBasket();
-            showMessage(QStringLiteral("Lütfen sepete ürün ekleyin ya da sepetteki ürünlerden "
-                                       "sipariş etmek istediklerinize onay verin."));
-            return {SubmissionOutcome::NothingMarked, {}};
+            session.rollbackTransaction();
+            return {ended(SubmissionOutcome::NothingMarked, {},
+                          QStringLiteral("Lütfen sepete ürün ekleyin ya da sepetteki ürünlerden "
+                                         "sipariş etmek istediklerinize onay verin.")),
+                    order.basket.run(session)};
         }
         // A line stored as 0 would be an order line of nothing at a price:
         // the dealer corrects it first, and nothing is written.
         const QStringList unorderable = unorderableProducts(lines);
         if (!unorderable.isEmpty()) {
-            connection.rollbackTransaction();
-            reloadBasket();
-            showMessage(QStringLiteral("Sepette miktarı sıfırdan büyük olmayan işaretli ürün "
-                                       "var: %1. Sipariş gönderilmedi; lütfen bu ürünlerin "
-                                       "miktarını düzeltin ya da işaretini kaldırın.")
-                            .arg(unorderable.join(QStringLiteral(", "))));
-            return {SubmissionOutcome::QuantityNotAboveZero, {}};
+            session.rollbackTransaction();
+            return {ended(SubmissionOutcome::QuantityNotAboveZero, {},
+                          QStringLiteral("Sepette miktarı sıfırdan büyük olmayan işaretli ürün "
+                                         "var: %1. Sipariş gönderilmedi; lütfen bu ürünlerin "
+                                         "miktarını düzeltin ya da işaretini kaldırın.")
+                              .arg(unorderable.join(QStringLiteral(", ")))),
+                    order.basket.run(session)};
         }
         const sql::ResultSet &last = firstSet(read[1]);
         orderNumber =
@@ -297,7 +348,7 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
         // base unit of every line's product.
         QList<Call> header;
         for (int row = 0; row < lines.rows.size(); ++row) {
-            header.append(basketSaveCall(m_dm, customerId,
+            header.append(basketSaveCall(order.basketSave, customerId,
                                          {lines.value(row, u"STOKID"), lines.value(row, u"MIKTAR"),
                                           lines.value(row, u"FIYAT"), lines.value(row, u"ONAY")},
                                          dates.now));
@@ -310,13 +361,12 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
             totals.add(amounts.constLast());
         }
         const qsizetype headerCallIndex = header.size();
-        header.append(headerCall(m_dm, orderNumber, dates, totals, firstSet(read[2]), request));
-        header.append(statement(Id::OrderNote, {{u"P", request.note}, {u"FN", orderNumber}}));
+        header.append(headerCall(order, orderNumber, dates, totals, firstSet(read[2])));
+        header.append(statement(Id::OrderNote, {{u"P", order.request.note}, {u"FN", orderNumber}}));
         const qsizetype firstUnit = header.size();
         for (int row = 0; row < lines.rows.size(); ++row)
             header.append(statement(Id::BaseUnit, {{u"STKID", lines.value(row, u"STOKID")}}));
-        const QList<sql::ExecResult> written = connection.executeBatch(header);
-        reportProgress(request, 2);
+        const QList<sql::ExecResult> written = session.executeBatch(header);
         const QVariant headerId = header[headerCallIndex].params.value(u"@RETURNID");
         if (!headerId.isValid() || headerId.isNull())
             throw sql::DatabaseError(
@@ -326,7 +376,7 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
         // lines out of the basket.
         QList<Call> orderLines;
         for (int row = 0; row < lines.rows.size(); ++row) {
-            orderLines.append(lineCall(m_dm, row + 1, headerId, lines.value(row, u"STOKID"),
+            orderLines.append(lineCall(order, row + 1, headerId, lines.value(row, u"STOKID"),
                                        amounts[row], baseUnitOf(written[firstUnit + row]), dates));
         }
         for (int row = 0; row < lines.rows.size(); ++row) {
@@ -336,9 +386,10 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
             orderLines.append(statement(Id::OrderedLineDelete, {{u"CARIID", customerId},
                                                                 {u"ID", lines.value(row, u"ID")}}));
         }
-        connection.executeBatch(orderLines);
-        reportProgress(request, 3);
+        session.executeBatch(orderLines);
 
+        // From the commit on the order can no longer be cancelled: once it
+        // may have gone out, only the check below can tell what happened.
         try {
             transaction.commit();
         } catch (const sql::DatabaseError &error) {
@@ -348,67 +399,24 @@ SubmissionResult OrderSubmission::submit(const OrderRequest &request)
         }
     }
     if (!lostAtCommit.isEmpty())
-        return confirmAfterLostCommit(orderNumber, lostAtCommit);
+        return confirmAfterLostCommit(order, session, orderNumber, lostAtCommit);
 
     // The order is in: a basket that cannot be shown again now is reported
     // on its own, never as a failed order.
+    SubmissionAnswer answer{ended(SubmissionOutcome::Completed, orderNumber, kCompleted), {}};
     try {
-        reloadBasket();
+        answer.basket = order.basket.run(session);
     } catch (const sql::DatabaseError &error) {
-        dialogs::reportError(error.message());
+        answer.result.basketError = error.message();
     }
-    showMessage(QStringLiteral("Sipariş Tamamlandı"));
-    return {SubmissionOutcome::Completed, orderNumber};
+    return answer;
 }
 
-// The commit went out and its answer never came: the server may have
-// committed or not. Only the database can tell, so ask it on a new session;
-// either way the basket on the screen then shows the truth (the ordered
-// lines left it in the same transaction as the order was written).
-SubmissionResult OrderSubmission::confirmAfterLostCommit(const QString &number,
-                                                         const QString &lostMessage)
+SubmissionResult OrderSubmission::finish(SubmissionAnswer answer)
 {
-    bool saved = false;
-    try {
-        m_dm.ByteData.open();
-        saved = orderExists(number);
-        reloadBasket();
-    } catch (const sql::DatabaseError &error) {
-        showMessage(QStringLiteral("Sipariş gönderilirken sunucu bağlantısı koptu (%1) ve yeniden "
-                                   "kurulamadı (%2). Siparişin (%3) kaydedilip kaydedilmediği "
-                                   "bilinmiyor: lütfen bağlantı düzelince \"Siparişlerim\" "
-                                   "ekranından ve sepetinizden kontrol edin. Kaydedildiyse "
-                                   "sipariş edilen ürünler sepetten çıkmıştır.")
-                        .arg(lostMessage, error.message(), number));
-        return {SubmissionOutcome::Unconfirmed, number};
-    }
-    if (saved) {
-        showMessage(QStringLiteral("Sipariş Tamamlandı"));
-        return {SubmissionOutcome::Completed, number};
-    }
-    showMessage(QStringLiteral("Sipariş gönderilirken sunucu bağlantısı koptu (%1). Sipariş "
-                               "kaydedilmedi; sepetiniz olduğu gibi duruyor. Lütfen siparişi "
-                               "yeniden gönderin.")
-                    .arg(lostMessage));
-    return {SubmissionOutcome::NotSaved, number};
-}
-
-bool OrderSubmission::orderExists(const QString &number)
-{
-    data::Query &lookup = m_dm.General;
-    lookup.close();
-    lookup.setSql(statements::text(Id::OrderLookup));
-    lookup.setParam(u"FN", number);
-    lookup.setParam(u"CARIID", m_dm.Cari.fieldByName(u"ID"));
-    lookup.open();
-    const bool found = !lookup.isEmpty();
-    lookup.close();
-    return found;
-}
-
-void OrderSubmission::reloadBasket()
-{
-    data::openBasket(m_dm, data::BasketDiscountGroup::OzelGrup5);
+    if (answer.basket)
+        data::loadBasket(m_dm, std::move(*answer.basket));
+    return answer.result;
 }
 
 } // namespace b2b::orders

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "data/dataset.h"
+#include "data/sql/backend.h"
+
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <functional>
+#include <optional>
 
 namespace b2b::data {
+class Connection;
 class TDM;
-}
+} // namespace b2b::data
 
 namespace b2b::orders {
 
@@ -15,10 +20,22 @@ namespace b2b::orders {
 struct OrderRequest {
     QVariant deliveryGroupId; // GRUP ID (TIP 1201) of the chosen delivery method
     QString note;             // as noteText() writes the note box
-    // Told after each request of the submission whose answer arrived, with
-    // the requests done and the requests a submission takes, so the screen
-    // can show how far it is.
-    std::function<void(int done, int total)> progress{};
+};
+
+// An order as the GUI thread takes it: the request and every value the
+// submission needs of the data module (the customer, the declarations of
+// the procedures it calls, the screen's basket read), as plain values that
+// the session thread runs (docs/architecture.md, "Threads").
+struct OrderSnapshot {
+    OrderRequest request;
+    QVariant customerId;
+    QVariant discountGroup; // the customer's OZELGRUP5
+    QString customerName;
+    QDateTime now;        // every date of the order is read from this one moment
+    sql::Call basketSave; // AKS_BASKET_INSERT, declared, no values
+    sql::Call header;     // MB_SIPARIS_INSERT_MT_B2B, declared, no values
+    sql::Call line;       // MB_SIPARIS_INSUPD_DT, declared, no values
+    data::Fetch basket;   // the basket as the screen shows it
 };
 
 enum class SubmissionOutcome {
@@ -32,6 +49,18 @@ enum class SubmissionOutcome {
 struct SubmissionResult {
     SubmissionOutcome outcome;
     QString orderNumber; // empty when no number was given
+    // What the dealer is told of the outcome.
+    QString message;
+    // The order is in but the basket could not be read again: told as an
+    // error of its own before the message, never as a failed order.
+    QString basketError;
+};
+
+// What the request of an order gives back to the GUI thread.
+struct SubmissionAnswer {
+    SubmissionResult result;
+    // The basket read again, to be shown; none when it was not read.
+    std::optional<data::Fetched> basket;
 };
 
 // "Sipariş Gönder": turns the current customer's marked basket lines into
@@ -55,32 +84,35 @@ struct SubmissionResult {
 // screen. (A request carries at most sql::kBatchParameterLimit parameters,
 // so only very long orders take a request more per step.)
 //
-// The basket the screen shows (DM.BasketGet) is left as it is until the
-// submission reads it again at its end, so the dealer sees the lines going
-// out; after a database error it is not read again here.
+// It splits along the threads: prepare() takes the snapshot on the GUI
+// thread, run() is the whole database part, one request on the session
+// thread, and finish() shows the basket read again on the GUI thread. The
+// basket the screen shows (DM.BasketGet) is left as it is until then, so
+// the dealer sees the lines going out; after a database error it is not
+// read again here. A cancel takes effect until the commit is sent
+// (data::Connection::commitTransaction), never after.
 //
-// Messages go through the dialog service; database errors are thrown as
-// DatabaseError after the transaction is rolled back.
+// No message is shown here: the result says what to tell the dealer.
+// Database errors are thrown as DatabaseError after the transaction is
+// rolled back.
 class OrderSubmission {
 public:
-    // The requests whose progress OrderRequest::progress tells: the reads,
-    // the header, the lines; the commit ends it.
-    static constexpr int kProgressSteps = 4;
-
     explicit OrderSubmission(data::TDM &dm)
         : m_dm(dm)
     {}
 
+    // The three steps at once, the calling thread waiting for the request.
     SubmissionResult submit(const OrderRequest &request);
+
+    // Throws DatabaseError when no delivery method is chosen.
+    OrderSnapshot prepare(const OrderRequest &request) const;
+    static SubmissionAnswer run(const OrderSnapshot &order, data::Connection &session);
+    SubmissionResult finish(SubmissionAnswer answer);
 
     // The note box's lines, each followed by CR LF; an empty box gives "".
     static QString noteText(const QString &plainText);
 
 private:
-    SubmissionResult confirmAfterLostCommit(const QString &number, const QString &lostMessage);
-    bool orderExists(const QString &number);
-    void reloadBasket();
-
     data::TDM &m_dm;
 };
 

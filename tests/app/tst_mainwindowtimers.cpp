@@ -11,6 +11,7 @@
 #include "data/statements/catalogue.h"
 #include "data/transactionguard.h"
 #include "erpfixture.h"
+#include "orders/ordersubmission.h"
 #include "platform/capslock.h"
 
 #include <QAbstractButton>
@@ -147,11 +148,20 @@ private Q_SLOTS:
         QVERIFY(!m_timers->basketCounterTimer().isActive()); // nothing further is pending
     }
 
+    void aTickWhileARequestWaitsIsSkipped_data()
+    {
+        QTest::addColumn<bool>("order");
+        QTest::newRow("a request in a transaction") << false;
+        // Its lines are not marked: the order writes nothing in the end.
+        QTest::newRow("Sipariş Gönder") << true;
+    }
+
     // A tick while an action's request holds its transaction on the session
     // thread sends nothing and leaves the timer armed; the count comes at a
     // later tick, once the action is done.
     void aTickWhileARequestWaitsIsSkipped()
     {
+        QFETCH(bool, order);
         addBasketLines(testing::ErpFixture::kCustomerId, 3);
         QSignalSpy queries(&m_erp->dm->BasketCount, &data::Dataset::opened);
         testing::HeldSessions held;
@@ -166,16 +176,27 @@ private Q_SLOTS:
 
         QObject action;
         bool answered = false;
-        sql::ParameterList params;
-        params.bind(u"PAR", testing::ErpFixture::kCustomerId);
-        data::request(
-            m_erp->dm->ByteData, &action,
-            [params](data::Connection &session) {
-                data::TransactionGuard transaction(session);
-                session.execute(statements::text(statements::Id::BasketCount), params);
-                transaction.commit();
-            },
-            [&answered](data::Answer<data::NoValue> &) { answered = true; });
+        if (order) {
+            const orders::OrderSnapshot snapshot =
+                orders::OrderSubmission(*m_erp->dm).prepare({1, QString()});
+            data::request(
+                m_erp->dm->ByteData, &action,
+                [snapshot](data::Connection &session) {
+                    return orders::OrderSubmission::run(snapshot, session);
+                },
+                [&answered](data::Answer<orders::SubmissionAnswer> &) { answered = true; });
+        } else {
+            sql::ParameterList params;
+            params.bind(u"PAR", testing::ErpFixture::kCustomerId);
+            data::request(
+                m_erp->dm->ByteData, &action,
+                [params](data::Connection &session) {
+                    data::TransactionGuard transaction(session);
+                    session.execute(statements::text(statements::Id::BasketCount), params);
+                    transaction.commit();
+                },
+                [&answered](data::Answer<data::NoValue> &) { answered = true; });
+        }
         QTRY_COMPARE(hold.waiting(), 1);
 
         m_timers->requestBasketCounterRefresh();

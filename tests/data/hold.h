@@ -55,6 +55,12 @@ public:
         const std::lock_guard lock(m_lock);
         return m_interruptCalls;
     }
+    // The commands releaseOne() has let through so far.
+    int releasedOne() const
+    {
+        const std::lock_guard lock(m_lock);
+        return m_releasedOne;
+    }
 
     // On the session thread, at each command.
     void pass()
@@ -70,8 +76,10 @@ public:
             ++m_interruptCalls;
             throw sql::DatabaseError(QStringLiteral("kesildi"));
         }
-        if (m_passes > 0)
+        if (m_passes > 0) {
             --m_passes;
+            ++m_releasedOne;
+        }
     }
 
 private:
@@ -82,6 +90,7 @@ private:
     int m_passes = 0;
     int m_waiting = 0;
     int m_interruptCalls = 0;
+    int m_releasedOne = 0;
 };
 
 } // namespace b2b::test

@@ -3,8 +3,10 @@
 #include "data/sql/databaseerror.h"
 #include "orders/basketactions.h"
 #include "orders/basketform.h"
+#include "tests/data/cataloguecheck.h"
 #include "tests/gateway/gatewayrow.h"
 #include "tests/orders/ordersfixture.h"
+#include "widgets/busystate.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"
 
@@ -12,13 +14,17 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -83,37 +89,53 @@ struct Screen {
 const QString kLineGone = u"Bu satır sepetten silinmiş; sepet yeniden yüklendi."_s;
 const QString kBasketChanged = u"Sepet siz düzenlerken değişti; sepet yeniden yüklendi."_s;
 
-// What the screen shows each time the send button paints while an order
-// goes out: the submission holds the user-interface thread, so these
-// paints are all the dealer sees of it.
-class SubmissionWatch : public QObject {
-public:
-    explicit SubmissionWatch(TBasketForm &form)
-        : m_form(form)
-    {
-        form.sendButton()->installEventFilter(this);
-    }
+const QString kCompleted = u"Sipariş Tamamlandı"_s;
 
+// Counts the paints of a widget.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget *widget) { widget->installEventFilter(this); }
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && m_form.isSubmitting()) {
-            const QToolButton *button = m_form.sendButton();
-            captions.append(button->text());
-            if (button->fontMetrics().horizontalAdvance(button->text())
-                > button->contentsRect().width())
-                cutCaptions.append(button->text());
-            rows.append(m_form.grid()->rowCount());
-        }
+        if (event->type() == QEvent::Paint)
+            ++paints;
         return false;
     }
-
-    QStringList captions;
-    QStringList cutCaptions; // wider than the button
-    QList<int> rows;
-
-private:
-    TBasketForm &m_form;
+    int paints = 0;
 };
+
+// Holds the order at the door of its (passed + 1)th command: the ones
+// before it go through one by one.
+void holdOrderAt(test::Hold &hold, int passed)
+{
+    for (int i = 0; i < passed; ++i) {
+        QTRY_COMPARE(hold.waiting(), 1);
+        hold.releaseOne();
+        QTRY_COMPARE(hold.releasedOne(), i + 1);
+    }
+    QTRY_COMPARE(hold.waiting(), 1);
+}
+
+// The rows of the order's tables and of the basket.
+struct Stored {
+    int orders;
+    int orderLines;
+    int basketLines;
+    bool operator==(const Stored &) const = default;
+};
+
+Stored stored(OrdersFixture &erp)
+{
+    return {erp.count(u"SIPARIS"_s), erp.count(u"SIP_HAR"_s), erp.count(u"AKS_BASKET"_s)};
+}
+
+// The calls of an order of three lines, as the tests hold them one by one:
+// 4 reads, then 8 of the header (3 saves, header, note, 3 units), then 6
+// of the lines (3 lines, 3 deletes); then the commit, and after it the
+// basket read again.
+constexpr int kAtTheHeader = 4;
+constexpr int kAtTheLines = 12;
+constexpr int kBeforeCommit = 18;
 
 // The basket lines as the fixture's file holds them.
 QList<QVariantMap> storedBasket(OrdersFixture &erp)
@@ -149,7 +171,13 @@ private Q_SLOTS:
     void recalculateRequestsDoNotGrowWithTheLines();
     void rowMenu();
     void sendOrder();
-    void sendingKeepsTheLinesAndACaptionThatFits();
+    void anOrderWaitsWithTheScreenLive();
+    void doubleClickSendsOneOrder();
+    void cancel_data();
+    void cancel();
+    void closingTheScreenMidOrder_data();
+    void closingTheScreenMidOrder();
+    void aFailedOrderIsReportedAndTheBasketReadAgain();
     void sendOrderWithNothingMarked();
 };
 
@@ -562,8 +590,9 @@ void TestBasketForm::sendOrder()
     screen.form.noteEdit()->setPlainText(u"Öğleden önce\nteslim"_s);
 
     QTest::mouseClick(screen.form.sendButton(), Qt::LeftButton);
+    QTRY_VERIFY(!screen.form.isSubmitting());
 
-    QCOMPARE(erp.dialogs.messages(), QStringList{u"Sipariş Tamamlandı"_s});
+    QCOMPARE(erp.dialogs.messages(), QStringList{kCompleted});
     QCOMPARE(erp.scalar(u"SELECT OZELGRUP2 FROM SIPARIS"_s).toInt(), OrdersFixture::kStore);
     QCOMPARE(erp.scalar(u"SELECT NOTLAR FROM SIPARIS"_s).toString(),
              u"Öğleden önce\r\nteslim\r\n"_s);
@@ -575,33 +604,181 @@ void TestBasketForm::sendOrder()
     QCOMPARE(screen.form.noteEdit()->toPlainText(), u"Öğleden önce\nteslim"_s);
     QVERIFY(screen.form.deliveryButtons().at(1)->isChecked());
     QVERIFY(screen.form.sendButton()->isEnabled());
-    QVERIFY(!screen.form.isSubmitting());
 }
 
-void TestBasketForm::sendingKeepsTheLinesAndACaptionThatFits()
+// While the order waits on the session thread the window goes on: timers
+// fire and the screen paints, its lines stay until the basket is read
+// again, and after a moment it says so with the wait cursor on itself
+// alone. Nothing that would change the basket can be used meanwhile.
+void TestBasketForm::anOrderWaitsWithTheScreenLive()
 {
     OrdersFixture erp(currentBackend());
     erp.addThreeLines();
-    const int kept = erp.addLine(13, 1, 10, 0);
+    erp.addLine(13, 1, 10, 0);
     Screen screen(erp);
     QVERIFY(QTest::qWaitForWindowExposed(&screen.form));
-    SubmissionWatch watch(screen.form);
+    PaintCount paints(&screen.form);
+    {
+        HeldSessions held;
+        screen.form.sendOrder();
+        QTRY_COMPARE(held.hold.waiting(), 1);
+        for (QWidget *control : QList<QWidget *>{
+                 screen.form.sendButton(), screen.form.quickOrderButton(), screen.form.grid()})
+            QVERIFY2(!control->isEnabled(), qPrintable(control->accessibleName()));
+
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(5);
+        const int paintsBefore = paints.paints;
+        screen.form.update();
+        QTRY_VERIFY(ticks >= 3 && paints.paints > paintsBefore);
+
+        widgets::BusyState *busy = screen.form.busyState();
+        QTRY_VERIFY(busy->statusLine()->isVisible());
+        QCOMPARE(busy->statusLabel()->text(), u"Gönderiliyor…"_s);
+        QVERIFY(busy->cancelButton()->isVisible());
+        QCOMPARE(screen.form.cursor().shape(), Qt::WaitCursor);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(screen.form.grid()->rowCount(), 4);
+        // The session counts as busy, so the main window's timers skip their tick.
+        QVERIFY(erp.dm->ByteData.worker().isBusy());
+        QCOMPARE(held.hold.waiting(), 1);
+        QVERIFY(erp.dialogs.messages().isEmpty());
+    }
+    QTRY_VERIFY(!screen.form.isSubmitting());
+    QCOMPARE(erp.dialogs.messages(), QStringList{kCompleted});
+    QCOMPARE(screen.form.grid()->rowCount(), 1);
+    QVERIFY(!screen.form.busyState()->statusLine()->isVisible());
+    QCOMPARE(screen.form.cursor().shape(), Qt::ArrowCursor);
+    for (QWidget *control : QList<QWidget *>{screen.form.sendButton(),
+                                             screen.form.quickOrderButton(), screen.form.grid()})
+        QVERIFY2(control->isEnabled(), qPrintable(control->accessibleName()));
+}
+
+void TestBasketForm::doubleClickSendsOneOrder()
+{
+    OrdersFixture erp(currentBackend());
+    erp.addThreeLines();
+    Screen screen(erp);
+    {
+        HeldSessions held;
+        QTest::mouseDClick(screen.form.sendButton(), Qt::LeftButton);
+        QTest::mouseClick(screen.form.sendButton(), Qt::LeftButton);
+        screen.form.sendOrder(); // a click queued before the button went off
+        QTRY_COMPARE(held.hold.waiting(), 1);
+    }
+    QTRY_VERIFY(!erp.dm->ByteData.worker().isBusy());
+    QTRY_VERIFY(!screen.form.isSubmitting());
+    QCOMPARE(erp.dialogs.messages(), QStringList{kCompleted});
+    QCOMPARE(stored(erp), (Stored{1, 3, 0}));
+    QCOMPARE(screen.counterRequests, 1);
+}
+
+void TestBasketForm::cancel_data()
+{
+    QTest::addColumn<int>("passed"); // the order's commands through before "İptal"
+    QTest::newRow("at the reads") << 0;
+    QTest::newRow("at the header") << kAtTheHeader;
+    QTest::newRow("at the lines") << kAtTheLines;
+    QTest::newRow("the last call before the commit") << kBeforeCommit - 1;
+    QTest::newRow("after the commit") << kBeforeCommit;
+}
+
+// "İptal" takes the order back until its commit is sent: nothing of it is
+// written, the basket stays as it was and nothing is said. After the commit
+// it is refused and the order ends as it would have.
+void TestBasketForm::cancel()
+{
+    QFETCH(int, passed);
+    const bool beforeCommit = passed < kBeforeCommit;
+    OrdersFixture erp(currentBackend());
+    erp.addThreeLines();
+    Screen screen(erp);
+    const QList<QVariantMap> basket = storedBasket(erp);
+    {
+        HeldSessions held;
+        screen.form.sendOrder();
+        holdOrderAt(held.hold, passed);
+        QTRY_VERIFY(screen.form.busyState()->cancelButton()->isVisible());
+        screen.form.busyState()->cancelButton()->click();
+        // Offered once: a second press has nothing to take back.
+        QVERIFY(!screen.form.busyState()->cancelButton()->isVisible());
+        if (!beforeCommit)
+            held.hold.release();
+        QTRY_VERIFY(!screen.form.isSubmitting());
+        QCOMPARE(held.hold.interrupts(), beforeCommit ? 1 : 0);
+    }
+    QTRY_VERIFY(!erp.dm->ByteData.worker().isBusy());
+    if (beforeCommit) {
+        QCOMPARE(stored(erp), (Stored{0, 0, 3}));
+        QCOMPARE(storedBasket(erp), basket);
+        QCOMPARE(screen.form.grid()->rowCount(), 3);
+        QVERIFY(erp.dialogs.messages().isEmpty());
+        QCOMPARE(screen.counterRequests, 0);
+        // The dealer sends it after all: the numbers go on as if nothing happened.
+        screen.form.sendOrder();
+        QTRY_VERIFY(!screen.form.isSubmitting());
+    }
+    QCOMPARE(erp.dialogs.messages(), QStringList{kCompleted});
+    QCOMPARE(stored(erp), (Stored{1, 3, 0}));
+    QCOMPARE(erp.scalar(u"SELECT FISNO FROM SIPARIS"_s).toString(), u"B2B-1-0001"_s);
+    QCOMPARE(screen.form.grid()->rowCount(), 0);
+}
+
+void TestBasketForm::closingTheScreenMidOrder_data()
+{
+    QTest::addColumn<int>("passed"); // the order's commands through before the screen closes
+    QTest::newRow("at the reads") << 0;
+    QTest::newRow("at the lines") << kAtTheLines;
+    QTest::newRow("after the commit") << kBeforeCommit;
+}
+
+// The screen goes while its order waits: the order ends whole in its
+// transaction on the session thread, and its answer finds no screen.
+void TestBasketForm::closingTheScreenMidOrder()
+{
+    QFETCH(int, passed);
+    OrdersFixture erp(currentBackend());
+    erp.addThreeLines();
+    {
+        RecordingWindows windows;
+        auto form = std::make_unique<TBasketForm>(*erp.dm, windows, TBasketForm::Links{});
+        form->show();
+        HeldSessions held;
+        form->sendOrder();
+        holdOrderAt(held.hold, passed);
+        form.reset();
+    }
+    QTRY_VERIFY(!erp.dm->ByteData.worker().isBusy());
+    QVERIFY(!erp.dm->ByteData.inTransaction());
+    QCOMPARE(stored(erp), (Stored{1, 3, 0}));
+    QVERIFY(erp.dialogs.messages().isEmpty());
+}
+
+// An order the database refuses half-way leaves nothing of it; the screen
+// reports the error and shows the basket as the database holds it.
+void TestBasketForm::aFailedOrderIsReportedAndTheBasketReadAgain()
+{
+    OrdersFixture erp(currentBackend());
+    erp.addThreeLines();
+    Screen screen(erp);
+    QCOMPARE(screen.form.grid()->rowCount(), 3);
+    // Another user slot adds a line, and the order lines cannot be written.
+    erp.addLine(13, 1, 10, 0);
+    erp.exec(u"DROP TABLE SIP_HAR"_s);
 
     screen.form.sendOrder();
+    QTRY_VERIFY(!screen.form.isSubmitting());
 
-    QCOMPARE(erp.dialogs.messages(), QStringList{u"Sipariş Tamamlandı"_s});
-    for (const QString &step : {u"Gönderiliyor…"_s, u"Gönderiliyor… (1/4)"_s,
-                                u"Gönderiliyor… (2/4)"_s, u"Gönderiliyor… (3/4)"_s}) {
-        QVERIFY2(watch.captions.contains(step), qPrintable(watch.captions.join(u" | ")));
-    }
-    // The four lines stayed on the screen until the basket was read again.
-    QCOMPARE(watch.rows, QList<int>(watch.captions.size(), 4));
-    QVERIFY2(watch.cutCaptions.isEmpty(), qPrintable(watch.cutCaptions.join(u" | ")));
-    QCOMPARE(screen.form.grid()->rowCount(), 1);
-    QCOMPARE(screen.form.grid()->value(0, u"ID").toInt(), kept);
-    const QToolButton *send = screen.form.sendButton();
-    QCOMPARE(send->text(), u"Sipariş Gönder"_s);
-    QVERIFY(send->fontMetrics().horizontalAdvance(send->text()) <= send->contentsRect().width());
+    const QList<dialogs::ScriptedDialogService::Request> requests = erp.dialogs.requests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().icon, dialogs::MessageIcon::Error);
+    QCOMPARE(erp.count(u"SIPARIS"_s), 0);
+    QCOMPARE(erp.count(u"AKS_BASKET"_s, u"ONAY=1"_s), 3);
+    QTRY_COMPARE(screen.form.grid()->rowCount(), 4);
+    QVERIFY(screen.form.sendButton()->isEnabled());
+    QCOMPARE(screen.counterRequests, 0);
 }
 
 void TestBasketForm::sendOrderWithNothingMarked()
@@ -611,6 +788,7 @@ void TestBasketForm::sendOrderWithNothingMarked()
     Screen screen(erp);
 
     screen.form.sendOrder();
+    QTRY_VERIFY(!screen.form.isSubmitting());
 
     QCOMPARE(erp.dialogs.messages(),
              QStringList{u"Lütfen sepete ürün ekleyin ya da sepetteki ürünlerden sipariş etmek "

@@ -167,7 +167,8 @@ void TestOrderSubmission::threeLineOrder()
 
     QCOMPARE(result.outcome, SubmissionOutcome::Completed);
     QCOMPARE(result.orderNumber, u"B2B-1-0001"_s);
-    QCOMPARE(erp.dialogs.messages(), QStringList{kCompleted});
+    QCOMPARE(result.message, kCompleted);
+    QVERIFY(result.basketError.isEmpty());
 
     const QList<QVariantMap> headers = erp.rows(u"SELECT * FROM SIPARIS"_s);
     QCOMPARE(headers.size(), 1);
@@ -369,16 +370,7 @@ void TestOrderSubmission::roundTripsDoNotGrowWithLines()
         for (int i = 0; i < lines; ++i)
             erp.addLine(10 + i % 4, 1 + i, 10);
         const int before = erp.simulator()->requestCount();
-        OrderRequest order = cargoOrder();
-        // The screen hears after every request, so it can paint its progress.
-        QList<int> steps;
-        order.progress = [&steps, &erp, before](int done, int total) {
-            QCOMPARE(total, 4);
-            QCOMPARE(erp.simulator()->requestCount() - before, done + 1); // the begin, then each
-            steps.append(done);
-        };
-        OrderSubmission(*erp.dm).submit(order);
-        QCOMPARE(steps, (QList<int>{1, 2, 3}));
+        OrderSubmission(*erp.dm).submit(cargoOrder());
         QCOMPARE(erp.count(u"SIP_HAR"_s), lines);
         requests.append(erp.simulator()->requestCount() - before);
     }
@@ -620,7 +612,7 @@ void TestOrderSubmission::nothingMarked()
 
     const orders::SubmissionResult result = OrderSubmission(*erp.dm).submit(cargoOrder());
     QCOMPARE(result.outcome, SubmissionOutcome::NothingMarked);
-    QCOMPARE(erp.dialogs.messages(), QStringList{kNothingMarked});
+    QCOMPARE(result.message, kNothingMarked);
     QCOMPARE(erp.count(u"SIPARIS"_s), 0);
     QVERIFY(erp.dm->BasketGet.isOpen());
     QCOMPARE(erp.dm->BasketGet.recordCount(), unmarkedLine ? 1 : 0);
@@ -658,10 +650,10 @@ void TestOrderSubmission::lineOfNoQuantityIsNotOrdered()
         return;
     }
     QCOMPARE(result.outcome, SubmissionOutcome::QuantityNotAboveZero);
-    QCOMPARE(erp.dialogs.messages(),
-             QStringList{u"Sepette miktarı sıfırdan büyük olmayan işaretli ürün var: YF-200. "
-                         "Sipariş gönderilmedi; lütfen bu ürünlerin miktarını düzeltin ya da "
-                         "işaretini kaldırın."_s});
+    QCOMPARE(result.message,
+             QString{u"Sepette miktarı sıfırdan büyük olmayan işaretli ürün var: YF-200. "
+                     "Sipariş gönderilmedi; lütfen bu ürünlerin miktarını düzeltin ya da "
+                     "işaretini kaldırın."_s});
     QCOMPARE(erp.count(u"SIPARIS"_s), 0);
     QCOMPARE(erp.count(u"SIP_HAR"_s), 0);
     QCOMPARE(erp.count(u"AKS_BASKET"_s, u"ONAY=1"_s), 2);
@@ -804,7 +796,6 @@ void TestOrderSubmission::faults()
             QVERIFY2(threw || outcome != SubmissionOutcome::Completed, step.constData());
 
         // The dealer presses the button again.
-        erp.dialogs.clear();
         try {
             OrderSubmission(*dm).submit(cargoOrder(u"Not"_s));
         } catch (const sql::DatabaseError &error) {
@@ -816,42 +807,6 @@ void TestOrderSubmission::faults()
     }
 }
 
-namespace {
-
-// Messages of two submissions running at once, from two threads.
-class LockedDialogService final : public dialogs::DialogService {
-public:
-    void message(const QString &, const QString &text, dialogs::MessageIcon) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_messages.append(text);
-    }
-    bool ask(const QString &, const QString &, dialogs::MessageIcon) override { return false; }
-    std::optional<QString> input(const QString &, const QString &, const QString &) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> openFile(const QString &, const QString &) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> saveFile(const QString &, const QString &, const QString &) override
-    {
-        return std::nullopt;
-    }
-    QStringList messages()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_messages;
-    }
-
-private:
-    std::mutex m_mutex;
-    QStringList m_messages;
-};
-
-} // namespace
-
 // Two user slots of one account press "Sipariş Gönder" at the same moment.
 // The lock makes one wait for the other: the first orders the marked lines,
 // and since the basket is the account's, the second finds them ordered
@@ -862,9 +817,6 @@ void TestOrderSubmission::simultaneousSubmissionsOfOneCustomer()
         QSKIP("Two sessions race over the wire.");
     OrdersFixture erp(currentBackend());
     erp.addThreeLines();
-    LockedDialogService messages;
-    dialogs::ScopedDialogService scope(messages);
-
     QList<SubmissionOutcome> outcomes(2, SubmissionOutcome::NotSaved);
     QStringList errors;
     std::mutex errorsMutex;
