@@ -310,6 +310,10 @@ private Q_SLOTS:
 
     void ctrlF11ReplacesTheStatement()
     {
+        // A window shortcut fires only in the active window; offscreen
+        // activates every window shown, a display server only on request.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         QTest::keyClick(m_window.get(), Qt::Key_F11, Qt::ControlModifier);
         QPointer<QWidget> first = m_window->embeddedScreen(EmbeddedScreen::Statement);
         QVERIFY(first && first->isVisible());
