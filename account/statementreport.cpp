@@ -15,7 +15,6 @@ using report::ValueFormat;
 
 namespace {
 
-constexpr double kWidth = 277;
 constexpr double kRowHeight = 6;
 // The colours the statement was designed with: a domestic invoice, its
 // lines and sub-heading, every other row (the desktop's active title bar),

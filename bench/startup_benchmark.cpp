@@ -30,8 +30,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 struct Run {
@@ -61,6 +59,7 @@ std::optional<Run> runOnce(const std::string &program, const std::filesystem::pa
         "XDG_CACHE_HOME=" + (home / ".cache").string(),
     };
     std::vector<char *> environment;
+    environment.reserve(settings.size());
     for (std::string &setting : settings)
         environment.push_back(setting.data());
     for (char **inherited = environ; *inherited; ++inherited) {

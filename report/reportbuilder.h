@@ -44,7 +44,7 @@ public:
 
     // Adds bands that stay on one page: when they do not all fit on this
     // one, they start the next (unless they are its first bands already).
-    void addBandsTogether(const QList<BandEntry> &bands);
+    void addBandsTogether(const QList<BandEntry> &entries);
 
     // Bands placed again under the page header of every page that the
     // bands added from now on run onto, as the headings of a group that

@@ -137,7 +137,7 @@ std::optional<QHash<QString, QByteArray>> workbookParts(QByteArrayView bytes)
         std::optional<std::pair<QString, QByteArray>> part = wholePart(zip, entry);
         if (!part)
             return std::nullopt;
-        parts.insert(part->first, std::move(part->second));
+        parts.insert(part->first, part->second);
         entry +=
             kDirectoryEntrySize + zip.u16(entry + 28) + zip.u16(entry + 30) + zip.u16(entry + 32);
     }

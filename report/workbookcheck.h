@@ -15,11 +15,11 @@ namespace b2b::report {
 // not check those writes: on a full temporary disk a part ends early, the
 // library zips what there is, and still reports success. Reading the result
 // back is the one way to notice.
-bool isWholeWorkbook(QByteArrayView zip);
+bool isWholeWorkbook(QByteArrayView bytes);
 
 // The parts of a workbook by their names in the zip, each inflated and
 // checked against the directory's size and checksum; none when one of them
 // does not come out whole.
-std::optional<QHash<QString, QByteArray>> workbookParts(QByteArrayView zip);
+std::optional<QHash<QString, QByteArray>> workbookParts(QByteArrayView bytes);
 
 } // namespace b2b::report

@@ -23,7 +23,7 @@ QString incrementDigits(QString digits)
     return u'1' + digits;
 }
 
-QString canonical(bool negative, QString intPart, QString fraction)
+QString canonical(bool negative, QString intPart, const QString &fraction)
 {
     while (intPart.size() > 1 && intPart.front() == u'0')
         intPart.remove(0, 1);

@@ -760,7 +760,8 @@ private Q_SLOTS:
 
 private:
     struct FormFixture {
-        explicit FormFixture(TestLogin &test, std::optional<sql::ConnectionProfile> fallback = {},
+        explicit FormFixture(TestLogin &test,
+                             const std::optional<sql::ConnectionProfile> &fallback = {},
                              const std::function<void(login::TLoginForm::Links &)> &adjust = {})
             : folders(test.m_dir->path(), test.m_dir->path())
         {

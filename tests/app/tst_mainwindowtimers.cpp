@@ -168,7 +168,7 @@ private Q_SLOTS:
         test::Hold &hold = held.hold;
         // Should the tick wait for the session after all, the hold lets go
         // in the end, so that the test fails rather than hangs.
-        std::jthread safety([&hold](std::stop_token stop) {
+        std::jthread safety([&hold](const std::stop_token &stop) {
             for (int i = 0; i < 100 && !stop.stop_requested(); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             hold.release();

@@ -62,8 +62,8 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("cell");
         QTest::addColumn<bool>("accepted");
 
-        const auto row = [](const char *name, BuilderOperator op, QStringList values, QVariant cell,
-                            bool accepted) {
+        const auto row = [](const char *name, BuilderOperator op, const QStringList &values,
+                            const QVariant &cell, bool accepted) {
             QTest::newRow(name) << op << values << cell << accepted;
         };
         // The custom filter's operators work as they do there.
