@@ -17,6 +17,11 @@ command -v run-clang-tidy >/dev/null || bash scripts/install-packages.sh clang-t
 [ -f "$build/compile_commands.json" ] || { echo "Önce derleyin: scripts/setup.sh" >&2; exit 1; }
 
 # Sources of the repository only: nothing generated under build/.
+if (($#)) && ! git cat-file -e "$1^{commit}" 2>/dev/null; then
+    # A shallow clone may not hold the revision: then the whole tree.
+    echo "clang-tidy: $1 bu klonda yok; bütün ağaç taranıyor" >&2
+    set --
+fi
 if (($#)); then
     base=$(git merge-base "$1" HEAD)
     mapfile -t changed < <(git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.h')
