@@ -55,16 +55,6 @@ void setLineWrite(sql::ParameterList &params, const LineWrite &line)
     params.set(u"@beklet", 0);
 }
 
-bool askToIncrease(double inBasket, bool changedMeanwhile)
-{
-    const QString question =
-        changedMeanwhile ? QStringLiteral("Bu ürünün sepetteki miktarı bu arada %1 oldu. "
-                                          "Miktarı arttırılsın mı?")
-                               .arg(locale::formatShortest(inBasket))
-                         : QStringLiteral("Aynı ürün sepette mevcut. Miktarı arttırılsın mı?");
-    return dialogs::dialogs().ask(QStringLiteral("Onay"), question, dialogs::MessageIcon::Question);
-}
-
 } // namespace
 
 void setNewLineParams(sql::ParameterList &params, const NewBasketLine &line)
@@ -124,36 +114,173 @@ PriceSource priceSource(OpeningMode mode)
     throw std::invalid_argument("a basket line is not a source of a basket add");
 }
 
-AddOutcome BasketWriter::addFromViewer(OpeningMode mode, const data::Dataset &source,
-                                       const QString &quantityText)
+AddStart BasketWriter::prepareAdd(OpeningMode mode, const data::Dataset &source,
+                                  const QString &quantityText) const
 {
     const BoxQuantity typed = readBoxQuantity(quantityText);
-    if (!typed.quantity) {
-        showMessage(typed.refusal);
-        return AddOutcome::NotAdded;
-    }
+    if (!typed.quantity)
+        return {std::nullopt, typed.refusal};
     const PriceSource prices = priceSource(mode);
     const QVariant productId = source.fieldByName(u"ID");
     const QVariant price = source.fieldByName(prices.unitPriceField);
     if (productId.isNull())
-        return AddOutcome::NotAdded;
+        return {};
     // A line at a price of nothing would be ordered at 0 TL.
-    if (price.isNull()) {
-        showMessage(QStringLiteral("Bu ürünün fiyatı bulunmadığından sepete eklenemez."));
-        return AddOutcome::NotAdded;
-    }
-    const double q = *typed.quantity;
-    const double p = price.toDouble();
+    if (price.isNull())
+        return {std::nullopt, QStringLiteral("Bu ürünün fiyatı bulunmadığından sepete eklenemez.")};
 
-    if (const std::optional<AddOutcome> outcome = increaseExisting(productId, q, p))
-        return *outcome;
-    if (!fitsBasketLine(q, roundPrice(p))) {
-        showMessage(QString::fromUtf16(kInvalidQuantityMessage));
-        return AddOutcome::NotAdded;
+    const data::Query &customer = m_dm.Cari;
+    sql::ParameterList declared = m_dm.BasketInsert.params();
+    declared.clearValues();
+    return {BasketAdd{
+        .line = {.customerId = customer.fieldByName(u"ID"),
+                 .productId = productId,
+                 .quantity = *typed.quantity,
+                 .unitPrice = price.toDouble(),
+                 .vatRate = source.fieldByName(u"ORAN"),
+                 .discount1 = prices.customerDiscounts ? customer.fieldByName(u"ISKONTO") : 0,
+                 .discount2 = prices.customerDiscounts ? customer.fieldByName(u"ISKONTO2") : 0},
+        .insert = sql::Call::procedure(m_dm.BasketInsert.procedureName(), declared),
+        .insertTimeout = m_dm.BasketInsert.commandTimeout(),
+        .lineTimeout = m_dm.General.commandTimeout(),
+        .basket = data::basketFetch(m_dm, data::BasketDiscountGroup::OzelGrup1)}};
+}
+
+namespace {
+
+// The customer's line of the product: its quantity as stored, or nothing.
+std::optional<QVariant> existingQuantity(const BasketAdd &add, data::Connection &session)
+{
+    sql::ParameterList params;
+    params.bind(u"STOKID", add.line.productId);
+    params.bind(u"CARIID", add.line.customerId);
+    const sql::ExecResult read = session.execute(
+        statements::text(statements::Id::BasketLineOfProduct), params, add.lineTimeout);
+    if (read.resultSets.isEmpty() || read.resultSets.constFirst().rows.isEmpty())
+        return std::nullopt;
+    return read.resultSets.constFirst().value(0, u"MIKTAR");
+}
+
+AddStep refused()
+{
+    return {.refusal = QString::fromUtf16(kInvalidQuantityMessage)};
+}
+
+// After the read: a product without a line gets a new one and the basket is
+// read again; for one with a line the dealer is asked, unless even the
+// increase would not fit the line.
+AddStep afterRead(const BasketAdd &add, const std::optional<QVariant> &inBasket,
+                  bool changedMeanwhile, data::Connection &session)
+{
+    const double price = roundPrice(add.line.unitPrice);
+    if (inBasket) {
+        if (!fitsBasketLine(inBasket->toDouble() + add.line.quantity, price))
+            return refused();
+        return {.inBasket = inBasket, .changedMeanwhile = changedMeanwhile};
     }
-    insertLine(prices, source, q, p);
-    reloadBasket();
-    return AddOutcome::Added;
+    if (!fitsBasketLine(add.line.quantity, price))
+        return refused();
+    sql::ParameterList params = add.insert.params;
+    setNewLineParams(params, add.line);
+    session.callProcedure(add.insert.text, params, add.insertTimeout);
+    return {.outcome = AddOutcome::Added,
+            .insertParams = std::move(params),
+            .basket = add.basket.run(session)};
+}
+
+// The screen's part of an add: its steps chained on the GUI thread.
+struct AddRun {
+    data::TDM &dm;
+    BasketAdd add;
+    BasketWriter::AskIncrease ask;
+    BasketWriter::AddDone done;
+    QObject *context;
+};
+
+void post(const std::shared_ptr<AddRun> &run,
+          std::function<AddStep(const BasketAdd &, data::Connection &)> job);
+
+void answered(const std::shared_ptr<AddRun> &run, data::Answer<AddStep> &answer)
+{
+    data::Answer<AddResult> result;
+    if (answer.isCancelled()) {
+        result.setCancelled();
+        run->done(result);
+        return;
+    }
+    try {
+        AddStep &step = answer.value();
+        if (step.insertParams)
+            run->dm.BasketInsert.params() = std::move(*step.insertParams);
+        if (step.basket)
+            data::loadBasket(run->dm, std::move(*step.basket));
+        if (step.inBasket) {
+            if (run->ask(BasketWriter::increaseQuestion(step))) {
+                post(run,
+                     [asked = *step.inBasket](const BasketAdd &add, data::Connection &session) {
+                         return BasketWriter::runIncrease(add, asked, session);
+                     });
+                return;
+            }
+            result.emplace();
+        } else {
+            result.emplace(AddResult{step.outcome, step.refusal});
+        }
+    } catch (...) {
+        result.setError(std::current_exception());
+    }
+    run->done(result);
+}
+
+void post(const std::shared_ptr<AddRun> &run,
+          std::function<AddStep(const BasketAdd &, data::Connection &)> job)
+{
+    data::request(
+        run->dm.ByteData, run->context,
+        [add = run->add, job = std::move(job)](data::Connection &session) {
+            return job(add, session);
+        },
+        [run](data::Answer<AddStep> &answer) { answered(run, answer); });
+}
+
+} // namespace
+
+void BasketWriter::add(BasketAdd add, QObject *context, AskIncrease ask, AddDone done)
+{
+    post(std::make_shared<AddRun>(
+             AddRun{m_dm, std::move(add), std::move(ask), std::move(done), context}),
+         &BasketWriter::runAdd);
+}
+
+AddStep BasketWriter::runAdd(const BasketAdd &add, data::Connection &session)
+{
+    return afterRead(add, existingQuantity(add, session), false, session);
+}
+
+AddStep BasketWriter::runIncrease(const BasketAdd &add, const QVariant &askedQuantity,
+                                  data::Connection &session)
+{
+    const double increased = askedQuantity.toDouble() + add.line.quantity;
+    sql::ParameterList params;
+    bindLineIncrease(params, add.line.customerId, add.line.productId, askedQuantity, increased,
+                     add.line.unitPrice);
+    if (session
+            .execute(statements::text(statements::Id::BasketLineIncrease), params, add.lineTimeout)
+            .rowsAffected
+        > 0)
+        return {.outcome = AddOutcome::Increased, .basket = add.basket.run(session)};
+    // Another client of this customer wrote the line while the question
+    // was open: the increase starts again from what the line holds now.
+    return afterRead(add, existingQuantity(add, session), true, session);
+}
+
+QString BasketWriter::increaseQuestion(const AddStep &step)
+{
+    return step.changedMeanwhile
+               ? QStringLiteral("Bu ürünün sepetteki miktarı bu arada %1 oldu. "
+                                "Miktarı arttırılsın mı?")
+                     .arg(locale::formatShortest(step.inBasket.value_or(QVariant()).toDouble()))
+               : QStringLiteral("Aynı ürün sepette mevcut. Miktarı arttırılsın mı?");
 }
 
 bool BasketWriter::changeQuantity()
@@ -213,71 +340,6 @@ bool BasketWriter::deleteLine()
     if (m_armCounterTimer)
         m_armCounterTimer();
     return true;
-}
-
-std::optional<AddOutcome> BasketWriter::increaseExisting(const QVariant &productId, double quantity,
-                                                         double unitPrice)
-{
-    std::optional<QVariant> inBasket = existingQuantity(productId);
-    bool changedMeanwhile = false;
-    while (inBasket) {
-        const double increased = inBasket->toDouble() + quantity;
-        if (!fitsBasketLine(increased, roundPrice(unitPrice))) {
-            showMessage(QString::fromUtf16(kInvalidQuantityMessage));
-            return AddOutcome::NotAdded;
-        }
-        if (!askToIncrease(inBasket->toDouble(), changedMeanwhile))
-            return AddOutcome::NotAdded;
-        if (increaseLine(productId, *inBasket, increased, unitPrice)) {
-            reloadBasket();
-            return AddOutcome::Increased;
-        }
-        // Another client of this customer wrote the line while the question
-        // was open: the increase starts again from what the line holds now.
-        inBasket = existingQuantity(productId);
-        changedMeanwhile = true;
-    }
-    return std::nullopt;
-}
-
-std::optional<QVariant> BasketWriter::existingQuantity(const QVariant &productId)
-{
-    data::Query &check = m_dm.General;
-    check.close();
-    check.setSql(statements::text(statements::Id::BasketLineOfProduct));
-    check.setParam(u"STOKID", productId);
-    check.setParam(u"CARIID", m_dm.Cari.fieldByName(u"ID"));
-    check.open();
-    if (check.isEmpty())
-        return std::nullopt;
-    check.first();
-    return check.fieldByName(u"MIKTAR");
-}
-
-bool BasketWriter::increaseLine(const QVariant &productId, const QVariant &askedQuantity,
-                                double newQuantity, double unitPrice)
-{
-    data::Query &update = m_dm.General;
-    update.setSql(statements::text(statements::Id::BasketLineIncrease));
-    bindLineIncrease(update.params(), m_dm.Cari.fieldByName(u"ID"), productId, askedQuantity,
-                     newQuantity, unitPrice);
-    return update.execSql() > 0;
-}
-
-void BasketWriter::insertLine(const PriceSource &prices, const data::Dataset &source,
-                              double quantity, double unitPrice)
-{
-    const data::Query &customer = m_dm.Cari;
-    setNewLineParams(
-        m_dm.BasketInsert.params(),
-        {.customerId = customer.fieldByName(u"ID"),
-         .productId = source.fieldByName(u"ID"),
-         .quantity = quantity,
-         .unitPrice = unitPrice,
-         .vatRate = source.fieldByName(u"ORAN"),
-         .discount1 = prices.customerDiscounts ? customer.fieldByName(u"ISKONTO") : 0,
-         .discount2 = prices.customerDiscounts ? customer.fieldByName(u"ISKONTO2") : 0});
-    m_dm.BasketInsert.execProc();
 }
 
 void BasketWriter::reloadBasket()

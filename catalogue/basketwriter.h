@@ -1,6 +1,9 @@
 #pragma once
 
 #include "catalogue/openingmode.h"
+#include "data/dataset.h"
+#include "data/request.h"
+#include "data/sql/backend.h"
 #include "data/sql/parameter.h"
 
 #include <QString>
@@ -9,7 +12,7 @@
 #include <optional>
 
 namespace b2b::data {
-class Dataset;
+class Connection;
 class TDM;
 } // namespace b2b::data
 
@@ -56,13 +59,56 @@ enum class AddOutcome {
     NotAdded,  // refused or declined: nothing written, the viewer stays open
 };
 
+// A basket add as the GUI thread takes it: plain values that the add's
+// requests run on the session thread (docs/architecture.md, "Threads").
+struct BasketAdd {
+    NewBasketLine line;
+    sql::Call insert;      // AKS_BASKET_INSERT, declared, no values
+    int insertTimeout = 0; // of DM.BasketInsert
+    int lineTimeout = 0;   // of DM.General: the line's read and increase
+    data::Fetch basket;    // the basket panel's read after a write
+};
+
+// The add taken from the viewer, or why there is none: a refusal to tell
+// the dealer (empty when there is nothing to tell).
+struct AddStart {
+    std::optional<BasketAdd> add{};
+    QString refusal{};
+};
+
+// What one request of an add gives back to the GUI thread.
+struct AddStep {
+    AddOutcome outcome = AddOutcome::NotAdded;
+    QString refusal{}; // told to the dealer; nothing was written
+    // The customer's line of the product holds this quantity: the dealer is
+    // asked whether to increase it, and runIncrease() follows a Yes.
+    std::optional<QVariant> inBasket{};
+    bool changedMeanwhile = false; // another client wrote the line after the question
+    std::optional<sql::ParameterList> insertParams{}; // as AKS_BASKET_INSERT left them
+    std::optional<data::Fetched> basket{};            // read again after a write
+};
+
+// What an add ended in, for the screen to tell.
+struct AddResult {
+    AddOutcome outcome = AddOutcome::NotAdded;
+    QString refusal; // empty: nothing to tell
+};
+
 // Every write to the basket that the catalogue makes: the detail viewer's
 // add and the basket panel's "Miktar Değiştir" and "Sil". New lines and
 // changed quantities are written through AKS_BASKET_INSERT, an increased
 // line by an update that holds only while the line is as the dealer was
 // asked about it; the basket is then read again with the basket query.
-// Questions and messages go through the dialog service. Database errors
-// are thrown as DatabaseError and end the action.
+//
+// The add runs on the session thread and shows nothing itself: prepareAdd()
+// takes the viewer's values on the GUI thread, runAdd() is one request (the
+// line read and, for a product not in the basket yet, the insert and the
+// basket read, as many round trips as ever), the screen asks the question
+// on the GUI thread, and runIncrease() is the write request after a Yes.
+// The screen tells the outcome's refusal. "Miktar Değiştir" and "Sil" still
+// run on the calling thread, with their questions and messages through the
+// dialog service. Database errors are thrown as DatabaseError and end the
+// action.
 class BasketWriter {
 public:
     // `armCounterTimer` asks the main window to refresh its basket counter
@@ -72,10 +118,26 @@ public:
         , m_armCounterTimer(std::move(armCounterTimer))
     {}
 
+    // Asks the dealer whether to increase the line (the text is the
+    // question); false: no.
+    using AskIncrease = std::function<bool(const QString &question)>;
+    using AddDone = std::function<void(data::Answer<AddResult> &)>;
+
     // "Sepete Ekle" of the detail viewer on the current row of `source`,
-    // with the text of the viewer's whole-number box.
-    AddOutcome addFromViewer(OpeningMode mode, const data::Dataset &source,
-                             const QString &quantityText);
+    // with the text of the viewer's whole-number box: read on the GUI thread.
+    AddStart prepareAdd(OpeningMode mode, const data::Dataset &source,
+                        const QString &quantityText) const;
+    // The whole add of a prepared line as its requests: `ask` between the
+    // read and the write, `done` at the end, both on the GUI thread and only
+    // while `context` exists. The basket panel shows the basket read again.
+    void add(BasketAdd add, QObject *context, AskIncrease ask, AddDone done);
+
+    // The requests, on the session thread.
+    static AddStep runAdd(const BasketAdd &add, data::Connection &session);
+    static AddStep runIncrease(const BasketAdd &add, const QVariant &askedQuantity,
+                               data::Connection &session);
+    // The question before an increase.
+    static QString increaseQuestion(const AddStep &step);
 
     // On the current line of BasketGet. False when nothing was written:
     // no current line, the input box cancelled.
@@ -84,16 +146,6 @@ public:
     bool deleteLine();
 
 private:
-    // The customer's line of the product: its quantity as stored, or nothing.
-    std::optional<QVariant> existingQuantity(const QVariant &productId);
-    // Asks whether to increase the customer's line of the product and does
-    // so; nothing when the product has no line (any more).
-    std::optional<AddOutcome> increaseExisting(const QVariant &productId, double quantity,
-                                               double unitPrice);
-    bool increaseLine(const QVariant &productId, const QVariant &askedQuantity, double newQuantity,
-                      double unitPrice);
-    void insertLine(const PriceSource &prices, const data::Dataset &source, double quantity,
-                    double unitPrice);
     void reloadBasket();
 
     data::TDM &m_dm;

@@ -3,14 +3,17 @@
 #include "catalogue/basketwriter.h"
 #include "catalogue/productsearch.h"
 #include "catalogue/quantity.h"
+#include "core/dialogs/dialogservice.h"
 #include "core/dialogs/errorreport.h"
 #include "data/dataset.h"
 #include "data/sql/databaseerror.h"
+#include "widgets/busystate.h"
 #include "widgets/designfont.h"
 #include "widgets/picturebox.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -83,6 +86,7 @@ TStokIncele::TStokIncele(data::TDM &dm, OpeningMode mode, data::Dataset &source,
     , m_adPictureId(adPictureId)
     , m_loader(dm, userSlot)
     , m_refreshBasketCounter(std::move(refreshBasketCounter))
+    , m_writer(dm)
     , m_bindings(detailBindings(mode))
     , m_formats(sourceFormats(mode))
 {
@@ -93,6 +97,12 @@ TStokIncele::TStokIncele(data::TDM &dm, OpeningMode mode, data::Dataset &source,
     auto *right = new QVBoxLayout;
     right->addWidget(createInfoGroup(), 1);
     right->addWidget(createOrderGroup());
+    // The controls that would start a second add, and "İptal", which
+    // would close the viewer on an add that goes on: disabled together, so
+    // that Enter finds no button to press while the add waits.
+    m_busy = new widgets::BusyState(this);
+    m_busy->setControls({m_add, m_quantity, m_cancel});
+    right->addWidget(m_busy->statusLine());
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(picture);
     layout->addLayout(right, 1);
@@ -252,13 +262,46 @@ void TStokIncele::loadPicture()
 
 void TStokIncele::addToBasket()
 {
-    AddOutcome outcome = AddOutcome::NotAdded;
-    try {
-        outcome = BasketWriter(m_dm).addFromViewer(m_mode, m_source, m_quantity->text());
-    } catch (const sql::DatabaseError &error) {
-        dialogs::reportError(error.message());
+    // A queued second press adds nothing.
+    if (m_adding)
+        return;
+    const AddStart start = m_writer.prepareAdd(m_mode, m_source, m_quantity->text());
+    if (!start.add) {
+        if (!start.refusal.isEmpty())
+            dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), start.refusal);
+        return;
     }
-    if (outcome != AddOutcome::NotAdded)
+    m_adding = true;
+    m_busy->begin(widgets::BusyState::sendingText());
+    m_writer.add(
+        *start.add, this,
+        [this](const QString &question) {
+            // The dealer answers with the viewer usable again behind the
+            // question; the write that follows a Yes is waited for again.
+            m_busy->end();
+            const bool yes = dialogs::dialogs().ask(QStringLiteral("Onay"), question,
+                                                    dialogs::MessageIcon::Question);
+            if (yes)
+                m_busy->begin(widgets::BusyState::sendingText());
+            return yes;
+        },
+        [this](data::Answer<AddResult> &answer) { addAnswered(answer); });
+}
+
+void TStokIncele::addAnswered(data::Answer<AddResult> &answer)
+{
+    m_busy->end();
+    m_adding = false;
+    if (answer.isCancelled())
+        return;
+    std::optional<AddResult> result;
+    dialogs::reportingFailure([&] { result = answer.value(); });
+    if (!result)
+        return;
+    if (!result->refusal.isEmpty())
+        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), result->refusal);
+    // A viewer closed while the add ran has had its close already.
+    if (result->outcome != AddOutcome::NotAdded && isVisible())
         accept();
 }
 

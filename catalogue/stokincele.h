@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/basketwriter.h"
 #include "catalogue/openingmode.h"
 #include "catalogue/productdetail.h"
 #include "catalogue/quantitybox.h"
@@ -22,8 +23,9 @@ class TDM;
 } // namespace b2b::data
 
 namespace b2b::widgets {
+class BusyState;
 class PictureBox;
-}
+} // namespace b2b::widgets
 
 namespace b2b::catalogue {
 
@@ -31,7 +33,9 @@ namespace b2b::catalogue {
 // advertisement with its picture, prices and discount, and the quantity
 // to put into the basket. Opened on the current row of `source` in the
 // mode "SEARCH", "FIRSAT" or "REKLAM"; every opening makes a new viewer.
-// The opener shows it; it does not run its own event loop.
+// The opener shows it; it does not run its own event loop. "Sepete Ekle"
+// runs as requests on the session thread (BasketWriter::add): the viewer
+// keeps painting and takes no second add until the first has answered.
 class TStokIncele : public QDialog {
     Q_OBJECT
 
@@ -57,6 +61,9 @@ public:
     // "Sipariş Miktarı :" the unit); null for an unknown caption.
     QLabel *valueLabel(const QString &caption) const { return m_values.value(caption); }
     const QTimer *counterTimer() const { return &m_counterTimer; }
+    widgets::BusyState *busyState() const { return m_busy; }
+    // From "Sepete Ekle" until its outcome is shown, the question included.
+    bool isAdding() const { return m_adding; }
 
     void done(int result) override;
 
@@ -74,6 +81,7 @@ private:
     void showRow();
     void loadPicture();
     void addToBasket();
+    void addAnswered(data::Answer<AddResult> &answer);
 
     data::TDM &m_dm;
     OpeningMode m_mode;
@@ -81,6 +89,8 @@ private:
     int m_adPictureId;
     PictureLoader m_loader;
     std::function<void()> m_refreshBasketCounter;
+    BasketWriter m_writer;
+    bool m_adding = false;
     // The field each value label shows and the pattern it is written with.
     QList<DetailBinding> m_bindings;
     QHash<QString, locale::DisplayFormat> m_formats;
@@ -91,6 +101,7 @@ private:
     QLabel *m_wholeNumberHint = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_cancel = nullptr;
+    widgets::BusyState *m_busy = nullptr;
     // Runs the basket counter refresh once, a second after the close.
     QTimer m_counterTimer;
 };

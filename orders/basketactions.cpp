@@ -43,19 +43,37 @@ const QString kBasketChangedMessage =
 
 } // namespace
 
-void BasketActions::show()
+BasketOpening BasketActions::prepareShow() const
 {
-    reload();
-    if (!m_deliveryMethods.isEmpty())
+    BasketOpening opening{data::basketFetch(m_dm, data::BasketDiscountGroup::OzelGrup5),
+                          std::nullopt};
+    if (m_deliveryMethods.isEmpty())
+        opening.deliveryMethods =
+            sql::Call::statement(statements::text(statements::Id::DeliveryMethods));
+    return opening;
+}
+
+BasketOpened BasketActions::runShow(const BasketOpening &opening, data::Connection &session)
+{
+    BasketOpened opened{opening.basket.run(session), std::nullopt};
+    if (opening.deliveryMethods) {
+        const sql::ExecResult read =
+            session.execute(opening.deliveryMethods->text, opening.deliveryMethods->params);
+        opened.deliveryMethods =
+            read.resultSets.isEmpty() ? sql::ResultSet() : read.resultSets.constFirst();
+    }
+    return opened;
+}
+
+void BasketActions::showOpened(BasketOpened opened)
+{
+    showBasket(std::move(opened.basket));
+    if (!opened.deliveryMethods || !m_deliveryMethods.isEmpty())
         return;
-    data::Query &general = m_dm.General;
-    general.close();
-    general.setSql(statements::text(statements::Id::DeliveryMethods));
-    general.open();
-    for (int row = 0; row < general.recordCount(); ++row)
+    const sql::ResultSet &methods = *opened.deliveryMethods;
+    for (int row = 0; row < methods.rows.size(); ++row)
         m_deliveryMethods.append(
-            {general.value(row, u"IZAH").toString(), general.value(row, u"ID")});
-    general.close();
+            {methods.value(row, u"IZAH").toString(), methods.value(row, u"ID")});
 }
 
 void BasketActions::reload()
@@ -90,35 +108,61 @@ bool BasketActions::editLine(int row, const QString &field, const QVariant &valu
     return true;
 }
 
-void BasketActions::recalculate()
+Recalculation BasketActions::prepareRecalculation() const
 {
-    data::Query &basket = m_dm.BasketGet;
-    bool changedMeanwhile = false;
+    const data::Query &basket = m_dm.BasketGet;
+    Recalculation recalculation{{}, data::basketFetch(m_dm, data::BasketDiscountGroup::OzelGrup5)};
     if (basket.isOpen() && !basket.isEmpty()) {
         const QDateTime now = QDateTime::currentDateTime();
         const QVariant customerId = m_dm.Cari.fieldByName(u"ID");
-        QList<sql::Call> lines;
         for (int row = 0; row < basket.recordCount(); ++row) {
-            lines.append(
+            recalculation.lines.append(
                 lineRecalculationCall(customerId,
                                       {basket.value(row, u"ID"), basket.value(row, u"MIKTAR"),
                                        basket.value(row, u"FIYAT"), basket.value(row, u"ONAY")},
                                       now));
         }
+    }
+    return recalculation;
+}
+
+RecalculationAnswer BasketActions::runRecalculation(const Recalculation &recalculation,
+                                                    data::Connection &session)
+{
+    bool changedMeanwhile = false;
+    if (!recalculation.lines.isEmpty()) {
+        QList<sql::Call> lines = recalculation.lines;
         // All lines or none: a basket that changed under the screen is shown
         // again as it is now, and nothing of the stale screen is written.
-        data::TransactionGuard transaction(m_dm.ByteData);
-        const QList<sql::ExecResult> written = m_dm.ByteData.executeBatch(lines);
+        data::TransactionGuard transaction(session);
+        const QList<sql::ExecResult> written = session.executeBatch(lines);
         changedMeanwhile =
             std::any_of(written.cbegin(), written.cend(),
                         [](const sql::ExecResult &line) { return line.rowsAffected == 0; });
         if (!changedMeanwhile)
             transaction.commit();
     }
-    if (changedMeanwhile)
-        reloadChanged(kBasketChangedMessage);
-    else
-        reload();
+    return {changedMeanwhile, recalculation.basket.run(session)};
+}
+
+bool BasketActions::showRecalculated(RecalculationAnswer answer)
+{
+    showBasket(std::move(answer.basket));
+    // Another client may have deleted or added lines.
+    if (answer.changedMeanwhile && m_refreshBasketCounter)
+        m_refreshBasketCounter();
+    return answer.changedMeanwhile;
+}
+
+QString BasketActions::basketChangedMessage()
+{
+    return kBasketChangedMessage;
+}
+
+void BasketActions::showBasket(data::Fetched basket)
+{
+    data::loadBasket(m_dm, std::move(basket));
+    m_dm.BasketGet.first();
 }
 
 void BasketActions::reloadChanged(const QString &message)
@@ -151,24 +195,32 @@ bool BasketActions::setMark(int mark)
     return true;
 }
 
-bool BasketActions::deleteLine()
+std::optional<LineDelete> BasketActions::prepareDelete() const
 {
     if (!hasCurrentLine())
-        return false;
-    if (!dialogs::dialogs().ask(
-            QStringLiteral("Onay"),
-            QStringLiteral("Seçilen ürün sepetten çıkarılacaktır. Onaylıyor musunuz?"),
-            dialogs::MessageIcon::Warning))
-        return false;
-    data::Query &general = m_dm.General;
-    general.close();
-    general.setSql(statements::text(statements::Id::BasketLineDelete));
-    general.setParam(u"ID", m_dm.BasketGet.fieldByName(u"ID"));
-    general.execSql();
+        return std::nullopt;
+    return LineDelete{m_dm.BasketGet.fieldByName(u"ID"),
+                      data::basketFetch(m_dm, data::BasketDiscountGroup::OzelGrup5)};
+}
+
+QString BasketActions::deleteQuestion()
+{
+    return QStringLiteral("Seçilen ürün sepetten çıkarılacaktır. Onaylıyor musunuz?");
+}
+
+data::Fetched BasketActions::runDelete(const LineDelete &line, data::Connection &session)
+{
+    sql::ParameterList params;
+    params.bind(u"ID", line.lineId);
+    session.execute(statements::text(statements::Id::BasketLineDelete), params);
+    return line.basket.run(session);
+}
+
+void BasketActions::showDeleted(data::Fetched basket)
+{
+    showBasket(std::move(basket));
     if (m_refreshBasketCounter)
         m_refreshBasketCounter();
-    reload();
-    return true;
 }
 
 } // namespace b2b::orders

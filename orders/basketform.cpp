@@ -185,10 +185,24 @@ QGroupBox *TBasketForm::createOrderGroup()
 void TBasketForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    dialogs::reportingFailure([this] {
-        m_actions.show();
-        fillDeliveryMethods();
-    });
+    // A running action reads the basket again at its end.
+    if (m_busy->isBusy())
+        return;
+    m_busy->begin(widgets::BusyState::queryingText());
+    data::request(
+        m_dm.ByteData, this,
+        [opening = m_actions.prepareShow()](data::Connection &session) {
+            return BasketActions::runShow(opening, session);
+        },
+        [this](data::Answer<BasketOpened> &answer) {
+            m_busy->end();
+            if (answer.isCancelled())
+                return;
+            dialogs::reportingFailure([&] {
+                m_actions.showOpened(std::move(answer.value()));
+                fillDeliveryMethods();
+            });
+        });
 }
 
 void TBasketForm::fillDeliveryMethods()
@@ -248,7 +262,28 @@ void TBasketForm::unmarkLine()
 
 void TBasketForm::deleteLine()
 {
-    dialogs::reportingFailure([this] { m_actions.deleteLine(); });
+    if (m_busy->isBusy())
+        return;
+    std::optional<LineDelete> line = m_actions.prepareDelete();
+    if (!line
+        || !dialogs::dialogs().ask(QStringLiteral("Onay"), BasketActions::deleteQuestion(),
+                                   dialogs::MessageIcon::Warning))
+        return;
+    // The dealer may have acted elsewhere while the question was up.
+    if (m_busy->isBusy())
+        return;
+    m_busy->begin(widgets::BusyState::sendingText());
+    data::request(
+        m_dm.ByteData, this,
+        [line = std::move(*line)](data::Connection &session) {
+            return BasketActions::runDelete(line, session);
+        },
+        [this](data::Answer<data::Fetched> &answer) {
+            m_busy->end();
+            if (answer.isCancelled())
+                return;
+            dialogs::reportingFailure([&] { m_actions.showDeleted(std::move(answer.value())); });
+        });
 }
 
 void TBasketForm::openHistory()
@@ -260,7 +295,26 @@ void TBasketForm::openHistory()
 
 void TBasketForm::recalculate()
 {
-    dialogs::reportingFailure([this] { m_actions.recalculate(); });
+    if (m_busy->isBusy())
+        return;
+    m_busy->begin(widgets::BusyState::sendingText());
+    data::request(
+        m_dm.ByteData, this,
+        [recalculation = m_actions.prepareRecalculation()](data::Connection &session) {
+            return BasketActions::runRecalculation(recalculation, session);
+        },
+        [this](data::Answer<RecalculationAnswer> &answer) {
+            m_busy->end();
+            if (answer.isCancelled())
+                return;
+            bool changed = false;
+            dialogs::reportingFailure(
+                [&] { changed = m_actions.showRecalculated(std::move(answer.value())); });
+            if (changed)
+                dialogs::dialogs().message(QGuiApplication::applicationDisplayName(),
+                                           BasketActions::basketChangedMessage(),
+                                           dialogs::MessageIcon::Information);
+        });
 }
 
 void TBasketForm::refreshBasketCounter()

@@ -36,8 +36,9 @@ namespace b2b::orders {
 // time its "Sepetim" button is pressed. The order goes out as one request on
 // the session thread while the screen keeps painting, shows "Gönderiliyor…"
 // with "İptal" after a moment and takes no second order or basket change
-// until the answer is in. A screen closed meanwhile leaves the order to its
-// transaction: committed or rolled back whole, with no message.
+// until the answer is in; the show, "Sil" and "Yeniden Hesapla" are
+// requests with the same busy state, without "İptal". A screen closed meanwhile leaves the order to
+// its transaction: committed or rolled back whole, with no message.
 class TBasketForm : public QWidget {
     Q_OBJECT
 

@@ -10,6 +10,7 @@
 //   12 DS-300 FIAT/LINEA     list 5 USD incl. VAT, campaign 2 USD × 32 + 20 % = 76.80
 //   13 RS-400 FIAT           no price, no picture
 
+#include "catalogue/basketwriter.h"
 #include "catalogue/campaignproducts.h"
 #include "catalogue/openingmode.h"
 #include "catalogue/productsearch.h"
@@ -18,7 +19,10 @@
 #include "tests/app/erpfixture.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
+#include <QTest>
+#include <exception>
 
 namespace b2b::testing {
 
@@ -146,6 +150,49 @@ public:
              params);
     }
 };
+
+// An add from the viewer as the viewer runs it: its requests on the session
+// thread, the question and the refusal through the dialog service. Waits
+// for the outcome with the event loop running; a database error is thrown
+// here, as the add throws it. NotAdded also when no outcome came in time.
+inline catalogue::AddOutcome addAsTheViewer(catalogue::BasketWriter &writer,
+                                            catalogue::OpeningMode mode,
+                                            const data::Dataset &source, const QString &quantity)
+{
+    const auto tell = [](const QString &refusal) {
+        if (!refusal.isEmpty())
+            dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), refusal);
+    };
+    const catalogue::AddStart start = writer.prepareAdd(mode, source, quantity);
+    if (!start.add) {
+        tell(start.refusal);
+        return catalogue::AddOutcome::NotAdded;
+    }
+    QObject context;
+    std::optional<catalogue::AddOutcome> outcome;
+    std::exception_ptr error;
+    writer.add(
+        *start.add, &context,
+        [](const QString &question) {
+            return dialogs::dialogs().ask(u"Onay"_s, question, dialogs::MessageIcon::Question);
+        },
+        [&](data::Answer<catalogue::AddResult> &answer) {
+            try {
+                const catalogue::AddResult result =
+                    answer.isCancelled() ? catalogue::AddResult{} : answer.value();
+                tell(result.refusal);
+                outcome = result.outcome;
+            } catch (...) {
+                error = std::current_exception();
+                outcome = catalogue::AddOutcome::NotAdded;
+            }
+        });
+    if (!QTest::qWaitFor([&] { return outcome.has_value(); }, 10000))
+        qWarning("the add gave no outcome");
+    if (error)
+        std::rethrow_exception(error);
+    return outcome.value_or(catalogue::AddOutcome::NotAdded);
+}
 
 // What a catalogue case runs in: the small catalogue on the case's backend,
 // and scripted answers in place of every message box and question.

@@ -75,7 +75,7 @@ private:
     {
         catalogue::ProductSearch search(*m_db->dm);
         data::Dataset &rows = search.wordSearch(m_db->codeOf(product));
-        return m_writer->addFromViewer(OpeningMode::Search, rows, quantity);
+        return testing::addAsTheViewer(*m_writer, OpeningMode::Search, rows, quantity);
     }
 
     std::unique_ptr<testing::CatalogueFixture> m_db;

@@ -235,8 +235,8 @@ private Q_SLOTS:
             catalogue::BasketWriter otherWriter(*other);
             if (meanwhile == u"add 1") {
                 catalogue::ProductSearch search(*other);
-                QCOMPARE(otherWriter.addFromViewer(
-                             OpeningMode::Search, search.wordSearch(m_case->db.codeOf(11)), u"1"_s),
+                QCOMPARE(testing::addAsTheViewer(otherWriter, OpeningMode::Search,
+                                                 search.wordSearch(m_case->db.codeOf(11)), u"1"_s),
                          AddOutcome::Increased);
             } else {
                 data::openBasket(*other, data::BasketDiscountGroup::OzelGrup1);
@@ -449,18 +449,18 @@ private:
         case OpeningMode::Search: {
             catalogue::ProductSearch search(dm);
             data::Dataset &rows = search.wordSearch(m_case->db.codeOf(product));
-            return m_writer->addFromViewer(mode, rows, quantity);
+            return testing::addAsTheViewer(*m_writer, mode, rows, quantity);
         }
         case OpeningMode::Firsat:
             catalogue::openCampaignProducts(dm);
             seek(dm.FirsatUrunleri, u"ID", product);
-            return m_writer->addFromViewer(mode, dm.FirsatUrunleri, quantity);
+            return testing::addAsTheViewer(*m_writer, mode, dm.FirsatUrunleri, quantity);
         case OpeningMode::Reklam:
             dm.reklamurun.close();
             dm.reklamurun.setParam(u"@carigrupid", 1);
             dm.reklamurun.setParam(u"@SFIELD", product);
             dm.reklamurun.open();
-            return m_writer->addFromViewer(mode, dm.reklamurun, quantity);
+            return testing::addAsTheViewer(*m_writer, mode, dm.reklamurun, quantity);
         case OpeningMode::Sepet:
             break;
         }

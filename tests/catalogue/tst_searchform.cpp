@@ -166,7 +166,7 @@ private Q_SLOTS:
         viewer->quantityBox()->setValue(2);
         viewer->addButton()->click();
 
-        QVERIFY(!viewer->isVisible());
+        QTRY_VERIFY(!viewer->isVisible());
         QCOMPARE(m_db->scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE STOKID = 10"_s).toDouble(),
                  2.0);
 

@@ -10,7 +10,9 @@
 #include "catalogue/stokincele.h"
 #include "core/dialogs/dialogservice.h"
 #include "tests/catalogue/cataloguefixture.h"
+#include "tests/data/cataloguecheck.h"
 #include "tests/gateway/gatewayrow.h"
+#include "widgets/busystate.h"
 #include "widgets/picturebox.h"
 
 #include <QAbstractScrollArea>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -165,7 +168,7 @@ private Q_SLOTS:
 
         m_viewer->quantityBox()->setValue(2);
         m_viewer->addButton()->click();
-        QVERIFY(!m_viewer->isVisible());
+        QTRY_VERIFY(!m_viewer->isVisible());
         QCOMPARE(basketQuantity(10), 2.0);
     }
 
@@ -195,7 +198,7 @@ private Q_SLOTS:
         else
             m_viewer->addButton()->click();
 
-        QVERIFY(!m_viewer->isVisible());
+        QTRY_VERIFY(!m_viewer->isVisible());
         QCOMPARE(m_viewer->result(), int(QDialog::Accepted));
         QTEST(basketQuantity(10), "added");
         QCOMPARE(m_case->db.dm->BasketGet.recordCount(), 1);
@@ -252,6 +255,7 @@ private Q_SLOTS:
 
         m_viewer->addButton()->click();
 
+        QTRY_VERIFY(!m_viewer->isAdding());
         QVERIFY(m_viewer->isVisible());
         QVERIFY(!m_viewer->counterTimer()->isActive());
         if (!message.isEmpty())
@@ -309,11 +313,94 @@ private Q_SLOTS:
         else
             m_viewer->addButton()->click();
 
+        QTRY_VERIFY(!m_viewer->isAdding());
         QVERIFY(m_viewer->isVisible());
         QCOMPARE(m_case->dialogs.messages(), QStringList{message});
         QCOMPARE(quantity->text(), typed);
         QCOMPARE(m_case->db.scalar(u"SELECT COUNT(*) FROM AKS_BASKET"_s).toInt(), 0);
         QVERIFY(!m_viewer->counterTimer()->isActive());
+    }
+
+    // While the add waits on the session thread the viewer goes on: timers
+    // fire, it paints, and neither "Sepete Ekle", Enter nor a queued press
+    // starts a second add or closes the viewer: the product is added once.
+    void addWaitsWithTheViewerLive()
+    {
+        open(OpeningMode::Search, 10);
+        m_viewer->quantityBox()->setValue(2);
+        {
+            testing::HeldSessions held;
+            m_viewer->addButton()->click();
+            QTRY_COMPARE(held.hold.waiting(), 1);
+            QVERIFY(m_viewer->isAdding());
+            QVERIFY(!m_viewer->addButton()->isEnabled());
+            QVERIFY(!m_viewer->quantityBox()->isEnabled());
+            QVERIFY(!m_viewer->cancelButton()->isEnabled());
+            m_viewer->addButton()->click();
+            QTest::keyClick(m_viewer.get(), Qt::Key_Return);
+            QMetaObject::invokeMethod(m_viewer->addButton(), &QPushButton::click);
+
+            int ticks = 0;
+            QTimer ticker;
+            QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+            ticker.start(5);
+            QTRY_VERIFY(ticks >= 3);
+            QTRY_VERIFY(m_viewer->busyState()->statusLine()->isVisible());
+            QCOMPARE(m_viewer->busyState()->statusLabel()->text(), u"Gönderiliyor…"_s);
+            QCOMPARE(m_viewer->cursor().shape(), Qt::WaitCursor);
+            QVERIFY(m_viewer->isVisible());
+            QCOMPARE(held.hold.waiting(), 1);
+        }
+        QTRY_VERIFY(!m_viewer->isVisible());
+        QVERIFY(!m_viewer->isAdding());
+        QCOMPARE(basketQuantity(10), 2.0);
+        QCOMPARE(m_case->db.scalar(u"SELECT COUNT(*) FROM AKS_BASKET"_s).toInt(), 1);
+        QCOMPARE(m_case->db.dm->BasketGet.recordCount(), 1);
+        QVERIFY(m_case->dialogs.requests().isEmpty());
+    }
+
+    void questionBetweenReadAndWrite_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Evet: the increase is written after the question") << true;
+        QTest::newRow("Hayır: nothing is written") << false;
+    }
+
+    // The product is in the basket: the line is read, the dealer is asked
+    // with the session free, and only a Yes sends the write.
+    void questionBetweenReadAndWrite()
+    {
+        QFETCH(bool, yes);
+        m_case->db.basketLine(500, 10, 2, 19.999);
+        open(OpeningMode::Search, 10);
+        m_viewer->quantityBox()->setValue(3);
+        m_case->dialogs.answerQuestion(yes);
+        {
+            testing::HeldSessions held;
+            m_viewer->addButton()->click();
+            QTRY_COMPARE(held.hold.waiting(), 1);
+            QVERIFY(m_case->dialogs.requests().isEmpty());
+            held.hold.releaseOne(); // the line's read
+            QTRY_COMPARE(m_case->dialogs.requests().size(), 1);
+            QCOMPARE(m_case->dialogs.requests().constFirst().text,
+                     u"Aynı ürün sepette mevcut. Miktarı arttırılsın mı?"_s);
+            if (yes) {
+                // The increase waits at the door; nothing is written yet.
+                QTRY_COMPARE(held.hold.waiting(), 1);
+                QVERIFY(m_viewer->isAdding());
+                QVERIFY(!m_viewer->addButton()->isEnabled());
+            } else {
+                QTRY_VERIFY(!m_viewer->isAdding());
+                QVERIFY(!m_case->db.dm->ByteData.worker().isBusy());
+                QCOMPARE(held.hold.waiting(), 0);
+                QVERIFY(m_viewer->addButton()->isEnabled());
+            }
+            QCOMPARE(held.hold.releasedOne(), 1);
+        }
+        QTRY_VERIFY(!m_viewer->isAdding());
+        QCOMPARE(m_viewer->isVisible(), !yes);
+        QCOMPARE(basketQuantity(10), yes ? 5.0 : 2.0);
+        QVERIFY(m_case->dialogs.messages().isEmpty());
     }
 
     // The box takes no letters, and its arrows step whole numbers but never

@@ -62,6 +62,9 @@ struct Screen {
                 [this] { ++counterRequests; }, [this] { ++quickOrderOpenings; }})
     {
         form.show();
+        // The basket and the delivery methods come in as the answer of a request.
+        if (!QTest::qWaitFor([this] { return !form.busyState()->isBusy(); }))
+            qWarning("the basket screen's show gave no answer");
     }
 
     QAbstractItemModel *model() const { return form.grid()->view()->model(); }
@@ -172,6 +175,8 @@ private Q_SLOTS:
     void rowMenu();
     void sendOrder();
     void anOrderWaitsWithTheScreenLive();
+    void aBasketChangeWaitsWithTheScreenLive_data();
+    void aBasketChangeWaitsWithTheScreenLive();
     void doubleClickSendsOneOrder();
     void cancel_data();
     void cancel();
@@ -234,6 +239,7 @@ void TestBasketForm::deliveryMethodsFilledOncePerInstance()
     erp.exec(u"INSERT INTO GRUP (ID, TIP, KOD, IZAH) VALUES (62, 1201, 'A', 'AMBAR')"_s);
     screen.form.hide();
     screen.form.show();
+    QTRY_VERIFY(!screen.form.busyState()->isBusy());
     QCOMPARE(texts().size(), 2);
     Screen next(erp);
     QCOMPARE(next.form.deliveryButtons().size(), 3);
@@ -311,6 +317,7 @@ void TestBasketForm::deleteLine()
 
     erp.dialogs.answerQuestion(yes);
     screen.form.deleteLine();
+    QTRY_VERIFY(!screen.form.busyState()->isBusy());
 
     const QList<dialogs::ScriptedDialogService::Request> requests = erp.dialogs.requests();
     QCOMPARE(requests.size(), 1);
@@ -428,6 +435,7 @@ void TestBasketForm::editOfALineDeletedMeanwhile()
         editor->setText(u"5"_s);
         QTest::keyClick(editor, Qt::Key_Return);
     }
+    QTRY_VERIFY(!screen.form.busyState()->isBusy());
 
     QCOMPARE(erp.dialogs.messages(), QStringList{kLineGone});
     QCOMPARE(erp.rows(lineValues), stored);
@@ -455,6 +463,7 @@ void TestBasketForm::enterRunsRecalculate()
     screen.form.grid()->view()->setFocus();
 
     QTest::keyClick(screen.form.grid()->view(), Qt::Key_Return);
+    QTRY_VERIFY(!screen.form.busyState()->isBusy());
 
     // Saved again: amount and time of the save.
     QVERIFY(erp.dialogs.messages().isEmpty());
@@ -481,6 +490,7 @@ void TestBasketForm::enterInTheQuantityEditor()
     editor->setText(u"5"_s);
 
     QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!screen.form.busyState()->isBusy());
 
     // The quantity is posted, then Recalculate saves the line again.
     QCOMPARE(erp.scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE ID=%1"_s.arg(line)).toDouble(), 5.0);
@@ -518,6 +528,7 @@ void TestBasketForm::recalculateOverAnotherClientsChange()
     view->setFocus();
 
     QTest::keyClick(view, Qt::Key_Return);
+    QTRY_VERIFY(!screen.form.busyState()->isBusy());
 
     QCOMPARE(erp.dialogs.messages(), QStringList{kBasketChanged});
     QCOMPARE(storedBasket(erp), changed);
@@ -533,6 +544,7 @@ void TestBasketForm::recalculateOverAnotherClientsChange()
 
     erp.dialogs.clear();
     QTest::keyClick(view, Qt::Key_Return);
+    QTRY_VERIFY(!screen.form.busyState()->isBusy());
     QVERIFY(erp.dialogs.messages().isEmpty());
     QCOMPARE(erp.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID=%1"_s.arg(own)).toDouble(), 240.0);
     QCOMPARE(erp.count(u"AKS_BASKET"_s, u"TUTAR=MIKTAR*FIYAT"_s), lines);
@@ -549,7 +561,8 @@ void TestBasketForm::recalculateRequestsDoNotGrowWithTheLines()
         orders::BasketActions actions(*erp.dm);
         actions.reload();
         const int before = erp.simulator()->requestCount();
-        actions.recalculate();
+        actions.showRecalculated(orders::BasketActions::runRecalculation(
+            actions.prepareRecalculation(), erp.dm->ByteData));
         const int requests = erp.simulator()->requestCount() - before;
         if (erp.count(u"AKS_BASKET"_s, u"TUTAR=MIKTAR*FIYAT AND TARIH>'2024-01-02'"_s) != lines)
             return -1;
@@ -656,6 +669,58 @@ void TestBasketForm::anOrderWaitsWithTheScreenLive()
         QVERIFY2(control->isEnabled(), qPrintable(control->accessibleName()));
 }
 
+void TestBasketForm::aBasketChangeWaitsWithTheScreenLive_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Sil") << u"Sil"_s;
+    QTest::newRow("Yeniden Hesapla") << u"Yeniden Hesapla"_s;
+}
+
+// "Sil" (after its question) and "Yeniden Hesapla" wait on the session
+// thread with the screen live; a second basket action meanwhile (a
+// repeated one, or Enter in the grid) starts nothing: one change is made.
+void TestBasketForm::aBasketChangeWaitsWithTheScreenLive()
+{
+    QFETCH(QString, action);
+    const bool deleting = action == u"Sil";
+    OrdersFixture erp(currentBackend());
+    const int first = erp.addLine(10, 2, 120);
+    erp.addLine(11, 3, 60, 0);
+    erp.exec(u"UPDATE AKS_BASKET SET TUTAR=1"_s);
+    Screen screen(erp);
+    screen.focus(10);
+    if (deleting)
+        erp.dialogs.answerQuestion(true);
+    {
+        HeldSessions held;
+        deleting ? screen.form.deleteLine() : screen.form.recalculate();
+        QTRY_COMPARE(held.hold.waiting(), 1);
+        QVERIFY(screen.form.busyState()->isBusy());
+        QVERIFY(!screen.form.grid()->isEnabled());
+        QVERIFY(!screen.form.sendButton()->isEnabled());
+        screen.form.deleteLine();
+        screen.form.recalculate();
+        QTest::keyClick(screen.form.grid()->view(), Qt::Key_Return);
+
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(5);
+        QTRY_VERIFY(ticks >= 3);
+        QTRY_VERIFY(screen.form.busyState()->statusLine()->isVisible());
+        QCOMPARE(screen.form.grid()->rowCount(), 2);
+        QCOMPARE(held.hold.waiting(), 1);
+    }
+    QTRY_VERIFY(!screen.form.busyState()->isBusy());
+    QVERIFY(screen.form.grid()->isEnabled());
+    QCOMPARE(erp.dialogs.requests().size(), deleting ? 1 : 0);
+    QCOMPARE(erp.count(u"AKS_BASKET"_s), deleting ? 1 : 2);
+    QCOMPARE(erp.count(u"AKS_BASKET"_s, u"ID=%1"_s.arg(first)), deleting ? 0 : 1);
+    QCOMPARE(erp.count(u"AKS_BASKET"_s, u"TUTAR=MIKTAR*FIYAT"_s), deleting ? 0 : 2);
+    QCOMPARE(screen.form.grid()->rowCount(), deleting ? 1 : 2);
+    QCOMPARE(screen.captions, deleting ? QStringList{u"Sepetim(1)"_s} : QStringList{});
+}
+
 void TestBasketForm::doubleClickSendsOneOrder()
 {
     OrdersFixture erp(currentBackend());
@@ -745,6 +810,7 @@ void TestBasketForm::closingTheScreenMidOrder()
         RecordingWindows windows;
         auto form = std::make_unique<TBasketForm>(*erp.dm, windows, TBasketForm::Links{});
         form->show();
+        QTRY_VERIFY(!form->busyState()->isBusy());
         HeldSessions held;
         form->sendOrder();
         holdOrderAt(held.hold, passed);
