@@ -195,6 +195,9 @@ void TdsBackend::close()
     }
     if (!m_connection)
         return;
+    // dbclose() leaves a procedure call that was being built or sent when
+    // the session failed to the process: it is freed here.
+    dbrpcinit(m_connection, "", DBRPCRESET);
     dbclose(m_connection);
     m_connection = nullptr;
     m_relay.reset();
