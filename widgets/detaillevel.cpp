@@ -116,6 +116,10 @@ int DetailLevel::fittedDetailHeight() const
 
 bool DetailLevel::eventFilter(QObject *watched, QEvent *event)
 {
+    // The view and its viewport still send events while the master grid is
+    // being destroyed: the grid is looked at only for the two events kept.
+    if (event->type() != QEvent::Resize && event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
     GridView *view = m_master.view();
     if (watched == view->viewport() && event->type() == QEvent::Resize)
         place();

@@ -347,7 +347,8 @@ void TestQuickOrder::demoPartWithTurkishLetters()
     order.load(orders::readQuickList(written));
 
     QCOMPARE(order.lines().size(), 1);
-    const orders::QuickOrderLine &line = order.lines().constFirst();
+    // A copy: adding to the basket renews the order's lines.
+    const orders::QuickOrderLine line = order.lines().constFirst();
     QCOMPARE(line.state, QuickLineState::Found);
     QCOMPARE(order.product(line.productId)->code, u"İŞÇ-100"_s);
 
