@@ -12,9 +12,9 @@
 #include "data/backendfactory.h"
 #include "data/datamodule.h"
 #include "data/demo/demoprocedures.h"
-#include "data/demo/demoschema.h"
 #include "data/sqlite/sqlitebackend.h"
 #include "data/tds/tdsbackend.h"
+#include "dealerdatabase.h"
 #include "gateway/gatewayserver.h"
 #include "orders/ordersubmission.h"
 #include "simulatedlinks.h"
@@ -31,29 +31,7 @@ using namespace b2b;
 namespace {
 
 constexpr int kProducts = 200;
-constexpr int kCargo = 60;
-
-// A demo ERP with one dealer and 200 products, each with a VAT rate, a
-// discount row for the dealer's group and a base unit.
-void seed(sqlite::SqliteBackend &db)
-{
-    demo::createDemoSchema(db);
-    db.exec(u"INSERT INTO CARI (ID, KOD, ADI, OZELGRUP5) VALUES (1, '120.01', 'ÖZGÜR OTO', 80)"_s);
-    db.exec(u"INSERT INTO GRUP (ID, TIP, KOD, IZAH) VALUES (3, 31, 'A', 'ADET'), "
-            "(60, 1201, 'K', 'KARGO'), (70, 9, 'TR', 'TÜRKİYE'), (71, 10, 'IST', 'İSTANBUL')"_s);
-    db.exec(u"INSERT INTO KDV (ID, IZAH, ORAN) VALUES (1, 'KDV 20', 20)"_s);
-    db.exec(u"INSERT INTO ISKMATRIS_GRUP (STOKGRUPID, CARIGRUPID, ISKONTO1, ISKONTO2) VALUES "
-            "(50, 80, 10, 5)"_s);
-    db.exec(u"INSERT INTO ADRES (KARTID, BOLUMID, ADRES1, ULKEID, SEHIRID) VALUES "
-            "(1, 11200, 'ATATÜRK CAD. 1', 70, 71)"_s);
-    for (int id = 1; id <= kProducts; ++id) {
-        db.exec(u"INSERT INTO STOK (ID, KOD, ADI, OZELGRUP8, KDVID) VALUES (%1, 'P-%1', "
-                "'ÜRÜN %1', 50, 1)"_s.arg(id));
-        db.exec(
-            u"INSERT INTO STK_BIRIM (STOKID, SIRANO, BIRIMID, KATSAYI) VALUES (%1, 0, 3, 1)"_s.arg(
-                id));
-    }
-}
+using bench::kCargo;
 
 void fillBasket(sqlite::SqliteBackend &db, int lines)
 {
@@ -268,7 +246,7 @@ int main(int argc, char *argv[])
     sqlite::SqliteBackend::createEmpty(path);
     bench.db = std::make_unique<sqlite::SqliteBackend>(path, demo::demoCatalog());
     bench.db->open();
-    seed(*bench.db);
+    bench::seedDealers(*bench.db, 1, kProducts);
     bench.links = std::make_unique<b2b::bench::SimulatedLinks>(path);
     for (const int latency : {0, 1})
         bench.gateways[latency] =

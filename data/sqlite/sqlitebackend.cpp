@@ -15,11 +15,48 @@ namespace b2b::sqlite {
 
 namespace {
 
-// Procedure calls run inside this savepoint so that a procedure that fails
-// halfway leaves none of its writes behind. Savepoints of one name nest.
-constexpr const char *procedureSavepoint = "SAVEPOINT b2b_procedure";
-constexpr const char *procedureRelease = "RELEASE b2b_procedure";
-constexpr const char *procedureRollback = "ROLLBACK TO b2b_procedure; RELEASE b2b_procedure";
+// A procedure call runs in a scope of its own, so that a procedure that
+// fails halfway leaves none of its writes behind: a savepoint inside the
+// caller's transaction (savepoints of one name nest), else a transaction.
+struct ProcedureScope {
+    const char *begin;
+    const char *end;
+    const char *rollback;
+};
+constexpr ProcedureScope insideTransaction{"SAVEPOINT b2b_procedure", "RELEASE b2b_procedure",
+                                           "ROLLBACK TO b2b_procedure; RELEASE b2b_procedure"};
+// Deferred, so that the searches of several sessions read side by side.
+constexpr ProcedureScope readingFirst{"BEGIN", "COMMIT", "ROLLBACK"};
+// Holding the write lock from the start: it queues behind other writers on
+// the busy time-out instead of failing.
+constexpr ProcedureScope writingFirst{"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK"};
+
+// The procedure read and then had to write beside another session's write:
+// SQLite refuses that at once rather than wait into a deadlock, and the
+// procedure, rolled back whole, can run again from its start.
+struct WriteLockRefused {};
+
+// Runs `call` in `scope`; `fail` throws for a result code of SQLite.
+template <typename Call, typename Fail>
+sql::ExecResult runInScope(sqlite3 *db, const ProcedureScope &scope, Call &&call, Fail &&fail)
+{
+    if (const int rc = sqlite3_exec(db, scope.begin, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        fail(rc);
+    try {
+        sql::ExecResult result = call();
+        if (const int rc = sqlite3_exec(db, scope.end, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            fail(rc);
+        return result;
+    } catch (...) {
+        const bool lockRefused = (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY;
+        // The procedure's own error is what the caller needs to see; a failing
+        // rollback could add nothing to it.
+        sqlite3_exec(db, scope.rollback, nullptr, nullptr, nullptr);
+        if (lockRefused && &scope == &readingFirst)
+            throw WriteLockRefused();
+        throw;
+    }
+}
 
 struct StatementFinalizer {
     void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
@@ -346,20 +383,19 @@ sql::ExecResult SqliteBackend::runProcedure(const QString &plainName, sql::Param
     if (!m_catalog || !m_catalog->hasProcedure(plainName))
         throw sql::DatabaseError(QStringLiteral("Saklı yordam bulunamadı: %1").arg(plainName));
 
-    if (const int rc = sqlite3_exec(db, procedureSavepoint, nullptr, nullptr, nullptr);
-        rc != SQLITE_OK)
-        throwError(rc);
+    const auto call = [&] { return m_catalog->call(*this, plainName, params); };
+    const auto fail = [this](int rc) { throwError(rc); };
     sql::ExecResult result;
-    try {
-        result = m_catalog->call(*this, plainName, params);
-        if (const int rc = sqlite3_exec(db, procedureRelease, nullptr, nullptr, nullptr);
-            rc != SQLITE_OK)
-            throwError(rc);
-    } catch (...) {
-        // The procedure's own error is what the caller needs to see; a failing
-        // rollback could add nothing to it.
-        sqlite3_exec(db, procedureRollback, nullptr, nullptr, nullptr);
-        throw;
+    if (inTransaction()) {
+        result = runInScope(db, insideTransaction, call, fail);
+    } else {
+        const sql::ParameterList given = params;
+        try {
+            result = runInScope(db, readingFirst, call, fail);
+        } catch (const WriteLockRefused &) {
+            params = given;
+            result = runInScope(db, writingFirst, call, fail);
+        }
     }
     if (result.returnStatus) {
         for (sql::Parameter &parameter : params.items()) {

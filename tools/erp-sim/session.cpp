@@ -402,7 +402,7 @@ void Session::runStatement(Response &out, const BatchStatement &statement,
         return;
     case StatementKind::Assignment: {
         const sql::ExecResult result =
-            m_backend->execute(QStringLiteral("SELECT ") + statement.expression, variables);
+            database().execute(QStringLiteral("SELECT ") + statement.expression, variables);
         const QVariantList row = result.resultSets.value(0).rows.value(0);
         if (row.size() != 1)
             throw sql::DatabaseError(
@@ -436,7 +436,7 @@ void Session::runStatement(Response &out, const BatchStatement &statement,
         QString text = statement.text;
         text.replace(QStringLiteral("@@ROWCOUNT"), QString::number(m_lastRowCount),
                      Qt::CaseInsensitive);
-        const sql::ExecResult result = m_backend->execute(text, variables);
+        const sql::ExecResult result = database().execute(text, variables);
         for (const sql::ResultSet &set : result.resultSets) {
             out.tokens().resultSet(set, columnWireTypes(set));
             out.done(kind, inTransaction, kSelectCommand, quint64(set.rows.size()));
@@ -453,12 +453,26 @@ void Session::runStatement(Response &out, const BatchStatement &statement,
     }
 }
 
+sqlite::SqliteBackend &Session::database()
+{
+    // Begun with the write lock (BEGIN IMMEDIATE): the ERP's writers wait on
+    // each other's locks, while SQLite would refuse at once the write of a
+    // transaction that read first beside another session's write. Not at
+    // BEGIN TRANSACTION itself, so that a transaction that only waits for an
+    // application lock holds up nobody.
+    if (std::exchange(m_databaseTransactionDue, false))
+        m_backend->beginTransaction();
+    return *m_backend;
+}
+
 void Session::changeTransaction(Response &out, TransactionRequest request)
 {
     QByteArray descriptor(8, '\0');
     switch (request) {
     case TransactionRequest::Begin:
-        m_backend->execute(QStringLiteral("BEGIN"), {});
+        // SQLite's transaction waits for the transaction's first statement
+        // (database()); its locks (sp_getapplock) come before.
+        m_databaseTransactionDue = true;
         m_transactionId = quint64(m_connectionId) << 32 | quint32(m_requestNumber);
         qToLittleEndian<quint64>(m_transactionId, descriptor.data());
         out.tokens().envChangeBytes(EnvChange::BeginTransaction, descriptor, {});
@@ -466,7 +480,8 @@ void Session::changeTransaction(Response &out, TransactionRequest request)
     case TransactionRequest::Commit:
     case TransactionRequest::Rollback: {
         const bool commit = request == TransactionRequest::Commit;
-        m_backend->execute(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), {});
+        if (!std::exchange(m_databaseTransactionDue, false))
+            m_backend->execute(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), {});
         qToLittleEndian<quint64>(m_transactionId, descriptor.data());
         m_transactionId = 0;
         m_context.locks.releaseAll(m_connectionId);
@@ -553,7 +568,7 @@ void Session::runExec(Response &out, const BatchStatement &statement, sql::Param
     const sqlite::ProcedureCall *call =
         adapted.size() == 1 && adapted.first().call ? &*adapted.first().call : nullptr;
     if (!call) {
-        writeExecResult(out, m_backend->executeWithOutputs(statement.text, variables));
+        writeExecResult(out, database().executeWithOutputs(statement.text, variables));
         return;
     }
     QList<qsizetype> positions;
@@ -572,7 +587,7 @@ void Session::runExec(Response &out, const BatchStatement &statement, sql::Param
         if (!call->returnStatusVariable.isEmpty())
             named.bind(call->returnStatusVariable, *result.returnStatus);
     } else {
-        result = m_backend->executeWithOutputs(statement.text, named);
+        result = database().executeWithOutputs(statement.text, named);
     }
     // Outputs and the return status go back into the request's variables.
     for (qsizetype i = 0; i < named.size(); ++i) {
@@ -954,7 +969,7 @@ void Session::callProcedure(Response &out, const RpcCall &call, QJsonObject &ent
     if (name.compare(u"sp_getapplock", Qt::CaseInsensitive) == 0) {
         result.returnStatus = applicationLock(params);
     } else {
-        result = m_backend->callProcedure(name, params);
+        result = database().callProcedure(name, params);
     }
     const quint16 inTransaction = m_transactionId != 0 ? donestatus::inTransaction : 0;
     for (const sql::ResultSet &set : result.resultSets) {

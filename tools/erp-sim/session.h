@@ -114,6 +114,8 @@ private:
     // sp_getapplock: the lock is held until this session's transaction ends.
     int applicationLock(const sql::ParameterList &arguments);
     void changeTransaction(Response &out, TransactionRequest request);
+    // The session's database, with the transaction begun on it when one is due.
+    sqlite::SqliteBackend &database();
 
     ServerContext &m_context;
     int m_connectionId;
@@ -124,6 +126,7 @@ private:
     int m_requestNumber = 0;
     bool m_encrypted = false;
     quint64 m_transactionId = 0;
+    bool m_databaseTransactionDue = false; // begun, and SQLite's not yet
     // The calls that the statements of the current sp_executesql request
     // made, for its log entry, and the types its variables were declared with.
     QJsonArray m_nestedCalls;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -24,9 +25,10 @@ sql::ParamSpec spec(const char *name, sql::TypeInfo type,
 // A catalogue of one function and one procedure, enough to see that calls
 // reach the catalogue with their parameters and that results come back.
 //
-// SEPETE_EKLE inserts a basket line, hands its key back in @YENIID, returns
-// the number of lines as its status and as a result set. An empty @KOD makes
-// it fail after its insert, as a procedure that breaks halfway would.
+// SEPETE_EKLE reads the basket, inserts a line, hands its key back in
+// @YENIID, returns the number of lines as its status and as a result set.
+// An empty @KOD makes it fail after its insert, as a procedure that breaks
+// halfway would.
 class FakeCatalog : public ProcedureCatalog {
 public:
     void registerFunctions(sqlite3 *db) const override
@@ -57,6 +59,9 @@ public:
     sql::ExecResult call(NativeSession &session, QStringView,
                          sql::ParameterList &params) const override
     {
+        // Reading first, as the ERP's procedures do, is what can meet
+        // another session's write lock halfway.
+        session.exec(QStringLiteral("SELECT MAX(ID) FROM SEPET"));
         session.exec(QStringLiteral("INSERT INTO SEPET(KOD, MIKTAR) VALUES (:KOD, :MIKTAR)"),
                      params);
         if (params.value(u"@KOD").toString().isEmpty())
@@ -105,6 +110,7 @@ private Q_SLOTS:
     void execWritesOutputsBack_data();
     void execWritesOutputsBack();
     void failingProcedureLeavesNothingWritten();
+    void procedureWaitsForAnotherSessionsWrite();
     void rejectsUnknownProcedure_data();
     void rejectsUnknownProcedure();
 
@@ -466,6 +472,29 @@ void TestSqliteBackend::failingProcedureLeavesNothingWritten()
     m_backend->callProcedure(QStringLiteral("SEPETE_EKLE"), params);
     m_backend->close();
     m_backend->open();
+    QCOMPARE(basketLines(), 2);
+}
+
+// Another session writes in a transaction: the procedure, which reads before
+// it writes, waits for that commit instead of failing with "database is
+// locked", and its write is whole afterwards.
+void TestSqliteBackend::procedureWaitsForAnotherSessionsWrite()
+{
+    SqliteBackend other(m_path, m_catalog);
+    other.open();
+    other.beginTransaction();
+    other.exec(QStringLiteral("INSERT INTO SEPET (KOD) VALUES ('DIGER')"));
+
+    sql::ParameterList params(m_catalog->parameters(u"SEPETE_EKLE"));
+    params.set(u"@KOD", QStringLiteral("YENI"));
+    std::future<sql::ExecResult> call = std::async(std::launch::async, [&] {
+        return m_backend->callProcedure(QStringLiteral("SEPETE_EKLE"), params);
+    });
+    QCOMPARE(call.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    other.commitTransaction();
+
+    QCOMPARE(call.get().returnStatus, std::optional<int>(2));
+    QVERIFY(params.value(u"@YENIID").toInt() > 0);
     QCOMPARE(basketLines(), 2);
 }
 

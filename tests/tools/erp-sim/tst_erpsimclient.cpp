@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -544,6 +545,42 @@ private Q_SLOTS:
             thread.join();
         QCOMPARE(answered.load(), clients * 10);
         QCOMPARE(requests(u"login").size(), clients);
+    }
+
+    // Two clients' transactions that read and then write: the second waits
+    // for the first one's commit, as it would on the ERP's locks, instead of
+    // failing at its write.
+    void transactionsOfTwoClientsQueue()
+    {
+        startServer();
+        const QString count = u"SELECT COUNT(*) FROM AKS_BASKET"_s;
+        const QString insert = u"INSERT INTO AKS_BASKET (STOKID, CARIID, MIKTAR, ONAY, BEKLET) "
+                               "VALUES (:STOKID, 1, 1, 1, 0)"_s;
+        const auto lines = [&count](sql::Backend &db) {
+            return db.execute(count, {}).resultSets.value(0).rows.value(0).value(0).toInt();
+        };
+        const auto first = connectedBackend();
+        const int before = lines(*first);
+        first->beginTransaction();
+        lines(*first);
+        sql::ParameterList firstLine;
+        firstLine.bind(u"STOKID", 1);
+        first->execute(insert, firstLine);
+
+        std::future<void> second = std::async(std::launch::async, [&] {
+            tds::TdsBackend db(profile(kPassword), options());
+            db.open();
+            db.beginTransaction();
+            lines(db);
+            sql::ParameterList line;
+            line.bind(u"STOKID", 2);
+            db.execute(insert, line);
+            db.commitTransaction();
+        });
+        QCOMPARE(second.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+        first->commitTransaction();
+        second.get();
+        QCOMPARE(lines(*first), before + 2);
     }
 
     // FreeTDS's own command-line client against the simulator as a program.
