@@ -105,9 +105,10 @@ TBasketForm::TBasketForm(data::TDM &dm, catalogue::ProductWindows &windows, Link
     m_grid->view()->setEnterMovesOn(true);
     m_grid->setAccessibleName(QStringLiteral("Sepetim"));
     m_grid->setEditHandler([this](int row, const QString &field, const QVariant &value) {
-        bool posted = false;
-        dialogs::reportingFailure([&] { posted = m_actions.editLine(row, field, value); });
-        return posted;
+        editLine(row, field, value);
+        // Not taken yet: the line shows the value until the write's answer
+        // keeps or undoes it.
+        return false;
     });
     connect(m_grid->view(), &widgets::GridView::enterPressed, this, &TBasketForm::recalculate);
     m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -252,12 +253,69 @@ void TBasketForm::showRowMenu(const QPoint &viewportPos)
 
 void TBasketForm::markLine()
 {
-    dialogs::reportingFailure([this] { m_actions.mark(); });
+    if (m_busy->isBusy())
+        return;
+    std::optional<LineWrite> write;
+    dialogs::reportingFailure([&] { write = m_actions.prepareMark(); });
+    writeLine(std::move(write));
 }
 
 void TBasketForm::unmarkLine()
 {
-    dialogs::reportingFailure([this] { m_actions.unmark(); });
+    if (m_busy->isBusy())
+        return;
+    std::optional<LineWrite> write;
+    dialogs::reportingFailure([&] { write = m_actions.prepareUnmark(); });
+    writeLine(std::move(write));
+}
+
+void TBasketForm::editLine(int row, const QString &field, const QVariant &value)
+{
+    if (m_busy->isBusy())
+        return;
+    LineEdit edit;
+    dialogs::reportingFailure([&] { edit = m_actions.prepareEdit(row, field, value); });
+    if (!edit.refusal.isEmpty())
+        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), edit.refusal,
+                                   dialogs::MessageIcon::Warning);
+    writeLine(std::move(edit.write));
+}
+
+void TBasketForm::writeLine(std::optional<LineWrite> write)
+{
+    if (!write)
+        return;
+    m_busy->begin(widgets::BusyState::sendingText());
+    m_writingLine = true;
+    data::request(
+        m_dm.ByteData, this,
+        [write = std::move(*write)](data::Connection &session) {
+            return BasketActions::runLineWrite(write, session);
+        },
+        [this](data::Answer<LineWritten> &answer) { lineWritten(answer); });
+}
+
+void TBasketForm::lineWritten(data::Answer<LineWritten> &answer)
+{
+    m_busy->end();
+    m_writingLine = false;
+    const bool recalculateNow = std::exchange(m_recalculateAfterWrite, false);
+    if (answer.isCancelled() || answer.failed())
+        m_actions.dropLineWrite();
+    if (answer.isCancelled())
+        return;
+    bool shown = false;
+    bool lineGone = false;
+    dialogs::reportingFailure([&] {
+        lineGone = m_actions.showLineWritten(std::move(answer.value()));
+        shown = true;
+    });
+    if (lineGone)
+        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(),
+                                   BasketActions::lineGoneMessage(),
+                                   dialogs::MessageIcon::Information);
+    if (shown && recalculateNow)
+        recalculate();
 }
 
 void TBasketForm::deleteLine()
@@ -295,6 +353,9 @@ void TBasketForm::openHistory()
 
 void TBasketForm::recalculate()
 {
+    // Enter in the quantity editor: the quantity's write goes first.
+    if (m_writingLine)
+        m_recalculateAfterWrite = true;
     if (m_busy->isBusy())
         return;
     m_busy->begin(widgets::BusyState::sendingText());
