@@ -105,8 +105,7 @@ std::optional<LineWrite> BasketActions::takeLineWrite(bool readAfterWrite)
     if (!update)
         return std::nullopt;
     return LineWrite{std::move(*update),
-                     data::basketFetch(m_dm, data::BasketDiscountGroup::OzelGrup5),
-                     readAfterWrite};
+                     data::basketFetch(m_dm, data::BasketDiscountGroup::OzelGrup5), readAfterWrite};
 }
 
 LineWritten BasketActions::runLineWrite(const LineWrite &write, data::Connection &session)
