@@ -4,7 +4,7 @@
 #include "core/dialogs/dialogservice.h"
 #include "core/dialogs/errorreport.h"
 #include "data/datamodule.h"
-#include "data/request.h"
+#include "widgets/busyrequest.h"
 #include "widgets/busystate.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"
@@ -161,16 +161,12 @@ void BasketPanel::changeQuantity()
     // The dealer may have acted elsewhere while the box was up.
     if (m_busy->isBusy())
         return;
-    m_busy->begin(widgets::BusyState::sendingText());
-    data::request(
-        m_dm.ByteData, this,
+    widgets::requestWhileBusy(
+        *m_busy, {widgets::BusyState::sendingText()}, m_dm.ByteData, this,
         [change = std::move(*change), quantity = *quantity](data::Connection &session) {
             return BasketWriter::runQuantityChange(change, quantity, session);
         },
         [this](data::Answer<QuantityChanged> &answer) {
-            m_busy->end();
-            if (answer.isCancelled())
-                return;
             bool shown = false;
             dialogs::reportingFailure([&] {
                 m_writer.showQuantityChanged(std::move(answer.value()));
@@ -194,16 +190,12 @@ void BasketPanel::deleteLine()
     // The dealer may have acted elsewhere while the question was up.
     if (m_busy->isBusy())
         return;
-    m_busy->begin(widgets::BusyState::sendingText());
-    data::request(
-        m_dm.ByteData, this,
+    widgets::requestWhileBusy(
+        *m_busy, {widgets::BusyState::sendingText()}, m_dm.ByteData, this,
         [line = std::move(*line)](data::Connection &session) {
             return BasketWriter::runDelete(line, session);
         },
         [this](data::Answer<data::Fetched> &answer) {
-            m_busy->end();
-            if (answer.isCancelled())
-                return;
             dialogs::reportingFailure([&] { m_writer.showDeleted(std::move(answer.value())); });
         });
 }

@@ -9,6 +9,7 @@
 #include "data/basketquery.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
+#include "widgets/busyrequest.h"
 #include "widgets/busystate.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"
@@ -189,16 +190,12 @@ void TBasketForm::showEvent(QShowEvent *event)
     // A running action reads the basket again at its end.
     if (m_busy->isBusy())
         return;
-    m_busy->begin(widgets::BusyState::queryingText());
-    data::request(
-        m_dm.ByteData, this,
+    widgets::requestWhileBusy(
+        *m_busy, {widgets::BusyState::queryingText()}, m_dm.ByteData, this,
         [opening = m_actions.prepareShow()](data::Connection &session) {
             return BasketActions::runShow(opening, session);
         },
         [this](data::Answer<BasketOpened> &answer) {
-            m_busy->end();
-            if (answer.isCancelled())
-                return;
             dialogs::reportingFailure([&] {
                 m_actions.showOpened(std::move(answer.value()));
                 fillDeliveryMethods();
@@ -285,9 +282,15 @@ void TBasketForm::writeLine(std::optional<LineWrite> write)
 {
     if (!write)
         return;
-    m_busy->begin(widgets::BusyState::sendingText());
     m_writingLine = true;
-    data::request(
+    widgets::requestWhileBusy(
+        *m_busy,
+        {.text = widgets::BusyState::sendingText(),
+         .cancelled =
+             [this] {
+                 m_writingLine = m_recalculateAfterWrite = false;
+                 m_actions.dropLineWrite();
+             }},
         m_dm.ByteData, this,
         [write = std::move(*write)](data::Connection &session) {
             return BasketActions::runLineWrite(write, session);
@@ -297,13 +300,10 @@ void TBasketForm::writeLine(std::optional<LineWrite> write)
 
 void TBasketForm::lineWritten(data::Answer<LineWritten> &answer)
 {
-    m_busy->end();
     m_writingLine = false;
     const bool recalculateNow = std::exchange(m_recalculateAfterWrite, false);
-    if (answer.isCancelled() || answer.failed())
+    if (answer.failed())
         m_actions.dropLineWrite();
-    if (answer.isCancelled())
-        return;
     bool shown = false;
     bool lineGone = false;
     dialogs::reportingFailure([&] {
@@ -330,16 +330,12 @@ void TBasketForm::deleteLine()
     // The dealer may have acted elsewhere while the question was up.
     if (m_busy->isBusy())
         return;
-    m_busy->begin(widgets::BusyState::sendingText());
-    data::request(
-        m_dm.ByteData, this,
+    widgets::requestWhileBusy(
+        *m_busy, {widgets::BusyState::sendingText()}, m_dm.ByteData, this,
         [line = std::move(*line)](data::Connection &session) {
             return BasketActions::runDelete(line, session);
         },
         [this](data::Answer<data::Fetched> &answer) {
-            m_busy->end();
-            if (answer.isCancelled())
-                return;
             dialogs::reportingFailure([&] { m_actions.showDeleted(std::move(answer.value())); });
         });
 }
@@ -358,16 +354,12 @@ void TBasketForm::recalculate()
         m_recalculateAfterWrite = true;
     if (m_busy->isBusy())
         return;
-    m_busy->begin(widgets::BusyState::sendingText());
-    data::request(
-        m_dm.ByteData, this,
+    widgets::requestWhileBusy(
+        *m_busy, {widgets::BusyState::sendingText()}, m_dm.ByteData, this,
         [recalculation = m_actions.prepareRecalculation()](data::Connection &session) {
             return BasketActions::runRecalculation(recalculation, session);
         },
         [this](data::Answer<RecalculationAnswer> &answer) {
-            m_busy->end();
-            if (answer.isCancelled())
-                return;
             bool changed = false;
             dialogs::reportingFailure(
                 [&] { changed = m_actions.showRecalculated(std::move(answer.value())); });
@@ -404,9 +396,9 @@ void TBasketForm::sendOrder()
     });
     if (!order)
         return;
-    m_busy->begin(widgets::BusyState::sendingText(), [this] { cancelOrder(); });
-    m_orderRequest = data::request(
-        m_dm.ByteData, this,
+    m_orderRequest = widgets::requestWhileBusy(
+        *m_busy, {widgets::BusyState::sendingText(), [this] { cancelOrder(); }}, m_dm.ByteData,
+        this,
         [order = std::move(*order)](data::Connection &session) {
             return OrderSubmission::run(order, session);
         },
@@ -423,12 +415,10 @@ void TBasketForm::cancelOrder()
     m_busy->begin(widgets::BusyState::sendingText());
 }
 
+// A cancelled order wrote nothing and the basket is as it was: its answer
+// never comes here.
 void TBasketForm::orderAnswered(data::Answer<SubmissionAnswer> &answer)
 {
-    m_busy->end();
-    // Nothing was written and the basket is as it was.
-    if (answer.isCancelled())
-        return;
     std::optional<SubmissionResult> result;
     dialogs::reportingFailure(
         [&] { result = OrderSubmission(m_dm).finish(std::move(answer.value())); });
