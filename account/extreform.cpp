@@ -3,6 +3,7 @@
 #include "account/fatdetay.h"
 #include "data/datamodule.h"
 #include "resources/pictures.h"
+#include "widgets/busyrequest.h"
 #include "widgets/busystate.h"
 #include "widgets/datagrid.h"
 #include "widgets/designfont.h"
@@ -203,22 +204,18 @@ void TExtreForm::runQuery()
         return;
     const StatementQuery query =
         m_statement.prepareQuery(m_start->date(), m_end->date(), !m_gMarker->isHidden());
-    const data::RequestGate::Ticket ticket = m_queryGate.next();
-    m_busy->begin(widgets::BusyState::queryingText(), [this] { cancelQuery(); });
-    m_queryRequest = data::request(
+    m_queryRequest = widgets::requestWhileBusy(
+        *m_busy,
+        {.text = widgets::BusyState::queryingText(),
+         .cancel = [this] { cancelQuery(); },
+         .gate = &m_queryGate},
         m_dm.ByteData, this,
         [query](data::Connection &session) { return Statement::runQuery(query, session); },
-        [this, ticket, query](data::Answer<StatementAnswer> &answer) {
-            if (m_queryGate.isLatest(ticket))
-                queryAnswered(query, answer);
-        });
+        [this, query](data::Answer<StatementAnswer> &answer) { queryAnswered(query, answer); });
 }
 
 void TExtreForm::queryAnswered(const StatementQuery &query, data::Answer<StatementAnswer> &answer)
 {
-    m_busy->end();
-    if (answer.isCancelled())
-        return;
     if (answer.failed())
         m_statement.clearRows();
     const QString status = m_statement.showAnswer(query, std::move(answer.value()));

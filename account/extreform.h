@@ -52,6 +52,7 @@ public:
 private:
     QWidget *createTopPanel(QWidget *parent);
     void setUpGrid();
+    // The latest query's answer, not cancelled.
     void queryAnswered(const StatementQuery &query, data::Answer<StatementAnswer> &answer);
 
     Statement m_statement;

@@ -1,14 +1,20 @@
 #include "catalogue/basketpanel.h"
 
 #include "catalogue/basketwriter.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/dialogs/errorreport.h"
 #include "data/datamodule.h"
+#include "widgets/busyrequest.h"
+#include "widgets/busystate.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -90,7 +96,16 @@ BasketPanel::BasketPanel(data::TDM &dm, BasketWriter &writer, QWidget *parent)
     m_grid->setDataset(&dm.BasketGet);
     fitButtonAndDateColumns(*m_grid);
     m_grid->setFooterVisible(true);
-    setWidget(m_grid);
+    auto *content = new QWidget(this);
+    auto *layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_grid, 1);
+    // The grid's buttons and menu start the commands.
+    m_busy = new widgets::BusyState(content);
+    m_busy->setControls({m_grid});
+    layout->addWidget(m_busy->statusLine());
+    setWidget(content);
     // Wide enough to show every column without scrolling sideways.
     const int frames =
         2 * m_grid->view()->frameWidth() + m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -113,14 +128,76 @@ QMenu *BasketPanel::createContextMenu(QWidget *parent)
     return menu;
 }
 
+namespace {
+
+void showMessage(const QString &text)
+{
+    dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), text);
+}
+
+} // namespace
+
 void BasketPanel::changeQuantity()
 {
-    m_writer.changeQuantity();
+    if (m_busy->isBusy())
+        return;
+    std::optional<QuantityChange> change;
+    dialogs::reportingFailure([&] { change = m_writer.prepareQuantityChange(); });
+    if (!change)
+        return;
+    std::optional<double> quantity;
+    while (!quantity) {
+        const std::optional<QString> typed = dialogs::dialogs().input(
+            BasketWriter::quantityCaption(), BasketWriter::quantityPrompt(), QStringLiteral("1"));
+        if (!typed)
+            return;
+        const std::variant<double, QString> reading =
+            BasketWriter::readChangedQuantity(*typed, change->unitPrice);
+        if (const QString *refusal = std::get_if<QString>(&reading))
+            showMessage(*refusal);
+        else
+            quantity = std::get<double>(reading);
+    }
+    // The dealer may have acted elsewhere while the box was up.
+    if (m_busy->isBusy())
+        return;
+    widgets::requestWhileBusy(
+        *m_busy, {widgets::BusyState::sendingText()}, m_dm.ByteData, this,
+        [change = std::move(*change), quantity = *quantity](data::Connection &session) {
+            return BasketWriter::runQuantityChange(change, quantity, session);
+        },
+        [this](data::Answer<QuantityChanged> &answer) {
+            bool shown = false;
+            dialogs::reportingFailure([&] {
+                m_writer.showQuantityChanged(std::move(answer.value()));
+                shown = true;
+            });
+            if (shown)
+                showMessage(BasketWriter::quantityChangedMessage());
+        });
 }
 
 void BasketPanel::deleteLine()
 {
-    m_writer.deleteLine();
+    if (m_busy->isBusy())
+        return;
+    std::optional<LineRemoval> line;
+    dialogs::reportingFailure([&] { line = m_writer.prepareDelete(); });
+    if (!line
+        || !dialogs::dialogs().ask(QStringLiteral("Onay"), BasketWriter::deleteQuestion(),
+                                   dialogs::MessageIcon::Warning))
+        return;
+    // The dealer may have acted elsewhere while the question was up.
+    if (m_busy->isBusy())
+        return;
+    widgets::requestWhileBusy(
+        *m_busy, {widgets::BusyState::sendingText()}, m_dm.ByteData, this,
+        [line = std::move(*line)](data::Connection &session) {
+            return BasketWriter::runDelete(line, session);
+        },
+        [this](data::Answer<data::Fetched> &answer) {
+            dialogs::reportingFailure([&] { m_writer.showDeleted(std::move(answer.value())); });
+        });
 }
 
 void BasketPanel::onButtonClicked(int column, int sourceRow)

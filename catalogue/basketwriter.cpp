@@ -1,24 +1,17 @@
 #include "catalogue/basketwriter.h"
 
 #include "catalogue/quantity.h"
-#include "core/dialogs/dialogservice.h"
 #include "core/locale/turkishformat.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
 #include "data/statements/catalogue.h"
 
 #include <QDateTime>
-#include <QGuiApplication>
 #include <stdexcept>
 
 namespace b2b::catalogue {
 
 namespace {
-
-void showMessage(const QString &text)
-{
-    dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), text);
-}
 
 QDateTime today()
 {
@@ -283,68 +276,113 @@ QString BasketWriter::increaseQuestion(const AddStep &step)
                : QStringLiteral("Aynı ürün sepette mevcut. Miktarı arttırılsın mı?");
 }
 
-bool BasketWriter::changeQuantity()
+namespace {
+
+// The basket panel reads the basket as the catalogue does.
+data::Fetch panelBasketFetch(const data::TDM &dm)
 {
-    const data::Query &line = m_dm.BasketGet;
-    if (!line.isOpen() || line.isEmpty())
-        return false;
-    const double price = line.fieldByName(u"FIYAT").toDouble();
-
-    std::optional<double> quantity;
-    while (!quantity) {
-        const std::optional<QString> typed = dialogs::dialogs().input(
-            QStringLiteral("Sipariş Miktarı"),
-            QStringLiteral("Lütfen sipariş miktarını belirleyiniz"), QStringLiteral("1"));
-        if (!typed)
-            return false;
-        const QuantityReading reading = readQuantity(*typed);
-        if (!reading.quantity)
-            showMessage(quantityRefusal(reading.fault));
-        else if (!fitsBasketLine(*reading.quantity, price))
-            showMessage(QString::fromUtf16(kInvalidQuantityMessage));
-        else
-            quantity = reading.quantity;
-    }
-
-    setLineWrite(m_dm.BasketInsert.params(), {.insUpd = 0,
-                                              .customerId = line.fieldByName(u"CARIID"),
-                                              .productId = line.fieldByName(u"STOKID"),
-                                              .quantity = *quantity,
-                                              .unitPrice = price,
-                                              .amount = data::basketLineAmount(*quantity, price),
-                                              .approval = 0});
-    m_dm.BasketInsert.execProc();
-    showMessage(QStringLiteral("Sepet Güncellendi."));
-    // The number of lines is unchanged: the counter needs no refresh.
-    reloadBasket();
-    return true;
+    return data::basketFetch(dm, data::BasketDiscountGroup::OzelGrup1);
 }
 
-bool BasketWriter::deleteLine()
+bool hasCurrentLine(const data::Query &basket)
+{
+    return basket.isOpen() && !basket.isEmpty();
+}
+
+} // namespace
+
+std::optional<QuantityChange> BasketWriter::prepareQuantityChange() const
 {
     const data::Query &line = m_dm.BasketGet;
-    if (!line.isOpen() || line.isEmpty())
-        return false;
-    if (!dialogs::dialogs().ask(
-            QStringLiteral("Onay"),
-            QStringLiteral("Bu ürünü sepetinizden silmek istediğinizden emin misiniz?"),
-            dialogs::MessageIcon::Warning))
-        return false;
+    if (!hasCurrentLine(line))
+        return std::nullopt;
+    sql::ParameterList declared = m_dm.BasketInsert.params();
+    declared.clearValues();
+    return QuantityChange{line.fieldByName(u"CARIID"),
+                          line.fieldByName(u"STOKID"),
+                          line.fieldByName(u"FIYAT").toDouble(),
+                          sql::Call::procedure(m_dm.BasketInsert.procedureName(), declared),
+                          m_dm.BasketInsert.commandTimeout(),
+                          panelBasketFetch(m_dm)};
+}
 
-    data::Query &general = m_dm.General;
-    general.close();
-    general.setSql(statements::text(statements::Id::BasketLineDelete));
-    general.setParam(u"ID", line.fieldByName(u"ID"));
-    general.execSql();
-    reloadBasket();
+QString BasketWriter::quantityCaption()
+{
+    return QStringLiteral("Sipariş Miktarı");
+}
+
+QString BasketWriter::quantityPrompt()
+{
+    return QStringLiteral("Lütfen sipariş miktarını belirleyiniz");
+}
+
+std::variant<double, QString> BasketWriter::readChangedQuantity(const QString &typed,
+                                                                double unitPrice)
+{
+    const QuantityReading reading = readQuantity(typed);
+    if (!reading.quantity)
+        return quantityRefusal(reading.fault);
+    if (!fitsBasketLine(*reading.quantity, unitPrice))
+        return QString::fromUtf16(kInvalidQuantityMessage);
+    return *reading.quantity;
+}
+
+QuantityChanged BasketWriter::runQuantityChange(const QuantityChange &change, double quantity,
+                                                data::Connection &session)
+{
+    QuantityChanged changed{change.insert.params, {}};
+    setLineWrite(changed.insertParams,
+                 {.insUpd = 0,
+                  .customerId = change.customerId,
+                  .productId = change.productId,
+                  .quantity = quantity,
+                  .unitPrice = change.unitPrice,
+                  .amount = data::basketLineAmount(quantity, change.unitPrice),
+                  .approval = 0});
+    session.callProcedure(change.insert.text, changed.insertParams, change.insertTimeout);
+    changed.basket = change.basket.run(session);
+    return changed;
+}
+
+void BasketWriter::showQuantityChanged(QuantityChanged changed)
+{
+    m_dm.BasketInsert.params() = std::move(changed.insertParams);
+    // The number of lines is unchanged: the counter needs no refresh.
+    data::loadBasket(m_dm, std::move(changed.basket));
+}
+
+QString BasketWriter::quantityChangedMessage()
+{
+    return QStringLiteral("Sepet Güncellendi.");
+}
+
+std::optional<LineRemoval> BasketWriter::prepareDelete() const
+{
+    const data::Query &line = m_dm.BasketGet;
+    if (!hasCurrentLine(line))
+        return std::nullopt;
+    return LineRemoval{line.fieldByName(u"ID"), m_dm.General.commandTimeout(),
+                       panelBasketFetch(m_dm)};
+}
+
+QString BasketWriter::deleteQuestion()
+{
+    return QStringLiteral("Bu ürünü sepetinizden silmek istediğinizden emin misiniz?");
+}
+
+data::Fetched BasketWriter::runDelete(const LineRemoval &line, data::Connection &session)
+{
+    sql::ParameterList params;
+    params.bind(u"ID", line.lineId);
+    session.execute(statements::text(statements::Id::BasketLineDelete), params, line.timeout);
+    return line.basket.run(session);
+}
+
+void BasketWriter::showDeleted(data::Fetched basket)
+{
+    data::loadBasket(m_dm, std::move(basket));
     if (m_armCounterTimer)
         m_armCounterTimer();
-    return true;
-}
-
-void BasketWriter::reloadBasket()
-{
-    data::openBasket(m_dm, data::BasketDiscountGroup::OzelGrup1);
 }
 
 } // namespace b2b::catalogue

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <variant>
 
 namespace b2b::data {
 class Connection;
@@ -94,21 +95,44 @@ struct AddResult {
     QString refusal; // empty: nothing to tell
 };
 
+// "Miktar Değiştir" of the basket panel's current line as the GUI thread
+// takes it: the line, and the basket read after the write.
+struct QuantityChange {
+    QVariant customerId;
+    QVariant productId;
+    double unitPrice = 0;
+    sql::Call insert;      // AKS_BASKET_INSERT, declared, no values
+    int insertTimeout = 0; // of DM.BasketInsert
+    data::Fetch basket;
+};
+
+struct QuantityChanged {
+    sql::ParameterList insertParams; // as AKS_BASKET_INSERT left them
+    data::Fetched basket;
+};
+
+// "Sil" of the basket panel's current line as the GUI thread takes it.
+struct LineRemoval {
+    QVariant lineId;
+    int timeout = 0; // of DM.General
+    data::Fetch basket;
+};
+
 // Every write to the basket that the catalogue makes: the detail viewer's
 // add and the basket panel's "Miktar Değiştir" and "Sil". New lines and
 // changed quantities are written through AKS_BASKET_INSERT, an increased
 // line by an update that holds only while the line is as the dealer was
 // asked about it; the basket is then read again with the basket query.
 //
-// The add runs on the session thread and shows nothing itself: prepareAdd()
-// takes the viewer's values on the GUI thread, runAdd() is one request (the
-// line read and, for a product not in the basket yet, the insert and the
-// basket read, as many round trips as ever), the screen asks the question
-// on the GUI thread, and runIncrease() is the write request after a Yes.
-// The screen tells the outcome's refusal. "Miktar Değiştir" and "Sil" still
-// run on the calling thread, with their questions and messages through the
-// dialog service. Database errors are thrown as DatabaseError and end the
-// action.
+// Each runs on the session thread and shows nothing itself. The add:
+// prepareAdd() takes the viewer's values on the GUI thread, runAdd() is one
+// request (the line read and, for a product not in the basket yet, the
+// insert and the basket read, as many round trips as ever), the screen asks
+// the question on the GUI thread, and runIncrease() is the write request
+// after a Yes. "Miktar Değiştir" and "Sil" take the panel's current line,
+// the panel asks the dealer, and one request writes and reads the basket
+// again. The screen tells the outcomes and refusals. Database errors are
+// thrown as DatabaseError and end the action.
 class BasketWriter {
 public:
     // `armCounterTimer` asks the main window to refresh its basket counter
@@ -139,15 +163,31 @@ public:
     // The question before an increase.
     static QString increaseQuestion(const AddStep &step);
 
-    // On the current line of BasketGet. False when nothing was written:
-    // no current line, the input box cancelled.
-    bool changeQuantity();
-    // On the current line of BasketGet. False when nothing was deleted.
-    bool deleteLine();
+    // "Miktar Değiştir" on the current line of BasketGet; nothing without
+    // one. The panel asks quantityPrompt() until readChangedQuantity() takes
+    // the typed text (its refusal is told) or the dealer cancels; then
+    // runQuantityChange() writes the line with AKS_BASKET_INSERT and reads
+    // the basket again, which showQuantityChanged() shows, and the dealer is
+    // told quantityChangedMessage().
+    std::optional<QuantityChange> prepareQuantityChange() const;
+    static QString quantityCaption();
+    static QString quantityPrompt();
+    static std::variant<double, QString> readChangedQuantity(const QString &typed,
+                                                             double unitPrice);
+    static QuantityChanged runQuantityChange(const QuantityChange &change, double quantity,
+                                             data::Connection &session);
+    void showQuantityChanged(QuantityChanged changed);
+    static QString quantityChangedMessage();
+
+    // "Sil" on the current line of BasketGet; nothing without one. Only a
+    // Yes to deleteQuestion() runs the delete with the basket read after
+    // it; showDeleted() shows the basket and arms the counter refresh.
+    std::optional<LineRemoval> prepareDelete() const;
+    static QString deleteQuestion();
+    static data::Fetched runDelete(const LineRemoval &line, data::Connection &session);
+    void showDeleted(data::Fetched basket);
 
 private:
-    void reloadBasket();
-
     data::TDM &m_dm;
     std::function<void()> m_armCounterTimer;
 };

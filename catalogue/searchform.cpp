@@ -11,6 +11,7 @@
 #include "core/dialogs/errorreport.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
+#include "widgets/busyrequest.h"
 #include "widgets/busystate.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"
@@ -351,22 +352,20 @@ void TSearchForm::startSearch(const std::function<PreparedSearch()> &prepare)
     dialogs::reportingFailure([&] { search = prepare(); });
     if (!search)
         return;
-    const data::RequestGate::Ticket ticket = m_searchGate.next();
-    m_busy->begin(widgets::BusyState::queryingText(), [this] { cancelSearch(); });
-    m_searchRequest = data::request(
+    m_searchRequest = widgets::requestWhileBusy(
+        *m_busy,
+        {.text = widgets::BusyState::queryingText(),
+         .cancel = [this] { cancelSearch(); },
+         .gate = &m_searchGate},
         m_dm.ByteData, this,
         [fetch = search->fetch](data::Connection &session) { return fetch.run(session); },
-        [this, ticket, search = *search](data::Answer<data::Fetched> &answer) {
-            if (m_searchGate.isLatest(ticket))
-                searchAnswered(search, answer);
+        [this, search = *search](data::Answer<data::Fetched> &answer) {
+            searchAnswered(search, answer);
         });
 }
 
 void TSearchForm::searchAnswered(const PreparedSearch &search, data::Answer<data::Fetched> &answer)
 {
-    m_busy->end();
-    if (answer.isCancelled())
-        return;
     dialogs::reportingFailure([&] {
         try {
             showSearchResult(m_search.showResult(search, std::move(answer.value())));

@@ -116,6 +116,7 @@ private:
     void connectActions();
 
     void startSearch(const std::function<PreparedSearch()> &prepare);
+    // The latest search's answer, not cancelled.
     void searchAnswered(const PreparedSearch &search, data::Answer<data::Fetched> &answer);
     void showSearchResult(data::StoredProc &result);
     void resetResultColumns();

@@ -92,6 +92,7 @@ void Dataset::close()
         returnFreedMemory();
     m_fields.clear();
     m_changed.clear();
+    m_posting.reset();
     m_current = -1;
     m_eof = true;
     Q_EMIT closed();
@@ -140,6 +141,7 @@ void Dataset::loadRows(sql::ResultSet result)
     m_current = m_store.rowCount() == 0 ? -1 : 0;
     m_eof = m_store.rowCount() == 0;
     m_changed.clear();
+    m_posting.reset();
 }
 
 void Dataset::computeCalculatedFields(int row)
@@ -282,8 +284,25 @@ void Dataset::cancel()
 
 bool Dataset::post()
 {
-    if (m_changed.isEmpty())
+    const std::optional<Fetch> write = postRequest();
+    if (!write)
         return true;
+    qint64 rows = 0;
+    try {
+        rows = write->run(connection()).result.rowsAffected;
+    } catch (...) {
+        finishPost(false);
+        throw;
+    }
+    // A backend that does not count the rows (-1) is taken at its word.
+    finishPost(rows != 0);
+    return rows != 0;
+}
+
+std::optional<Fetch> Dataset::postRequest()
+{
+    if (m_changed.isEmpty())
+        return std::nullopt;
     if (m_beforePost)
         m_beforePost(*this);
 
@@ -296,23 +315,23 @@ bool Dataset::post()
         params.bind(field, value(m_current, column));
     }
     params.bind(statements::kRowKey, value(m_current, keyColumn));
-    const QString statement = statements::text(*m_update, shape);
-    sql::ExecResult written;
-    try {
-        written = connection().execute(statement, params, m_commandTimeout);
-    } catch (...) {
-        cancel();
-        throw;
+    m_posting = Posting{m_current, std::exchange(m_changed, {}), m_originalRow};
+    return Fetch{sql::Call::statement(statements::text(*m_update, shape), params),
+                 m_commandTimeout};
+}
+
+void Dataset::finishPost(bool written)
+{
+    if (!m_posting)
+        return;
+    const Posting posting = *std::exchange(m_posting, std::nullopt);
+    if (!written) {
+        for (int column : posting.changed)
+            m_store.set(posting.row, column, posting.originalRow[column]);
+        return;
     }
-    // A backend that does not count the rows (-1) is taken at its word.
-    if (written.rowsAffected == 0) {
-        cancel();
-        return false;
-    }
-    m_changed.clear();
-    computeCalculatedFields(m_current);
-    Q_EMIT rowUpdated(m_current);
-    return true;
+    computeCalculatedFields(posting.row);
+    Q_EMIT rowUpdated(posting.row);
 }
 
 void Dataset::setMaster(Dataset *master, const QString &masterField, const QString &param)

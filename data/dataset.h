@@ -115,6 +115,14 @@ public:
     // here too, so the dataset never shows a value that is stored nowhere.
     bool post();
     void cancel();
+    // post() in two halves for a screen that must not wait: the update of
+    // the changed fields with its time-out, taken on the GUI thread and run
+    // on the session thread (nothing when nothing changed), while the row
+    // shows the change whichever row is current; then whether the update
+    // reached the row: the change is kept, or undone as post() undoes it.
+    // Rows read again meanwhile leave nothing to finish.
+    std::optional<Fetch> postRequest();
+    void finishPost(bool written);
 
     // --- master/detail ------------------------------------------------------
     // While both are open, the detail re-reads its rows whenever the master's
@@ -160,6 +168,13 @@ private:
     std::optional<statements::Id> m_update;
     QList<int> m_changed; // field indexes changed on the current row
     QVariantList m_originalRow;
+    // A change whose update runs on the session thread (postRequest()).
+    struct Posting {
+        int row;
+        QList<int> changed;
+        QVariantList originalRow;
+    };
+    std::optional<Posting> m_posting;
 
     QPointer<Dataset> m_master;
     QString m_masterField;

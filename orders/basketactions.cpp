@@ -1,7 +1,6 @@
 #include "orders/basketactions.h"
 
 #include "catalogue/quantity.h"
-#include "core/dialogs/dialogservice.h"
 #include "core/dialogs/quotedline.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
@@ -10,30 +9,26 @@
 #include "orders/basketrecalculation.h"
 
 #include <QDateTime>
-#include <QGuiApplication>
 #include <algorithm>
+#include <variant>
 
 namespace b2b::orders {
 
 namespace {
 
 // A quantity typed into a line's "Miktar", read as every typed quantity is
-// (catalogue::readQuantity); a refused one is told to the dealer.
-std::optional<double> readLineQuantity(const QString &typed, double unitPrice)
+// (catalogue::readQuantity): the quantity, or the refusal to tell.
+std::variant<double, QString> readLineQuantity(const QString &typed, double unitPrice)
 {
     const catalogue::QuantityReading reading = catalogue::readQuantity(typed);
     // The amount too must fit the basket's columns and the order's.
     if (reading.quantity && catalogue::fitsBasketLine(*reading.quantity, unitPrice))
-        return reading.quantity;
-    const QString refusal =
-        reading.fault == catalogue::QuantityFault::AboveLimit
-            ? catalogue::quantityLimitMessage()
-            : QStringLiteral("\"%1\" geçerli bir miktar değil. Lütfen Miktar alanına sıfırdan "
-                             "büyük bir sayı yazınız.")
-                  .arg(dialogs::quotedLine(typed));
-    dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), refusal,
-                               dialogs::MessageIcon::Warning);
-    return std::nullopt;
+        return *reading.quantity;
+    return reading.fault == catalogue::QuantityFault::AboveLimit
+               ? catalogue::quantityLimitMessage()
+               : QStringLiteral("\"%1\" geçerli bir miktar değil. Lütfen Miktar alanına sıfırdan "
+                                "büyük bir sayı yazınız.")
+                     .arg(dialogs::quotedLine(typed));
 }
 
 const QString kLineGoneMessage =
@@ -82,30 +77,66 @@ void BasketActions::reload()
     m_dm.BasketGet.first();
 }
 
-bool BasketActions::editLine(int row, const QString &field, const QVariant &value)
+LineEdit BasketActions::prepareEdit(int row, const QString &field, const QVariant &value)
 {
     data::Query &basket = m_dm.BasketGet;
     if (!basket.isOpen() || row < 0 || row >= basket.recordCount())
-        return false;
+        return {};
     QVariant posted = value;
     if (field.compare(u"MIKTAR", Qt::CaseInsensitive) == 0) {
-        const std::optional<double> quantity =
+        const std::variant<double, QString> quantity =
             readLineQuantity(value.toString(), basket.value(row, u"FIYAT").toDouble());
-        if (!quantity)
-            return false;
-        posted = *quantity;
+        if (const QString *refusal = std::get_if<QString>(&quantity))
+            return {std::nullopt, *refusal};
+        posted = std::get<double>(quantity);
     } else if (field.compare(u"ONAY", Qt::CaseInsensitive) == 0) {
         posted = value.toInt() != 0 ? 1 : 0;
     } else {
-        return false;
+        return {};
     }
     basket.setRecNo(row);
     basket.setFieldValue(field, posted);
-    if (!basket.post()) {
-        reloadChanged(kLineGoneMessage);
-        return false;
-    }
-    return true;
+    return {takeLineWrite(false), {}};
+}
+
+std::optional<LineWrite> BasketActions::takeLineWrite(bool readAfterWrite)
+{
+    std::optional<data::Fetch> update = m_dm.BasketGet.postRequest();
+    if (!update)
+        return std::nullopt;
+    return LineWrite{std::move(*update),
+                     data::basketFetch(m_dm, data::BasketDiscountGroup::OzelGrup5), readAfterWrite};
+}
+
+LineWritten BasketActions::runLineWrite(const LineWrite &write, data::Connection &session)
+{
+    // A backend that does not count the rows (-1) is taken at its word.
+    const bool lineGone = write.update.run(session).result.rowsAffected == 0;
+    LineWritten written{lineGone, std::nullopt};
+    if (lineGone || write.readAfterWrite)
+        written.basket = write.basket.run(session);
+    return written;
+}
+
+bool BasketActions::showLineWritten(LineWritten written)
+{
+    m_dm.BasketGet.finishPost(!written.lineGone);
+    if (written.basket)
+        showBasket(std::move(*written.basket));
+    // Another client may have deleted or added lines.
+    if (written.lineGone && m_refreshBasketCounter)
+        m_refreshBasketCounter();
+    return written.lineGone;
+}
+
+void BasketActions::dropLineWrite()
+{
+    m_dm.BasketGet.finishPost(false);
+}
+
+QString BasketActions::lineGoneMessage()
+{
+    return kLineGoneMessage;
 }
 
 Recalculation BasketActions::prepareRecalculation() const
@@ -165,34 +196,18 @@ void BasketActions::showBasket(data::Fetched basket)
     m_dm.BasketGet.first();
 }
 
-void BasketActions::reloadChanged(const QString &message)
-{
-    reload();
-    // Another client may have deleted or added lines.
-    if (m_refreshBasketCounter)
-        m_refreshBasketCounter();
-    dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), message,
-                               dialogs::MessageIcon::Information);
-}
-
 bool BasketActions::hasCurrentLine() const
 {
     const data::Query &basket = m_dm.BasketGet;
     return basket.isOpen() && !basket.isEmpty() && basket.recNo() >= 0;
 }
 
-bool BasketActions::setMark(int mark)
+std::optional<LineWrite> BasketActions::prepareSetMark(int mark)
 {
     if (!hasCurrentLine())
-        return false;
-    data::Query &basket = m_dm.BasketGet;
-    basket.setFieldValue(u"ONAY", mark);
-    if (!basket.post()) {
-        reloadChanged(kLineGoneMessage);
-        return false;
-    }
-    reload();
-    return true;
+        return std::nullopt;
+    m_dm.BasketGet.setFieldValue(u"ONAY", mark);
+    return takeLineWrite(true);
 }
 
 std::optional<LineDelete> BasketActions::prepareDelete() const

@@ -48,6 +48,28 @@ struct Recalculation {
     data::Fetch basket;
 };
 
+// A line's quantity or mark as the GUI thread takes it: the line's guarded
+// update (it reaches no row when another client deleted the line), and the
+// basket read that follows it when the line is gone, or after every write of
+// "İşaretle" and "İşareti Kaldır".
+struct LineWrite {
+    data::Fetch update;
+    data::Fetch basket;
+    bool readAfterWrite = false;
+};
+
+struct LineWritten {
+    bool lineGone = false;
+    std::optional<data::Fetched> basket;
+};
+
+// A typed quantity or a check box as the screen takes it: the write, or
+// the refusal to tell the dealer (neither when there is nothing to write).
+struct LineEdit {
+    std::optional<LineWrite> write;
+    QString refusal;
+};
+
 struct RecalculationAnswer {
     // A line changed or went under the screen: nothing was written.
     bool changedMeanwhile = false;
@@ -56,12 +78,10 @@ struct RecalculationAnswer {
 
 // What the basket screen does with the current customer's basket lines in
 // DM.BasketGet, without its window: reload, the delivery methods, a line's
-// quantity or mark posted, Recalculate, mark, unmark and delete. The show,
-// Recalculate and delete run as requests on the session thread: their
-// database part is a static run...() on plain values, and the screen asks
-// and tells. A line's quantity or mark is still posted from the calling
-// thread, its refusal and the "line gone" message through the dialog
-// service. Database errors are thrown as DatabaseError and end the action.
+// quantity or mark, Recalculate, mark, unmark and delete. Each runs as a
+// request on the session thread: its database part is a static run...() on
+// plain values, and the screen asks and tells (the texts are here). Database
+// errors are thrown as DatabaseError and end the action.
 class BasketActions {
 public:
     // `refreshBasketCounter` shows the number of basket lines on the main
@@ -85,13 +105,19 @@ public:
     const QList<DeliveryMethod> &deliveryMethods() const { return m_deliveryMethods; }
 
     // A "Miktar" (typed text) or "Onay?" (0 or 1) cell of a line changed:
-    // posted to the line's row at once, with TUTAR following. A quantity
-    // that is no number above zero at the ERP's scale, or above the limit
-    // of a line, is refused with a message and nothing is posted. A line
-    // that another client of the customer deleted meanwhile gets nothing:
-    // the basket is reloaded and the dealer told. Returns
-    // whether the value was posted.
-    bool editLine(int row, const QString &field, const QVariant &value);
+    // the value goes on the line's row at once, with TUTAR following, and
+    // runLineWrite() writes it. A quantity that is no number above zero at
+    // the ERP's scale, or above the limit of a line, is refused and nothing
+    // changes. showLineWritten() keeps the value, or, for a line that
+    // another client of the customer deleted meanwhile, shows the basket
+    // read again, refreshes the counter and returns true: the dealer is told
+    // lineGoneMessage(). dropLineWrite() undoes a value whose write was
+    // cancelled or failed.
+    LineEdit prepareEdit(int row, const QString &field, const QVariant &value);
+    static LineWritten runLineWrite(const LineWrite &write, data::Connection &session);
+    bool showLineWritten(LineWritten written);
+    void dropLineWrite();
+    static QString lineGoneMessage();
 
     // "Yeniden Hesapla": every line of the open basket saved again with its
     // amount and the time of the save, in one transaction and one batch,
@@ -106,10 +132,10 @@ public:
     bool showRecalculated(RecalculationAnswer answer);
     static QString basketChangedMessage();
 
-    // "İşaretle" and "İşareti Kaldır" on the current line, then reload; a
-    // line deleted meanwhile is told as in editLine().
-    bool mark() { return setMark(1); }
-    bool unmark() { return setMark(0); }
+    // "İşaretle" and "İşareti Kaldır" on the current line: nothing without
+    // one. Written as a line's edit, and the basket read again after it.
+    std::optional<LineWrite> prepareMark() { return prepareSetMark(1); }
+    std::optional<LineWrite> prepareUnmark() { return prepareSetMark(0); }
     // "Sil" on the current line: nothing without one; the screen asks
     // deleteQuestion() and only a Yes runs the delete with the basket read
     // after it, one request; showDeleted() shows the basket and refreshes
@@ -120,13 +146,12 @@ public:
     void showDeleted(data::Fetched basket);
 
 private:
-    bool setMark(int mark);
+    std::optional<LineWrite> prepareSetMark(int mark);
+    // The current line's change as a write.
+    std::optional<LineWrite> takeLineWrite(bool readAfterWrite);
     bool hasCurrentLine() const;
     // The basket as read, the first line current.
     void showBasket(data::Fetched basket);
-    // The basket read again after another client changed it, the counter
-    // refreshed and the dealer told why the screen changed.
-    void reloadChanged(const QString &message);
 
     data::TDM &m_dm;
     std::function<void()> m_refreshBasketCounter;

@@ -9,6 +9,7 @@
 #include "data/basketquery.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
+#include "widgets/busyrequest.h"
 #include "widgets/busystate.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"
@@ -105,9 +106,10 @@ TBasketForm::TBasketForm(data::TDM &dm, catalogue::ProductWindows &windows, Link
     m_grid->view()->setEnterMovesOn(true);
     m_grid->setAccessibleName(QStringLiteral("Sepetim"));
     m_grid->setEditHandler([this](int row, const QString &field, const QVariant &value) {
-        bool posted = false;
-        dialogs::reportingFailure([&] { posted = m_actions.editLine(row, field, value); });
-        return posted;
+        editLine(row, field, value);
+        // Not taken yet: the line shows the value until the write's answer
+        // keeps or undoes it.
+        return false;
     });
     connect(m_grid->view(), &widgets::GridView::enterPressed, this, &TBasketForm::recalculate);
     m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -188,16 +190,12 @@ void TBasketForm::showEvent(QShowEvent *event)
     // A running action reads the basket again at its end.
     if (m_busy->isBusy())
         return;
-    m_busy->begin(widgets::BusyState::queryingText());
-    data::request(
-        m_dm.ByteData, this,
+    widgets::requestWhileBusy(
+        *m_busy, {widgets::BusyState::queryingText()}, m_dm.ByteData, this,
         [opening = m_actions.prepareShow()](data::Connection &session) {
             return BasketActions::runShow(opening, session);
         },
         [this](data::Answer<BasketOpened> &answer) {
-            m_busy->end();
-            if (answer.isCancelled())
-                return;
             dialogs::reportingFailure([&] {
                 m_actions.showOpened(std::move(answer.value()));
                 fillDeliveryMethods();
@@ -252,12 +250,72 @@ void TBasketForm::showRowMenu(const QPoint &viewportPos)
 
 void TBasketForm::markLine()
 {
-    dialogs::reportingFailure([this] { m_actions.mark(); });
+    if (m_busy->isBusy())
+        return;
+    std::optional<LineWrite> write;
+    dialogs::reportingFailure([&] { write = m_actions.prepareMark(); });
+    writeLine(std::move(write));
 }
 
 void TBasketForm::unmarkLine()
 {
-    dialogs::reportingFailure([this] { m_actions.unmark(); });
+    if (m_busy->isBusy())
+        return;
+    std::optional<LineWrite> write;
+    dialogs::reportingFailure([&] { write = m_actions.prepareUnmark(); });
+    writeLine(std::move(write));
+}
+
+void TBasketForm::editLine(int row, const QString &field, const QVariant &value)
+{
+    if (m_busy->isBusy())
+        return;
+    LineEdit edit;
+    dialogs::reportingFailure([&] { edit = m_actions.prepareEdit(row, field, value); });
+    if (!edit.refusal.isEmpty())
+        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), edit.refusal,
+                                   dialogs::MessageIcon::Warning);
+    writeLine(std::move(edit.write));
+}
+
+void TBasketForm::writeLine(std::optional<LineWrite> write)
+{
+    if (!write)
+        return;
+    m_writingLine = true;
+    widgets::requestWhileBusy(
+        *m_busy,
+        {.text = widgets::BusyState::sendingText(),
+         .cancelled =
+             [this] {
+                 m_writingLine = m_recalculateAfterWrite = false;
+                 m_actions.dropLineWrite();
+             }},
+        m_dm.ByteData, this,
+        [write = std::move(*write)](data::Connection &session) {
+            return BasketActions::runLineWrite(write, session);
+        },
+        [this](data::Answer<LineWritten> &answer) { lineWritten(answer); });
+}
+
+void TBasketForm::lineWritten(data::Answer<LineWritten> &answer)
+{
+    m_writingLine = false;
+    const bool recalculateNow = std::exchange(m_recalculateAfterWrite, false);
+    if (answer.failed())
+        m_actions.dropLineWrite();
+    bool shown = false;
+    bool lineGone = false;
+    dialogs::reportingFailure([&] {
+        lineGone = m_actions.showLineWritten(std::move(answer.value()));
+        shown = true;
+    });
+    if (lineGone)
+        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(),
+                                   BasketActions::lineGoneMessage(),
+                                   dialogs::MessageIcon::Information);
+    if (shown && recalculateNow)
+        recalculate();
 }
 
 void TBasketForm::deleteLine()
@@ -272,16 +330,12 @@ void TBasketForm::deleteLine()
     // The dealer may have acted elsewhere while the question was up.
     if (m_busy->isBusy())
         return;
-    m_busy->begin(widgets::BusyState::sendingText());
-    data::request(
-        m_dm.ByteData, this,
+    widgets::requestWhileBusy(
+        *m_busy, {widgets::BusyState::sendingText()}, m_dm.ByteData, this,
         [line = std::move(*line)](data::Connection &session) {
             return BasketActions::runDelete(line, session);
         },
         [this](data::Answer<data::Fetched> &answer) {
-            m_busy->end();
-            if (answer.isCancelled())
-                return;
             dialogs::reportingFailure([&] { m_actions.showDeleted(std::move(answer.value())); });
         });
 }
@@ -295,18 +349,17 @@ void TBasketForm::openHistory()
 
 void TBasketForm::recalculate()
 {
+    // Enter in the quantity editor: the quantity's write goes first.
+    if (m_writingLine)
+        m_recalculateAfterWrite = true;
     if (m_busy->isBusy())
         return;
-    m_busy->begin(widgets::BusyState::sendingText());
-    data::request(
-        m_dm.ByteData, this,
+    widgets::requestWhileBusy(
+        *m_busy, {widgets::BusyState::sendingText()}, m_dm.ByteData, this,
         [recalculation = m_actions.prepareRecalculation()](data::Connection &session) {
             return BasketActions::runRecalculation(recalculation, session);
         },
         [this](data::Answer<RecalculationAnswer> &answer) {
-            m_busy->end();
-            if (answer.isCancelled())
-                return;
             bool changed = false;
             dialogs::reportingFailure(
                 [&] { changed = m_actions.showRecalculated(std::move(answer.value())); });
@@ -343,9 +396,9 @@ void TBasketForm::sendOrder()
     });
     if (!order)
         return;
-    m_busy->begin(widgets::BusyState::sendingText(), [this] { cancelOrder(); });
-    m_orderRequest = data::request(
-        m_dm.ByteData, this,
+    m_orderRequest = widgets::requestWhileBusy(
+        *m_busy, {widgets::BusyState::sendingText(), [this] { cancelOrder(); }}, m_dm.ByteData,
+        this,
         [order = std::move(*order)](data::Connection &session) {
             return OrderSubmission::run(order, session);
         },
@@ -362,12 +415,10 @@ void TBasketForm::cancelOrder()
     m_busy->begin(widgets::BusyState::sendingText());
 }
 
+// A cancelled order wrote nothing and the basket is as it was: its answer
+// never comes here.
 void TBasketForm::orderAnswered(data::Answer<SubmissionAnswer> &answer)
 {
-    m_busy->end();
-    // Nothing was written and the basket is as it was.
-    if (answer.isCancelled())
-        return;
     std::optional<SubmissionResult> result;
     dialogs::reportingFailure(
         [&] { result = OrderSubmission(m_dm).finish(std::move(answer.value())); });

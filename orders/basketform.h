@@ -36,8 +36,9 @@ namespace b2b::orders {
 // time its "Sepetim" button is pressed. The order goes out as one request on
 // the session thread while the screen keeps painting, shows "Gönderiliyor…"
 // with "İptal" after a moment and takes no second order or basket change
-// until the answer is in; the show, "Sil" and "Yeniden Hesapla" are
-// requests with the same busy state, without "İptal". A screen closed meanwhile leaves the order to
+// until the answer is in; the show, a line's quantity or mark, "İşaretle",
+// "İşareti Kaldır", "Sil" and "Yeniden Hesapla" are requests with the same
+// busy state, without "İptal". A screen closed meanwhile leaves the order to
 // its transaction: committed or rolled back whole, with no message.
 class TBasketForm : public QWidget {
     Q_OBJECT
@@ -93,6 +94,10 @@ private:
     void refreshBasketCounter();
     void showRowMenu(const QPoint &viewportPos);
     void orderAnswered(data::Answer<SubmissionAnswer> &answer);
+    // A typed quantity or the check box of a line (the grid's edit).
+    void editLine(int row, const QString &field, const QVariant &value);
+    void writeLine(std::optional<LineWrite> write);
+    void lineWritten(data::Answer<LineWritten> &answer);
     void reloadBasket();
 
     data::TDM &m_dm;
@@ -100,6 +105,10 @@ private:
     Links m_links;
     BasketActions m_actions;
     data::Worker::Ticket m_orderRequest = 0;
+    // A line's write is waiting; Enter in the quantity editor meanwhile
+    // recalculates after it.
+    bool m_writingLine = false;
+    bool m_recalculateAfterWrite = false;
 
     widgets::DataGrid *m_grid;
     QToolButton *m_send = nullptr;

@@ -1,11 +1,13 @@
 // The catalogue's basket writes: the detail viewer's add in each opening
-// mode, the existing-line question, "Miktar Değiştir" and "Sil", on the
+// mode, the existing-line question, the basket panel's "Miktar Değiştir"
+// and "Sil", on the
 // embedded demo ERP and over TDS through the ERP simulator serving the same
 // fixture, through the global data column "backend"; and two clients of one
 // customer increasing the same line at once. The parameters of the last
 // AKS_BASKET_INSERT call are read back from DM.BasketInsert, whose values a
 // fresh module holds NULL until a call sets them.
 
+#include "catalogue/basketpanel.h"
 #include "catalogue/basketwriter.h"
 #include "catalogue/campaignproducts.h"
 #include "catalogue/productsearch.h"
@@ -13,9 +15,14 @@
 #include "core/dialogs/dialogservice.h"
 #include "data/basketquery.h"
 #include "tests/catalogue/cataloguefixture.h"
+#include "tests/data/cataloguecheck.h"
 #include "tests/gateway/gatewayrow.h"
+#include "widgets/busystate.h"
+#include "widgets/datagrid.h"
 
+#include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -240,7 +247,10 @@ private Q_SLOTS:
                          AddOutcome::Increased);
             } else {
                 data::openBasket(*other, data::BasketDiscountGroup::OzelGrup1);
-                QVERIFY(otherWriter.deleteLine());
+                catalogue::BasketPanel otherPanel(*other, otherWriter);
+                otherPanel.deleteLine();
+                QTRY_VERIFY(!otherPanel.busyState()->isBusy());
+                QVERIFY(other->BasketGet.isEmpty());
             }
         });
         dialogs::ScopedDialogService scope(openQuestion);
@@ -366,7 +376,9 @@ private Q_SLOTS:
                                                        : std::nullopt);
 
         const bool written = quantity > 0;
-        QCOMPARE(m_writer->changeQuantity(), written);
+        catalogue::BasketPanel panel(*m_case->db.dm, *m_writer);
+        panel.changeQuantity();
+        QTRY_VERIFY(!panel.busyState()->isBusy());
 
         const auto box = m_case->dialogs.requests().constFirst();
         QCOMPARE(box.title, u"Sipariş Miktarı"_s);
@@ -414,7 +426,9 @@ private Q_SLOTS:
         seekLine(500);
         m_case->dialogs.answerQuestion(yes);
 
-        QCOMPARE(m_writer->deleteLine(), yes);
+        catalogue::BasketPanel panel(*m_case->db.dm, *m_writer);
+        panel.deleteLine();
+        QTRY_VERIFY(!panel.busyState()->isBusy());
 
         const auto question = m_case->dialogs.requests().constFirst();
         QCOMPARE(question.title, u"Onay"_s);
@@ -427,14 +441,67 @@ private Q_SLOTS:
         QCOMPARE(m_counterRequests, yes ? 1 : 0);
     }
 
+    void panelCommandWaitsWithThePanelLive_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("Miktar Değiştir") << false;
+        QTest::newRow("Sil") << true;
+    }
+
+    // The panel's write waits on the session thread while the window goes
+    // on; the panel shows the basket it had, says so after a moment, and a
+    // second command meanwhile asks nothing and writes nothing.
+    void panelCommandWaitsWithThePanelLive()
+    {
+        QFETCH(bool, deleting);
+        m_case->db.basketLine(500, 10, 1, 19.999);
+        m_case->db.basketLine(501, 11, 1, 10.5);
+        data::openBasket(*m_case->db.dm, data::BasketDiscountGroup::OzelGrup1);
+        seekLine(500);
+        catalogue::BasketPanel panel(*m_case->db.dm, *m_writer);
+        panel.show();
+        deleting ? m_case->dialogs.answerQuestion(true) : m_case->dialogs.answerInput(u"3"_s);
+        {
+            testing::HeldSessions held;
+            deleting ? panel.deleteLine() : panel.changeQuantity();
+            QTRY_COMPARE(held.hold.waiting(), 1);
+            QVERIFY(panel.busyState()->isBusy());
+            QVERIFY(!panel.grid()->isEnabled());
+            panel.changeQuantity();
+            panel.deleteLine();
+
+            int ticks = 0;
+            QTimer ticker;
+            QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+            ticker.start(5);
+            QTRY_VERIFY(ticks >= 3);
+            QTRY_VERIFY(panel.busyState()->statusLine()->isVisible());
+            QCOMPARE(panel.busyState()->statusLabel()->text(), u"Gönderiliyor…"_s);
+            QCOMPARE(panel.grid()->rowCount(), 2);
+            QCOMPARE(held.hold.waiting(), 1);
+            QCOMPARE(m_case->dialogs.requests().size(), 1);
+        }
+        QTRY_VERIFY(!panel.busyState()->isBusy());
+        QVERIFY(panel.grid()->isEnabled());
+        QCOMPARE(m_case->dialogs.messages(),
+                 deleting ? QStringList{} : QStringList{u"Sepet Güncellendi."_s});
+        QCOMPARE(m_case->db.scalar(u"SELECT COUNT(*) FROM AKS_BASKET"_s).toInt(), deleting ? 1 : 2);
+        if (!deleting)
+            QCOMPARE(lineColumn(u"MIKTAR").toDouble(), 3.0);
+        QCOMPARE(panel.grid()->rowCount(), deleting ? 1 : 2);
+        QCOMPARE(m_counterRequests, deleting ? 1 : 0);
+    }
+
     // With an empty basket panel there is no line to act on: no question,
     // no input box, no call (the scripted service fails on any request).
     void noCurrentLine()
     {
         data::openBasket(*m_case->db.dm, data::BasketDiscountGroup::OzelGrup1);
         QVERIFY(m_case->db.dm->BasketGet.isEmpty());
-        QVERIFY(!m_writer->changeQuantity());
-        QVERIFY(!m_writer->deleteLine());
+        catalogue::BasketPanel panel(*m_case->db.dm, *m_writer);
+        panel.changeQuantity();
+        panel.deleteLine();
+        QVERIFY(!panel.busyState()->isBusy());
         QVERIFY(m_case->dialogs.requests().isEmpty());
         QVERIFY(m_case->db.dm->BasketInsert.param(u"@INSUPD").isNull());
         QCOMPARE(m_counterRequests, 0);

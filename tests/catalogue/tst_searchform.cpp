@@ -239,10 +239,12 @@ private Q_SLOTS:
         std::unique_ptr<QMenu> menu(m_form->basketPanel()->createContextMenu(nullptr));
         QCOMPARE(actionTexts(menu->actions()), (QStringList{u"Sil"_s, u"Miktar Değiştir"_s}));
         menu->actions().at(1)->trigger();
+        QTRY_VERIFY(!m_form->basketPanel()->busyState()->isBusy());
         QCOMPARE(m_dialogs->messages().constLast(), u"Sepet Güncellendi."_s);
 
         m_dialogs->answerQuestion(true);
         m_form->basketPanel()->deleteLine();
+        QTRY_VERIFY(!m_form->basketPanel()->busyState()->isBusy());
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(m_counterRequests, 1);
     }

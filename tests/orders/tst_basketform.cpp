@@ -177,6 +177,8 @@ private Q_SLOTS:
     void anOrderWaitsWithTheScreenLive();
     void aBasketChangeWaitsWithTheScreenLive_data();
     void aBasketChangeWaitsWithTheScreenLive();
+    void aLineWriteWaitsWithTheScreenLive_data();
+    void aLineWriteWaitsWithTheScreenLive();
     void doubleClickSendsOneOrder();
     void cancel_data();
     void cancel();
@@ -268,6 +270,7 @@ void TestBasketForm::markAndUnmark()
 
     screen.focus(11);
     mark ? screen.form.markLine() : screen.form.unmarkLine();
+    QTRY_VERIFY(!screen.form.busyState()->isBusy());
 
     QCOMPARE(erp.scalar(u"SELECT ONAY FROM AKS_BASKET WHERE ID=%1"_s.arg(line)).toInt(), expected);
     // The post recomputes the line amount.
@@ -287,10 +290,16 @@ void TestBasketForm::checkBoxPostsAtOnce()
     const QModelIndex cell = screen.model()->index(screen.rowOf(10), kOnay);
     QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 
-    QVERIFY(screen.model()->setData(cell, Qt::Unchecked, Qt::CheckStateRole));
+    // Taken with the write's answer.
+    QVERIFY(!screen.model()->setData(cell, Qt::Unchecked, Qt::CheckStateRole));
+    QTRY_VERIFY(!screen.form.busyState()->isBusy());
     QCOMPARE(erp.scalar(u"SELECT ONAY FROM AKS_BASKET WHERE ID=%1"_s.arg(line)).toInt(), 0);
-    QVERIFY(screen.model()->setData(cell, Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QVERIFY(!screen.model()->setData(cell, Qt::Checked, Qt::CheckStateRole));
+    QTRY_VERIFY(!screen.form.busyState()->isBusy());
     QCOMPARE(erp.scalar(u"SELECT ONAY FROM AKS_BASKET WHERE ID=%1"_s.arg(line)).toInt(), 1);
+    QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QVERIFY(erp.dialogs.messages().isEmpty());
 }
 
 void TestBasketForm::deleteLine_data()
@@ -368,23 +377,26 @@ void TestBasketForm::quantityEdit()
     const int line = erp.addLine(11, 2, 10.5);
     Screen screen(erp);
 
-    const bool taken = screen.model()->setData(screen.model()->index(0, kMiktar), typed);
+    // The grid takes a quantity with its write's answer, a refused one never.
+    QVERIFY(!screen.model()->setData(screen.model()->index(0, kMiktar), typed));
+    QTRY_VERIFY(!screen.form.busyState()->isBusy());
 
     const double quantity =
         erp.scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE ID=%1"_s.arg(line)).toDouble();
     const double amount =
         erp.scalar(u"SELECT TUTAR FROM AKS_BASKET WHERE ID=%1"_s.arg(line)).toDouble();
     if (expected == 0) {
-        QVERIFY(!taken);
         QCOMPARE(quantity, 2.0);
         QCOMPARE(amount, 21.0);
         QCOMPARE(erp.dialogs.requests().size(), 1);
         QTEST(erp.dialogs.messages().first(), "message");
+        QCOMPARE(erp.dialogs.requests().first().icon, dialogs::MessageIcon::Warning);
         return;
     }
-    QVERIFY(taken);
+    QVERIFY(erp.dialogs.requests().isEmpty());
     QCOMPARE(quantity, expected);
     QCOMPARE(amount, expected * 10.5);
+    QCOMPARE(screen.form.grid()->value(0, u"MIKTAR").toDouble(), expected);
     // The footer writes its sum without thousands separators.
     QLocale turkish(QLocale::Turkish);
     turkish.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -719,6 +731,82 @@ void TestBasketForm::aBasketChangeWaitsWithTheScreenLive()
     QCOMPARE(erp.count(u"AKS_BASKET"_s, u"TUTAR=MIKTAR*FIYAT"_s), deleting ? 0 : 2);
     QCOMPARE(screen.form.grid()->rowCount(), deleting ? 1 : 2);
     QCOMPARE(screen.captions, deleting ? QStringList{u"Sepetim(1)"_s} : QStringList{});
+}
+
+void TestBasketForm::aLineWriteWaitsWithTheScreenLive_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<double>("written"); // the line's new MIKTAR or ONAY
+    QTest::newRow("İşaretle") << u"mark"_s << 1.0;
+    QTest::newRow("İşareti Kaldır") << u"unmark"_s << 0.0;
+    QTest::newRow("quantity typed") << u"quantity"_s << 5.0;
+    QTest::newRow("check box") << u"check box"_s << 0.0;
+}
+
+// A line's quantity or mark waits on the session thread with the screen
+// live; the line shows the new value meanwhile. Any second change of the basket (another edit,
+// a mark, "Sil", "Yeniden Hesapla") starts nothing: one write is made.
+void TestBasketForm::aLineWriteWaitsWithTheScreenLive()
+{
+    QFETCH(QString, edit);
+    QFETCH(double, written);
+    const QString field = edit == u"quantity" ? u"MIKTAR"_s : u"ONAY"_s;
+    OrdersFixture erp(currentBackend());
+    const int line = erp.addLine(10, 2, 120, edit == u"mark" ? 0 : 1);
+    erp.addLine(11, 3, 60);
+    Screen screen(erp);
+    screen.focus(10);
+    const int row = screen.rowOf(10);
+    const auto lineValue = [&] {
+        return screen.form.grid()->value(screen.form.grid()->sourceRow(screen.rowOf(10)), field);
+    };
+    erp.dialogs.answerQuestion(true);
+    {
+        HeldSessions held;
+        if (edit == u"mark")
+            screen.form.markLine();
+        else if (edit == u"unmark")
+            screen.form.unmarkLine();
+        else if (edit == u"quantity")
+            QVERIFY(!screen.model()->setData(screen.model()->index(row, kMiktar), u"5"_s));
+        else
+            QVERIFY(!screen.model()->setData(screen.model()->index(row, kOnay), Qt::Unchecked,
+                                             Qt::CheckStateRole));
+        QTRY_COMPARE(held.hold.waiting(), 1);
+        QVERIFY(screen.form.busyState()->isBusy());
+        QVERIFY(!screen.form.grid()->isEnabled());
+        QVERIFY(!screen.form.sendButton()->isEnabled());
+        QCOMPARE(lineValue().toDouble(), written);
+
+        screen.form.unmarkLine();
+        screen.form.markLine();
+        QVERIFY(!screen.model()->setData(screen.model()->index(row, kMiktar), u"7"_s));
+        QVERIFY(!screen.model()->setData(screen.model()->index(row, kOnay), Qt::Checked,
+                                         Qt::CheckStateRole));
+        screen.form.deleteLine();
+        screen.form.recalculate();
+
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(5);
+        QTRY_VERIFY(ticks >= 3);
+        QTRY_VERIFY(screen.form.busyState()->statusLine()->isVisible());
+        QCOMPARE(screen.form.busyState()->statusLabel()->text(), u"Gönderiliyor…"_s);
+        QCOMPARE(held.hold.waiting(), 1);
+    }
+    QTRY_VERIFY(!screen.form.busyState()->isBusy());
+    QVERIFY(screen.form.grid()->isEnabled());
+    QVERIFY(erp.dialogs.requests().isEmpty());
+    QCOMPARE(erp.count(u"AKS_BASKET"_s), 2);
+    QCOMPARE(erp.scalar(u"SELECT %1 FROM AKS_BASKET WHERE ID=%2"_s.arg(field).arg(line)).toDouble(),
+             written);
+    QCOMPARE(erp.scalar(u"SELECT MIKTAR FROM AKS_BASKET WHERE ID=%1"_s.arg(line)).toDouble(),
+             edit == u"quantity" ? 5.0 : 2.0);
+    // TUTAR followed the write.
+    QCOMPARE(erp.count(u"AKS_BASKET"_s, u"TUTAR=MIKTAR*FIYAT"_s), 2);
+    QCOMPARE(lineValue().toDouble(), written);
+    QCOMPARE(screen.form.grid()->rowCount(), 2);
 }
 
 void TestBasketForm::doubleClickSendsOneOrder()
