@@ -8,7 +8,9 @@
 // session (resident size with every session logged in, less the size
 // before) and the slowest answer of each step.
 //
-//   b2b-bench-scale [--sessions N] [--tls] [--only single|pair]
+// The same sessions straight to the simulator first, as the floor.
+//
+//   b2b-bench-scale [--sessions N] [--tls] [--only erp|single|pair]
 
 #include "catalogue/basketwriter.h"
 #include "catalogue/productsearch.h"
@@ -186,9 +188,24 @@ struct Setup {
     }
 };
 
+// Where the sessions go: a gateway, logged in as the dealer, or the ERP
+// itself with the ERP's login.
+struct Target {
+    quint16 port;
+    bool gateway;
+
+    sql::ConnectionProfile profile(int dealer) const
+    {
+        const QString server = u"127.0.0.1,%1"_s.arg(port);
+        if (gateway)
+            return {server, u"ERP"_s, bench::dealerCode(dealer), QString()};
+        return {server, u"ERP"_s, kErpUser, kErpPassword};
+    }
+};
+
 // One dealer: log in, search, add, order, each step timed; waits at
 // `loggedIn` until every session is in, and at `go` until told to start.
-SessionResult runDealer(const Setup &setup, quint16 port, int dealer, std::latch &loggedIn,
+SessionResult runDealer(const Setup &setup, const Target &target, int dealer, std::latch &loggedIn,
                         std::latch &go)
 {
     SessionResult result;
@@ -197,8 +214,7 @@ SessionResult runDealer(const Setup &setup, quint16 port, int dealer, std::latch
     try {
         data::TDM dm(&data::createBackend);
         dm.ByteData.setOptions(setup.clientOptions());
-        dm.ByteData.setProfile(
-            {u"127.0.0.1,%1"_s.arg(port), u"ERP"_s, bench::dealerCode(dealer), QString()});
+        dm.ByteData.setProfile(target.profile(dealer));
 
         auto start = Clock::now();
         dm.ByteData.open();
@@ -262,8 +278,8 @@ struct RunReport {
 };
 
 // Sessions of the dealers firstDealer, firstDealer + 1, …
-RunReport runSessions(const Setup &setup, quint16 port, int firstDealer, int sessions,
-                      const std::vector<qint64> &gatewayPids)
+RunReport runSessions(const Setup &setup, const Target &target, int firstDealer, int sessions,
+                      const std::vector<qint64> &gatewayPids = {})
 {
     qint64 idleKib = 0;
     for (const qint64 pid : gatewayPids)
@@ -275,8 +291,9 @@ RunReport runSessions(const Setup &setup, quint16 port, int firstDealer, int ses
     std::vector<std::thread> threads;
     threads.reserve(size_t(sessions));
     for (int i = 0; i < sessions; ++i) {
-        threads.emplace_back(
-            [&, i] { results[size_t(i)] = runDealer(setup, port, firstDealer + i, loggedIn, go); });
+        threads.emplace_back([&, i] {
+            results[size_t(i)] = runDealer(setup, target, firstDealer + i, loggedIn, go);
+        });
     }
     loggedIn.wait();
     qint64 busyKib = 0;
@@ -311,7 +328,8 @@ void print(const char *title, const RunReport &report)
     std::printf("  search+add+order of every session: %.2f s, %.1f orders/s, %.1f requests/s\n",
                 report.wallSeconds, report.sessions / report.wallSeconds,
                 report.sessions * 8 / report.wallSeconds);
-    std::printf("  gateway memory per open session: %.0f KiB\n", report.kibPerSession);
+    if (report.kibPerSession > 0)
+        std::printf("  gateway memory per open session: %.0f KiB\n", report.kibPerSession);
     std::printf("  slowest answer (ms):");
     for (int step = 0; step < StepCount; ++step)
         std::printf(" %s %.0f", kStepNames[step], report.slowest[step]);
@@ -343,8 +361,8 @@ int main(int argc, char *argv[])
         {
             sqlite::SqliteBackend db(database, demo::demoCatalog());
             db.open();
-            // A dealer of its own for every session of both runs.
-            bench::seedDealers(db, 2 * sessions, kProducts);
+            // A dealer of its own for every session of every run.
+            bench::seedDealers(db, 3 * sessions, kProducts);
         }
         setup.writeFile(u"erp.password"_s, kErpPassword.toUtf8() + '\n');
         setup.writeFile(u"client.password"_s, kClientPassword.toUtf8() + '\n');
@@ -353,6 +371,13 @@ int main(int argc, char *argv[])
         erpConfig.databasePath = database;
         erpConfig.user = kErpUser;
         erpConfig.password = kErpPassword;
+        if (setup.tls) {
+            // For the floor's encrypted sessions; the gateways' own link to
+            // it stays plain (--erp-encrypt off).
+            erpConfig.tls.certificatePath = setup.certificates.certificate(u"server"_s);
+            erpConfig.tls.keyPath = setup.certificates.key(u"server"_s);
+            erpConfig.tls.offer = erpsim::EncryptionOffer::Available;
+        }
         setup.erp = std::make_unique<erpsim::Server>(erpConfig);
         setup.erp->listen();
         setup.erp->start();
@@ -363,11 +388,14 @@ int main(int argc, char *argv[])
         std::printf("%d dealer sessions at once (log in, search, add, order), %s links\n", sessions,
                     setup.tls ? "encrypted" : "plain");
 
+        if (only.isEmpty() || only == u"erp")
+            print("straight to the ERP simulator",
+                  runSessions(setup, {setup.erp->port(), false}, 2 * sessions + 1, sessions));
         if (only.isEmpty() || only == u"single") {
             const std::unique_ptr<Child> gateway = setup.startGateway(1);
             const quint16 port = gateway->readPort();
             print("straight to one gateway",
-                  runSessions(setup, port, 1, sessions, {gateway->pid()}));
+                  runSessions(setup, {port, true}, 1, sessions, {gateway->pid()}));
         }
         if (only.isEmpty() || only == u"pair") {
             const std::unique_ptr<Child> first = setup.startGateway(2);
@@ -397,7 +425,8 @@ int main(int argc, char *argv[])
             }
             probe.abort();
             print("through HAProxy to two gateways",
-                  runSessions(setup, front, sessions + 1, sessions, {first->pid(), second->pid()}));
+                  runSessions(setup, {front, true}, sessions + 1, sessions,
+                              {first->pid(), second->pid()}));
             haproxy.terminate();
             haproxy.waitForFinished();
         }
