@@ -172,9 +172,18 @@ void TMyOrdersForm::reorder()
                 .arg(lines.size()),
             dialogs::MessageIcon::Question))
         return;
-    TQuickOrderForm quickOrder(m_dm, m_basketChanged, window());
-    if (quickOrder.reorder(lines))
-        quickOrder.exec();
+    // One reorder at a time: its requests wait on the session thread, and
+    // the window opens only when lines are left to correct.
+    if (m_reorder)
+        return;
+    m_reorder = new TQuickOrderForm(m_dm, m_basketChanged, window());
+    m_reorder->setAttribute(Qt::WA_DeleteOnClose);
+    m_reorder->reorder(lines, [quickOrder = m_reorder](bool leftOut) {
+        if (leftOut)
+            quickOrder->open();
+        else
+            quickOrder->deleteLater();
+    });
 }
 
 void TMyOrdersForm::setUpLinesGrid()

@@ -2,6 +2,7 @@
 
 #include "orders/myorders.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -13,6 +14,8 @@ class DataGrid;
 }
 
 namespace b2b::orders {
+
+class TQuickOrderForm;
 
 // "Siparişlerim": the dealer's open orders, each expandable to its lines,
 // with the order notes and line notes typed into the grid, the line comment
@@ -59,6 +62,7 @@ private:
     widgets::DataGrid *m_orders = nullptr;
     widgets::DataGrid *m_lines = nullptr;
     QList<QPushButton *> m_reportButtons;
+    QPointer<TQuickOrderForm> m_reorder; // the running reorder's window
 };
 
 } // namespace b2b::orders

@@ -365,7 +365,7 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->requests().constFirst().text,
                  u"B2B-1-0001 numaralı siparişin 2 kalemi bugünkü fiyatlarla sepete eklensin "
                  "mi?"_s);
-        QCOMPARE(m_dialogs->messages(), QStringList{u"2 satır sepete eklendi."_s});
+        QTRY_COMPARE(m_dialogs->messages(), QStringList{u"2 satır sepete eklendi."_s});
         QCOMPARE(basketChanges, 1);
         QCOMPARE(m_erp
                      ->scalar(u"SELECT group_concat(STOKID || 'x' || MIKTAR || '@' || FIYAT, ' ') "
