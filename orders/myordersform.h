@@ -37,6 +37,13 @@ public:
     // "Rapor Görüntüle", "PDF Aktar", "Excel Aktar", "Yazdır", in order.
     QList<QPushButton *> reportButtons() const { return m_reportButtons; }
 
+    // "PDF Aktar" and "Excel Aktar": asks for a file with the save dialog,
+    // writes the report there and says so; returns the written file's
+    // name. Nothing is written or said when the dialog is cancelled; a file
+    // that cannot be written is reported with its reason instead of the
+    // success message.
+    std::optional<QString> exportReport(report::ReportFile kind);
+
     // The order's row menu ("Tekrar Sipariş Ver"); owned by `parent`.
     QMenu *createOrderMenu(QWidget *parent);
     // "Tekrar Sipariş Ver" on the focused order.
