@@ -504,8 +504,10 @@ bool TSearchForm::hasPictureFile() const
 
 void TSearchForm::openPicture()
 {
-    if (hasPictureFile())
-        m_windows.openPictureWindow(*m_search.activeResultSet());
+    if (!hasPictureFile())
+        return;
+    if (const auto notice = m_windows.openPictureWindow(*m_search.activeResultSet()))
+        tellPictureNotice(*notice);
 }
 
 void TSearchForm::openHistory()

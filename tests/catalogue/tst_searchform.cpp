@@ -341,6 +341,19 @@ private Q_SLOTS:
     // While a search waits for its answer the screen stays live: the wait
     // shows after a moment with "İptal", a second search cannot start, and
     // a cancelled search leaves the rows it would have replaced.
+    // A picture the window cannot show is told by the screen, as a warning.
+    void unreadablePictureIsToldByTheScreen()
+    {
+        m_form->searchBox()->setText(u"YF-200"_s);
+        m_form->runWordSearch();
+        waitForSearch();
+        QCOMPARE(m_form->resultGrid()->rowCount(), 1);
+        m_form->openPicture();
+        QCOMPARE(m_dialogs->messages(), QStringList{u"Ürünün resmi okunamadı."_s});
+        QCOMPARE(m_dialogs->requests().constFirst().title, u"Ürüne Ait Görsel"_s);
+        QCOMPARE(m_dialogs->requests().constFirst().icon, dialogs::MessageIcon::Warning);
+    }
+
     void aWaitingSearchCanBeCancelled()
     {
         search(u"FB-100"_s);
