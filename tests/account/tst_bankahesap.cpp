@@ -160,6 +160,7 @@ private Q_SLOTS:
 
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY(!m_window->isReading());
         // A right click below the rows opens no menu.
         widgets::GridView *view = grid->view();
         const QPoint below(5, view->viewport()->height() - 3);
