@@ -5,15 +5,21 @@
 namespace b2b::account {
 
 BankAccounts::BankAccounts(data::Connection &connection)
-    : m_accounts(connection, QStringLiteral("BankaHesap"))
+    : m_connection(connection)
+    , m_accounts(connection, QStringLiteral("BankaHesap"))
 {
     m_accounts.setSql(statements::text(statements::Id::BankAccounts));
 }
 
-void BankAccounts::reload()
+data::Fetch BankAccounts::prepareReload()
 {
     m_accounts.close();
-    m_accounts.open();
+    return m_accounts.fetchRequest();
+}
+
+void BankAccounts::show(data::Fetched rows)
+{
+    m_accounts.applyFetch(std::move(rows));
 }
 
 QString BankAccounts::accountNumber() const

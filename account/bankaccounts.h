@@ -16,12 +16,17 @@ class BankAccounts {
 public:
     explicit BankAccounts(data::Connection &connection);
 
+    data::Connection &connection() { return m_connection; }
+
     data::Query &dataset() { return m_accounts; }
 
-    // Reads the view afresh: an account added in the ERP shows at the next
-    // showing without restarting. Throws DatabaseError; the dataset is then
-    // closed and shows no rows.
-    void reload();
+    // The view read afresh, so that an account added in the ERP shows at
+    // the next showing without restarting, as a request
+    // (docs/architecture.md, "Threads"): the rows shown go at once and the
+    // read is taken here; show() loads its answer. Until then, and after a
+    // read that failed, the dataset is closed and shows no rows.
+    data::Fetch prepareReload();
+    void show(data::Fetched rows);
 
     // The current row's account number and branch code as text; a missing
     // value copies as an empty text.
@@ -29,6 +34,7 @@ public:
     QString branchCode() const;
 
 private:
+    data::Connection &m_connection;
     data::Query m_accounts;
 };
 

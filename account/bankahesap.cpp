@@ -1,7 +1,8 @@
 #include "account/bankahesap.h"
 
 #include "core/dialogs/errorreport.h"
-#include "data/sql/databaseerror.h"
+#include "data/request.h"
+#include "widgets/busystate.h"
 #include "widgets/datagrid.h"
 #include "widgets/designfont.h"
 #include "widgets/gridview.h"
@@ -58,6 +59,8 @@ TBankaHesap::TBankaHesap(data::Connection &connection, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     layout->addWidget(m_grid);
+    m_busy = new widgets::BusyState(this);
+    layout->addWidget(m_busy->statusLine());
 
     m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid->view(), &QWidget::customContextMenuRequested, this, &TBankaHesap::openMenuAt);
@@ -74,11 +77,31 @@ void TBankaHesap::showEvent(QShowEvent *event)
 
 void TBankaHesap::reload()
 {
-    try {
-        m_accounts.reload();
-    } catch (const sql::DatabaseError &error) {
-        dialogs::reportError(error.message());
-    }
+    // Shown again while the read waits: that read is the fresh one.
+    if (isReading())
+        return;
+    const data::Fetch read = m_accounts.prepareReload();
+    m_busy->begin(widgets::BusyState::queryingText(), [this] { cancelRead(); });
+    m_read = data::request(
+        m_accounts.connection(), this,
+        [read](data::Connection &session) { return read.run(session); },
+        [this](data::Answer<data::Fetched> &answer) {
+            m_busy->end();
+            if (!answer.isCancelled())
+                dialogs::reportingFailure([&] { m_accounts.show(std::move(answer.value())); });
+        });
+}
+
+void TBankaHesap::cancelRead()
+{
+    // A read past cancelling still shows its rows when they come.
+    if (isReading() && m_accounts.connection().worker().cancel(m_read))
+        m_busy->end();
+}
+
+bool TBankaHesap::isReading() const
+{
+    return m_busy->isBusy();
 }
 
 void TBankaHesap::openMenuAt(const QPoint &position)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/bankaccounts.h"
+#include "data/worker.h"
 
 #include <QDialog>
 
@@ -11,13 +12,15 @@ class Connection;
 }
 
 namespace b2b::widgets {
+class BusyState;
 class DataGrid;
-}
+} // namespace b2b::widgets
 
 namespace b2b::account {
 
 // "Banka Hesap": the supplier's bank accounts, read afresh at every
-// showing. A right click on a row offers to copy its account number or
+// showing as a request on the session thread, with "Sorgulanıyor…" and
+// "İptal" while it waits. A right click on a row offers to copy its account number or
 // branch code, so the dealer need not retype them into the bank's form.
 class TBankaHesap : public QDialog {
     Q_OBJECT
@@ -30,6 +33,11 @@ public:
 
     // The menu a right click on a data cell opens; owned by `parent`.
     QMenu *createCopyMenu(QWidget *parent);
+    // The accounts' read waits on the session thread at every showing;
+    // "İptal" leaves the grid empty.
+    bool isReading() const;
+    void cancelRead();
+    widgets::BusyState *busyState() const { return m_busy; }
     void copyAccountNumber();
     void copyBranchCode();
 
@@ -42,6 +50,8 @@ private:
 
     BankAccounts m_accounts;
     widgets::DataGrid *m_grid;
+    widgets::BusyState *m_busy = nullptr;
+    data::Worker::Ticket m_read = 0;
 };
 
 } // namespace b2b::account

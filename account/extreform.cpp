@@ -1,6 +1,8 @@
 #include "account/extreform.h"
 
 #include "account/fatdetay.h"
+#include "core/dialogs/dialogservice.h"
+#include "core/dialogs/errorreport.h"
 #include "data/datamodule.h"
 #include "resources/pictures.h"
 #include "widgets/busyrequest.h"
@@ -200,8 +202,14 @@ bool TExtreForm::isQuerying() const
 
 void TExtreForm::runQuery()
 {
-    if (isQuerying() || !m_statement.acceptsRange(m_start->date(), m_end->date()))
+    if (isQuerying())
         return;
+    if (const std::optional<QString> refusal =
+            Statement::rangeRefusal(m_start->date(), m_end->date())) {
+        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), *refusal,
+                                   dialogs::MessageIcon::Warning);
+        return;
+    }
     const StatementQuery query =
         m_statement.prepareQuery(m_start->date(), m_end->date(), !m_gMarker->isHidden());
     m_queryRequest = widgets::requestWhileBusy(
@@ -238,30 +246,88 @@ void TExtreForm::toggleGMarker()
     m_gMarker->setVisible(m_gMarker->isHidden());
 }
 
+// The reads of "Detaylar" and of a detailed export wait on the session
+// thread as "Sorgula" does, with the same "İptal"; `answered` gets the
+// answer unless it was cancelled.
+template <typename Job, typename Answered> void TExtreForm::startRead(Job job, Answered answered)
+{
+    using Result = data::RequestResult<Job>;
+    const data::RequestGate::Ticket ticket = m_queryGate.next();
+    m_busy->begin(widgets::BusyState::queryingText(), [this] { cancelQuery(); });
+    m_queryRequest =
+        data::request(m_dm.ByteData, this, std::move(job),
+                      [this, ticket, answered = std::move(answered)](data::Answer<Result> &answer) {
+                          if (!m_queryGate.isLatest(ticket))
+                              return;
+                          m_busy->end();
+                          if (!answer.isCancelled())
+                              dialogs::reportingFailure([&] { answered(answer.value()); });
+                      });
+}
+
 void TExtreForm::openDetails(int sourceRow)
 {
-    m_grid->setCurrentSourceRow(sourceRow);
-    if (!m_statement.openLinesOf(sourceRow))
+    if (isQuerying())
         return;
-    TFatDetay window(m_statement.invoiceLines(), this);
-    window.grid()->bestFitColumns();
-    window.exec();
+    m_grid->setCurrentSourceRow(sourceRow);
+    const std::optional<data::Fetch> lines = m_statement.linesOf(sourceRow);
+    if (!lines)
+        return;
+    startRead([fetch = *lines](data::Connection &session) { return fetch.run(session); },
+              [this](data::Fetched &fetched) {
+                  m_statement.showLines(std::move(fetched));
+                  TFatDetay window(m_statement.invoiceLines(), this);
+                  window.grid()->bestFitColumns();
+                  window.exec();
+              });
 }
 
 void TExtreForm::exportStatement(StatementLayout layout, Statement::FileKind kind)
+{
+    if (isQuerying())
+        return;
+    if (const std::optional<QString> refusal = m_statement.exportRefusal()) {
+        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), *refusal);
+        return;
+    }
+    const Statement::SaveQuestion question = m_statement.saveQuestion(kind);
+    const std::optional<QString> chosen =
+        dialogs::dialogs().saveFile(question.caption, question.filter, question.suggestedName);
+    if (!chosen || chosen->isEmpty())
+        return;
+    const QString fileName = m_statement.chooseFile(kind, *chosen);
+    Statement::ReportRowsRead read = m_statement.prepareReportRows(layout);
+    if (read.queries.isEmpty()) {
+        writeExport(layout, kind, fileName, read.rows);
+        return;
+    }
+    startRead([read](data::Connection &session) { return Statement::runReportRows(read, session); },
+              [this, read, layout, kind, fileName](const QList<sql::ExecResult> &answers) {
+                  writeExport(layout, kind, fileName, Statement::withInvoiceLines(read, answers));
+              });
+}
+
+void TExtreForm::writeExport(StatementLayout layout, Statement::FileKind kind,
+                             const QString &fileName, const QList<StatementRow> &rows)
 {
     QProgressDialog progress(QStringLiteral("Dosyanız hazırlanıyor…"), QString(), 0, 0, this);
     progress.setWindowTitle(QStringLiteral("Lütfen Bekleyiniz"));
     progress.setMinimumDuration(0);
     progress.setWindowModality(Qt::WindowModal);
-    m_statement.exportStatement(layout, kind, [&progress](bool busy) {
-        if (busy) {
-            progress.show();
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        } else {
-            progress.hide();
-        }
-    });
+    const Statement::Exported exported =
+        m_statement.writeExport(layout, kind, fileName, rows, [&progress](bool busy) {
+            if (busy) {
+                progress.show();
+                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            } else {
+                progress.hide();
+            }
+        });
+    if (exported.failed)
+        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), exported.message,
+                                   dialogs::MessageIcon::Error);
+    else
+        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), exported.message);
 }
 
 } // namespace b2b::account

@@ -45,8 +45,13 @@ public:
     widgets::BusyState *busyState() const { return m_busy; }
     // F11.
     void toggleGMarker();
-    // The row's "Detaylar": the invoice's lines, for a domestic sales invoice.
+    // The row's "Detaylar": the invoice's lines, for a domestic sales
+    // invoice, read as a request; their window opens on the answer.
     void openDetails(int sourceRow);
+    // An entry of the "PDF"/"Excel" menus: the refusal before the first
+    // "Sorgula", the save dialog, the invoices' lines of a detailed
+    // statement read as a request, then the file written and the dealer
+    // told how it went.
     void exportStatement(StatementLayout layout, Statement::FileKind kind);
 
 private:
@@ -54,6 +59,9 @@ private:
     void setUpGrid();
     // The latest query's answer, not cancelled.
     void queryAnswered(const StatementQuery &query, data::Answer<StatementAnswer> &answer);
+    template <typename Job, typename Answered> void startRead(Job job, Answered answered);
+    void writeExport(StatementLayout layout, Statement::FileKind kind, const QString &fileName,
+                     const QList<StatementRow> &rows);
 
     Statement m_statement;
     QDateEdit *m_start = nullptr;

@@ -1,6 +1,5 @@
 #include "account/feedback.h"
 
-#include "core/dialogs/errorreport.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
 #include "data/statements/catalogue.h"
@@ -24,13 +23,11 @@ Feedback::Feedback(data::TDM &dm, QObject *parent)
     m_insert.setSql(statements::text(statements::Id::FeedbackInsert));
     m_refresh.setInterval(kRefreshInterval);
     connect(&m_refresh, &QTimer::timeout, this, [this] {
-        // A tick has no caller to report to; the failure is shown here and
-        // the timer stays off until the list is shown again or "Yenile"
-        // succeeds.
+        // A tick has no caller to report to: the failure goes to the screen.
         try {
             reload();
         } catch (const sql::DatabaseError &error) {
-            dialogs::reportError(error.message());
+            Q_EMIT refreshFailed(error.message());
         }
     });
 }

@@ -65,6 +65,11 @@ public:
     // Throws DatabaseError.
     void send(const QString &subject, const QString &text, const QDateTime &written);
 
+Q_SIGNALS:
+    // A tick's read failed: the timer stays off until the list is shown
+    // again or "Yenile" succeeds; the screen tells the dealer.
+    void refreshFailed(const QString &message);
+
 private:
     void read();
 

@@ -69,6 +69,7 @@ TOneriSikayet::TOneriSikayet(data::TDM &dm, QWidget *parent)
     , m_dialog(new TSO_Yaz(this))
     , m_grid(new widgets::DataGrid(this))
 {
+    connect(&m_feedback, &Feedback::refreshFailed, this, &dialogs::reportError);
     setObjectName(QStringLiteral("OneriSikayet"));
     setWindowTitle(QStringLiteral("Öneri ve Şikayet"));
     setFont(widgets::designFont(QStringLiteral("Tahoma"), 8));

@@ -1,9 +1,12 @@
 #include "account/sifredegistir.h"
 
+#include "core/dialogs/dialogservice.h"
+#include "core/dialogs/errorreport.h"
 #include "widgets/designfont.h"
 #include "widgets/enterkey.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -97,10 +100,28 @@ bool TSifreDegistir::eventFilter(QObject *watched, QEvent *event)
 
 void TSifreDegistir::confirm()
 {
-    const PasswordChange::Outcome outcome =
-        m_change.confirm(m_current->text(), m_new->text(), m_repeat->text());
+    // The store waits on the session thread; a second click meanwhile
+    // starts nothing.
+    if (!m_confirm->isEnabled())
+        return;
+    m_confirm->setEnabled(false);
+    m_change.confirm(
+        m_current->text(), m_new->text(), m_repeat->text(), this,
+        [](const QString &title, const QString &question) {
+            return dialogs::dialogs().ask(title, question, dialogs::MessageIcon::Question);
+        },
+        [this](const PasswordChange::Result &result) { finished(result); });
+}
+
+void TSifreDegistir::finished(const PasswordChange::Result &result)
+{
+    m_confirm->setEnabled(true);
+    if (result.outcome == PasswordChange::Outcome::Failed)
+        dialogs::reportError(result.message);
+    else if (!result.message.isEmpty())
+        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), result.message);
     emptyBoxes();
-    if (outcome == PasswordChange::Outcome::Changed)
+    if (result.outcome == PasswordChange::Outcome::Changed)
         accept();
 }
 

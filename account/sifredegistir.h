@@ -37,6 +37,7 @@ protected:
 
 private:
     void confirm();
+    void finished(const PasswordChange::Result &result);
     void emptyBoxes();
     QLineEdit *addPasswordRow(QGridLayout *layout, const QString &label);
 

@@ -1,6 +1,5 @@
 #include "account/statement.h"
 
-#include "core/dialogs/dialogservice.h"
 #include "core/locale/displayformat.h"
 #include "data/datamodule.h"
 #include "data/fielddef.h"
@@ -9,7 +8,6 @@
 #include "report/exporterror.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 
 namespace b2b::account {
 
@@ -94,18 +92,16 @@ Statement::Statement(data::TDM &dm)
     m_invoiceTotal.setSql(statements::text(statements::Id::InvoiceTotal));
 }
 
-bool Statement::acceptsRange(QDate start, QDate end) const
+std::optional<QString> Statement::rangeRefusal(QDate start, QDate end)
 {
     if (start.isValid() && end.isValid() && start <= end)
-        return true;
-    dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), kBadRange,
-                               dialogs::MessageIcon::Warning);
-    return false;
+        return std::nullopt;
+    return kBadRange;
 }
 
 std::optional<QString> Statement::query(QDate start, QDate end, bool gMarkerShown)
 {
-    if (!acceptsRange(start, end))
+    if (rangeRefusal(start, end))
         return std::nullopt;
     const StatementQuery reads = prepareQuery(start, end, gMarkerShown);
     StatementAnswer answer;
@@ -203,15 +199,18 @@ QList<int> Statement::shownRows() const
     return shown;
 }
 
-bool Statement::openLinesOf(int row)
+std::optional<data::Fetch> Statement::linesOf(int row)
 {
     if (!isDomesticInvoice(m_rows.value(row, u"HAR_FIS_TIPI").toString()))
-        return false;
-    m_lines.close();
+        return std::nullopt;
     m_lines.setParam(u"HAR_OWN_BOLUM_ID", m_rows.value(row, u"HAR_OWN_BOLUM_ID").toInt());
     m_lines.setParam(u"HAR_OWNER_ID", m_rows.value(row, u"HAR_OWNER_ID").toInt());
-    m_lines.open();
-    return true;
+    return m_lines.fetchRequest();
+}
+
+void Statement::showLines(data::Fetched lines)
+{
+    m_lines.applyFetch(std::move(lines));
 }
 
 StatementHeading Statement::heading() const
@@ -227,28 +226,34 @@ bool Statement::isInvoice(int row) const
 
 QList<StatementRow> Statement::reportRows(StatementLayout layout)
 {
+    ReportRowsRead read = prepareReportRows(layout);
+    if (read.queries.isEmpty())
+        return read.rows;
+    const QList<sql::ExecResult> answers = runReportRows(read, m_dm.ByteData);
+    return withInvoiceLines(std::move(read), answers);
+}
+
+Statement::ReportRowsRead Statement::prepareReportRows(StatementLayout layout) const
+{
     QStringList names;
     for (const data::FieldDef &field : m_rows.fields())
         names.append(field.name);
-    QList<StatementRow> rows;
-    QHash<int, QList<qsizetype>> invoiceRows; // the printed rows of each invoice, by its key
+    ReportRowsRead read;
     for (const int row : shownRows()) {
         QVariantList values;
         values.reserve(names.size());
         for (qsizetype column = 0; column < names.size(); ++column)
             values.append(m_rows.value(row, int(column)));
         const bool invoice = isInvoice(row);
-        rows.append({report::rowReader(names, std::move(values)), {}, invoice});
+        read.rows.append({report::rowReader(names, std::move(values)), {}, invoice});
         if (layout == StatementLayout::Detailed && invoice)
-            invoiceRows[m_rows.value(row, u"HAR_OWNER_ID").toInt()].append(rows.size() - 1);
+            read.invoiceRows[m_rows.value(row, u"HAR_OWNER_ID").toInt()].append(read.rows.size()
+                                                                                - 1);
     }
-    if (invoiceRows.isEmpty())
-        return rows;
     // Every invoice's lines in one request, a statement for each thousand
     // invoices, however many there are.
-    const QList<int> invoices = invoiceRows.keys();
+    const QList<int> invoices = read.invoiceRows.keys();
     const QVariant customer = m_dm.Cari.fieldByName(u"ID");
-    QList<sql::Call> queries;
     for (qsizetype first = 0; first < invoices.size(); first += kInvoicesPerQuery) {
         const QList<int> chunk = invoices.mid(first, kInvoicesPerQuery);
         sql::ParameterList params;
@@ -258,10 +263,23 @@ QList<StatementRow> Statement::reportRows(StatementLayout layout)
             params.bind(QString(u"ID" + QString::number(index + 1)), chunk[index]);
         statements::Shape shape;
         shape.listLength = int(chunk.size());
-        queries.append(
+        read.queries.append(
             sql::Call::statement(statements::text(statements::Id::LinesOfInvoices, shape), params));
     }
-    for (const sql::ExecResult &answer : m_dm.ByteData.executeBatch(queries)) {
+    return read;
+}
+
+QList<sql::ExecResult> Statement::runReportRows(const ReportRowsRead &read,
+                                                data::Connection &session)
+{
+    QList<sql::Call> queries = read.queries;
+    return session.executeBatch(queries);
+}
+
+QList<StatementRow> Statement::withInvoiceLines(ReportRowsRead read,
+                                                const QList<sql::ExecResult> &answers)
+{
+    for (const sql::ExecResult &answer : answers) {
         if (answer.resultSets.isEmpty())
             continue;
         const sql::ResultSet &lines = answer.resultSets.constFirst();
@@ -271,33 +289,40 @@ QList<StatementRow> Statement::reportRows(StatementLayout layout)
         const qsizetype invoiceColumn = columns.indexOf(u"HAR_FATURA_ID");
         for (const QVariantList &line : lines.rows) {
             const report::FieldReader reader = report::rowReader(columns, line);
-            for (const qsizetype row : invoiceRows.value(line.value(invoiceColumn).toInt()))
-                rows[row].invoiceLines.append(reader);
+            for (const qsizetype row : read.invoiceRows.value(line.value(invoiceColumn).toInt()))
+                read.rows[row].invoiceLines.append(reader);
         }
     }
-    return rows;
+    return std::move(read.rows);
 }
 
-std::optional<QString> Statement::exportStatement(StatementLayout layout, FileKind kind,
-                                                  const std::function<void(bool busy)> &writing)
+std::optional<QString> Statement::exportRefusal() const
 {
-    if (!m_rows.isOpen()) {
-        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), kNothingToExport);
-        return std::nullopt;
-    }
-    const bool pdf = kind == report::ReportFile::Pdf;
-    QString &lastName = pdf ? m_lastPdfName : m_lastWorkbookName;
-    const std::optional<QString> chosen = dialogs::dialogs().saveFile(
-        pdf ? QStringLiteral("PDF") : QStringLiteral("Excel"),
-        pdf ? QStringLiteral("PDF Dosyası (*.pdf)") : QStringLiteral("Excel Dosyaları (*.xlsx)"),
-        lastName);
-    if (!chosen || chosen->isEmpty())
-        return std::nullopt;
-    lastName = *chosen;
-    const QString fileName = QFileInfo(report::reportFileName(*chosen, kind)).absoluteFilePath();
+    if (!m_rows.isOpen())
+        return kNothingToExport;
+    return std::nullopt;
+}
 
+Statement::SaveQuestion Statement::saveQuestion(FileKind kind) const
+{
+    if (kind == report::ReportFile::Pdf)
+        return {QStringLiteral("PDF"), QStringLiteral("PDF Dosyası (*.pdf)"), m_lastPdfName};
+    return {QStringLiteral("Excel"), QStringLiteral("Excel Dosyaları (*.xlsx)"),
+            m_lastWorkbookName};
+}
+
+QString Statement::chooseFile(FileKind kind, const QString &chosen)
+{
+    (kind == report::ReportFile::Pdf ? m_lastPdfName : m_lastWorkbookName) = chosen;
+    return QFileInfo(report::reportFileName(chosen, kind)).absoluteFilePath();
+}
+
+Statement::Exported Statement::writeExport(StatementLayout layout, FileKind kind,
+                                           const QString &fileName, const QList<StatementRow> &rows,
+                                           const std::function<void(bool busy)> &writing) const
+{
     const report::ReportDocument document =
-        buildStatementReport(layout, reportRows(layout), heading(), QDateTime::currentDateTime());
+        buildStatementReport(layout, rows, heading(), QDateTime::currentDateTime());
     std::optional<QString> failure;
     if (writing)
         writing(true);
@@ -308,13 +333,9 @@ std::optional<QString> Statement::exportStatement(StatementLayout layout, FileKi
     }
     if (writing)
         writing(false);
-    if (failure) {
-        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), *failure,
-                                   dialogs::MessageIcon::Error);
-        return std::nullopt;
-    }
-    dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), savedMessage(fileName));
-    return fileName;
+    if (failure)
+        return {std::nullopt, *failure, true};
+    return {fileName, savedMessage(fileName)};
 }
 
 } // namespace b2b::account

@@ -5,6 +5,8 @@
 #include "report/reportfile.h"
 
 #include <QDate>
+#include <QHash>
+#include <functional>
 #include <optional>
 
 namespace b2b::data {
@@ -58,14 +60,15 @@ public:
     // the currency the G marker asks for (the carried-forward row summing
     // what lies before the start), reads the carry-over date and the
     // year's invoice total. Returns the status bar's text. A range that ends
-    // before it starts is refused with a message and reads nothing. Throws
+    // before it starts is refused (rangeRefusal()) and reads nothing. Throws
     // DatabaseError; a failing step leaves the later ones undone.
     std::optional<QString> query(QDate start, QDate end, bool gMarkerShown);
 
     // The halves of query() for the screen, which must not wait: the range
-    // check (with its message), the reads taken here, run on the session
-    // thread, and their answer shown, which returns the status bar's text.
-    bool acceptsRange(QDate start, QDate end) const;
+    // check (the screen tells its refusal), the reads taken here, run on
+    // the session thread, and their answer shown, which returns the status
+    // bar's text.
+    static std::optional<QString> rangeRefusal(QDate start, QDate end);
     StatementQuery prepareQuery(QDate start, QDate end, bool gMarkerShown);
     static StatementAnswer runQuery(const StatementQuery &query, data::Connection &session);
     QString showAnswer(const StatementQuery &query, StatementAnswer answer);
@@ -82,28 +85,58 @@ public:
     // detailed statement prints its lines under it.
     bool isInvoice(int row) const;
 
-    // Opens the lines of the row's document into invoiceLines(); false (and
-    // nothing read) for a row that is not a domestic sales invoice.
-    bool openLinesOf(int row);
+    // The read of the row's document lines, for a request; none for a row
+    // that is not a domestic sales invoice. showLines() loads its answer
+    // into invoiceLines().
+    std::optional<data::Fetch> linesOf(int row);
+    void showLines(data::Fetched lines);
 
     // The customer and the period last queried, as the reports head them.
     StatementHeading heading() const;
     // The shown rows as the reports print them; for the detailed layout
-    // each invoice carries its lines, all read in one request.
+    // each invoice carries its lines, all read in one request
+    // (account.linesofinvoices, a statement for each thousand invoices).
+    // reportRows() waits for the read; the screen runs its parts:
+    // prepareReportRows() here, runReportRows() on the session thread
+    // (only when `queries` has any), withInvoiceLines() on its answer.
+    struct ReportRowsRead {
+        QList<StatementRow> rows;
+        QHash<int, QList<qsizetype>> invoiceRows; // the printed rows of each invoice, by its key
+        QList<sql::Call> queries;
+    };
     QList<StatementRow> reportRows(StatementLayout layout);
+    ReportRowsRead prepareReportRows(StatementLayout layout) const;
+    static QList<sql::ExecResult> runReportRows(const ReportRowsRead &read,
+                                                data::Connection &session);
+    static QList<StatementRow> withInvoiceLines(ReportRowsRead read,
+                                                const QList<sql::ExecResult> &answers);
 
     // "Dosyanız <file> yoluna kaydedildi"
     static QString savedMessage(const QString &fileName);
 
-    // A PDF or Excel entry of the "PDF"/"Excel" menus: asks for the file
-    // (offering the name last chosen in that dialog), writes the layout,
-    // says so. Nothing when the dialog is cancelled, nor before the first
-    // "Sorgula" (the dealer is told so); a file that cannot be written is
-    // reported with its reason instead. `writing` runs around the writing
-    // itself (the screen's progress window).
+    // A PDF or Excel entry of the "PDF"/"Excel" menus, in its steps: the
+    // refusal before the first "Sorgula"; the save dialog's question,
+    // offering the name last chosen in that dialog; the dealer's choice
+    // remembered, giving the file's full name; the layout written there,
+    // with the message that tells how it went. `writing` runs around the
+    // writing itself (the screen's progress window).
     using FileKind = report::ReportFile;
-    std::optional<QString> exportStatement(StatementLayout layout, FileKind kind,
-                                           const std::function<void(bool busy)> &writing = {});
+    std::optional<QString> exportRefusal() const;
+    struct SaveQuestion {
+        QString caption;
+        QString filter;
+        QString suggestedName;
+    };
+    SaveQuestion saveQuestion(FileKind kind) const;
+    QString chooseFile(FileKind kind, const QString &chosen);
+    struct Exported {
+        std::optional<QString> fileName; // none: not written
+        QString message;
+        bool failed = false;
+    };
+    Exported writeExport(StatementLayout layout, FileKind kind, const QString &fileName,
+                         const QList<StatementRow> &rows,
+                         const std::function<void(bool busy)> &writing = {}) const;
 
 private:
     data::TDM &m_dm;

@@ -15,6 +15,7 @@
 #include "orders/quickorder.h"
 #include "simulatedlinks.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -72,6 +73,42 @@ QString pastedList(sqlite::SqliteBackend &db)
     return lines.join(u'\n');
 }
 
+// The order's requests as the screen runs them, waited for with the event
+// loop running; the session thread does the work.
+template <typename Answer, typename Start> void waitFor(Start start)
+{
+    QEventLoop loop;
+    QObject context;
+    start(&context, [&loop](Answer &answer) {
+        if (!answer.isCancelled())
+            answer.value();
+        loop.quit();
+    });
+    loop.exec();
+}
+
+void load(orders::QuickOrder &order)
+{
+    waitFor<data::Answer<data::NoValue>>([&](QObject *context, auto done) {
+        order.load(orders::readQuickList(g_bench->list), context, done);
+    });
+}
+
+int add(orders::QuickOrder &order)
+{
+    int added = 0;
+    waitFor<data::Answer<orders::QuickAddSummary>>([&](QObject *context, auto done) {
+        order.addToBasket(
+            context, [](const QString &) { return true; },
+            [&added, done](data::Answer<orders::QuickAddSummary> &answer) {
+                if (!answer.isCancelled())
+                    added = answer.value().added;
+                done(answer);
+            });
+    });
+    return added;
+}
+
 std::unique_ptr<data::TDM> dealer(int latency)
 {
     auto dm = std::make_unique<data::TDM>(&data::createBackend);
@@ -94,7 +131,7 @@ void readListToPreview(benchmark::State &state)
     for (auto _ : state) {
         const int before = simulator.requestCount();
         orders::QuickOrder order(*dm);
-        order.load(orders::readQuickList(g_bench->list));
+        load(order);
         state.PauseTiming();
         requests = simulator.requestCount() - before;
         found = std::count_if(order.lines().cbegin(), order.lines().cend(),
@@ -118,11 +155,11 @@ void addToBasket(benchmark::State &state)
         state.PauseTiming();
         g_bench->db->exec(u"DELETE FROM AKS_BASKET"_s, {});
         orders::QuickOrder order(*dm);
-        order.load(orders::readQuickList(g_bench->list));
+        load(order);
         const int before = simulator.requestCount();
         state.ResumeTiming();
 
-        added = order.addToBasket().added;
+        added = add(order);
 
         state.PauseTiming();
         requests = simulator.requestCount() - before;

@@ -4,8 +4,6 @@
 #include "catalogue/productdetail.h"
 #include "catalogue/stokanaliz.h"
 #include "catalogue/stokincele.h"
-#include "core/dialogs/dialogservice.h"
-#include "core/dialogs/errorreport.h"
 #include "data/datamodule.h"
 #include "data/sql/databaseerror.h"
 
@@ -55,27 +53,25 @@ void CatalogueWindows::openAdvertisedProduct(int adPictureId)
     openProductViewer(OpeningMode::Reklam, m_dm.reklamurun);
 }
 
-void CatalogueWindows::openPictureWindow(const data::Dataset &row)
+std::optional<ProductWindows::PictureNotice>
+CatalogueWindows::openPictureWindow(const data::Dataset &row)
 {
     ProductPicture picture;
     try {
         picture = PictureLoader(m_dm, userSlot()).pictureWindowPicture(row);
     } catch (const sql::DatabaseError &error) {
-        dialogs::reportError(error.message());
-        return;
+        return PictureNotice{error.message(), true};
     }
     // No picture, or an empty picture row: nothing is shown and nothing said.
-    if (picture.state == ProductPicture::State::Unreadable) {
-        dialogs::dialogs().message(QStringLiteral("Ürüne Ait Görsel"), picture.message(),
-                                   dialogs::MessageIcon::Warning);
-        return;
-    }
+    if (picture.state == ProductPicture::State::Unreadable)
+        return PictureNotice{picture.message()};
     if (picture.state != ProductPicture::State::Shown)
-        return;
+        return std::nullopt;
     if (!m_pictureWindow)
         m_pictureWindow = std::make_unique<TGorsel>(m_parent);
     m_pictureWindow->setPicture(picture.image);
     showModal(m_pictureWindow.get());
+    return std::nullopt;
 }
 
 void CatalogueWindows::openProductHistory(OpeningMode mode, const data::Dataset &source)

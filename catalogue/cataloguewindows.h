@@ -37,7 +37,7 @@ public:
 
     void openProductViewer(OpeningMode mode, data::Dataset &source) override;
     void openAdvertisedProduct(int adPictureId) override;
-    void openPictureWindow(const data::Dataset &row) override;
+    std::optional<PictureNotice> openPictureWindow(const data::Dataset &row) override;
     void openProductHistory(OpeningMode mode, const data::Dataset &source) override;
 
     // The ID of the ad picture last clicked; the viewer shows it in "REKLAM".

@@ -123,8 +123,10 @@ TFirsatForm::TFirsatForm(data::TDM &dm, ProductWindows &windows, QWidget *parent
 QMenu *TFirsatForm::createRowMenu()
 {
     auto *menu = new QMenu(this);
-    connect(menu->addAction(QStringLiteral("Ürün Görseli")), &QAction::triggered, this,
-            [this] { m_windows.openPictureWindow(m_dm.FirsatUrunleri); });
+    connect(menu->addAction(QStringLiteral("Ürün Görseli")), &QAction::triggered, this, [this] {
+        if (const auto notice = m_windows.openPictureWindow(m_dm.FirsatUrunleri))
+            tellPictureNotice(*notice);
+    });
     connect(menu->addAction(QStringLiteral("Stok Analizi")), &QAction::triggered, this,
             [this] { m_windows.openProductHistory(OpeningMode::Firsat, m_dm.FirsatUrunleri); });
     return menu;

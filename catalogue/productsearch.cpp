@@ -90,37 +90,41 @@ void ProductSearch::clearResults()
         m_active->close();
 }
 
-QStringList ProductSearch::brands()
+data::Fetch ProductSearch::brandsRead() const
 {
-    return pickerValues(statements::text(statements::Id::Brands));
+    return pickerRead(statements::text(statements::Id::Brands));
 }
 
-QStringList ProductSearch::models(const QString &brand)
+data::Fetch ProductSearch::modelsRead(const QString &brand) const
 {
-    return pickerValues(statements::text(statements::Id::Models), u"MARKA", brand);
+    return pickerRead(statements::text(statements::Id::Models), u"MARKA", brand);
 }
 
-QStringList ProductSearch::groups(const QString &model)
+data::Fetch ProductSearch::groupsRead(const QString &model) const
 {
-    return pickerValues(statements::text(statements::Id::ProductGroups), u"MODEL", model);
+    return pickerRead(statements::text(statements::Id::ProductGroups), u"MODEL", model);
 }
 
-QStringList ProductSearch::pickerValues(const QString &statement, QStringView param,
-                                        const QString &value)
+data::Fetch ProductSearch::pickerRead(const QString &statement, QStringView param,
+                                      const QString &value) const
 {
-    data::Query &query = m_dm.General;
-    query.close();
-    query.setSql(statement);
+    sql::ParameterList params;
     if (!param.isEmpty())
-        query.setParam(param, value);
-    query.open();
+        params.bind(param, value);
+    return {sql::Call::statement(statement, params), m_dm.General.commandTimeout()};
+}
 
+QStringList ProductSearch::pickerValues(const data::Fetched &fetched)
+{
     QStringList values;
-    values.reserve(query.recordCount());
-    for (int row = 0; row < query.recordCount(); ++row) {
+    if (fetched.result.resultSets.isEmpty())
+        return values;
+    const sql::ResultSet &rows = fetched.result.resultSets.constFirst();
+    values.reserve(rows.rows.size());
+    for (const QVariantList &row : rows.rows) {
         // Products without a model or group give a NULL group; the pickers
         // already start with their empty entry.
-        const QVariant entry = query.value(row, 0);
+        const QVariant entry = row.value(0);
         if (!entry.isNull())
             values.append(entry.toString());
     }

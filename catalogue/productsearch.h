@@ -54,19 +54,23 @@ public:
     // "Ekranı  Temizle": the active result set is closed, the grid empties.
     void clearResults();
 
-    // The brand picker's entries (without its empty first entry), in the
-    // order the database returns them.
-    QStringList brands();
-    // The models of a brand and the product groups of a model, sorted.
-    QStringList models(const QString &brand);
-    QStringList groups(const QString &model);
+    // The pickers' reads, for requests (docs/architecture.md, "Threads"):
+    // taken here, run on the session thread, their entries read from the
+    // answer by pickerValues(). The brand picker's entries come in the
+    // order the database returns them; the models of a brand and the
+    // product groups of a model sorted.
+    data::Fetch brandsRead() const;
+    data::Fetch modelsRead(const QString &brand) const;
+    data::Fetch groupsRead(const QString &model) const;
+    // The first column of a picker's read, without NULLs (without the
+    // picker's empty first entry).
+    static QStringList pickerValues(const data::Fetched &fetched);
 
 private:
     PreparedSearch prepare(data::StoredProc &procedure, const QStringList &values);
     data::StoredProc &runNow(const PreparedSearch &search);
-    // The first column of a statement on DM.General, without NULLs.
-    QStringList pickerValues(const QString &statement, QStringView param = {},
-                             const QString &value = {});
+    data::Fetch pickerRead(const QString &statement, QStringView param = {},
+                           const QString &value = {}) const;
 
     data::TDM &m_dm;
     data::StoredProc *m_active = nullptr;

@@ -2,6 +2,9 @@
 
 #include "catalogue/openingmode.h"
 
+#include <QString>
+#include <optional>
+
 namespace b2b::data {
 class Dataset;
 }
@@ -24,11 +27,20 @@ public:
     // caller has opened on the advertised product; `adPictureId` becomes the
     // current ad picture ID, whose picture the viewer shows.
     virtual void openAdvertisedProduct(int adPictureId) = 0;
+    // What opening the picture window has for the screen to tell: the
+    // database's error that ended it, or why the picture cannot be shown.
+    struct PictureNotice {
+        QString text;
+        bool error = false; // told as the general error; else as a warning
+    };
     // The large picture of the current row's product; nothing at all when
     // the product has no picture.
-    virtual void openPictureWindow(const data::Dataset &row) = 0;
+    virtual std::optional<PictureNotice> openPictureWindow(const data::Dataset &row) = 0;
     // The dealer's own past movements of the current row's product.
     virtual void openProductHistory(OpeningMode mode, const data::Dataset &source) = 0;
 };
+
+// A catalogue screen's telling of the picture window's notice.
+void tellPictureNotice(const ProductWindows::PictureNotice &notice);
 
 } // namespace b2b::catalogue

@@ -91,7 +91,7 @@ TSearchForm::TSearchForm(data::TDM &dm, ProductWindows &windows, Links links, QW
     m_basketPanel->hide();
 
     m_busy = new widgets::BusyState(this);
-    m_busy->setControls({m_wordSearch, m_criteriaSearch, m_clear});
+    m_busy->setControls({m_wordSearch, m_criteriaSearch, m_clear, m_brand, m_model, m_group});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -424,13 +424,17 @@ void TSearchForm::resetResultColumns()
 
 void TSearchForm::rebuildPickers()
 {
+    // A search still waiting keeps the pickers it was started with.
+    if (isSearching())
+        return;
     const QSignalBlocker brandBlocker(m_brand);
     for (QComboBox *picker : {m_brand, m_model, m_group}) {
         const QSignalBlocker blocker(picker);
         picker->clear();
         picker->addItem(QString());
     }
-    dialogs::reportingFailure([this] { m_brand->addItems(m_search.brands()); });
+    readPicker(m_search.brandsRead(),
+               [this](const QStringList &brands) { m_brand->addItems(brands); });
 }
 
 void TSearchForm::brandChanged(int index)
@@ -445,9 +449,8 @@ void TSearchForm::brandChanged(int index)
     if (index <= 0)
         return;
     const QString brand = m_brand->itemText(index);
-    dialogs::reportingFailure([&] {
-        fillPicker(m_model, m_search.models(brand),
-                   QStringLiteral("Araç modelleri listeleniyor..."),
+    readPicker(m_search.modelsRead(brand), [this, brand](const QStringList &models) {
+        fillPicker(m_model, models, QStringLiteral("Araç modelleri listeleniyor..."),
                    brand + u" Modelleri listeleniyor.");
     });
 }
@@ -459,10 +462,29 @@ void TSearchForm::modelChanged(int index)
     if (index <= 0)
         return;
     const QString model = m_model->itemText(index);
-    dialogs::reportingFailure([&] {
-        fillPicker(m_group, m_search.groups(model), QStringLiteral("Ürün grupları listeleniyor..."),
+    readPicker(m_search.groupsRead(model), [this, model](const QStringList &groups) {
+        fillPicker(m_group, groups, QStringLiteral("Ürün grupları listeleniyor..."),
                    model + u" ürün grupları listeleniyor.");
     });
+}
+
+// A picker's list is read as the searches are, one request of the screen
+// at a time: the pickers and the search buttons wait meanwhile, and
+// "İptal" leaves the list empty.
+void TSearchForm::readPicker(const data::Fetch &read, std::function<void(const QStringList &)> show)
+{
+    const data::RequestGate::Ticket ticket = m_searchGate.next();
+    m_busy->begin(widgets::BusyState::queryingText(), [this] { cancelSearch(); });
+    m_searchRequest = data::request(
+        m_dm.ByteData, this, [read](data::Connection &session) { return read.run(session); },
+        [this, ticket, show = std::move(show)](data::Answer<data::Fetched> &answer) {
+            if (!m_searchGate.isLatest(ticket))
+                return;
+            m_busy->end();
+            if (!answer.isCancelled())
+                dialogs::reportingFailure(
+                    [&] { show(ProductSearch::pickerValues(answer.value())); });
+        });
 }
 
 void TSearchForm::fillPicker(QComboBox *picker, const QStringList &values, const QString &text,
@@ -503,8 +525,10 @@ bool TSearchForm::hasPictureFile() const
 
 void TSearchForm::openPicture()
 {
-    if (hasPictureFile())
-        m_windows.openPictureWindow(*m_search.activeResultSet());
+    if (!hasPictureFile())
+        return;
+    if (const auto notice = m_windows.openPictureWindow(*m_search.activeResultSet()))
+        tellPictureNotice(*notice);
 }
 
 void TSearchForm::openHistory()

@@ -40,9 +40,10 @@ class UpperCaseEdit;
 // strip, the result grid with its row actions and the floating "Sepetim"
 // panel. The searches themselves are ProductSearch's; the screen binds what
 // they open to the grid and opens the product windows on the current row.
-// A search runs as a request on the session thread: the screen stays live,
-// shows "Sorgulanıyor…" with "İptal" when the answer takes a while, and
-// starts no second search until the first has answered or been cancelled.
+// A search, and the read of a picker's list, runs as a request on the
+// session thread: the screen stays live, shows "Sorgulanıyor…" with "İptal"
+// when the answer takes a while, and starts no second request until the
+// first has answered or been cancelled.
 class TSearchForm : public QWidget {
     Q_OBJECT
 
@@ -124,6 +125,7 @@ private:
     void showBasketCount();
     void brandChanged(int index);
     void modelChanged(int index);
+    void readPicker(const data::Fetch &read, std::function<void(const QStringList &)> show);
     void fillPicker(QComboBox *picker, const QStringList &values, const QString &text,
                     const QString &title);
     SearchCriteria criteria() const;

@@ -1,13 +1,10 @@
 #include "orders/myorders.h"
 
-#include "core/dialogs/dialogservice.h"
 #include "data/datamodule.h"
 #include "data/statements/catalogue.h"
 #include "orders/ordersubmission.h"
 #include "report/exporterror.h"
 #include "report/reportfile.h"
-
-#include <QGuiApplication>
 
 namespace b2b::orders {
 
@@ -120,34 +117,22 @@ QString MyOrders::savedMessage(const QString &fileName)
     return QStringLiteral("Raporunuz ") + fileName + QStringLiteral(" yoluna kaydetti.");
 }
 
-std::optional<QString> MyOrders::exportPdf()
+MyOrders::FileQuestion MyOrders::exportQuestion(report::ReportFile kind)
 {
-    return exportReport(QStringLiteral("PDF Aktar"), QStringLiteral("Acrobat Dosyası (*.pdf)"),
-                        report::ReportFile::Pdf);
+    if (kind == report::ReportFile::Pdf)
+        return {QStringLiteral("PDF Aktar"), QStringLiteral("Acrobat Dosyası (*.pdf)")};
+    return {QStringLiteral("Excel Aktar"), QStringLiteral("Excel Dosyaları (*.xlsx)")};
 }
 
-std::optional<QString> MyOrders::exportWorkbook()
+MyOrders::Exported MyOrders::writeReport(const QString &chosen, report::ReportFile kind) const
 {
-    return exportReport(QStringLiteral("Excel Aktar"), QStringLiteral("Excel Dosyaları (*.xlsx)"),
-                        report::ReportFile::Workbook);
-}
-
-std::optional<QString> MyOrders::exportReport(const QString &caption, const QString &filter,
-                                              report::ReportFile kind)
-{
-    const std::optional<QString> chosen = dialogs::dialogs().saveFile(caption, filter);
-    if (!chosen || chosen->isEmpty())
-        return std::nullopt;
-    const QString fileName = report::reportFileName(*chosen, kind);
+    const QString fileName = report::reportFileName(chosen, kind);
     try {
         report::writeReportFile(orderReport(), fileName, kind);
     } catch (const report::ExportError &error) {
-        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), error.message(),
-                                   dialogs::MessageIcon::Error);
-        return std::nullopt;
+        return {std::nullopt, error.message(), true};
     }
-    dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), savedMessage(fileName));
-    return fileName;
+    return {fileName, savedMessage(fileName)};
 }
 
 } // namespace b2b::orders

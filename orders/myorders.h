@@ -55,17 +55,25 @@ public:
     // "Raporunuz <file> yoluna kaydetti."
     static QString savedMessage(const QString &fileName);
 
-    // Asks for a file with the save dialog, writes the report there and
-    // says so; returns the written file's name. Nothing is written or said
-    // when the dialog is cancelled; a file that cannot be written is
-    // reported with its reason instead of the success message.
-    std::optional<QString> exportPdf();
-    std::optional<QString> exportWorkbook();
+    // The save dialog's caption and filter of "PDF Aktar" or "Excel Aktar".
+    struct FileQuestion {
+        QString caption;
+        QString filter;
+    };
+    static FileQuestion exportQuestion(report::ReportFile kind);
+
+    // What writing the report gave: the file written, or none and the
+    // reason; the message the screen tells either way.
+    struct Exported {
+        std::optional<QString> fileName;
+        QString message;
+        bool failed = false;
+    };
+    // Writes the report to the file the dealer chose (its extension
+    // added when missing).
+    Exported writeReport(const QString &chosen, report::ReportFile kind) const;
 
 private:
-    std::optional<QString> exportReport(const QString &caption, const QString &filter,
-                                        report::ReportFile kind);
-
     data::TDM &m_dm;
 };
 

@@ -13,6 +13,7 @@
 #include "widgets/gridview.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -89,12 +90,29 @@ QWidget *TMyOrdersForm::createActionsGroup()
     }
     connect(m_reportButtons[0], &QPushButton::clicked, this,
             [this] { report::showPreview(m_actions.orderReport(), window()); });
-    connect(m_reportButtons[1], &QPushButton::clicked, this, [this] { m_actions.exportPdf(); });
+    connect(m_reportButtons[1], &QPushButton::clicked, this,
+            [this] { exportReport(report::ReportFile::Pdf); });
     connect(m_reportButtons[2], &QPushButton::clicked, this,
-            [this] { m_actions.exportWorkbook(); });
+            [this] { exportReport(report::ReportFile::Workbook); });
     connect(m_reportButtons[3], &QPushButton::clicked, this,
             [this] { report::printWithDialog(m_actions.orderReport(), window()); });
     return group;
+}
+
+std::optional<QString> TMyOrdersForm::exportReport(report::ReportFile kind)
+{
+    const MyOrders::FileQuestion question = MyOrders::exportQuestion(kind);
+    const std::optional<QString> chosen =
+        dialogs::dialogs().saveFile(question.caption, question.filter);
+    if (!chosen || chosen->isEmpty())
+        return std::nullopt;
+    const MyOrders::Exported exported = m_actions.writeReport(*chosen, kind);
+    if (exported.failed)
+        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), exported.message,
+                                   dialogs::MessageIcon::Error);
+    else
+        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), exported.message);
+    return exported.fileName;
 }
 
 QWidget *TMyOrdersForm::createOrdersGroup()
@@ -172,9 +190,18 @@ void TMyOrdersForm::reorder()
                 .arg(lines.size()),
             dialogs::MessageIcon::Question))
         return;
-    TQuickOrderForm quickOrder(m_dm, m_basketChanged, window());
-    if (quickOrder.reorder(lines))
-        quickOrder.exec();
+    // One reorder at a time: its requests wait on the session thread, and
+    // the window opens only when lines are left to correct.
+    if (m_reorder)
+        return;
+    m_reorder = new TQuickOrderForm(m_dm, m_basketChanged, window());
+    m_reorder->setAttribute(Qt::WA_DeleteOnClose);
+    m_reorder->reorder(lines, [quickOrder = m_reorder](bool leftOut) {
+        if (leftOut)
+            quickOrder->open();
+        else
+            quickOrder->deleteLater();
+    });
 }
 
 void TMyOrdersForm::setUpLinesGrid()

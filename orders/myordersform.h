@@ -2,6 +2,7 @@
 
 #include "orders/myorders.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -13,6 +14,8 @@ class DataGrid;
 }
 
 namespace b2b::orders {
+
+class TQuickOrderForm;
 
 // "Siparişlerim": the dealer's open orders, each expandable to its lines,
 // with the order notes and line notes typed into the grid, the line comment
@@ -33,6 +36,13 @@ public:
     widgets::DataGrid *linesGrid() const { return m_lines; }
     // "Rapor Görüntüle", "PDF Aktar", "Excel Aktar", "Yazdır", in order.
     QList<QPushButton *> reportButtons() const { return m_reportButtons; }
+
+    // "PDF Aktar" and "Excel Aktar": asks for a file with the save dialog,
+    // writes the report there and says so; returns the written file's
+    // name. Nothing is written or said when the dialog is cancelled; a file
+    // that cannot be written is reported with its reason instead of the
+    // success message.
+    std::optional<QString> exportReport(report::ReportFile kind);
 
     // The order's row menu ("Tekrar Sipariş Ver"); owned by `parent`.
     QMenu *createOrderMenu(QWidget *parent);
@@ -59,6 +69,7 @@ private:
     widgets::DataGrid *m_orders = nullptr;
     widgets::DataGrid *m_lines = nullptr;
     QList<QPushButton *> m_reportButtons;
+    QPointer<TQuickOrderForm> m_reorder; // the running reorder's window
 };
 
 } // namespace b2b::orders

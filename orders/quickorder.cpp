@@ -2,7 +2,6 @@
 
 #include "catalogue/basketwriter.h"
 #include "catalogue/quantity.h"
-#include "core/dialogs/dialogservice.h"
 #include "core/locale/turkishformat.h"
 #include "data/basketquery.h"
 #include "data/datamodule.h"
@@ -49,11 +48,61 @@ const QuickProduct *QuickOrder::product(qint64 id) const
     return found == m_products.cend() ? nullptr : &*found;
 }
 
-void QuickOrder::load(const QuickList &list)
+ProductRowRead QuickOrder::productRowRead() const
+{
+    const data::StoredProc &productRow = m_dm.reklamurun;
+    sql::ParameterList params = productRow.params();
+    params.clearValues();
+    params.set(u"@carigrupid", m_dm.Cari.fieldByName(u"ID"));
+    return {productRow.procedureName(), params};
+}
+
+template <typename Job> void QuickOrder::startLoad(Job job, QObject *context, LoadDone done)
 {
     // Nothing of the list read before stays to be added, whether this one
     // is read or its reading fails.
     clear();
+    const quint64 generation = m_generation;
+    m_running = data::request(
+        m_dm.ByteData, context, std::move(job),
+        [this, generation, done = std::move(done)](data::Answer<QuickLoaded> &answer) {
+            if (generation != m_generation)
+                return;
+            m_running = 0;
+            data::Answer<data::NoValue> result;
+            if (answer.isCancelled()) {
+                result.setCancelled();
+            } else {
+                try {
+                    QuickLoaded &loaded = answer.value();
+                    m_lines = std::move(loaded.lines);
+                    m_products = std::move(loaded.products);
+                    result.emplace();
+                } catch (...) {
+                    result.setError(std::current_exception());
+                }
+            }
+            done(result);
+        });
+}
+
+void QuickOrder::load(const QuickList &list, QObject *context, LoadDone done)
+{
+    startLoad([list, read = productRowRead()](
+                  data::Connection &session) { return runLoad(list, read, session); },
+              context, std::move(done));
+}
+
+void QuickOrder::loadOrder(const QList<ReorderLine> &lines, QObject *context, LoadDone done)
+{
+    startLoad([lines, read = productRowRead()](
+                  data::Connection &session) { return runLoadOrder(lines, read, session); },
+              context, std::move(done));
+}
+
+QuickLoaded QuickOrder::runLoad(const QuickList &list, const ProductRowRead &read,
+                                data::Connection &session)
+{
     QStringList keys;
     QSet<QString> seen;
     for (const ListLine &line : list.lines) {
@@ -65,9 +114,9 @@ void QuickOrder::load(const QuickList &list)
             }
         }
     }
-    const Matches matches = matchCodes(keys);
+    const Matches matches = matchCodes(keys, session);
 
-    QList<QuickOrderLine> lines;
+    QuickLoaded loaded;
     QList<qint64> ids;
     QSet<qint64> wanted;
     for (const ListLine &listed : list.lines) {
@@ -78,21 +127,21 @@ void QuickOrder::load(const QuickList &list)
                 ids.append(id);
             }
         }
-        lines.append(line);
+        loaded.lines.append(line);
     }
-    readProducts(ids);
-    for (QuickOrderLine &line : lines) {
-        if (line.state == QuickLineState::Found && !m_products.contains(line.productId)) {
+    loaded.products = readProducts(ids, read, session);
+    for (QuickOrderLine &line : loaded.lines) {
+        if (line.state == QuickLineState::Found && !loaded.products.contains(line.productId)) {
             line.state = QuickLineState::Refused;
             line.message = kNoRowMessage;
         }
     }
-    m_lines = std::move(lines);
+    return loaded;
 }
 
 // The line takes the first reading whose code finds a product: a line
 // written with blanks is tried whole first, then as a code and a quantity.
-QuickOrderLine QuickOrder::resolve(const ListLine &listed, const Matches &matches) const
+QuickOrderLine QuickOrder::resolve(const ListLine &listed, const Matches &matches)
 {
     QuickOrderLine line;
     line.number = listed.number;
@@ -132,7 +181,7 @@ QuickOrderLine QuickOrder::resolve(const ListLine &listed, const Matches &matche
     return line;
 }
 
-QuickOrder::Matches QuickOrder::matchCodes(const QStringList &keys)
+QuickOrder::Matches QuickOrder::matchCodes(const QStringList &keys, data::Connection &session)
 {
     Matches matches;
     if (keys.isEmpty())
@@ -145,7 +194,7 @@ QuickOrder::Matches QuickOrder::matchCodes(const QStringList &keys)
     statements::Shape codes;
     codes.listLength = int(keys.size());
     const sql::ExecResult result =
-        m_dm.ByteData.execute(statements::text(statements::Id::QuickOrderCodes, codes), params);
+        session.execute(statements::text(statements::Id::QuickOrderCodes, codes), params);
     if (result.resultSets.isEmpty())
         return matches;
     const sql::ResultSet &rows = result.resultSets.constFirst();
@@ -164,23 +213,21 @@ QuickOrder::Matches QuickOrder::matchCodes(const QStringList &keys)
     return matches;
 }
 
-void QuickOrder::readProducts(const QList<qint64> &ids)
+QHash<qint64, QuickProduct> QuickOrder::readProducts(const QList<qint64> &ids,
+                                                     const ProductRowRead &read,
+                                                     data::Connection &session)
 {
-    m_products.clear();
+    QHash<qint64, QuickProduct> products;
     if (ids.isEmpty())
-        return;
-    data::StoredProc &productRow = m_dm.reklamurun;
-    const QVariant customerId = m_dm.Cari.fieldByName(u"ID");
+        return products;
     QList<sql::Call> calls;
     calls.reserve(ids.size());
     for (const qint64 id : ids) {
-        sql::ParameterList params = productRow.params();
-        params.clearValues();
-        params.set(u"@carigrupid", customerId);
+        sql::ParameterList params = read.params;
         params.set(u"@SFIELD", id);
-        calls.append(sql::Call::procedure(productRow.procedureName(), params));
+        calls.append(sql::Call::procedure(read.procedure, params));
     }
-    const QList<sql::ExecResult> results = m_dm.ByteData.executeBatch(calls);
+    const QList<sql::ExecResult> results = session.executeBatch(calls);
     for (const sql::ExecResult &result : results) {
         if (result.resultSets.isEmpty() || result.resultSets.constFirst().rows.isEmpty())
             continue;
@@ -192,22 +239,25 @@ void QuickOrder::readProducts(const QList<qint64> &ids)
         product.price = row.value(0, u"ISKONTOLUSU");
         product.vatRate = row.value(0, u"ORAN");
         product.stockState = row.value(0, u"MIKTAR").toString().trimmed();
-        m_products.insert(product.id, product);
+        products.insert(product.id, product);
     }
+    return products;
 }
 
-void QuickOrder::loadOrder(const QList<ReorderLine> &lines)
+QuickLoaded QuickOrder::runLoadOrder(const QList<ReorderLine> &lines, const ProductRowRead &read,
+                                     data::Connection &session)
 {
-    m_lines.clear();
     QList<qint64> ids;
     for (const ReorderLine &ordered : lines) {
         if (!ids.contains(ordered.productId))
             ids.append(ordered.productId);
     }
-    readProducts(ids);
+    QuickLoaded loaded;
+    loaded.products = readProducts(ids, read, session);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const ReorderLine &ordered = lines.at(i);
-        const QuickProduct *offered = product(ordered.productId);
+        const auto found = loaded.products.constFind(ordered.productId);
+        const QuickProduct *offered = found == loaded.products.cend() ? nullptr : &*found;
         QuickOrderLine line;
         line.number = static_cast<int>(i + 1);
         line.code = offered ? offered->code : ordered.name;
@@ -223,12 +273,19 @@ void QuickOrder::loadOrder(const QList<ReorderLine> &lines)
             line.state = QuickLineState::Refused;
             line.message = QString::fromUtf16(kNotPositiveQuantityMessage);
         }
-        m_lines.append(line);
+        loaded.lines.append(line);
     }
+    return loaded;
 }
 
 void QuickOrder::clear()
 {
+    // A request still running is of the lines forgotten: its answer has
+    // nowhere to go.
+    if (m_running != 0)
+        m_dm.ByteData.worker().cancel(m_running);
+    m_running = 0;
+    ++m_generation;
     m_lines.clear();
     m_products.clear();
 }
@@ -257,28 +314,153 @@ struct QuickOrder::ProductWrite {
     qsizetype call = -1; // the write's call in the batch
 };
 
-QuickAddSummary QuickOrder::addToBasket()
+// The add between its requests: the lines by product as the GUI thread
+// took them, and what the screen asked for.
+struct QuickOrder::AddRun {
+    QList<ProductWrite> writes;
+    QVariant customerId;
+    data::Fetch basket; // the basket read after the writes
+    QObject *context;
+    AskIncrease ask;
+    AddDone done;
+    quint64 generation;
+};
+
+// What the write request gave back: the batch's results and the basket.
+struct QuickOrder::Written {
+    QList<sql::ExecResult> results;
+    data::Fetched basket;
+};
+
+namespace {
+
+// The customer's basket lines: each product's quantity as stored.
+QHash<qint64, QVariant> basketQuantities(const QVariant &customerId, data::Connection &session)
 {
-    QList<ProductWrite> writes = productWrites();
-    QuickAddSummary summary;
-    if (!writes.isEmpty()) {
-        readBasketQuantities(writes);
-        leaveOutUnfitting(writes);
-        confirmIncreases(writes);
-        QList<sql::Call> calls = basketCalls(writes);
-        if (!calls.isEmpty()) {
-            QList<sql::ExecResult> results;
+    sql::ParameterList params;
+    params.bind(u"CARIID", customerId);
+    const sql::ExecResult basket =
+        session.execute(statements::text(statements::Id::BasketQuantities), params);
+    QHash<qint64, QVariant> quantities;
+    if (basket.resultSets.isEmpty())
+        return quantities;
+    const sql::ResultSet &rows = basket.resultSets.constFirst();
+    for (int row = 0; row < rows.rows.size(); ++row)
+        quantities.insert(rows.value(row, u"STOKID").toLongLong(), rows.value(row, u"MIKTAR"));
+    return quantities;
+}
+
+} // namespace
+
+void QuickOrder::addToBasket(QObject *context, AskIncrease ask, AddDone done)
+{
+    auto run = std::make_shared<AddRun>(
+        AddRun{productWrites(), m_dm.Cari.fieldByName(u"ID"),
+               data::basketFetch(m_dm, data::BasketDiscountGroup::OzelGrup1), context,
+               std::move(ask), std::move(done), m_generation});
+    if (run->writes.isEmpty()) {
+        finishAdd(run, {});
+        return;
+    }
+    m_running = data::request(
+        m_dm.ByteData, context,
+        [customerId = run->customerId](data::Connection &session) {
+            return basketQuantities(customerId, session);
+        },
+        [this, run](data::Answer<QHash<qint64, QVariant>> &answer) { basketRead(run, answer); });
+}
+
+// After the basket read: the question, then the writes as one request.
+void QuickOrder::basketRead(const std::shared_ptr<AddRun> &run,
+                            data::Answer<QHash<qint64, QVariant>> &answer)
+{
+    if (run->generation != m_generation)
+        return;
+    m_running = 0;
+    QList<sql::Call> calls;
+    try {
+        if (answer.isCancelled()) {
+            data::Answer<QuickAddSummary> result;
+            result.setCancelled();
+            run->done(result);
+            return;
+        }
+        takeBasketQuantities(run->writes, answer.value());
+        leaveOutUnfitting(run->writes);
+        if (const std::optional<QString> question = increaseQuestion(run->writes)) {
+            const bool yes = run->ask(*question);
+            // The order may have been read anew while the question was open.
+            if (run->generation != m_generation)
+                return;
+            if (!yes)
+                declineIncreases(run->writes);
+        }
+        calls = basketCalls(run->writes);
+    } catch (...) {
+        data::Answer<QuickAddSummary> result;
+        result.setError(std::current_exception());
+        run->done(result);
+        return;
+    }
+    if (calls.isEmpty()) {
+        finishAdd(run, {});
+        return;
+    }
+    m_running = data::request(
+        m_dm.ByteData, run->context,
+        [calls, basket = run->basket](data::Connection &session) mutable {
+            Written written;
             {
-                data::TransactionGuard transaction(m_dm.ByteData);
-                results = m_dm.ByteData.executeBatch(calls);
+                data::TransactionGuard transaction(session);
+                written.results = session.executeBatch(calls);
                 transaction.commit();
             }
-            summary = takeAdded(writes, results);
-            data::openBasket(m_dm, data::BasketDiscountGroup::OzelGrup1);
-        }
+            written.basket = basket.run(session);
+            return written;
+        },
+        [this, run](data::Answer<Written> &answer) { this->written(run, answer); });
+}
+
+void QuickOrder::written(const std::shared_ptr<AddRun> &run, data::Answer<Written> &answer)
+{
+    if (run->generation != m_generation)
+        return;
+    m_running = 0;
+    if (answer.isCancelled()) {
+        data::Answer<QuickAddSummary> result;
+        result.setCancelled();
+        run->done(result);
+        return;
     }
+    QuickAddSummary summary;
+    try {
+        Written &written = answer.value();
+        summary = takeAdded(run->writes, written.results);
+        data::loadBasket(m_dm, std::move(written.basket));
+    } catch (...) {
+        data::Answer<QuickAddSummary> result;
+        result.setError(std::current_exception());
+        run->done(result);
+        return;
+    }
+    finishAdd(run, summary);
+}
+
+void QuickOrder::finishAdd(const std::shared_ptr<AddRun> &run, QuickAddSummary summary)
+{
     summary.left = static_cast<int>(m_lines.size());
-    return summary;
+    data::Answer<QuickAddSummary> result;
+    result.emplace(summary);
+    run->done(result);
+}
+
+bool QuickOrder::cancel()
+{
+    if (m_running != 0 && !m_dm.ByteData.worker().cancel(m_running))
+        return false;
+    m_running = 0;
+    ++m_generation;
+    return true;
 }
 
 // The found lines by product; a product without a price is refused here, as
@@ -307,21 +489,13 @@ QList<QuickOrder::ProductWrite> QuickOrder::productWrites()
     return writes;
 }
 
-void QuickOrder::readBasketQuantities(QList<ProductWrite> &writes)
+void QuickOrder::takeBasketQuantities(QList<ProductWrite> &writes,
+                                      const QHash<qint64, QVariant> &basket)
 {
-    sql::ParameterList params;
-    params.bind(u"CARIID", m_dm.Cari.fieldByName(u"ID"));
-    const sql::ExecResult basket =
-        m_dm.ByteData.execute(statements::text(statements::Id::BasketQuantities), params);
-    if (basket.resultSets.isEmpty())
-        return;
-    QHash<qint64, ProductWrite *> byProduct;
-    for (ProductWrite &write : writes)
-        byProduct.insert(write.productId, &write);
-    const sql::ResultSet &rows = basket.resultSets.constFirst();
-    for (int row = 0; row < rows.rows.size(); ++row) {
-        if (ProductWrite *write = byProduct.value(rows.value(row, u"STOKID").toLongLong()))
-            write->inBasket = rows.value(row, u"MIKTAR");
+    for (ProductWrite &write : writes) {
+        const auto found = basket.constFind(write.productId);
+        if (found != basket.cend())
+            write.inBasket = *found;
     }
 }
 
@@ -338,21 +512,23 @@ void QuickOrder::leaveOutUnfitting(QList<ProductWrite> &writes)
     }
 }
 
-// The viewer's question, asked once for every product already in the basket.
-void QuickOrder::confirmIncreases(QList<ProductWrite> &writes)
+// The viewer's question, asked once for every product already in the
+// basket; none when no line is.
+std::optional<QString> QuickOrder::increaseQuestion(const QList<ProductWrite> &writes)
 {
     const auto existing = std::count_if(writes.cbegin(), writes.cend(), [](const ProductWrite &w) {
         return w.inBasket && !w.leftOut;
     });
     if (existing == 0)
-        return;
-    const QString question =
-        existing == 1
-            ? QStringLiteral("Aynı ürün sepette mevcut. Miktarı arttırılsın mı?")
-            : QStringLiteral("Listedeki %1 ürün sepette mevcut. Miktarları arttırılsın mı?")
-                  .arg(existing);
-    if (dialogs::dialogs().ask(QStringLiteral("Onay"), question, dialogs::MessageIcon::Question))
-        return;
+        return std::nullopt;
+    return existing == 1
+               ? QStringLiteral("Aynı ürün sepette mevcut. Miktarı arttırılsın mı?")
+               : QStringLiteral("Listedeki %1 ürün sepette mevcut. Miktarları arttırılsın mı?")
+                     .arg(existing);
+}
+
+void QuickOrder::declineIncreases(QList<ProductWrite> &writes)
+{
     for (ProductWrite &write : writes) {
         if (write.inBasket && !write.leftOut)
             leaveOut(write, kNotIncreasedMessage);

@@ -3,6 +3,7 @@
 #include "core/dialogs/dialogservice.h"
 #include "core/dialogs/errorreport.h"
 #include "orders/quickordermodel.h"
+#include "widgets/busystate.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -91,6 +92,9 @@ TQuickOrderForm::TQuickOrderForm(data::TDM &dm, BasketChanged basketChanged, QWi
     createPreview();
     layout->addWidget(m_preview, 1);
     layout->addLayout(createBottomRow());
+    m_busy = new widgets::BusyState(this);
+    m_busy->setControls({m_open, m_read, m_add, m_preview});
+    layout->addWidget(m_busy->statusLine());
     connect(m_model, &QAbstractItemModel::dataChanged, this, &TQuickOrderForm::showCounts);
     m_list->setFocus();
 }
@@ -112,14 +116,14 @@ void TQuickOrderForm::addListArea(QVBoxLayout &layout)
     layout.addWidget(m_list);
 
     auto *buttons = new QHBoxLayout;
-    QPushButton *open = button(QStringLiteral("Dosyadan Aç..."), this);
-    QPushButton *read = button(QStringLiteral("Listeyi Oku"), this);
-    buttons->addWidget(open);
-    buttons->addWidget(read);
+    m_open = button(QStringLiteral("Dosyadan Aç..."), this);
+    m_read = button(QStringLiteral("Listeyi Oku"), this);
+    buttons->addWidget(m_open);
+    buttons->addWidget(m_read);
     buttons->addStretch(1);
     layout.addLayout(buttons);
-    connect(open, &QPushButton::clicked, this, &TQuickOrderForm::openListFile);
-    connect(read, &QPushButton::clicked, this, &TQuickOrderForm::readList);
+    connect(m_open, &QPushButton::clicked, this, &TQuickOrderForm::openListFile);
+    connect(m_read, &QPushButton::clicked, this, &TQuickOrderForm::readList);
 }
 
 void TQuickOrderForm::createPreview()
@@ -156,11 +160,15 @@ TQuickOrderForm::~TQuickOrderForm() = default;
 
 void TQuickOrderForm::readList()
 {
+    if (isBusy())
+        return;
     loadList(readQuickList(m_list->toPlainText()));
 }
 
 void TQuickOrderForm::openListFile()
 {
+    if (isBusy())
+        return;
     const std::optional<QString> path = dialogs::dialogs().openFile(
         QStringLiteral("Liste Dosyası Aç"),
         QStringLiteral("Liste dosyaları (*.csv *.txt);;Tüm dosyalar (*)"));
@@ -194,10 +202,13 @@ void TQuickOrderForm::loadList(const QuickList &list)
         showMessage(list.refusal);
         return;
     }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    dialogs::reportingFailure([&] { m_order.load(list); });
-    QGuiApplication::restoreOverrideCursor();
-    refreshAfterRead();
+    m_busy->begin(widgets::BusyState::queryingText(), [this] { cancel(); });
+    m_order.load(list, this, [this](data::Answer<data::NoValue> &answer) {
+        m_busy->end();
+        if (!answer.isCancelled())
+            dialogs::reportingFailure([&] { answer.value(); });
+        refreshAfterRead();
+    });
 }
 
 void TQuickOrderForm::refreshAfterRead()
@@ -213,19 +224,40 @@ void TQuickOrderForm::refreshAfterRead()
     showCounts();
 }
 
-bool TQuickOrderForm::reorder(const QList<ReorderLine> &lines)
+void TQuickOrderForm::reorder(const QList<ReorderLine> &lines,
+                              std::function<void(bool leftOut)> finished)
 {
-    bool loaded = false;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    dialogs::reportingFailure([&] {
-        m_order.loadOrder(lines);
-        loaded = true;
-    });
-    QGuiApplication::restoreOverrideCursor();
+    m_busy->begin(widgets::BusyState::queryingText(), [this] { cancel(); });
+    m_order.loadOrder(
+        lines, this, [this, finished = std::move(finished)](data::Answer<data::NoValue> &answer) {
+            bool loaded = false;
+            if (!answer.isCancelled()) {
+                dialogs::reportingFailure([&] {
+                    answer.value();
+                    loaded = true;
+                });
+            }
+            refreshAfterRead();
+            if (!loaded) {
+                m_busy->end();
+                finished(true);
+                return;
+            }
+            add([this, finished](bool added) { finished(!added || !m_order.lines().isEmpty()); });
+        });
+}
+
+void TQuickOrderForm::cancel()
+{
+    if (!isBusy() || !m_order.cancel())
+        return;
+    m_busy->end();
     refreshAfterRead();
-    if (!loaded || !add())
-        return true;
-    return !m_order.lines().isEmpty();
+}
+
+bool TQuickOrderForm::isBusy() const
+{
+    return m_busy->isBusy();
 }
 
 void TQuickOrderForm::showCounts()
@@ -238,7 +270,9 @@ void TQuickOrderForm::showCounts()
         else
             ++open;
     }
-    m_add->setEnabled(found > 0);
+    // While a request waits the button stays as the busy state set it.
+    if (!isBusy())
+        m_add->setEnabled(found > 0);
     if (m_order.lines().isEmpty()) {
         m_summary->clear();
         return;
@@ -255,29 +289,50 @@ void TQuickOrderForm::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
     if (event->spontaneous())
         return;
+    // A request still waiting is given up with the preview.
     m_order.clear();
+    m_busy->end();
     refreshAfterRead();
 }
 
 void TQuickOrderForm::addToBasket()
 {
-    add();
+    if (isBusy())
+        return;
+    add([](bool) {});
 }
 
-bool TQuickOrderForm::add()
+void TQuickOrderForm::add(std::function<void(bool added)> added)
 {
+    m_busy->begin(widgets::BusyState::sendingText(), [this] { cancel(); });
+    m_order.addToBasket(
+        this,
+        [](const QString &question) {
+            return dialogs::dialogs().ask(QStringLiteral("Onay"), question,
+                                          dialogs::MessageIcon::Question);
+        },
+        [this, added = std::move(added)](data::Answer<QuickAddSummary> &answer) {
+            this->added(answer, added);
+        });
+}
+
+void TQuickOrderForm::added(data::Answer<QuickAddSummary> &answer,
+                            const std::function<void(bool)> &added)
+{
+    m_busy->end();
     std::optional<QuickAddSummary> result;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    dialogs::reportingFailure([&] { result = m_order.addToBasket(); });
-    QGuiApplication::restoreOverrideCursor();
+    if (!answer.isCancelled())
+        dialogs::reportingFailure([&] { result = answer.value(); });
     m_list->setPlainText(m_order.remainingText());
     refreshAfterRead();
-    if (!result)
-        return false;
+    if (!result) {
+        added(false);
+        return;
+    }
     if (result->added > 0 && m_basketChanged)
         m_basketChanged();
     showMessage(QuickOrder::summaryText(*result));
-    return true;
+    added(true);
 }
 
 } // namespace b2b::orders

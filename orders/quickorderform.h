@@ -16,6 +16,10 @@ namespace b2b::data {
 class TDM;
 }
 
+namespace b2b::widgets {
+class BusyState;
+}
+
 namespace b2b::orders {
 
 class QuickOrderModel;
@@ -27,7 +31,10 @@ class QuickOrderModel;
 // and read again. The window is kept between openings with the list box as
 // it was left; the preview is emptied when it closes, so that prices and
 // stock states read one day are never added the next. The reading,
-// matching and adding are QuickOrder's.
+// matching and adding are QuickOrder's, as requests on the session thread:
+// while one waits the window stays live and, after a moment, shows
+// "Sorgulanıyor…" or "Gönderiliyor…" with "İptal", and nothing that would
+// start a second one can be used.
 class TQuickOrderForm : public QDialog {
     Q_OBJECT
 
@@ -43,10 +50,18 @@ public:
     void openListFile();
     void addToBasket();
 
+    // "İptal" while a read or an add waits: a read leaves the preview
+    // empty, an add writes nothing (unless its commit went out already:
+    // then its answer is waited for).
+    void cancel();
+    bool isBusy() const;
+    widgets::BusyState *busyState() const { return m_busy; }
+
     // "Tekrar Sipariş Ver": an earlier order's lines into the basket at
-    // today's prices, through the same add and summary as a list. True
-    // when lines were left out; the form then holds them for correction.
-    bool reorder(const QList<ReorderLine> &lines);
+    // today's prices, through the same add and summary as a list.
+    // `finished` is told whether lines were left out; the form then holds
+    // them for correction.
+    void reorder(const QList<ReorderLine> &lines, std::function<void(bool leftOut)> finished);
 
     QPlainTextEdit *listEdit() const { return m_list; }
     QTableView *preview() const { return m_preview; }
@@ -64,8 +79,10 @@ private:
     void loadList(const QuickList &list);
     void showCounts();
     void refreshAfterRead();
-    // Adds the found lines; false when the database step failed.
-    bool add();
+    // Adds the found lines; `added` is told false when the database step
+    // failed or was cancelled.
+    void add(std::function<void(bool added)> added);
+    void added(data::Answer<QuickAddSummary> &answer, const std::function<void(bool)> &added);
 
     BasketChanged m_basketChanged;
     QuickOrder m_order;
@@ -73,7 +90,10 @@ private:
     QPlainTextEdit *m_list = nullptr;
     QTableView *m_preview = nullptr;
     QLabel *m_summary = nullptr;
+    QPushButton *m_open = nullptr;
+    QPushButton *m_read = nullptr;
     QPushButton *m_add = nullptr;
+    widgets::BusyState *m_busy = nullptr;
 };
 
 } // namespace b2b::orders

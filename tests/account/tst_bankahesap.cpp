@@ -5,7 +5,9 @@
 #include "account/bankahesap.h"
 #include "core/dialogs/dialogservice.h"
 #include "tests/app/erpfixture.h"
+#include "tests/data/cataloguecheck.h"
 #include "tests/gateway/gatewayrow.h"
+#include "widgets/busystate.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridview.h"
 
@@ -13,7 +15,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -50,14 +54,14 @@ private Q_SLOTS:
     void everyShowingReadsAfresh()
     {
         m_window->show();
-        QCOMPARE(m_window->grid()->rowCount(), 2);
+        QTRY_COMPARE(m_window->grid()->rowCount(), 2);
         m_window->hide();
         m_db->exec(u"INSERT INTO BANKA (BANKA_ADI, HESAP_NO, DOVIZID) "
                    "VALUES ('YENİ BANKA', 'TR99', 1)"_s);
         QCOMPARE(m_window->grid()->rowCount(), 2);
 
         m_window->show();
-        QCOMPARE(m_window->grid()->rowCount(), 3);
+        QTRY_COMPARE(m_window->grid()->rowCount(), 3);
         QVERIFY(m_dialogs->requests().isEmpty());
     }
 
@@ -76,6 +80,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, bank);
         m_window->show();
+        QTRY_VERIFY(!m_window->isReading());
         const int row = rowOfBank(bank);
         QVERIFY(row >= 0);
         m_window->grid()->setCurrentSourceRow(row);
@@ -93,15 +98,39 @@ private Q_SLOTS:
     void failingReadShowsTheErrorAndAnEmptyGrid()
     {
         m_window->show();
+        QTRY_VERIFY(!m_window->isReading());
         m_window->hide();
         m_db->exec(u"DROP VIEW VW_BANKA_KART"_s);
 
         m_window->show();
 
-        QCOMPARE(m_dialogs->requests().size(), 1);
+        QTRY_COMPARE(m_dialogs->requests().size(), 1);
         QCOMPARE(m_dialogs->requests().first().title, u"Hata"_s);
         QVERIFY(!m_dialogs->requests().first().text.isEmpty());
         QCOMPARE(m_window->grid()->rowCount(), 0);
+    }
+
+    // The read waits with the window live; "İptal" leaves the grid empty
+    // and says nothing.
+    void aWaitingReadCanBeCancelled()
+    {
+        {
+            testing::HeldSessions held;
+            m_window->show();
+            QTRY_COMPARE(held.hold.waiting(), 1);
+            QVERIFY(m_window->isReading());
+            widgets::BusyState *busy = m_window->busyState();
+            QTRY_VERIFY(busy->statusLine()->isVisible());
+            QCOMPARE(busy->statusLabel()->text(), u"Sorgulanıyor…"_s);
+            QCOMPARE(busy->cancelButton()->accessibleName(), u"İptal"_s);
+            busy->cancelButton()->click();
+            QVERIFY(!m_window->isReading());
+            QTRY_VERIFY(!m_db->dm->ByteData.worker().isBusy());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(m_window->grid()->rowCount(), 0);
+        QVERIFY(m_dialogs->requests().isEmpty());
+        QCOMPARE(m_window->size(), QSize(802, 157));
     }
 
     void windowColumnsAndMenu()
@@ -131,6 +160,7 @@ private Q_SLOTS:
 
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY(!m_window->isReading());
         // A right click below the rows opens no menu.
         widgets::GridView *view = grid->view();
         const QPoint below(5, view->viewport()->height() - 3);

@@ -243,10 +243,14 @@ private Q_SLOTS:
         feedback.listShown();
         s.db.exec(u"DROP TABLE B2B_ONERI_SIKAYET"_s);
 
-        // A tick: shown as the general error, the timer stays off.
+        // A tick: the failure goes to the screen, the timer stays off.
+        QStringList failures;
+        connect(&feedback, &Feedback::refreshFailed, this,
+                [&failures](const QString &message) { failures.append(message); });
         tick(feedback.refreshTimer());
-        QCOMPARE(s.dialogs.requests().size(), 1);
-        QCOMPARE(s.dialogs.requests().first().title, u"Hata"_s);
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(!failures.constFirst().isEmpty());
+        QVERIFY(s.dialogs.requests().isEmpty());
         QVERIFY(!feedback.refreshTimer().isActive());
 
         // "Yenile" failing too: the caller hears, the timer is still off.

@@ -243,6 +243,18 @@ private Q_SLOTS:
         QVERIFY(!m_list->feedback().refreshTimer().isActive());
     }
 
+    // A refresh tick that fails is told on the screen as the general error.
+    void failingRefreshTickIsShownAsAnError()
+    {
+        m_list->show();
+        m_db->exec(u"DROP TABLE B2B_ONERI_SIKAYET"_s);
+        QMetaObject::invokeMethod(const_cast<QTimer *>(&m_list->feedback().refreshTimer()),
+                                  "timeout", Qt::DirectConnection);
+        QCOMPARE(m_dialogs->requests().size(), 1);
+        QCOMPARE(m_dialogs->requests().constFirst().title, u"Hata"_s);
+        QVERIFY(!m_list->feedback().refreshTimer().isActive());
+    }
+
     void replyAlertOpensTheList()
     {
         B2B_EMBEDDED_BACKEND_ONLY();

@@ -32,6 +32,29 @@ const QString kChanged = QStringLiteral("Şifreniz Başarıyla Değiştirildi.")
 const QString kQuestion =
     QStringLiteral("Şifre Değiştirme Talebi İşleme Alınıyor. Onaylıyor Musunuz?");
 
+// The change as the screen runs it: the question through the dialog
+// service, the store on the session thread; waits for the result.
+PasswordChange::Result confirmed(PasswordChange &change, const QString &current,
+                                 const QString &newPassword, const QString &repeated)
+{
+    QObject context;
+    std::optional<PasswordChange::Result> result;
+    change.confirm(
+        current, newPassword, repeated, &context,
+        [](const QString &title, const QString &question) {
+            return dialogs::dialogs().ask(title, question, dialogs::MessageIcon::Question);
+        },
+        [&result](const PasswordChange::Result &done) { result = done; });
+    if (!QTest::qWaitFor([&result] { return result.has_value(); }, 10000))
+        qWarning("the change gave no result");
+    return result.value_or(PasswordChange::Result{});
+}
+
+QStringList told(const PasswordChange::Result &result)
+{
+    return result.message.isEmpty() ? QStringList{} : QStringList{result.message};
+}
+
 } // namespace
 
 class tst_PasswordChange : public QObject {
@@ -102,9 +125,10 @@ private Q_SLOTS:
             m_dialogs->answerQuestion(answer == 1);
 
         PasswordChange change(*m_db->dm, recordStored());
-        QTEST(change.confirm(current, newPassword, repeated), "outcome");
+        const PasswordChange::Result result = confirmed(change, current, newPassword, repeated);
+        QTEST(result.outcome, "outcome");
 
-        QTEST(m_dialogs->messages(), "messages");
+        QTEST(told(result), "messages");
         QVERIFY(m_dialogs->allAnswersUsed());
         const bool asked = std::ranges::any_of(m_dialogs->requests(), [](const auto &request) {
             return request.kind == dialogs::ScriptedDialogService::Kind::Question;
@@ -131,12 +155,12 @@ private Q_SLOTS:
         m_dialogs->answerQuestion(true);
 
         PasswordChange change(*m_db->dm, recordStored());
-        QCOMPARE(change.confirm(kStored, u"yeni1"_s, u"yeni1"_s), Outcome::Failed);
+        const PasswordChange::Result result = confirmed(change, kStored, u"yeni1"_s, u"yeni1"_s);
+        QCOMPARE(result.outcome, Outcome::Failed);
 
-        QCOMPARE(m_dialogs->requests().size(), 2);
-        QCOMPARE(m_dialogs->requests().last().title, u"Hata"_s);
-        QVERIFY(m_dialogs->requests().last().text.contains(u"değiştirilemez"_s));
-        QVERIFY(!m_dialogs->messages().contains(kChanged));
+        QCOMPARE(m_dialogs->requests().size(), 1);
+        QVERIFY(result.message.contains(u"değiştirilemez"_s));
+        QVERIFY(!told(result).contains(kChanged));
         QVERIFY(m_storedHook.isEmpty());
         QCOMPARE(m_db->dm->Cari.fieldByName(u"OZELALAN1").toString(), kStored);
     }
@@ -177,12 +201,34 @@ private Q_SLOTS:
 
         m_dialogs->answerQuestion(true);
         dialog.confirmButton()->click();
-        QCOMPARE(m_dialogs->messages(), QStringList{kChanged});
+        QTRY_COMPARE(m_dialogs->messages(), QStringList{kChanged});
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         for (QLineEdit *box : {dialog.currentBox(), dialog.newBox(), dialog.repeatBox()})
             QVERIFY(box->text().isEmpty());
         QCOMPARE(m_db->scalar(u"SELECT OZELALAN1 FROM CARI WHERE ID=1"_s).toString(), u"yeni1"_s);
+    }
+
+    // The database's refusal is the screen's error box, titled "Hata".
+    void dialogShowsTheRefusalAsAnError()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        m_db->exec(u"CREATE TRIGGER NO_CHANGE BEFORE UPDATE ON CARI "
+                   "BEGIN SELECT RAISE(ABORT, 'değiştirilemez'); END"_s);
+        account::TSifreDegistir dialog(*m_db->dm, recordStored());
+        dialog.show();
+        dialog.currentBox()->setText(kStored);
+        dialog.newBox()->setText(u"yeni1"_s);
+        dialog.repeatBox()->setText(u"yeni1"_s);
+        m_dialogs->answerQuestion(true);
+        dialog.confirmButton()->click();
+        QTRY_COMPARE(m_dialogs->requests().size(), 2);
+        QCOMPARE(m_dialogs->requests().constFirst().title, u"Onayınız Gerekli"_s);
+        QCOMPARE(m_dialogs->requests().last().title, u"Hata"_s);
+        QVERIFY(m_dialogs->requests().last().text.contains(u"değiştirilemez"_s));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.confirmButton()->isEnabled());
+        QVERIFY(dialog.newBox()->text().isEmpty());
     }
 
     void refusedAttemptStaysOpenWithEmptyBoxes()

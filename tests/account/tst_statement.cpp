@@ -10,6 +10,7 @@
 #include "core/dialogs/dialogservice.h"
 #include "data/datamodule.h"
 #include "tests/app/erpfixture.h"
+#include "tests/data/cataloguecheck.h"
 #include "tests/gateway/gatewayrow.h"
 #include "tests/report/writefaults.h"
 #include "widgets/busystate.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -78,6 +80,17 @@ QStringList shownTypes(Statement &statement)
     for (const int row : statement.shownRows())
         types.append(statement.rows().value(row, u"HAR_FIS_TIPI").toString());
     return types;
+}
+
+// "Detaylar" as the screen reads it: the row's lines read on the session
+// thread and shown; false when the row has none to open.
+bool openLinesOf(Statement &statement, int row, data::Connection &session)
+{
+    const std::optional<data::Fetch> lines = statement.linesOf(row);
+    if (!lines)
+        return false;
+    statement.showLines(lines->run(session));
+    return true;
 }
 
 } // namespace
@@ -279,12 +292,13 @@ private Q_SLOTS:
         Statement statement(*m_erp->dm);
         statement.query(QDate(2026, 1, 1), QDate(2026, 12, 31), false);
         const QList<int> shown = statement.shownRows();
-        QVERIFY(!statement.openLinesOf(shown[0])); // Cari Devir
-        QVERIFY(statement.openLinesOf(shown[1]));
+        data::Connection &session = m_erp->dm->ByteData;
+        QVERIFY(!openLinesOf(statement, shown[0], session)); // Cari Devir
+        QVERIFY(openLinesOf(statement, shown[1], session));
         QCOMPARE(statement.invoiceLines().recordCount(), 2);
         QCOMPARE(statement.invoiceLines().value(1, u"URUNADI").toString(), u"YAĞ FİLTRESİ"_s);
         QCOMPARE(statement.invoiceLines().value(1, u"SATIR_GENEL_TOPLAM").toDouble(), 1190.0);
-        QVERIFY(!statement.openLinesOf(shown[2])); // Nakit Tahsilat
+        QVERIFY(!openLinesOf(statement, shown[2], session)); // Nakit Tahsilat
     }
 
     void detailedReportReadsEveryInvoicesLinesInOneRequest()
@@ -312,18 +326,25 @@ private Q_SLOTS:
         QVERIFY(statement.reportRows(StatementLayout::Summary)[1].invoiceLines.isEmpty());
     }
 
+    // The exports from the screen's menus: the save dialog, the file, the
+    // message; the detailed one reads the invoices' lines on the session
+    // thread first.
     void exportsToTheChosenFileAndRemembersIt()
     {
         addMovements(*m_erp);
         m_erp->openCustomer(u"120.01"_s);
-        Statement statement(*m_erp->dm);
+        account::TExtreForm form(*m_erp->dm);
+        Statement &statement = form.statement();
         statement.query(QDate(2026, 1, 1), QDate(2026, 12, 31), false);
         QTemporaryDir files;
         const QString chosen = files.filePath(u"ekstre"_s);
+        const auto exportNow = [&form](StatementLayout layout, Statement::FileKind kind) {
+            form.exportStatement(layout, kind);
+            QTRY_VERIFY(!form.isQuerying());
+        };
 
         m_dialogs->answerSaveFile(chosen);
-        QCOMPARE(statement.exportStatement(StatementLayout::Detailed, Statement::FileKind::Pdf),
-                 std::optional<QString>(chosen + u".pdf"_s));
+        exportNow(StatementLayout::Detailed, Statement::FileKind::Pdf);
         QCOMPARE(m_dialogs->requests()[0].text, u"PDF Dosyası (*.pdf)"_s);
         QCOMPARE(m_dialogs->requests()[0].suggestedName, QString());
         QCOMPARE(m_dialogs->messages(),
@@ -333,20 +354,54 @@ private Q_SLOTS:
         // The PDF dialog offers the last name; the Excel one has its own.
         m_dialogs->clear();
         m_dialogs->answerSaveFile(chosen + u".pdf"_s);
-        QVERIFY(statement.exportStatement(StatementLayout::Summary, Statement::FileKind::Pdf));
+        exportNow(StatementLayout::Summary, Statement::FileKind::Pdf);
+        QCOMPARE(m_dialogs->messages().size(), 1);
         QCOMPARE(m_dialogs->requests()[0].suggestedName, chosen);
         m_dialogs->clear();
         m_dialogs->answerSaveFile(chosen + u".xls"_s);
-        QCOMPARE(statement.exportStatement(StatementLayout::Summary, Statement::FileKind::Workbook),
-                 std::optional<QString>(chosen + u".xlsx"_s));
+        exportNow(StatementLayout::Summary, Statement::FileKind::Workbook);
+        QCOMPARE(m_dialogs->messages(),
+                 QStringList{u"Dosyanız "_s + chosen + u".xlsx yoluna kaydedildi"_s});
+        QVERIFY(QFile::exists(chosen + u".xlsx"_s));
         QCOMPARE(m_dialogs->requests()[0].suggestedName, QString());
 
         // Cancelling writes and says nothing.
         m_dialogs->clear();
         m_dialogs->answerSaveFile(std::nullopt);
-        QCOMPARE(statement.exportStatement(StatementLayout::Summary, Statement::FileKind::Pdf),
-                 std::nullopt);
+        exportNow(StatementLayout::Summary, Statement::FileKind::Pdf);
         QVERIFY(m_dialogs->messages().isEmpty());
+    }
+
+    // The detailed export waits for its invoices' lines with the screen
+    // live; "İptal" then writes nothing and says nothing.
+    void aWaitingDetailedExportCanBeCancelled()
+    {
+        addMovements(*m_erp);
+        m_erp->openCustomer(u"120.01"_s);
+        account::TExtreForm form(*m_erp->dm);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.statement().query(QDate(2026, 1, 1), QDate(2026, 12, 31), false);
+        QTemporaryDir files;
+        const QString chosen = files.filePath(u"ekstre"_s);
+        m_dialogs->answerSaveFile(chosen);
+        {
+            testing::HeldSessions held;
+            form.exportStatement(StatementLayout::Detailed, Statement::FileKind::Pdf);
+            QTRY_COMPARE(held.hold.waiting(), 1);
+            QVERIFY(!form.pdfButton()->isEnabled());
+            QVERIFY(!form.queryButton()->isEnabled());
+            QTRY_VERIFY(form.busyState()->statusLine()->isVisible());
+            QCOMPARE(form.busyState()->statusLabel()->text(), u"Sorgulanıyor…"_s);
+            QCOMPARE(form.busyState()->cancelButton()->accessibleName(), u"İptal"_s);
+            form.busyState()->cancelButton()->click();
+            QVERIFY(!form.isQuerying());
+            QTRY_VERIFY(!m_erp->dm->ByteData.worker().isBusy());
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!QFile::exists(chosen + u".pdf"_s));
+        QVERIFY(m_dialogs->messages().isEmpty());
+        QVERIFY(form.pdfButton()->isEnabled());
     }
 
     // A disk with 4 KB left: neither file is reported as saved, and
@@ -373,16 +428,19 @@ private Q_SLOTS:
         QTemporaryDir files;
         const QString chosen = files.filePath(u"ekstre"_s);
         const QString file = chosen + (pdf ? u".pdf"_s : u".xlsx"_s);
-        m_dialogs->answerSaveFile(chosen);
+        const Statement::FileKind kind =
+            pdf ? Statement::FileKind::Pdf : Statement::FileKind::Workbook;
+        const QList<account::StatementRow> rows = statement.reportRows(StatementLayout::Detailed);
+        Statement::Exported exported;
         {
             const testing::FileSizeLimit fourKilobytesLeft(4096);
             QVERIFY(fourKilobytesLeft.isSet());
-            QCOMPARE(statement.exportStatement(StatementLayout::Detailed,
-                                               pdf ? Statement::FileKind::Pdf
-                                                   : Statement::FileKind::Workbook),
-                     std::nullopt);
+            exported = statement.writeExport(StatementLayout::Detailed, kind,
+                                             statement.chooseFile(kind, chosen), rows);
+            QCOMPARE(exported.fileName, std::nullopt);
         }
-        QCOMPARE(m_dialogs->messages(),
+        QVERIFY(exported.failed);
+        QCOMPARE(QStringList{exported.message},
                  QStringList{u"Rapor \""_s + file + u"\" dosyasına yazılamadı: "_s + cause});
         QVERIFY(!QFile::exists(file));
     }
@@ -393,17 +451,28 @@ private Q_SLOTS:
         addMovements(*m_erp);
         m_erp->openCustomer(u"120.01"_s);
         Statement statement(*m_erp->dm);
-        QCOMPARE(statement.exportStatement(StatementLayout::Summary, Statement::FileKind::Pdf),
-                 std::nullopt);
-        QCOMPARE(m_dialogs->messages(),
-                 QStringList{u"Henüz aktarılacak bir ekstre yok. Lütfen önce \"Sorgula\" ile "
-                             "ekstrenizi getiriniz."_s});
-        m_dialogs->clear();
+        QCOMPARE(statement.exportRefusal(),
+                 std::optional<QString>(u"Henüz aktarılacak bir ekstre yok. Lütfen önce "
+                                        "\"Sorgula\" ile ekstrenizi getiriniz."_s));
         QCOMPARE(statement.query(QDate(2026, 3, 1), QDate(2026, 2, 1), false), std::nullopt);
-        QCOMPARE(m_dialogs->messages(),
-                 QStringList{u"Başlangıç tarihi bitiş tarihinden sonra olamaz. Lütfen tarih "
-                             "aralığını düzeltiniz."_s});
+        QCOMPARE(Statement::rangeRefusal(QDate(2026, 3, 1), QDate(2026, 2, 1)),
+                 std::optional<QString>(u"Başlangıç tarihi bitiş tarihinden sonra olamaz. "
+                                        "Lütfen tarih aralığını düzeltiniz."_s));
         QVERIFY(!statement.rows().isOpen());
+
+        // The screen tells both: the range as a warning.
+        account::TExtreForm form(*m_erp->dm);
+        form.exportStatement(StatementLayout::Summary, Statement::FileKind::Pdf);
+        form.startDate()->setDate(QDate(2026, 3, 1));
+        form.endDate()->setDate(QDate(2026, 2, 1));
+        form.queryButton()->click();
+        QVERIFY(!form.isQuerying());
+        QCOMPARE(m_dialogs->messages(),
+                 (QStringList{u"Henüz aktarılacak bir ekstre yok. Lütfen önce \"Sorgula\" ile "
+                              "ekstrenizi getiriniz."_s,
+                              u"Başlangıç tarihi bitiş tarihinden sonra olamaz. Lütfen tarih "
+                              "aralığını düzeltiniz."_s}));
+        QCOMPARE(m_dialogs->requests().constLast().icon, dialogs::MessageIcon::Warning);
     }
 
     void invoiceTotalPattern_data()

@@ -108,11 +108,15 @@ private Q_SLOTS:
     void pickerLists()
     {
         catalogue::ProductSearch search(*m_db->dm);
-        QCOMPARE(search.brands(), (QStringList{u"FIAT"_s, u"RENAULT"_s}));
+        // Each read as the screen runs it, on the session thread.
+        const auto entries = [this](const data::Fetch &read) {
+            return catalogue::ProductSearch::pickerValues(read.run(m_db->dm->ByteData));
+        };
+        QCOMPARE(entries(search.brandsRead()), (QStringList{u"FIAT"_s, u"RENAULT"_s}));
         // RS-400 has a brand but no model: no empty entry besides the picker's own.
-        QCOMPARE(search.models(u"FIAT"_s), (QStringList{u"DOBLO"_s, u"LINEA"_s}));
-        QCOMPARE(search.models(u"FIAT' OR '1'='1"_s), QStringList{});
-        QCOMPARE(search.groups(u"DOBLO"_s), QStringList{u"FREN SİSTEMİ"_s});
+        QCOMPARE(entries(search.modelsRead(u"FIAT"_s)), (QStringList{u"DOBLO"_s, u"LINEA"_s}));
+        QCOMPARE(entries(search.modelsRead(u"FIAT' OR '1'='1"_s)), QStringList{});
+        QCOMPARE(entries(search.groupsRead(u"DOBLO"_s)), QStringList{u"FREN SİSTEMİ"_s});
     }
 
     void viewerPicture_data()

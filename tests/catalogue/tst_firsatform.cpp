@@ -42,9 +42,10 @@ public:
     {
         calls.append({u"advert"_s, OpeningMode::Reklam, nullptr, adPictureId});
     }
-    void openPictureWindow(const data::Dataset &row) override
+    std::optional<PictureNotice> openPictureWindow(const data::Dataset &row) override
     {
         record(u"picture"_s, OpeningMode::Firsat, row);
+        return std::nullopt;
     }
     void openProductHistory(OpeningMode mode, const data::Dataset &source) override
     {

@@ -66,6 +66,8 @@ private Q_SLOTS:
         data::openBasket(*m_db->dm, data::BasketDiscountGroup::OzelGrup1);
         m_host->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+        // The brand picker's list, read as the screen shows.
+        waitForSearch();
     }
 
     void cleanup()
@@ -279,8 +281,10 @@ private Q_SLOTS:
     {
         QComboBox *brand = m_form->brandPicker();
         brand->setCurrentIndex(brand->findText(u"FIAT"_s));
+        waitForSearch();
         QCOMPARE(pickerEntries(m_form->modelPicker()), (QStringList{{}, u"DOBLO"_s, u"LINEA"_s}));
         m_form->modelPicker()->setCurrentIndex(1);
+        waitForSearch();
         QCOMPARE(pickerEntries(m_form->groupPicker()), (QStringList{{}, u"FREN SİSTEMİ"_s}));
 
         m_form->criteriaSearchButton()->click();
@@ -303,7 +307,9 @@ private Q_SLOTS:
         m_form->productCodeField()->setText(u"FB"_s);
         m_form->oemCodeField()->setText(u"7736"_s);
 
+        waitForSearch();
         m_form->clearButton()->click();
+        waitForSearch();
 
         QCOMPARE(m_form->resultGrid()->rowCount(), 0);
         QVERIFY(m_form->searchBox()->text().isEmpty());
@@ -343,6 +349,51 @@ private Q_SLOTS:
     // While a search waits for its answer the screen stays live: the wait
     // shows after a moment with "İptal", a second search cannot start, and
     // a cancelled search leaves the rows it would have replaced.
+    // A picture the window cannot show is told by the screen, as a warning.
+    void unreadablePictureIsToldByTheScreen()
+    {
+        m_form->searchBox()->setText(u"YF-200"_s);
+        m_form->runWordSearch();
+        waitForSearch();
+        QCOMPARE(m_form->resultGrid()->rowCount(), 1);
+        m_form->openPicture();
+        QCOMPARE(m_dialogs->messages(), QStringList{u"Ürünün resmi okunamadı."_s});
+        QCOMPARE(m_dialogs->requests().constFirst().title, u"Ürüne Ait Görsel"_s);
+        QCOMPARE(m_dialogs->requests().constFirst().icon, dialogs::MessageIcon::Warning);
+    }
+
+    // A picker's list waits on the session thread as a search does, with
+    // the other pickers and the searches held back; "İptal" leaves it empty.
+    void aWaitingPickerReadCanBeCancelled()
+    {
+        QComboBox *brand = m_form->brandPicker();
+        {
+            testing::HeldSessions held;
+            brand->setCurrentIndex(brand->findText(u"FIAT"_s));
+            QTRY_COMPARE(held.hold.waiting(), 1);
+            QVERIFY(m_form->isSearching());
+            for (QWidget *control :
+                 QList<QWidget *>{brand, m_form->modelPicker(), m_form->wordSearchButton()})
+                QVERIFY2(!control->isEnabled(), qPrintable(control->accessibleName()));
+            widgets::BusyState *busy = m_form->busyState();
+            QTRY_VERIFY(busy->statusLine()->isVisible());
+            QCOMPARE(busy->statusLabel()->text(), u"Sorgulanıyor…"_s);
+            busy->cancelButton()->click();
+            QVERIFY(!m_form->isSearching());
+            QTRY_VERIFY(!m_db->dm->ByteData.worker().isBusy());
+            QCOMPARE(held.hold.interrupts(), 1);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(pickerEntries(m_form->modelPicker()), QStringList{QString()});
+        QVERIFY(m_form->modelPicker()->isEnabled());
+        QVERIFY(m_dialogs->messages().isEmpty());
+        // The next choice reads its list.
+        m_form->modelPicker()->setCurrentIndex(0);
+        brand->setCurrentIndex(brand->findText(u"RENAULT"_s));
+        waitForSearch();
+        QCOMPARE(pickerEntries(m_form->modelPicker()), (QStringList{{}, u"CLIO"_s}));
+    }
+
     void aWaitingSearchCanBeCancelled()
     {
         search(u"FB-100"_s);

@@ -11,6 +11,9 @@
 #include "orders/quickorder.h"
 #include "tests/catalogue/cataloguefixture.h"
 
+#include <QTest>
+#include <exception>
+
 namespace b2b::testing {
 
 using namespace Qt::StringLiterals;
@@ -38,13 +41,70 @@ inline QStringList questions(const dialogs::ScriptedDialogService &dialogs)
     return texts;
 }
 
+// Waits with the event loop running for the answer `done` takes; a
+// database error is thrown here, as the request threw it.
+template <typename Start> void waitForAnswer(const char *what, Start start)
+{
+    bool answered = false;
+    std::exception_ptr error;
+    start([&](auto &answer) {
+        answered = true;
+        try {
+            if (!answer.isCancelled())
+                answer.value();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    if (!QTest::qWaitFor([&] { return answered; }, 10000))
+        qWarning("%s gave no answer", what);
+    if (error)
+        std::rethrow_exception(error);
+}
+
+// A list read as the screen reads it: one request on the session thread.
+inline void loadList(orders::QuickOrder &order, const QString &text)
+{
+    QObject context;
+    waitForAnswer("the read", [&](auto done) {
+        order.load(orders::readQuickList(text), &context, std::move(done));
+    });
+}
+
+inline void loadOrder(orders::QuickOrder &order, const QList<orders::ReorderLine> &lines)
+{
+    QObject context;
+    waitForAnswer("the read", [&](auto done) { order.loadOrder(lines, &context, done); });
+}
+
+// An add as the screen runs it: its requests on the session thread, the
+// question through the dialog service in between.
+inline orders::QuickAddSummary addToBasket(orders::QuickOrder &order)
+{
+    QObject context;
+    orders::QuickAddSummary summary;
+    waitForAnswer("the add", [&](auto done) {
+        order.addToBasket(
+            &context,
+            [](const QString &question) {
+                return dialogs::dialogs().ask(u"Onay"_s, question, dialogs::MessageIcon::Question);
+            },
+            [&summary, done](data::Answer<orders::QuickAddSummary> &answer) {
+                if (!answer.isCancelled() && !answer.failed())
+                    summary = answer.value();
+                done(answer);
+            });
+    });
+    return summary;
+}
+
 struct QuickCase : CatalogueCase {
     QuickCase() { addCodedProducts(db); }
 
     orders::QuickOrder read(const QString &text)
     {
         orders::QuickOrder order(*db.dm);
-        order.load(orders::readQuickList(text));
+        loadList(order, text);
         return order;
     }
 

@@ -39,7 +39,10 @@ class RecordingWindows final : public catalogue::ProductWindows {
 public:
     void openProductViewer(catalogue::OpeningMode, data::Dataset &) override {}
     void openAdvertisedProduct(int) override {}
-    void openPictureWindow(const data::Dataset &) override {}
+    std::optional<PictureNotice> openPictureWindow(const data::Dataset &) override
+    {
+        return std::nullopt;
+    }
     void openProductHistory(catalogue::OpeningMode mode, const data::Dataset &source) override
     {
         historyMode = mode;

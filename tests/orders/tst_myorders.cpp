@@ -206,10 +206,12 @@ private Q_SLOTS:
 
     void reportIsOfTheFocusedOrderAndTheGridStaysOnIt()
     {
+        orders::TMyOrdersForm form(*m_erp->dm);
         m_erp->dm->GetSiparis.setRecNo(1);
         const QString chosen = m_files.filePath(u"siparis"_s);
         m_dialogs->answerSaveFile(chosen);
-        QCOMPARE(m_orders->exportPdf(), std::optional<QString>(chosen + u".pdf"_s));
+        QCOMPARE(form.exportReport(report::ReportFile::Pdf),
+                 std::optional<QString>(chosen + u".pdf"_s));
         QCOMPARE(m_dialogs->requests().constFirst().title, u"PDF Aktar"_s);
         QCOMPARE(m_dialogs->messages(),
                  QStringList{u"Raporunuz "_s + chosen + u".pdf yoluna kaydetti."_s});
@@ -222,7 +224,8 @@ private Q_SLOTS:
 
         m_dialogs->clear();
         m_dialogs->answerSaveFile(chosen + u".xls"_s);
-        QCOMPARE(m_orders->exportWorkbook(), std::optional<QString>(chosen + u".xlsx"_s));
+        QCOMPARE(form.exportReport(report::ReportFile::Workbook),
+                 std::optional<QString>(chosen + u".xlsx"_s));
         QVERIFY(QFile::exists(chosen + u".xlsx"_s));
         QCOMPARE(m_dialogs->messages(),
                  QStringList{u"Raporunuz "_s + chosen + u".xlsx yoluna kaydetti."_s});
@@ -232,13 +235,14 @@ private Q_SLOTS:
     void cancelledOrFailedExportSaysNoSuccess()
     {
         B2B_EMBEDDED_BACKEND_ONLY();
+        orders::TMyOrdersForm form(*m_erp->dm);
         m_dialogs->answerSaveFile(std::nullopt);
-        QCOMPARE(m_orders->exportPdf(), std::nullopt);
+        QCOMPARE(form.exportReport(report::ReportFile::Pdf), std::nullopt);
         QVERIFY(m_dialogs->messages().isEmpty());
 
         const QString unwritable = m_files.filePath(u"yok/rapor"_s);
         m_dialogs->answerSaveFile(unwritable);
-        QCOMPARE(m_orders->exportWorkbook(), std::nullopt);
+        QCOMPARE(form.exportReport(report::ReportFile::Workbook), std::nullopt);
         QCOMPARE(m_dialogs->messages().size(), 1);
         QVERIFY2(m_dialogs->messages().constFirst().startsWith(
                      u"Rapor \""_s + unwritable + u".xlsx\" dosyasına yazılamadı: "_s),
@@ -266,15 +270,17 @@ private Q_SLOTS:
         QFETCH(QString, cause);
         const QString chosen = m_files.filePath(u"dolu"_s);
         const QString file = chosen + (pdf ? u".pdf"_s : u".xlsx"_s);
-        m_dialogs->answerSaveFile(chosen);
+        MyOrders::Exported exported;
         {
             const testing::FileSizeLimit fourKilobytesLeft(4096);
             QVERIFY(fourKilobytesLeft.isSet());
-            QCOMPARE(pdf ? m_orders->exportPdf() : m_orders->exportWorkbook(), std::nullopt);
+            exported = m_orders->writeReport(chosen, pdf ? report::ReportFile::Pdf
+                                                         : report::ReportFile::Workbook);
+            QCOMPARE(exported.fileName, std::nullopt);
         }
-        QCOMPARE(m_dialogs->messages(),
+        QCOMPARE(QStringList{exported.message},
                  QStringList{u"Rapor \""_s + file + u"\" dosyasına yazılamadı: "_s + cause});
-        QCOMPARE(m_dialogs->requests().constLast().icon, dialogs::MessageIcon::Error);
+        QVERIFY(exported.failed);
         QVERIFY(!QFile::exists(file));
     }
 
@@ -365,7 +371,7 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->requests().constFirst().text,
                  u"B2B-1-0001 numaralı siparişin 2 kalemi bugünkü fiyatlarla sepete eklensin "
                  "mi?"_s);
-        QCOMPARE(m_dialogs->messages(), QStringList{u"2 satır sepete eklendi."_s});
+        QTRY_COMPARE(m_dialogs->messages(), QStringList{u"2 satır sepete eklendi."_s});
         QCOMPARE(basketChanges, 1);
         QCOMPARE(m_erp
                      ->scalar(u"SELECT group_concat(STOKID || 'x' || MIKTAR || '@' || FIYAT, ' ') "

@@ -131,7 +131,7 @@ void TestQuickOrder::ambiguousLineTakesTheDealersPick()
     QVERIFY(order.pick(0, 24));
     QCOMPARE(order.lines().at(0).state, QuickLineState::Found);
 
-    const orders::QuickAddSummary summary = order.addToBasket();
+    const orders::QuickAddSummary summary = testing::addToBasket(order);
     QCOMPARE(summary.added, 2);
     QCOMPARE(summary.left, 0);
     const QList<QVariantMap> basket = c.basket();
@@ -157,7 +157,7 @@ void TestQuickOrder::existingLineIncreasedAfterOneQuestion()
     c.dialogs.answerQuestion(yes);
 
     QuickOrder order = c.read(u"FB-100;3\nYF-200 4\n0986494524"_s);
-    const orders::QuickAddSummary summary = order.addToBasket();
+    const orders::QuickAddSummary summary = testing::addToBasket(order);
 
     // One question for both lines already in the basket.
     QCOMPARE(questions(c.dialogs),
@@ -193,7 +193,7 @@ void TestQuickOrder::productWithoutPriceIsRefused()
     QuickCase c;
     QuickOrder order = c.read(u"RS-400;2"_s);
     QCOMPARE(order.lines().constFirst().state, QuickLineState::Found);
-    const orders::QuickAddSummary summary = order.addToBasket();
+    const orders::QuickAddSummary summary = testing::addToBasket(order);
     QCOMPARE(summary.added, 0);
     QCOMPARE(order.lines().constFirst().state, QuickLineState::NotAdded);
     QCOMPARE(order.lines().constFirst().message,
@@ -208,7 +208,7 @@ void TestQuickOrder::productWrittenTwiceIsOneBasketLine()
 {
     QuickCase c;
     QuickOrder order = c.read(u"FB-100;2\n7736;3"_s);
-    const orders::QuickAddSummary summary = order.addToBasket();
+    const orders::QuickAddSummary summary = testing::addToBasket(order);
     QCOMPARE(summary.added, 2);
     QVERIFY(questions(c.dialogs).isEmpty());
     const QList<QVariantMap> basket = c.basket();
@@ -262,7 +262,7 @@ void TestQuickOrder::lineChangedWhileAskedIsLeftOut()
     dialogs::ScopedDialogService scope(racing);
 
     QuickOrder order = c.read(u"FB-100;3\nYF-200"_s);
-    const orders::QuickAddSummary summary = order.addToBasket();
+    const orders::QuickAddSummary summary = testing::addToBasket(order);
 
     // The other client's 7 stands; the rest of the list went in.
     QCOMPARE(summary.added, 1);
@@ -278,10 +278,10 @@ void TestQuickOrder::reorderAtTodaysPrices()
 {
     QuickCase c;
     QuickOrder order(*c.db.dm);
-    order.loadOrder({{10, u"FREN BALATASI ÖN"_s, 2},
-                     {13, u"FİYATSIZ ÜRÜN"_s, 1},
-                     {99, u"SİLİNMİŞ ÜRÜN"_s, 4},
-                     {11, u"YAĞ FİLTRESİ"_s, 0}});
+    testing::loadOrder(order, {{10, u"FREN BALATASI ÖN"_s, 2},
+                               {13, u"FİYATSIZ ÜRÜN"_s, 1},
+                               {99, u"SİLİNMİŞ ÜRÜN"_s, 4},
+                               {11, u"YAĞ FİLTRESİ"_s, 0}});
     QCOMPARE(order.lines().at(0).text, u"FB-100\t2"_s);
     QCOMPARE(order.lines().at(2).state, QuickLineState::Refused);
     QCOMPARE(order.lines().at(2).text, u"SİLİNMİŞ ÜRÜN\t4"_s);
@@ -290,7 +290,7 @@ void TestQuickOrder::reorderAtTodaysPrices()
     QCOMPARE(order.lines().at(3).message, u"Miktar sıfırdan büyük olmalıdır."_s);
     QCOMPARE(order.lines().at(3).text, u"YF-200\t0"_s);
 
-    const orders::QuickAddSummary summary = order.addToBasket();
+    const orders::QuickAddSummary summary = testing::addToBasket(order);
     QCOMPARE(summary.added, 1);
     QCOMPARE(summary.left, 3);
     const QList<QVariantMap> basket = c.basket();
@@ -309,19 +309,18 @@ void TestQuickOrder::loadLeavesNothingOfTheListBefore()
     QStringList tooMany;
     for (int line = 0; line <= orders::kQuickListLineLimit; ++line)
         tooMany.append(u"FB-100;1"_s);
-    const orders::QuickList refused = orders::readQuickList(tooMany.join(u'\n'));
-    QVERIFY(!refused.refusal.isEmpty());
-    order.load(refused);
+    QVERIFY(!orders::readQuickList(tooMany.join(u'\n')).refusal.isEmpty());
+    testing::loadList(order, tooMany.join(u'\n'));
     QVERIFY(order.lines().isEmpty());
     QVERIFY(!order.product(10));
 
-    order.load(orders::readQuickList(u"FB-100;2"_s));
+    testing::loadList(order, u"FB-100;2"_s);
     QCOMPARE(order.lines().size(), 1);
     c.db.exec(u"DROP TABLE STOK"_s);
-    QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, order.load(orders::readQuickList(u"YF-200;3"_s)));
+    QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, testing::loadList(order, u"YF-200;3"_s));
     QVERIFY(order.lines().isEmpty());
     QVERIFY(!order.product(10));
-    QCOMPARE(order.addToBasket().added, 0);
+    QCOMPARE(testing::addToBasket(order).added, 0);
 }
 
 void TestQuickOrder::demoPartWithTurkishLetters_data()
@@ -344,7 +343,7 @@ void TestQuickOrder::demoPartWithTurkishLetters()
     testing::ErpFixture db(testing::currentBackend(), testing::ErpFixture::seededDemoPath());
     db.openCustomer(demo::kDemoDealerCode.toString());
     QuickOrder order(*db.dm);
-    order.load(orders::readQuickList(written));
+    testing::loadList(order, written);
 
     QCOMPARE(order.lines().size(), 1);
     // A copy: adding to the basket renews the order's lines.
@@ -354,7 +353,7 @@ void TestQuickOrder::demoPartWithTurkishLetters()
 
     dialogs::ScriptedDialogService dialogs;
     dialogs::ScopedDialogService scope(dialogs);
-    QCOMPARE(order.addToBasket().added, 1);
+    QCOMPARE(testing::addToBasket(order).added, 1);
     QVERIFY(dialogs.requests().isEmpty());
     sql::ParameterList product;
     product.bind(u"ID", line.productId);
@@ -384,14 +383,14 @@ void TestQuickOrder::requestsOfAFiveHundredLineList()
     erpsim::Server &server = *c.db.simulator();
     int before = server.requestCount();
     QuickOrder order(*c.db.dm);
-    order.load(orders::readQuickList(lines.join(u'\n')));
+    testing::loadList(order, lines.join(u'\n'));
     const int loadRequests = server.requestCount() - before;
     QCOMPARE(order.lines().size(), 500);
     for (const orders::QuickOrderLine &line : order.lines())
         QCOMPARE(line.state, QuickLineState::Found);
 
     before = server.requestCount();
-    const orders::QuickAddSummary summary = order.addToBasket();
+    const orders::QuickAddSummary summary = testing::addToBasket(order);
     const int addRequests = server.requestCount() - before;
     QCOMPARE(summary.added, 500);
     QCOMPARE(summary.increased, 1);

@@ -3,10 +3,15 @@
 // code picked in its drop-down, the add with its summary, and the lines not
 // added back in the box; a list file opened; the buttons that open the
 // window from the basket and search screens; the reorder from my orders.
+// The read and the add wait on the session thread with the window live,
+// and "İptal" gives them up: a read leaves an empty preview, an add writes
+// nothing.
 
 #include "orders/quickorderform.h"
 #include "orders/quickordermodel.h"
+#include "tests/data/cataloguecheck.h"
 #include "tests/orders/quickorderfixture.h"
+#include "widgets/busystate.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -16,12 +21,14 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 using namespace b2b;
 using orders::QuickOrderModel;
 using orders::TQuickOrderForm;
+using testing::HeldSessions;
 using testing::QuickCase;
 
 namespace {
@@ -43,6 +50,21 @@ QStringList column(const QAbstractItemModel &model, int column)
     return texts;
 }
 
+void waitForAnswer(const TQuickOrderForm &form)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isBusy(), 10000);
+}
+
+// Runs timers on the GUI thread while a request is held: the loop is live.
+void loopStaysLive()
+{
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(5);
+    QTRY_VERIFY(ticks >= 3);
+}
+
 } // namespace
 
 class TestQuickOrderForm : public QObject {
@@ -56,6 +78,12 @@ private Q_SLOTS:
     void emptyListIsRefused();
     void refusedReadClearsThePreview_data();
     void refusedReadClearsThePreview();
+    void increaseIsAskedOnTheScreen();
+    void requestWaitsWithTheWindowLive_data();
+    void requestWaitsWithTheWindowLive();
+    void cancelledReadLeavesNothing();
+    void cancelledAddWritesNothing_data();
+    void cancelledAddWritesNothing();
 };
 
 void TestQuickOrderForm::pasteReadPickAdd()
@@ -74,6 +102,7 @@ void TestQuickOrderForm::pasteReadPickAdd()
     form.listEdit()->setPlainText(
         u"Kod;Miktar\nfb 100;2\nAMB1;3\nXX-999\nYF-200;abc\n0 986 494 524 4\n"_s);
     QTest::mouseClick(buttonNamed(form, u"Listeyi Oku"_s), Qt::LeftButton);
+    waitForAnswer(form);
 
     QAbstractItemModel &model = *form.preview()->model();
     QCOMPARE(column(model, QuickOrderModel::State),
@@ -108,6 +137,7 @@ void TestQuickOrderForm::pasteReadPickAdd()
     QCOMPARE(model.index(1, QuickOrderModel::Code).data().toString(), u"AMB-1"_s);
 
     QTest::mouseClick(add, Qt::LeftButton);
+    waitForAnswer(form);
     QCOMPARE(c.dialogs.messages(),
              QStringList{u"3 satır sepete eklendi. 2 satır eklenmedi; düzeltmeniz için listede "
                          "bırakıldı."_s});
@@ -140,6 +170,7 @@ void TestQuickOrderForm::listFileOpened()
 
     TQuickOrderForm form(*c.db.dm, {});
     QTest::mouseClick(buttonNamed(form, u"Dosyadan Aç..."_s), Qt::LeftButton);
+    waitForAnswer(form);
 
     QCOMPARE(form.listEdit()->toPlainText().trimmed(), u"Ürün Kodu;Miktar\nİŞ-100;2"_s);
     const QAbstractItemModel &model = *form.preview()->model();
@@ -183,6 +214,7 @@ void TestQuickOrderForm::refusedReadClearsThePreview()
     QPushButton *add = buttonNamed(form, u"Sepete Ekle"_s);
     form.listEdit()->setPlainText(u"FB-100;2\nYF-200;3"_s);
     form.readList();
+    waitForAnswer(form);
     QCOMPARE(form.preview()->model()->rowCount(), 2);
     QVERIFY(add->isEnabled());
     if (!productsReadable)
@@ -190,6 +222,7 @@ void TestQuickOrderForm::refusedReadClearsThePreview()
 
     form.listEdit()->setPlainText(list);
     form.readList();
+    waitForAnswer(form);
 
     QCOMPARE(c.dialogs.messages().size(), 1);
     const QString refusal = orders::readQuickList(list).refusal;
@@ -199,6 +232,161 @@ void TestQuickOrderForm::refusedReadClearsThePreview()
     QVERIFY(form.order().lines().isEmpty());
     QVERIFY(!add->isEnabled());
     QVERIFY(form.summary()->text().isEmpty());
+}
+
+// The question before an increase is the screen's, with the viewer's text.
+void TestQuickOrderForm::increaseIsAskedOnTheScreen()
+{
+    QuickCase c;
+    c.db.basketLine(1, 10, 2, 19.999);
+    c.dialogs.answerQuestion(true);
+    int basketChanges = 0;
+    TQuickOrderForm form(*c.db.dm, [&basketChanges] { ++basketChanges; });
+    form.listEdit()->setPlainText(u"FB-100;3\nYF-200"_s);
+    form.readList();
+    waitForAnswer(form);
+    form.addToBasket();
+    waitForAnswer(form);
+
+    const QList<dialogs::ScriptedDialogService::Request> &requests = c.dialogs.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).title, u"Onay"_s);
+    QCOMPARE(requests.at(0).text, u"Aynı ürün sepette mevcut. Miktarı arttırılsın mı?"_s);
+    QCOMPARE(requests.at(1).text, u"2 satır sepete eklendi (1 satırın miktarı arttırıldı)."_s);
+    QCOMPARE(basketChanges, 1);
+    QCOMPARE(c.basket().constFirst()[u"MIKTAR"_s].toDouble(), 5.0);
+}
+
+void TestQuickOrderForm::requestWaitsWithTheWindowLive_data()
+{
+    QTest::addColumn<bool>("adding");
+    QTest::newRow("Listeyi Oku") << false;
+    QTest::newRow("Sepete Ekle") << true;
+}
+
+// While the read or the add waits on the session thread the window goes
+// on, says so after a moment with "İptal", and a second click starts
+// nothing: one request is made, its answer shown once.
+void TestQuickOrderForm::requestWaitsWithTheWindowLive()
+{
+    QFETCH(bool, adding);
+    QuickCase c;
+    TQuickOrderForm form(*c.db.dm, {});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.listEdit()->setPlainText(u"FB-100;2\nYF-200;3"_s);
+    QPushButton *read = buttonNamed(form, u"Listeyi Oku"_s);
+    QPushButton *add = buttonNamed(form, u"Sepete Ekle"_s);
+    if (adding) {
+        QTest::mouseClick(read, Qt::LeftButton);
+        waitForAnswer(form);
+    }
+    {
+        HeldSessions held;
+        QTest::mouseClick(adding ? add : read, Qt::LeftButton);
+        QTRY_COMPARE(held.hold.waiting(), 1);
+        QVERIFY(form.isBusy());
+        for (QWidget *control :
+             QList<QWidget *>{read, add, form.preview(), buttonNamed(form, u"Dosyadan Aç..."_s)})
+            QVERIFY2(!control->isEnabled(), qPrintable(control->accessibleName()));
+        form.readList();
+        form.addToBasket();
+        loopStaysLive();
+
+        widgets::BusyState *busy = form.busyState();
+        QTRY_VERIFY(busy->statusLine()->isVisible());
+        QCOMPARE(busy->statusLabel()->text(),
+                 adding ? widgets::BusyState::sendingText() : widgets::BusyState::queryingText());
+        QVERIFY(busy->cancelButton()->isVisible());
+        QCOMPARE(busy->cancelButton()->accessibleName(), u"İptal"_s);
+        QCOMPARE(held.hold.waiting(), 1);
+        QVERIFY(c.dialogs.messages().isEmpty());
+    }
+    waitForAnswer(form);
+    QVERIFY(!form.busyState()->statusLine()->isVisible());
+    QVERIFY(read->isEnabled());
+    if (adding) {
+        QCOMPARE(c.dialogs.messages(), QStringList{u"2 satır sepete eklendi."_s});
+        QCOMPARE(c.basket().size(), 2);
+        QCOMPARE(form.preview()->model()->rowCount(), 0);
+    } else {
+        QVERIFY(c.dialogs.messages().isEmpty());
+        QCOMPARE(form.preview()->model()->rowCount(), 2);
+        QVERIFY(add->isEnabled());
+    }
+}
+
+// "İptal" on a read that waits: the preview stays empty, and the answer,
+// whenever it comes, is dropped.
+void TestQuickOrderForm::cancelledReadLeavesNothing()
+{
+    QuickCase c;
+    TQuickOrderForm form(*c.db.dm, {});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.listEdit()->setPlainText(u"FB-100;2"_s);
+    form.readList();
+    waitForAnswer(form);
+    QCOMPARE(form.preview()->model()->rowCount(), 1);
+    {
+        HeldSessions held;
+        form.listEdit()->setPlainText(u"FB-100;2\nYF-200;3"_s);
+        form.readList();
+        QTRY_COMPARE(held.hold.waiting(), 1);
+        QTRY_VERIFY(form.busyState()->cancelButton()->isVisible());
+        QTest::mouseClick(form.busyState()->cancelButton(), Qt::LeftButton);
+        QVERIFY(!form.isBusy());
+        QCOMPARE(form.preview()->model()->rowCount(), 0);
+    }
+    // The session is free again, and nothing came of the read.
+    QTRY_VERIFY(!c.db.dm->ByteData.worker().isBusy());
+    QCoreApplication::processEvents();
+    QCOMPARE(form.preview()->model()->rowCount(), 0);
+    QVERIFY(form.order().lines().isEmpty());
+    QVERIFY(!buttonNamed(form, u"Sepete Ekle"_s)->isEnabled());
+    QVERIFY(buttonNamed(form, u"Listeyi Oku"_s)->isEnabled());
+    QVERIFY(c.dialogs.messages().isEmpty());
+    QVERIFY(form.summary()->text().isEmpty());
+}
+
+void TestQuickOrderForm::cancelledAddWritesNothing_data()
+{
+    QTest::addColumn<int>("passed");
+    QTest::newRow("at the basket read") << 0;
+    QTest::newRow("in the transaction") << 2;
+}
+
+// "İptal" on an add held at the basket read or inside its transaction:
+// nothing is written, the list stays to be added.
+void TestQuickOrderForm::cancelledAddWritesNothing()
+{
+    QFETCH(int, passed);
+    QuickCase c;
+    TQuickOrderForm form(*c.db.dm, {});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.listEdit()->setPlainText(u"FB-100;2\nYF-200;3"_s);
+    form.readList();
+    waitForAnswer(form);
+    {
+        HeldSessions held;
+        form.addToBasket();
+        for (int i = 0; i < passed; ++i) {
+            QTRY_COMPARE(held.hold.waiting(), 1);
+            held.hold.releaseOne();
+            QTRY_COMPARE(held.hold.releasedOne(), i + 1);
+        }
+        QTRY_COMPARE(held.hold.waiting(), 1);
+        QTRY_VERIFY(form.busyState()->cancelButton()->isVisible());
+        QTest::mouseClick(form.busyState()->cancelButton(), Qt::LeftButton);
+        QVERIFY(!form.isBusy());
+    }
+    QTRY_VERIFY(!c.db.dm->ByteData.worker().isBusy());
+    QCoreApplication::processEvents();
+    QVERIFY(c.basket().isEmpty());
+    QVERIFY(c.dialogs.messages().isEmpty());
+    QCOMPARE(form.preview()->model()->rowCount(), 2);
+    QVERIFY(buttonNamed(form, u"Sepete Ekle"_s)->isEnabled());
 }
 
 QTEST_MAIN(TestQuickOrderForm)
