@@ -1,6 +1,7 @@
 #include "account/extreform.h"
 
 #include "account/fatdetay.h"
+#include "core/dialogs/errorreport.h"
 #include "data/datamodule.h"
 #include "resources/pictures.h"
 #include "widgets/busystate.h"
@@ -244,11 +245,28 @@ void TExtreForm::toggleGMarker()
 void TExtreForm::openDetails(int sourceRow)
 {
     m_grid->setCurrentSourceRow(sourceRow);
-    if (!m_statement.openLinesOf(sourceRow))
+    std::optional<Statement::LinesRequest> lines = m_statement.linesRequest(sourceRow);
+    if (!lines)
         return;
-    TFatDetay window(m_statement.invoiceLines(), this);
-    window.grid()->bestFitColumns();
-    window.exec();
+    const data::RequestGate::Ticket ticket = m_linesGate.next();
+    data::request(
+        m_dm.ByteData, this,
+        [fetch = lines->fetch](data::Connection &session) { return fetch.run(session); },
+        [this, ticket, asked = *lines](data::Answer<data::Fetched> &answer) {
+            if (!m_linesGate.isLatest(ticket) || answer.isCancelled()
+                || !m_statement.isDocumentOf(asked, m_grid->currentSourceRow()))
+                return;
+            bool shown = false;
+            dialogs::reportingFailure([&] {
+                m_statement.showLines(std::move(answer.value()));
+                shown = true;
+            });
+            if (!shown)
+                return;
+            TFatDetay window(m_statement.invoiceLines(), this);
+            window.grid()->bestFitColumns();
+            window.exec();
+        });
 }
 
 void TExtreForm::exportStatement(StatementLayout layout, Statement::FileKind kind)

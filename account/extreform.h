@@ -45,7 +45,10 @@ public:
     widgets::BusyState *busyState() const { return m_busy; }
     // F11.
     void toggleGMarker();
-    // The row's "Detaylar": the invoice's lines, for a domestic sales invoice.
+    // The row's "Detaylar": the invoice's lines, for a domestic sales
+    // invoice, read on the session thread. They are shown only if the
+    // dealer is still on that invoice when they come, and asked for no
+    // other "Detaylar" meanwhile.
     void openDetails(int sourceRow);
     void exportStatement(StatementLayout layout, Statement::FileKind kind);
 
@@ -67,6 +70,7 @@ private:
     widgets::BusyState *m_busy = nullptr;
     data::RequestGate m_queryGate;
     data::Worker::Ticket m_queryRequest = 0;
+    data::RequestGate m_linesGate; // the latest "Detaylar"
 };
 
 } // namespace b2b::account
