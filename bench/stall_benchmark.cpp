@@ -26,6 +26,7 @@
 #include "orders/basketform.h"
 #include "platform/capslock.h"
 #include "tools/erp-sim/server.h"
+#include "widgets/busystate.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -272,6 +273,10 @@ struct BasketScreen {
         , form(*g_bench->dm, windows, {})
     {
         form.show();
+        // The screen reads the basket and the delivery methods on the
+        // session thread; an order needs the first method chosen.
+        while (!form.deliveryGroupId().isValid() || form.busyState()->isBusy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     static catalogue::CatalogueWindows::Links windowLinks()
     {
