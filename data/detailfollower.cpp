@@ -64,9 +64,7 @@ void DetailFollower::read()
                 m_detail->applyFetch(std::move(answer.value()));
             } catch (const sql::DatabaseError &error) {
                 Q_EMIT failed(error.message());
-                return;
             }
-            Q_EMIT loaded();
         });
 }
 

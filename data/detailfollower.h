@@ -42,8 +42,6 @@ public:
     bool isReading() const { return m_reading != 0; }
 
 Q_SIGNALS:
-    // The rows of the master's current row are shown.
-    void loaded();
     // The read failed; the text is the database's, in Turkish.
     void failed(const QString &message);
 
