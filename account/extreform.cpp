@@ -270,11 +270,14 @@ void TExtreForm::openDetails(int sourceRow)
     if (isQuerying())
         return;
     m_grid->setCurrentSourceRow(sourceRow);
-    const std::optional<data::Fetch> lines = m_statement.linesOf(sourceRow);
+    const std::optional<Statement::LinesRequest> lines = m_statement.linesRequest(sourceRow);
     if (!lines)
         return;
-    startRead([fetch = *lines](data::Connection &session) { return fetch.run(session); },
-              [this](data::Fetched &fetched) {
+    startRead([fetch = lines->fetch](data::Connection &session) { return fetch.run(session); },
+              [this, asked = *lines](data::Fetched &fetched) {
+                  // The lines of an invoice the dealer has left are not shown.
+                  if (!m_statement.isDocumentOf(asked, m_grid->currentSourceRow()))
+                      return;
                   m_statement.showLines(std::move(fetched));
                   TFatDetay window(m_statement.invoiceLines(), this);
                   window.grid()->bestFitColumns();

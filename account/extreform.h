@@ -46,7 +46,9 @@ public:
     // F11.
     void toggleGMarker();
     // The row's "Detaylar": the invoice's lines, for a domestic sales
-    // invoice, read as a request; their window opens on the answer.
+    // invoice, read on the session thread. They are shown only if the
+    // dealer is still on that invoice when they come, and asked for no
+    // other "Detaylar" meanwhile.
     void openDetails(int sourceRow);
     // An entry of the "PDF"/"Excel" menus: the refusal before the first
     // "Sorgula", the save dialog, the invoices' lines of a detailed

@@ -199,13 +199,24 @@ QList<int> Statement::shownRows() const
     return shown;
 }
 
-std::optional<data::Fetch> Statement::linesOf(int row)
+std::optional<Statement::LinesRequest> Statement::linesRequest(int row)
 {
     if (!isDomesticInvoice(m_rows.value(row, u"HAR_FIS_TIPI").toString()))
         return std::nullopt;
-    m_lines.setParam(u"HAR_OWN_BOLUM_ID", m_rows.value(row, u"HAR_OWN_BOLUM_ID").toInt());
-    m_lines.setParam(u"HAR_OWNER_ID", m_rows.value(row, u"HAR_OWNER_ID").toInt());
-    return m_lines.fetchRequest();
+    LinesRequest request;
+    request.section = m_rows.value(row, u"HAR_OWN_BOLUM_ID").toInt();
+    request.owner = m_rows.value(row, u"HAR_OWNER_ID").toInt();
+    m_lines.setParam(u"HAR_OWN_BOLUM_ID", request.section);
+    m_lines.setParam(u"HAR_OWNER_ID", request.owner);
+    request.fetch = m_lines.fetchRequest();
+    return request;
+}
+
+bool Statement::isDocumentOf(const LinesRequest &request, int row) const
+{
+    return row >= 0 && row < m_rows.recordCount()
+           && m_rows.value(row, u"HAR_OWN_BOLUM_ID").toInt() == request.section
+           && m_rows.value(row, u"HAR_OWNER_ID").toInt() == request.owner;
 }
 
 void Statement::showLines(data::Fetched lines)

@@ -85,10 +85,19 @@ public:
     // detailed statement prints its lines under it.
     bool isInvoice(int row) const;
 
-    // The read of the row's document lines, for a request; none for a row
-    // that is not a domestic sales invoice. showLines() loads its answer
-    // into invoiceLines().
-    std::optional<data::Fetch> linesOf(int row);
+    // The lines of the row's document, in two halves for the screen, which
+    // must not wait: the read, with the document it asks for (nullopt, and
+    // nothing to read, for a row that is not a domestic sales invoice), run
+    // on the session thread; then its answer loaded into invoiceLines().
+    struct LinesRequest {
+        data::Fetch fetch;
+        int section = 0; // HAR_OWN_BOLUM_ID and HAR_OWNER_ID: the document
+        int owner = 0;
+    };
+    std::optional<LinesRequest> linesRequest(int row);
+    // Whether the row is still the document a request asked for: the lines
+    // of a document the dealer has left are not shown.
+    bool isDocumentOf(const LinesRequest &request, int row) const;
     void showLines(data::Fetched lines);
 
     // The customer and the period last queried, as the reports head them.

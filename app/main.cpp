@@ -11,6 +11,7 @@
 #include "app/shell/bannerpicture.h"
 #include "app/shell/feature.h"
 #include "app/shell/firstpaint.h"
+#include "app/shell/reconnectstatus.h"
 #include "app/shell/startupmark.h"
 #include "app/timers/mainwindowtimers.h"
 #include "catalogue/cataloguefeature.h"
@@ -139,6 +140,7 @@ int main(int argc, char *argv[])
     b2b::data::TDM dm(&b2b::data::createBackend);
     dm.ByteData.setOptions(backendOptions());
     b2b::timers::MainWindowTimers timers(dm, mainWindow);
+    const b2b::shell::ReconnectStatus reconnectStatus(dm.ByteData, mainWindow);
 
     // Ending is queued so that it also holds when asked for before the event
     // loop runs, and lets the handler that asked for it finish first.

@@ -4,10 +4,15 @@
 // simulator answers every request after 500 ms, as over a slow internet
 // link. Each action runs as the screen runs it, and, for comparison, as it
 // ran before it moved to the session thread (the GUI thread waiting for the
-// answer). Goal: 50 ms at most for every moved action. The counter
+// answer). The reconnect case loses the session under a search and waits
+// out the reconnect's pause with the main window's status shown. Goal:
+// 50 ms at most for every moved action. The counter
 // longest_stall_ms is the longest gap of an iteration, averaged.
 
 #include "account/extreform.h"
+#include "app/shell/b2bmain.h"
+#include "app/shell/contenthost.h"
+#include "app/shell/reconnectstatus.h"
 #include "catalogue/cataloguewindows.h"
 #include "catalogue/searchform.h"
 #include "catalogue/uppercaseedit.h"
@@ -19,7 +24,9 @@
 #include "data/demo/demoseed.h"
 #include "data/sqlite/sqlitebackend.h"
 #include "orders/basketform.h"
+#include "platform/capslock.h"
 #include "tools/erp-sim/server.h"
+#include "widgets/busystate.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -135,6 +142,58 @@ void searchThroughAReconnect(benchmark::State &state)
     reportStall(state, longest);
 }
 
+class NoCapsLock final : public platform::CapsLock {
+public:
+    std::optional<bool> isOn() const override { return std::nullopt; }
+    bool setOn(bool) override { return false; }
+};
+
+// The reconnect as the dealer meets it: the simulator drops the session
+// under the search, and the first attempt to open a new one as well, so the
+// connection pauses as its policy says (three attempts, 500 ms apart) before
+// the second attempt logs in and the search goes again. Meanwhile the main
+// window's status bar says so, over the search screen embedded in it.
+void reconnect(benchmark::State &state)
+{
+    NoCapsLock caps;
+    shell::TB2BMain window(settings::ProgramFolders(g_bench->dir.filePath(u"folders"_s),
+                                                    g_bench->dir.filePath(u"user"_s)),
+                           caps);
+    const shell::ReconnectStatus status(g_bench->dm->ByteData, window);
+    catalogue::CatalogueWindows::Links windowLinks;
+    windowLinks.userSlot = [] { return 1; };
+    catalogue::CatalogueWindows windows(*g_bench->dm, windowLinks, &window);
+    catalogue::TSearchForm::Links links;
+    links.adBackendFactory = &data::createBackend;
+    catalogue::TSearchForm form(*g_bench->dm, windows, links, window.contentHost());
+    form.setGeometry(window.contentHost()->rect());
+    window.show();
+    // The ads strip reads its pictures once, on a connection of its own:
+    // the faults below are meant for the search's session.
+    while (form.adStrip().isReading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    form.searchBox()->setText(u"FREN"_s);
+    bool reconnected = false;
+    QObject::connect(&g_bench->dm->ByteData, &data::Connection::reconnectEnded, &form,
+                     [&reconnected](bool reopened) { reconnected = reopened; });
+    StallMeter meter;
+    double longest = 0;
+    for (auto _ : state) {
+        erpsim::FaultPlan faults;
+        const int next = g_bench->simulator->requestCount() + 1;
+        faults.drops.insert(next);     // the search
+        faults.drops.insert(next + 1); // the first attempt's prelogin
+        g_bench->simulator->addFaults(faults);
+        reconnected = false;
+        meter.start();
+        form.runWordSearch();
+        longest += meter.runUntil([&] { return !form.isSearching(); });
+        if (!reconnected)
+            state.SkipWithError("the session was not opened again");
+    }
+    reportStall(state, longest);
+}
+
 // The same search as it ran before: the GUI thread waits for the answer.
 void searchWaitingOnTheGuiThread(benchmark::State &state)
 {
@@ -214,6 +273,10 @@ struct BasketScreen {
         , form(*g_bench->dm, windows, {})
     {
         form.show();
+        // The screen reads the basket and the delivery methods on the
+        // session thread; an order needs the first method chosen.
+        while (!form.deliveryGroupId().isValid() || form.busyState()->isBusy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     static catalogue::CatalogueWindows::Links windowLinks()
     {
@@ -278,6 +341,7 @@ void sendOrderWaitingOnTheGuiThread(benchmark::State &state)
 
 BENCHMARK(search)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(searchThroughAReconnect)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(reconnect)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(searchWaitingOnTheGuiThread)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(statementQuery)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(statementQueryWaitingOnTheGuiThread)

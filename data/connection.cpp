@@ -3,6 +3,8 @@
 #include "data/sql/databaseerror.h"
 #include "readonlystatement.h"
 
+#include <QScopeGuard>
+
 namespace b2b::data {
 
 using sql::DatabaseError;
@@ -121,11 +123,15 @@ void Connection::ensureUsable()
 void Connection::reopenAfterDisconnect()
 {
     Q_EMIT reconnecting();
+    bool reopened = false;
+    // On every way out, the throws included: what shows the wait ends it.
+    const auto ended = qScopeGuard([this, &reopened] { Q_EMIT reconnectEnded(reopened); });
     QString lastError;
     for (int attempt = 1; attempt <= m_policy.attempts; ++attempt) {
         throwIfCancelled();
         try {
             open();
+            reopened = true;
             return;
         } catch (const DatabaseError &e) {
             lastError = e.message();

@@ -108,6 +108,9 @@ Q_SIGNALS:
     // The session was lost and is being opened again (between attempts the
     // worker pauses; stopping it or cancelling the request ends the wait).
     void reconnecting();
+    // The reopen that reconnecting() announced is over: `reopened` says
+    // whether a new session stands (false: given up or cancelled).
+    void reconnectEnded(bool reopened);
 
 private:
     void ensureUsable();

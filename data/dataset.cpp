@@ -66,7 +66,7 @@ void Dataset::open()
 Fetch Dataset::fetchRequest()
 {
     if (m_master && m_master->isOpen())
-        m_params.bind(m_masterParam, m_master->fieldByName(m_masterField));
+        m_params.bind(m_masterParam, masterKey());
     return Fetch{readCall(), m_commandTimeout};
 }
 
@@ -345,9 +345,16 @@ void Dataset::setMaster(Dataset *master, const QString &masterField, const QStri
         connect(master, &Dataset::currentRowChanged, this, &Dataset::refreshFromMaster);
 }
 
+QVariant Dataset::masterKey() const
+{
+    if (!m_master || !m_master->isOpen())
+        return {};
+    return m_master->fieldByName(m_masterField);
+}
+
 void Dataset::refreshFromMaster()
 {
-    if (!m_open || !m_master || !m_master->isOpen())
+    if (m_followers > 0 || !m_open || !m_master || !m_master->isOpen())
         return;
     close();
     open();

@@ -128,6 +128,15 @@ public:
     // While both are open, the detail re-reads its rows whenever the master's
     // current row changes, with `param` set from the master's `masterField`.
     void setMaster(Dataset *master, const QString &masterField, const QString &param);
+    Dataset *master() const { return m_master; }
+    // The master's current value of the master field: the key the next read
+    // asks for. NULL without an open master.
+    QVariant masterKey() const;
+    // A detail with a DetailFollower is read by it, off the GUI thread; it
+    // then no longer re-reads itself when the master moves. Counted: two
+    // screens of one kind may live at once for a moment.
+    void attachFollower() { ++m_followers; }
+    void detachFollower() { --m_followers; }
 
     // Parameters of the next open or execution.
     sql::ParameterList &params() { return m_params; }
@@ -179,6 +188,7 @@ private:
     QPointer<Dataset> m_master;
     QString m_masterField;
     QString m_masterParam;
+    int m_followers = 0;
 };
 
 // A dataset over a statement with ":NAME" parameters. Assigning a new

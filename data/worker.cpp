@@ -73,6 +73,12 @@ bool Worker::isBusy() const
     return m_running != 0 || !m_queue.empty();
 }
 
+Worker::Ticket Worker::running() const
+{
+    std::lock_guard lock(m_lock);
+    return m_running;
+}
+
 bool Worker::cancel(Ticket ticket)
 {
     std::lock_guard lock(m_lock);

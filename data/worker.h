@@ -68,6 +68,8 @@ public:
     // A request is running or waiting. Its answer, or the return of call(),
     // comes after it has finished.
     bool isBusy() const;
+    // The request running now; 0 when none runs.
+    Ticket running() const;
 
     // Cancels a request: one still waiting never runs (its job still gets to
     // see cancelRequested() and says so); the running one is marked and the

@@ -21,10 +21,13 @@ void writeNote(data::Dataset &dataset, int row, QStringView field, const QVarian
 
 MyOrders::MyOrders(data::TDM &dm)
     : m_dm(dm)
+    , m_lines(dm.ByteData, dm.GetSiparisDt)
 {}
 
 void MyOrders::show()
 {
+    // The lines are read below with the orders; the follower takes over after.
+    m_lines.stop();
     data::Query &orders = m_dm.GetSiparis;
     orders.close();
     orders.setSql(statements::text(statements::Id::MyOrders));
@@ -34,6 +37,13 @@ void MyOrders::show()
     m_dm.GetSiparisDt.close();
     m_dm.GetSiparisDt.setUpdateTarget(statements::Id::OrderLineRowUpdate);
     m_dm.GetSiparisDt.open();
+    m_lines.follow();
+}
+
+void MyOrders::ensureFocusedLines() const
+{
+    if (m_dm.GetSiparis.isOpen() && !m_dm.GetSiparisDt.isOpen())
+        m_dm.GetSiparisDt.open();
 }
 
 void MyOrders::writeOrderNote(int row, const QVariant &text)
@@ -81,6 +91,7 @@ QList<ReportedOrder> MyOrders::focusedOrder() const
     const data::Query &orders = m_dm.GetSiparis;
     if (!orders.isOpen() || orders.isEmpty())
         return {};
+    ensureFocusedLines();
     ReportedOrder order;
     order.header = report::recordReader(orders.record(orders.recNo()));
     const data::Query &lines = m_dm.GetSiparisDt;
@@ -97,6 +108,7 @@ QString MyOrders::focusedOrderNumber() const
 
 QList<ReorderLine> MyOrders::focusedOrderLines() const
 {
+    ensureFocusedLines();
     QList<ReorderLine> ordered;
     const data::Query &lines = m_dm.GetSiparisDt;
     for (int row = 0; lines.isOpen() && row < lines.recordCount(); ++row) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/detailfollower.h"
 #include "orders/orderreport.h"
 #include "orders/quickorder.h"
 #include "report/reportfile.h"
@@ -25,6 +26,11 @@ public:
     // invoice nor a dispatch note (DM.GetSiparis), and the lines
     // of the first one (DM.GetSiparisDt, which follows the focused order).
     void show();
+
+    // Reads the focused order's lines on the session thread when the
+    // dealer moves to another order; an answer for an order already left
+    // is dropped.
+    data::DetailFollower &linesFollower() { return m_lines; }
 
     // A note typed into the grid, written to the order's SIPARIS row
     // (NOTLAR) or the line's SIP_HAR row (ACIKLAMA) by its ID.
@@ -74,7 +80,12 @@ public:
     Exported writeReport(const QString &chosen, report::ReportFile kind) const;
 
 private:
+    // The focused order's lines as of now: read at once when the
+    // follower's answer has not come yet.
+    void ensureFocusedLines() const;
+
     data::TDM &m_dm;
+    data::DetailFollower m_lines;
 };
 
 } // namespace b2b::orders

@@ -63,6 +63,7 @@ TMyOrdersForm::TMyOrdersForm(data::TDM &dm, std::function<void()> basketChanged,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(createActionsGroup());
     layout->addWidget(createOrdersGroup(), 1);
+    connect(&m_actions.linesFollower(), &data::DetailFollower::failed, this, &dialogs::reportError);
 }
 
 QWidget *TMyOrdersForm::createActionsGroup()

@@ -37,6 +37,9 @@ DetailLevel::DetailLevel(DataGrid &master, GridDelegate &delegate, DataGrid &det
     connect(master.proxy(), &QAbstractItemModel::modelReset, this, &DetailLevel::collapse);
     connect(master.proxy(), &QAbstractItemModel::layoutChanged, this, &DetailLevel::collapse);
     connect(master.proxy(), &QAbstractItemModel::rowsRemoved, this, &DetailLevel::collapse);
+    // The detail's rows are read off the GUI thread and come after the
+    // expansion (or go while the next ones are read): the room follows them.
+    connect(detail.proxy(), &QAbstractItemModel::modelReset, this, &DetailLevel::fit);
     connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, &DetailLevel::place);
     connect(view->verticalHeader(), &QHeaderView::sectionResized, this, &DetailLevel::place);
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &DetailLevel::place);
@@ -69,12 +72,20 @@ void DetailLevel::setExpanded(int sourceRow, bool expanded)
     const int row = expandedViewRow();
     GridView *view = m_master.view();
     m_baseRowHeight = view->rowHeight(row);
-    m_shownDetailHeight = fittedDetailHeight();
     m_delegate.setExpandedRow(row, m_baseRowHeight);
-    view->verticalHeader()->resizeSection(row, m_baseRowHeight + m_shownDetailHeight);
+    fit();
     m_detail->show();
-    place();
     view->scrollTo(m_master.proxy()->index(row, 0));
+}
+
+void DetailLevel::fit()
+{
+    const int row = expandedViewRow();
+    if (row < 0 || !m_detail)
+        return;
+    m_shownDetailHeight = fittedDetailHeight();
+    m_master.view()->verticalHeader()->resizeSection(row, m_baseRowHeight + m_shownDetailHeight);
+    place();
 }
 
 void DetailLevel::collapse()

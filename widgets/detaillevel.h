@@ -37,6 +37,8 @@ protected:
 
 private:
     void collapse();
+    // Gives the expanded row the room its detail's rows need.
+    void fit();
     void place();
     int expandedViewRow() const;
     int fittedDetailHeight() const;

@@ -10,10 +10,12 @@
 #include "core/settings/installationsettings.h"
 #include "core/settings/programfolders.h"
 #include "data/connection.h"
+#include "data/request.h"
 #include "data/sql/databaseerror.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -62,7 +64,8 @@ public:
     using MessageError::MessageError;
 };
 
-// The dealer left the program while the page was being fetched.
+// The dealer left the program while the page was being fetched or the
+// connect was under way.
 class StepCancelled : public std::exception {};
 
 QString failureReason(const std::exception &failure)
@@ -164,7 +167,12 @@ StepResult ConnectionStep::run()
         // installation's own profile takes over, without the page's version.
         lines.clear();
         result = StepResult{};
-        connectWithFallback();
+        try {
+            connectWithFallback();
+        } catch (const StepCancelled &) {
+            result.programEnded = true;
+            return result;
+        }
     }
     result.demo = m_connection.profile().isEmbedded();
     m_env.setTitles(versionTitle(result.version, result.demo));
@@ -177,6 +185,8 @@ void ConnectionStep::cancel()
     m_cancelled = true;
     if (m_env.abortFetch)
         m_env.abortFetch();
+    if (m_connecting != 0)
+        m_connection.worker().cancel(m_connecting);
 }
 
 StepResult ConnectionStep::connectFromPage(QStringList &lines)
@@ -226,17 +236,50 @@ void ConnectionStep::open(const sql::ConnectionProfile &profile)
 {
     if (profile.isEmbedded())
         prepareEmbeddedDatabase(profile.embeddedPath(), m_env.demoDatabasePath);
-    m_connection.setProfile(profile);
-    m_connection.open();
-    if (!profile.isEmbedded())
-        return;
-    try {
-        verifyErpDatabase(m_connection, profile.embeddedPath());
-    } catch (const sql::DatabaseError &) {
-        // No later action may run on a file that is not the ERP's.
-        m_connection.setProfile({});
-        throw;
-    }
+    // The connect (a server's login may take its whole time-out) runs on the
+    // session thread while the caller's events go on, as during the page
+    // fetch: the dialog paints, and leaving the program ends the wait.
+    QEventLoop loop;
+    std::exception_ptr failure;
+    bool answered = false;
+    bool cancelled = false;
+    m_connecting = data::request(
+        m_connection, &loop,
+        [profile](data::Connection &connection) {
+            connection.setProfile(profile);
+            connection.open();
+            if (!profile.isEmbedded())
+                return;
+            try {
+                verifyErpDatabase(connection, profile.embeddedPath());
+            } catch (const sql::DatabaseError &) {
+                // No later action may run on a file that is not the ERP's.
+                connection.setProfile({});
+                throw;
+            }
+        },
+        [&](data::Answer<data::NoValue> &answer) {
+            answered = true;
+            cancelled = answer.isCancelled();
+            if (!cancelled && answer.failed()) {
+                try {
+                    answer.value();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            loop.quit();
+        });
+    if (!answered)
+        loop.exec();
+    // The loop also ends when the application quits.
+    if (!answered)
+        m_connection.worker().cancel(m_connecting);
+    m_connecting = 0;
+    if (m_cancelled || !answered || cancelled)
+        throw StepCancelled();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool ConnectionStep::checkVersion(double version, const QStringList &lines)

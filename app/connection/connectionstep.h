@@ -95,9 +95,10 @@ public:
     // Throws sql::DatabaseError as described above.
     StepResult run();
 
-    // The program is ending: a page fetch under way ends at once, and the run
-    // it belongs to returns with `programEnded` without connecting or
-    // setting anything.
+    // The program is ending: a page fetch under way ends at once, as does a
+    // connect (at its next command or pause; a login already on the wire
+    // ends with its own time-out), and the run it belongs to returns with
+    // `programEnded` without setting anything.
     void cancel();
 
 private:
@@ -111,6 +112,7 @@ private:
     data::Connection &m_connection;
     Environment m_env;
     bool m_cancelled = false;
+    quint64 m_connecting = 0; // the connect's request while it runs (a data::Worker::Ticket)
 };
 
 } // namespace b2b::connection

@@ -217,6 +217,11 @@ void TB2BMain::setDemoMarkShown(bool shown)
     m_demoMark->setVisible(shown);
 }
 
+void TB2BMain::showInStatusBar(QWidget *widget)
+{
+    m_statusBar->addWidget(widget);
+}
+
 void TB2BMain::setStatusPanel(int panel, const QString &text)
 {
     m_statusPanels.at(panel)->setText(text);

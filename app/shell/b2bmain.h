@@ -57,6 +57,9 @@ public:
     // The status bar's "DEMO" mark, shown while the embedded demo database is
     // in use so that nobody takes it for the ERP.
     void setDemoMarkShown(bool shown);
+    // Places a widget of the window's own (a wait's status line) in the
+    // status bar, after the panels.
+    void showInStatusBar(QWidget *widget);
     QLabel *demoMark() const { return m_demoMark; }
 
     // The number of basket lines, which the "Sepetim" button shows.

@@ -9,14 +9,17 @@
 #include "account/statement.h"
 #include "core/dialogs/dialogservice.h"
 #include "data/datamodule.h"
+#include "data/request.h"
 #include "tests/app/erpfixture.h"
 #include "tests/data/cataloguecheck.h"
+#include "tests/data/hold.h"
 #include "tests/gateway/gatewayrow.h"
 #include "tests/report/writefaults.h"
 #include "widgets/busystate.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridfilterproxy.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -25,8 +28,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -80,17 +85,6 @@ QStringList shownTypes(Statement &statement)
     for (const int row : statement.shownRows())
         types.append(statement.rows().value(row, u"HAR_FIS_TIPI").toString());
     return types;
-}
-
-// "Detaylar" as the screen reads it: the row's lines read on the session
-// thread and shown; false when the row has none to open.
-bool openLinesOf(Statement &statement, int row, data::Connection &session)
-{
-    const std::optional<data::Fetch> lines = statement.linesOf(row);
-    if (!lines)
-        return false;
-    statement.showLines(lines->run(session));
-    return true;
 }
 
 } // namespace
@@ -292,13 +286,77 @@ private Q_SLOTS:
         Statement statement(*m_erp->dm);
         statement.query(QDate(2026, 1, 1), QDate(2026, 12, 31), false);
         const QList<int> shown = statement.shownRows();
-        data::Connection &session = m_erp->dm->ByteData;
-        QVERIFY(!openLinesOf(statement, shown[0], session)); // Cari Devir
-        QVERIFY(openLinesOf(statement, shown[1], session));
+        QVERIFY(!statement.linesRequest(shown[0])); // Cari Devir
+        const std::optional<Statement::LinesRequest> lines = statement.linesRequest(shown[1]);
+        QVERIFY(lines);
+        QVERIFY(statement.isDocumentOf(*lines, shown[1]));
+        QVERIFY(!statement.isDocumentOf(*lines, shown[0]));
+        statement.showLines(lines->fetch.run(m_erp->dm->ByteData));
         QCOMPARE(statement.invoiceLines().recordCount(), 2);
         QCOMPARE(statement.invoiceLines().value(1, u"URUNADI").toString(), u"YAĞ FİLTRESİ"_s);
         QCOMPARE(statement.invoiceLines().value(1, u"SATIR_GENEL_TOPLAM").toDouble(), 1190.0);
-        QVERIFY(!openLinesOf(statement, shown[2], session)); // Nakit Tahsilat
+        QVERIFY(!statement.linesRequest(shown[2])); // Nakit Tahsilat
+    }
+
+    // "Detaylar" reads the invoice's lines on the session thread, here held:
+    // the dealer who has moved to another row when they come gets no
+    // window; the one still on the invoice gets "Fatura Detayları".
+    void invoiceLinesShowOnlyWhileStillWanted_data()
+    {
+        QTest::addColumn<bool>("movesOn");
+        QTest::newRow("still on the invoice") << false;
+        QTest::newRow("moved to another row") << true;
+    }
+    void invoiceLinesShowOnlyWhileStillWanted()
+    {
+        QFETCH(bool, movesOn);
+        addMovements(*m_erp);
+        m_erp->openCustomer(u"120.01"_s);
+        QWidget host;
+        host.resize(1024, 605);
+        auto *form = new account::TExtreForm(*m_erp->dm, &host);
+        form->resize(host.size());
+        host.show();
+        form->startDate()->setDate(QDate(2026, 1, 1));
+        form->endDate()->setDate(QDate(2026, 12, 31));
+        form->queryButton()->click();
+        QTRY_VERIFY(!form->isQuerying());
+        const int invoice = form->grid()->sourceRow(1);
+
+        test::Hold session;
+        session.engage();
+        const auto letGo = qScopeGuard([&session] { session.release(); });
+        m_erp->dm->ByteData.worker().post([&session] { session.pass(); });
+        QTRY_COMPARE(session.waiting(), 1);
+        form->openDetails(invoice);
+        if (movesOn)
+            form->grid()->setCurrentSourceRow(form->grid()->sourceRow(0));
+        QString shownTitle;
+        int shownLines = -1;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (QWidget *window = QApplication::activeModalWidget()) {
+                shownTitle = window->windowTitle();
+                shownLines = form->statement().invoiceLines().recordCount();
+                window->close();
+            }
+        });
+        closer.start(20);
+        session.release();
+        // Answers come in the order asked: once this one is in, the lines' is too.
+        QObject probe;
+        bool probed = false;
+        data::request(
+            m_erp->dm->ByteData, &probe, [](data::Connection &) {},
+            [&probed](data::Answer<data::NoValue> &) { probed = true; });
+        QTRY_VERIFY(probed);
+        if (movesOn) {
+            QVERIFY(!form->statement().invoiceLines().isOpen());
+            QCOMPARE(shownTitle, QString());
+        } else {
+            QTRY_COMPARE(shownTitle, u"Fatura Detayları"_s);
+            QCOMPARE(shownLines, 2);
+        }
     }
 
     void detailedReportReadsEveryInvoicesLinesInOneRequest()

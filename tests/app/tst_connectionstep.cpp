@@ -13,6 +13,7 @@
 #include "data/demo/demoschema.h"
 #include "data/sql/databaseerror.h"
 #include "data/sqlite/sqlitebackend.h"
+#include "tests/data/hold.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -560,6 +561,46 @@ private Q_SLOTS:
         QVERIFY(result.programEnded);
         QVERIFY(!connection.isOpen());
         QVERIFY(record.titles.isEmpty());
+    }
+
+    // While the server takes its time over the login the caller's events run
+    // too (the dialog paints), and leaving the program ends the step: the
+    // connect's answer, when it comes, sets nothing.
+    void connectKeepsEventsRunningAndCanBeCancelled_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("the server answers") << false;
+        QTest::newRow("the dealer leaves") << true;
+    }
+    void connectKeepsEventsRunningAndCanBeCancelled()
+    {
+        QFETCH(bool, cancel);
+        const auto server = std::make_shared<test::Hold>();
+        server->engage();
+        data::Connection connection(
+            [server](const ConnectionProfile &profile, const sql::BackendOptions &options) {
+                server->pass(); // the slow login, on the session thread
+                return testBackend(profile, options);
+            });
+        Recorder record;
+        ConnectionStep step(connection, environment(QUrl(), record));
+        int ticks = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] {
+            if (++ticks < 3 || server->waiting() == 0)
+                return;
+            if (cancel)
+                step.cancel();
+            server->release();
+        });
+        tick.start(20);
+
+        const connection::StepResult result = step.run();
+        QCOMPARE_GE(ticks, 3);
+        QCOMPARE(result.programEnded, cancel);
+        QCOMPARE(record.titles.isEmpty(), cancel);
+        if (!cancel)
+            QVERIFY(connection.isOpen());
     }
 
     void pageLinesAreSplitAsWritten_data()

@@ -1,12 +1,16 @@
 #include "data/datamodule.h"
 #include "data/datasetmodel.h"
+#include "data/detailfollower.h"
+#include "data/request.h"
 #include "data/sql/databaseerror.h"
 #include "data/sql/decimal.h"
 #include "fakebackend.h"
 
 #include <QAbstractItemModelTester>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -245,6 +249,87 @@ private Q_SLOTS:
         f.dm.GetSiparis.open();
         f.dm.GetSiparisDt.open();
         QCOMPARE(f.dm.GetSiparisDt.fieldByName(u"FISID").toInt(), 10);
+        f.dm.GetSiparis.next();
+        QCOMPARE(f.dm.GetSiparisDt.fieldByName(u"FISID").toInt(), 11);
+    }
+
+    // A follower reads the lines off the GUI thread. The read of an order
+    // the dealer has left is dropped and the order now current is read;
+    // the read of one the dealer is on again is loaded.
+    void followerLoadsOnlyTheCurrentMastersRows_data()
+    {
+        QTest::addColumn<QList<int>>("moves"); // master rows visited while the first read waits
+        QTest::addColumn<int>("shown");        // FISID of the rows finally shown
+        QTest::addColumn<int>("reads");
+        QTest::newRow("moved on") << QList<int>{1} << 11 << 2;
+        QTest::newRow("moved on and back") << QList<int>{1, 0} << 10 << 1;
+    }
+    void followerLoadsOnlyTheCurrentMastersRows()
+    {
+        QFETCH(QList<int>, moves);
+        QFETCH(int, shown);
+        QFETCH(int, reads);
+        Fixture f;
+        std::atomic<int> lineReads = 0;
+        f.backend.answer = [&lineReads](const QString &statement,
+                                        const sql::ParameterList &params) {
+            if (!statement.contains(u"FROM SIP_HAR"))
+                return answerWith(table({u"ID"_s}, {{10}, {11}}));
+            ++lineReads;
+            return answerWith(table({u"FISID"_s}, {{params.value(u"ID")}}));
+        };
+        f.dm.GetSiparis.setFieldList({});
+        f.dm.GetSiparisDt.setFieldList({});
+        f.dm.GetSiparis.open();
+        data::DetailFollower follower(f.dm.ByteData, f.dm.GetSiparisDt);
+        QSignalSpy opened(&f.dm.GetSiparisDt, &data::Dataset::opened);
+        f.backend.hold.engage();
+        const auto letGo = qScopeGuard([&f] { f.backend.hold.release(); });
+        follower.refresh(); // order 10's lines, held
+        QTRY_COMPARE(f.backend.hold.waiting(), 1);
+        for (const int row : moves)
+            f.dm.GetSiparis.setRecNo(row);
+        QVERIFY(!f.dm.GetSiparisDt.isOpen());
+        f.backend.hold.release();
+        QTRY_VERIFY(f.dm.GetSiparisDt.isOpen());
+        QTRY_VERIFY(!follower.isReading());
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(f.dm.GetSiparisDt.fieldByName(u"FISID").toInt(), shown);
+        QCOMPARE(lineReads.load(), reads);
+    }
+
+    // A follower that is gone (its screen closed) loads nothing, and the
+    // detail follows its master by itself again.
+    void followerOfAClosedScreenLoadsNothing()
+    {
+        Fixture f;
+        f.backend.answer = [](const QString &statement, const sql::ParameterList &params) {
+            if (statement.contains(u"FROM SIP_HAR"))
+                return answerWith(table({u"FISID"_s}, {{params.value(u"ID")}}));
+            return answerWith(table({u"ID"_s}, {{10}, {11}}));
+        };
+        f.dm.GetSiparis.setFieldList({});
+        f.dm.GetSiparisDt.setFieldList({});
+        f.dm.GetSiparis.open();
+        auto screen = std::make_unique<QObject>();
+        auto *follower = new data::DetailFollower(f.dm.ByteData, f.dm.GetSiparisDt, screen.get());
+        QSignalSpy opened(&f.dm.GetSiparisDt, &data::Dataset::opened);
+        f.backend.hold.engage();
+        const auto letGo = qScopeGuard([&f] { f.backend.hold.release(); });
+        follower->refresh();
+        QTRY_COMPARE(f.backend.hold.waiting(), 1);
+        screen.reset();
+        f.backend.hold.release();
+        // Answers come in the order asked: once this one is in, the lines' is too.
+        QObject probe;
+        bool probed = false;
+        data::request(
+            f.dm.ByteData, &probe, [](data::Connection &) {},
+            [&probed](data::Answer<data::NoValue> &) { probed = true; });
+        QTRY_VERIFY(probed);
+        QCOMPARE(opened.size(), 0);
+
+        f.dm.GetSiparisDt.open();
         f.dm.GetSiparis.next();
         QCOMPARE(f.dm.GetSiparisDt.fieldByName(u"FISID").toInt(), 11);
     }

@@ -5,11 +5,13 @@
 
 #include "core/dialogs/dialogservice.h"
 #include "data/datamodule.h"
+#include "data/request.h"
 #include "data/statements/catalogue.h"
 #include "orders/myorders.h"
 #include "orders/myordersform.h"
 #include "orders/orderdetailform.h"
 #include "tests/app/erpfixture.h"
+#include "tests/data/hold.h"
 #include "tests/gateway/gatewayrow.h"
 #include "tests/report/writefaults.h"
 #include "widgets/datagrid.h"
@@ -21,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -105,8 +109,58 @@ private Q_SLOTS:
         QCOMPARE(lines.recordCount(), 2);
         QCOMPARE(lines.value(0, u"STOKADI").toString(), u"FREN BALATASI ÖN"_s);
         orders.setRecNo(1);
+        // Read on the session thread.
+        QTRY_VERIFY(lines.isOpen());
         QCOMPARE(lines.recordCount(), 1);
         QCOMPARE(lines.value(0, u"STOKADI").toString(), u"YAĞ FİLTRESİ"_s);
+    }
+
+    // The lines' read of an order that the dealer has left when its answer
+    // comes is dropped: the session is held, the dealer moves to the second
+    // order and back to the first, then the session goes on.
+    void linesOfAnOrderLeftBehindAreDropped()
+    {
+        data::Query &orders = m_erp->dm->GetSiparis;
+        data::Query &lines = m_erp->dm->GetSiparisDt;
+        QSignalSpy opened(&lines, &data::Dataset::opened);
+        test::Hold session;
+        session.engage();
+        const auto letGo = qScopeGuard([&session] { session.release(); });
+        m_erp->dm->ByteData.worker().post([&session] { session.pass(); });
+        QTRY_COMPARE(session.waiting(), 1);
+        orders.setRecNo(1);
+        QVERIFY(!lines.isOpen()); // no rows of the order left behind meanwhile
+        orders.setRecNo(0);
+        session.release();
+        QTRY_VERIFY(lines.isOpen());
+        QTRY_VERIFY(!m_orders->linesFollower().isReading());
+        QCOMPARE(opened.size(), 1); // B2B-1-0004's lines were never shown
+        QCOMPARE(lines.recordCount(), 2);
+        QCOMPARE(lines.value(0, u"STOKADI").toString(), u"FREN BALATASI ÖN"_s);
+    }
+
+    // Nor does an answer reach a screen that has closed.
+    void linesOfAClosedScreenAreDropped()
+    {
+        data::Query &lines = m_erp->dm->GetSiparisDt;
+        QSignalSpy opened(&lines, &data::Dataset::opened);
+        test::Hold session;
+        session.engage();
+        const auto letGo = qScopeGuard([&session] { session.release(); });
+        m_erp->dm->ByteData.worker().post([&session] { session.pass(); });
+        QTRY_COMPARE(session.waiting(), 1);
+        m_erp->dm->GetSiparis.setRecNo(1);
+        m_orders.reset();
+        session.release();
+        // Answers come in the order asked: once this one is in, the lines' is too.
+        QObject probe;
+        bool probed = false;
+        data::request(
+            m_erp->dm->ByteData, &probe, [](data::Connection &) {},
+            [&probed](data::Answer<data::NoValue> &) { probed = true; });
+        QTRY_VERIFY(probed);
+        QVERIFY(!lines.isOpen());
+        QCOMPARE(opened.size(), 0);
     }
 
     void notesTypedIntoTheGridAreWrittenByKey()
@@ -116,6 +170,7 @@ private Q_SLOTS:
                  u"kargo ile\r\ngönderin"_s);
         QCOMPARE(m_erp->scalar(u"SELECT NOTLAR FROM SIPARIS WHERE ID = 11"_s).toString(), u"ilk"_s);
         m_erp->dm->GetSiparis.setRecNo(0);
+        QTRY_VERIFY(!m_orders->linesFollower().isReading() && m_erp->dm->GetSiparisDt.isOpen());
         m_orders->writeLineNote(1, u"renk: siyah"_s);
         QCOMPARE(m_erp->scalar(u"SELECT ACIKLAMA FROM SIP_HAR WHERE ID = 102"_s).toString(),
                  u"renk: siyah"_s);
@@ -321,7 +376,8 @@ private Q_SLOTS:
         QCOMPARE(orders->expandedSourceRow(), 1);
         QCOMPARE(m_erp->dm->GetSiparis.fieldByName(u"FISNO").toString(), u"B2B-1-0004"_s);
         QVERIFY(form->linesGrid()->isVisible());
-        QCOMPARE(form->linesGrid()->rowCount(), 1);
+        // The lines come after the expansion, and the row makes room for them.
+        QTRY_COMPARE(form->linesGrid()->rowCount(), 1);
         // The lines sit under the order's own cells, inside its grown row.
         const int row = orders->rowOfSourceRow(1);
         const int rowTop = orders->view()->rowViewportPosition(row);
@@ -337,6 +393,25 @@ private Q_SLOTS:
         QCOMPARE(orders->expandedSourceRow(), 1);
         orders->setCurrentSourceRow(0);
         QCOMPARE(orders->expandedSourceRow(), -1);
+
+        // Lines that come after the expansion get the room they need: the
+        // first order's two, read while the session is held.
+        orders->setCurrentSourceRow(1);
+        QTRY_COMPARE(form->linesGrid()->rowCount(), 1);
+        {
+            test::Hold session;
+            session.engage();
+            const auto letGo = qScopeGuard([&session] { session.release(); });
+            m_erp->dm->ByteData.worker().post([&session] { session.pass(); });
+            QTRY_COMPARE(session.waiting(), 1);
+            orders->setRowExpanded(0, true);
+            QCOMPARE(form->linesGrid()->rowCount(), 0);
+        }
+        QTRY_COMPARE(form->linesGrid()->rowCount(), 2);
+        QAbstractItemView *lineView = form->linesGrid()->view();
+        QVERIFY(lineView->viewport()->rect().contains(
+            lineView->visualRect(lineView->model()->index(1, 0))));
+        orders->setRowExpanded(0, false);
 
         // The buttons run the exports through the save dialogs.
         const QString chosen = m_files.filePath(u"dugme"_s);
