@@ -284,7 +284,7 @@ QList<ClientCall> readCallBatch(const ExecuteSql &request)
     const QList<tdsserver::BatchStatement> statements = tdsserver::splitBatch(request.statement);
     QList<ClientCall> calls;
     for (qsizetype i = 1; i < statements.size(); ++i) {
-        const Tokens tokens = significantTokens(statements[i].text);
+        const Tokens &tokens = statements[i].tokens;
         expect(!tokens.isEmpty(), "an empty statement");
         if (tokens[0].isWord(QLatin1StringView("EXEC")) && tokens.size() > 1
             && tokens[1].isWord(QLatin1StringView("sp_executesql"))) {

@@ -101,7 +101,9 @@ std::optional<QList<ParameterDeclaration>> variableDeclarations(const QList<SqlT
 
 BatchStatement classify(const QList<SqlToken> &tokens)
 {
-    BatchStatement statement{sql::joinTokens(tokens).trimmed(), StatementKind::Query, {}, {}, {}};
+    BatchStatement statement{
+        sql::joinTokens(tokens).trimmed(), StatementKind::Query, {}, {}, {}, tokens};
+    statement.tokens.removeIf([](const SqlToken &token) { return token.kind == Kind::Whitespace; });
     QList<qsizetype> words;
     for (qsizetype i = 0; i < tokens.size() && words.size() < 3; ++i) {
         if (tokens[i].isSignificant())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/sql/sqltokenizer.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,8 @@ struct BatchStatement {
     QString argument;   // the database name of USE, the bare variable name of an assignment
     QString expression; // what an assignment assigns, as written
     QList<ParameterDeclaration> declarations; // the variables a DECLARE declares
+    // The statement's tokens, its white space left out: read once with the batch.
+    QList<sql::SqlToken> tokens;
 };
 
 // Splits a batch at the ';' between statements (not inside literals,

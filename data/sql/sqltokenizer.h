@@ -34,6 +34,13 @@ struct SqlToken {
     }
 };
 
+} // namespace b2b::sql
+
+// A batch of many calls reads into thousands of tokens: moved in memory as they grow.
+Q_DECLARE_TYPEINFO(b2b::sql::SqlToken, Q_RELOCATABLE_TYPE);
+
+namespace b2b::sql {
+
 // Splits a statement into tokens; joining their texts gives the input back
 // unchanged. An unterminated literal or comment runs to the end of the text
 // (the database reports the error).

@@ -29,8 +29,10 @@ const std::vector<Compiled> &compiledStatements()
 
 std::optional<Found> findStatement(QStringView text, Form form)
 {
+    // Read once, not once per entry of the catalogue.
+    const QList<sql::SqlToken> tokens = Pattern::tokensToMatch(text);
     for (const Compiled &candidate : compiledStatements()) {
-        if (std::optional<Match> match = candidate.pattern.match(text, form))
+        if (std::optional<Match> match = candidate.pattern.match(tokens, form))
             return Found{candidate.statement, std::move(*match)};
     }
     return std::nullopt;

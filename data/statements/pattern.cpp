@@ -328,10 +328,20 @@ Pattern::Pattern(const QString &pattern)
         });
 }
 
-std::optional<Match> Pattern::match(QStringView text, Form form) const
+QList<SqlToken> Pattern::tokensToMatch(QStringView text)
 {
     QList<SqlToken> tokens = sql::tokenizeSql(text);
     tokens.removeIf([](const SqlToken &token) { return token.kind == SqlToken::Kind::Whitespace; });
+    return tokens;
+}
+
+std::optional<Match> Pattern::match(QStringView text, Form form) const
+{
+    return match(tokensToMatch(text), form);
+}
+
+std::optional<Match> Pattern::match(const QList<SqlToken> &tokens, Form form) const
+{
     Match found;
     if (!Matcher(tokens, form).matchAll(m_elements, 0, 0, found))
         return std::nullopt;

@@ -63,6 +63,12 @@ public:
     explicit Pattern(const QString &pattern);
 
     std::optional<Match> match(QStringView text, Form form) const;
+    // The same for a text already read into tokens, white space left out:
+    // one reading serves every pattern a text is tried against.
+    std::optional<Match> match(const QList<sql::SqlToken> &tokens, Form form) const;
+
+    // The tokens `match` compares: those of `text` but its white space.
+    static QList<sql::SqlToken> tokensToMatch(QStringView text);
 
     // One piece of a pattern: a token to be found as it is, a marker, or a slot.
     struct Element {
