@@ -137,13 +137,11 @@ struct Setup {
         , certificates(testpki::writeTestCertificates(dir.path(), false))
     {}
 
-    QString writeFile(const QString &name, const QByteArray &content) const
+    void writeFile(const QString &name, const QByteArray &content) const
     {
-        const QString path = dir.filePath(name);
-        QFile file(path);
+        QFile file(dir.filePath(name));
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-            throw std::runtime_error("cannot write " + path.toStdString());
-        return path;
+            throw std::runtime_error("cannot write " + file.fileName().toStdString());
     }
 
     std::unique_ptr<Child> startGateway(int number) const
