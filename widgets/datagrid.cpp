@@ -108,6 +108,9 @@ DataGrid::~DataGrid()
     // An editor still open commits when its focus goes as the children are
     // deleted; by then the screen that set the handler is gone.
     m_columns->setEditHandler({});
+    // Hiding the children on the way out makes the header measure its
+    // sections again, and this grid is no longer there to answer.
+    m_header->setFilterState({}, {});
 }
 
 // --- rows -----------------------------------------------------------------

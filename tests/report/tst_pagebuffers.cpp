@@ -23,8 +23,10 @@ class tst_PageBuffers : public QObject {
 private Q_SLOTS:
     void buffersStayInTheHeap()
     {
-#ifndef __GLIBC__
+#if !defined(__GLIBC__)
         QSKIP("Only glibc's heap is set up for the PDF writer.");
+#elif defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer's allocator stands in for glibc's heap.");
 #else
         ReportLayout layout;
         layout.bands = {
