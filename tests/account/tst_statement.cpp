@@ -9,10 +9,9 @@
 #include "account/statement.h"
 #include "core/dialogs/dialogservice.h"
 #include "data/datamodule.h"
-#include "data/request.h"
 #include "tests/app/erpfixture.h"
 #include "tests/data/cataloguecheck.h"
-#include "tests/data/hold.h"
+#include "tests/data/heldsession.h"
 #include "tests/gateway/gatewayrow.h"
 #include "tests/report/writefaults.h"
 #include "widgets/busystate.h"
@@ -28,7 +27,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -323,11 +321,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!form->isQuerying());
         const int invoice = form->grid()->sourceRow(1);
 
-        test::Hold session;
-        session.engage();
-        const auto letGo = qScopeGuard([&session] { session.release(); });
-        m_erp->dm->ByteData.worker().post([&session] { session.pass(); });
-        QTRY_COMPARE(session.waiting(), 1);
+        test::HeldSession session(m_erp->dm->ByteData);
+        QTRY_VERIFY(session.isHolding());
         form->openDetails(invoice);
         if (movesOn)
             form->grid()->setCurrentSourceRow(form->grid()->sourceRow(0));
@@ -343,13 +338,7 @@ private Q_SLOTS:
         });
         closer.start(20);
         session.release();
-        // Answers come in the order asked: once this one is in, the lines' is too.
-        QObject probe;
-        bool probed = false;
-        data::request(
-            m_erp->dm->ByteData, &probe, [](data::Connection &) {},
-            [&probed](data::Answer<data::NoValue> &) { probed = true; });
-        QTRY_VERIFY(probed);
+        QVERIFY(test::waitForEarlierAnswers(m_erp->dm->ByteData));
         if (movesOn) {
             QVERIFY(!form->statement().invoiceLines().isOpen());
             QCOMPARE(shownTitle, QString());

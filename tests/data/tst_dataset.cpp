@@ -1,10 +1,10 @@
 #include "data/datamodule.h"
 #include "data/datasetmodel.h"
 #include "data/detailfollower.h"
-#include "data/request.h"
 #include "data/sql/databaseerror.h"
 #include "data/sql/decimal.h"
 #include "fakebackend.h"
+#include "heldsession.h"
 
 #include <QAbstractItemModelTester>
 #include <QScopeGuard>
@@ -320,13 +320,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.backend.hold.waiting(), 1);
         screen.reset();
         f.backend.hold.release();
-        // Answers come in the order asked: once this one is in, the lines' is too.
-        QObject probe;
-        bool probed = false;
-        data::request(
-            f.dm.ByteData, &probe, [](data::Connection &) {},
-            [&probed](data::Answer<data::NoValue> &) { probed = true; });
-        QTRY_VERIFY(probed);
+        QVERIFY(test::waitForEarlierAnswers(f.dm.ByteData));
         QCOMPARE(opened.size(), 0);
 
         f.dm.GetSiparisDt.open();

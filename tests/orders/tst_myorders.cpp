@@ -5,13 +5,12 @@
 
 #include "core/dialogs/dialogservice.h"
 #include "data/datamodule.h"
-#include "data/request.h"
 #include "data/statements/catalogue.h"
 #include "orders/myorders.h"
 #include "orders/myordersform.h"
 #include "orders/orderdetailform.h"
 #include "tests/app/erpfixture.h"
-#include "tests/data/hold.h"
+#include "tests/data/heldsession.h"
 #include "tests/gateway/gatewayrow.h"
 #include "tests/report/writefaults.h"
 #include "widgets/datagrid.h"
@@ -23,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -123,11 +121,8 @@ private Q_SLOTS:
         data::Query &orders = m_erp->dm->GetSiparis;
         data::Query &lines = m_erp->dm->GetSiparisDt;
         QSignalSpy opened(&lines, &data::Dataset::opened);
-        test::Hold session;
-        session.engage();
-        const auto letGo = qScopeGuard([&session] { session.release(); });
-        m_erp->dm->ByteData.worker().post([&session] { session.pass(); });
-        QTRY_COMPARE(session.waiting(), 1);
+        test::HeldSession session(m_erp->dm->ByteData);
+        QTRY_VERIFY(session.isHolding());
         orders.setRecNo(1);
         QVERIFY(!lines.isOpen()); // no rows of the order left behind meanwhile
         orders.setRecNo(0);
@@ -144,21 +139,12 @@ private Q_SLOTS:
     {
         data::Query &lines = m_erp->dm->GetSiparisDt;
         QSignalSpy opened(&lines, &data::Dataset::opened);
-        test::Hold session;
-        session.engage();
-        const auto letGo = qScopeGuard([&session] { session.release(); });
-        m_erp->dm->ByteData.worker().post([&session] { session.pass(); });
-        QTRY_COMPARE(session.waiting(), 1);
+        test::HeldSession session(m_erp->dm->ByteData);
+        QTRY_VERIFY(session.isHolding());
         m_erp->dm->GetSiparis.setRecNo(1);
         m_orders.reset();
         session.release();
-        // Answers come in the order asked: once this one is in, the lines' is too.
-        QObject probe;
-        bool probed = false;
-        data::request(
-            m_erp->dm->ByteData, &probe, [](data::Connection &) {},
-            [&probed](data::Answer<data::NoValue> &) { probed = true; });
-        QTRY_VERIFY(probed);
+        QVERIFY(test::waitForEarlierAnswers(m_erp->dm->ByteData));
         QVERIFY(!lines.isOpen());
         QCOMPARE(opened.size(), 0);
     }
@@ -399,11 +385,8 @@ private Q_SLOTS:
         orders->setCurrentSourceRow(1);
         QTRY_COMPARE(form->linesGrid()->rowCount(), 1);
         {
-            test::Hold session;
-            session.engage();
-            const auto letGo = qScopeGuard([&session] { session.release(); });
-            m_erp->dm->ByteData.worker().post([&session] { session.pass(); });
-            QTRY_COMPARE(session.waiting(), 1);
+            test::HeldSession session(m_erp->dm->ByteData);
+            QTRY_VERIFY(session.isHolding());
             orders->setRowExpanded(0, true);
             QCOMPARE(form->linesGrid()->rowCount(), 0);
         }
