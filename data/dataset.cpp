@@ -4,11 +4,9 @@
 #include "data/sql/databaseerror.h"
 #include "data/sql/decimal.h"
 #include "data/statements/catalogue.h"
+#include "platform/heap.h"
 
 #include <QDateTime>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace b2b::data {
 
@@ -21,13 +19,6 @@ namespace {
 // rows after a load, the columns after a close) goes back to the system
 // at once rather than staying with the program.
 constexpr int kBigResultRows = 10'000;
-
-void returnFreedMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
 
 QList<FieldDef> fieldsFromColumns(const QList<sql::Column> &columns)
 {
@@ -89,7 +80,7 @@ void Dataset::close()
     const bool big = m_store.rowCount() >= kBigResultRows;
     m_store = ColumnStore();
     if (big)
-        returnFreedMemory();
+        platform::returnFreedMemory();
     m_fields.clear();
     m_changed.clear();
     m_posting.reset();
@@ -135,7 +126,7 @@ void Dataset::loadRows(sql::ResultSet result)
     result.rows = {};
     m_store = std::move(store);
     if (rows >= kBigResultRows)
-        returnFreedMemory();
+        platform::returnFreedMemory();
     for (int row = 0; row < m_store.rowCount(); ++row)
         computeCalculatedFields(row);
     m_current = m_store.rowCount() == 0 ? -1 : 0;

@@ -1,14 +1,10 @@
 #include "gatewayserver.h"
 
+#include "platform/tcplistener.h"
 #include "tdsserver/bytes.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <climits>
-#include <poll.h>
 #include <stdexcept>
-#include <sys/socket.h>
 
 using namespace Qt::StringLiterals;
 
@@ -64,7 +60,7 @@ void GatewayServer::serve(const tdsserver::TcpServer::Accepted &connection)
                 if (message->type == tdsserver::PacketType::Login7)
                     transport.loginRead();
                 if (!reply.tokens.isEmpty()
-                    && !tdsserver::sendAll(
+                    && !platform::connection::sendAll(
                         connection.socket,
                         transport.send(tdsserver::packetize(tdsserver::PacketType::TabularResult,
                                                             reply.tokens, session.packetSize())))) {
@@ -81,23 +77,17 @@ void GatewayServer::serve(const tdsserver::TcpServer::Accepted &connection)
             if (!open || transport.closedByPeer())
                 break;
             // A session silent too long ends; the ERP rolls back what it left open.
-            pollfd waiting{connection.socket, POLLIN, 0};
-            const auto idle =
-                std::chrono::duration_cast<std::chrono::milliseconds>(m_context.config.idleTimeout);
-            const int ready = ::poll(&waiting, 1, int(std::min<qint64>(idle.count(), INT_MAX)));
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready <= 0)
+            if (!platform::connection::waitReadable(
+                    connection.socket, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           m_context.config.idleTimeout)))
                 break;
-            const ssize_t received =
-                ::recv(connection.socket, buffer.data(), size_t(buffer.size()), 0);
-            if (received < 0 && errno == EINTR)
-                continue;
+            const qsizetype received = platform::connection::receive(connection.socket, buffer);
             if (received <= 0)
                 break; // the client has gone
             const tdsserver::TlsTransport::Received plain =
                 transport.receive(QByteArrayView(buffer.constData(), received));
-            if (!plain.answer.isEmpty() && !tdsserver::sendAll(connection.socket, plain.answer))
+            if (!plain.answer.isEmpty()
+                && !platform::connection::sendAll(connection.socket, plain.answer))
                 break;
             assembler.feed(plain.packets);
         }

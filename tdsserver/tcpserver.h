@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArrayView>
+#include "platform/tcplistener.h"
+
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -10,10 +11,6 @@
 #include <thread>
 
 namespace b2b::tdsserver {
-
-// Sends the whole of `data` on a connected socket; false once the peer has
-// gone or stopped reading.
-bool sendAll(int socket, QByteArrayView data);
 
 // A TCP listener that serves each connection on a thread of its own, for the
 // ERP simulator and the gateway alike. The connection's socket is closed as
@@ -38,7 +35,7 @@ public:
     // Binds `port` (0: a free one) on 127.0.0.1 or on every address.
     // Throws std::runtime_error with the system's reason.
     void listen(quint16 port, bool loopbackOnly);
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_listener.port(); }
 
     // Accepts until stop(): run() in the calling thread, start() in a thread of its own.
     void run();
@@ -56,8 +53,7 @@ private:
     void reapFinished();
 
     Serve m_serve;
-    int m_listener = -1;
-    quint16 m_port = 0;
+    platform::TcpListener m_listener;
     std::atomic<bool> m_stopping{false};
     std::thread m_acceptThread;
     std::mutex m_mutex;

@@ -19,10 +19,4 @@ namespace b2b::files {
 // Qt 6.5 it renames the file even when the last flush, at close, failed.
 [[nodiscard]] int replaceFile(const QString &path, QByteArrayView contents);
 
-// The writing step of replaceFile: all of `contents` to the open file,
-// then flushed to the disk. Returns 0, or the errno of the step that
-// failed. Apart so that it can be tried on a device that refuses every
-// write (/dev/full).
-[[nodiscard]] int writeAndSync(int descriptor, QByteArrayView contents);
-
 } // namespace b2b::files

@@ -1,15 +1,9 @@
 #include "instanceport.h"
 
-#include "boundedsocket.h"
+#include "platform/udpquestion.h"
 
 #include <QStringList>
 #include <QtEndian>
-#include <cerrno>
-#include <memory>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace b2b::tds {
 
@@ -58,34 +52,11 @@ std::optional<int> InstancePort::lookUp(const QString &host, const QString &inst
                                         std::chrono::steady_clock::time_point deadline,
                                         int browserPort)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo *addresses = nullptr;
-    if (::getaddrinfo(host.toUtf8().constData(), QByteArray::number(browserPort).constData(),
-                      &hints, &addresses)
-        != 0)
+    const std::optional<QByteArray> answer = platform::askOverUdp(
+        host, browserPort, kInstanceRequest + instance.toLocal8Bit() + '\0', deadline, kRetry);
+    if (!answer)
         return std::nullopt;
-    const std::unique_ptr<addrinfo, void (*)(addrinfo *)> owned(addresses, ::freeaddrinfo);
-
-    const BoundedSocket socket(::socket(addresses->ai_family, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!socket.isValid()
-        || ::connect(socket.descriptor(), addresses->ai_addr, addresses->ai_addrlen) < 0)
-        return std::nullopt;
-    const QByteArray question = kInstanceRequest + instance.toLocal8Bit() + '\0';
-    while (std::chrono::steady_clock::now() < deadline) {
-        ::send(socket.descriptor(), question.constData(), size_t(question.size()), MSG_NOSIGNAL);
-        const auto retry = std::min(deadline, std::chrono::steady_clock::now() + kRetry);
-        if (!BoundedSocket::waitFor(socket.descriptor(), POLLIN, retry))
-            continue;
-        QByteArray answer(64 * 1024, Qt::Uninitialized);
-        const ssize_t n = ::recv(socket.descriptor(), answer.data(), size_t(answer.size()), 0);
-        if (n > 0)
-            return fromAnswer(QByteArrayView(answer).first(n), instance);
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return std::nullopt; // nobody listens: the host said so
-    }
-    return std::nullopt;
+    return fromAnswer(*answer, instance);
 }
 
 } // namespace b2b::tds

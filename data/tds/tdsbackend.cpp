@@ -8,12 +8,12 @@
 #include "libraryconfig.h"
 #include "parametermarkers.h"
 #include "parametertypes.h"
+#include "platform/boundedsocket.h"
 #include "procedurestatement.h"
 #include "tdsvalues.h"
 
 #include <chrono>
 #include <memory>
-#include <sys/socket.h>
 
 namespace b2b::tds {
 
@@ -210,7 +210,7 @@ void TdsBackend::interrupt() noexcept
         return;
     // The descriptor stays db-lib's and open until dbclose(), so its number
     // cannot be reused meanwhile.
-    ::shutdown(m_socket, SHUT_RDWR);
+    platform::BoundedSocket::shutdown(m_socket);
     m_interrupted = true;
 }
 

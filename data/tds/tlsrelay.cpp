@@ -5,19 +5,13 @@
 #include "data/sql/databaseerror.h"
 #include "data/tds/tls/tlsendpoint.h"
 #include "diagnostics.h"
-#include "loopbackpeer.h"
 #include "prelogin.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sybdb.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace b2b::tds {
+
+using platform::BoundedSocket;
 
 namespace {
 
@@ -71,19 +65,17 @@ TlsRelay::TlsRelay(const DataSource &source, int port, const sql::EncryptionOpti
         throw sql::DatabaseError(tlsmessage::handshakeFailed(QString::fromUtf8(error.what())));
     }
     listen();
-    if (::pipe2(m_wake, O_CLOEXEC) < 0) {
-        throw sql::DatabaseError(kConnectFailurePrefix + QString::fromLocal8Bit(strerror(errno))
-                                 + u'.');
+    try {
+        m_stop = std::make_unique<platform::Wakeup>();
+    } catch (const Failure &failure) {
+        throw sql::DatabaseError(kConnectFailurePrefix + failure.text + u'.');
     }
     m_thread = std::thread([this] { run(); });
 }
 
 TlsRelay::~TlsRelay()
 {
-    const char stop = 0;
-    if (::write(m_wake[1], &stop, 1) < 0) {
-        // The shutdowns below end the thread as well.
-    }
+    m_stop->raise();
     // A send waiting for a peer that does not read ends here too.
     {
         const std::lock_guard lock(m_libraryMutex);
@@ -91,8 +83,6 @@ TlsRelay::~TlsRelay()
     }
     m_server.shutdown();
     m_thread.join();
-    ::close(m_wake[0]);
-    ::close(m_wake[1]);
 }
 
 void TlsRelay::negotiate(const QString &hostName, const sql::EncryptionOptions &options)
@@ -169,24 +159,15 @@ void TlsRelay::handshake(const QString &hostName, const sql::EncryptionOptions &
 
 void TlsRelay::listen()
 {
-    BoundedSocket listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (!listener.isValid()
-        || ::bind(listener.descriptor(), reinterpret_cast<sockaddr *>(&address), length) < 0
-        || ::listen(listener.descriptor(), 1) < 0
-        || ::getsockname(listener.descriptor(), reinterpret_cast<sockaddr *>(&address), &length)
-               < 0) {
+    try {
+        m_listener = BoundedSocket::listenOnLoopback(&m_port);
+    } catch (const Failure &failure) {
         throw sql::DatabaseError(
             kConnectFailurePrefix
             + QStringLiteral("bu bilgisayarda şifreli bağlantı için yerel bağlantı noktası "
                              "açılamadı (%1).")
-                  .arg(QString::fromLocal8Bit(strerror(errno))));
+                  .arg(failure.text));
     }
-    m_port = ntohs(address.sin_port);
-    m_listener = std::move(listener);
 }
 
 void TlsRelay::run()
@@ -211,30 +192,24 @@ void TlsRelay::run()
 
 bool TlsRelay::acceptLibrary()
 {
+    const int waits[] = {m_listener.descriptor(), m_stop->descriptor()};
+    bool ready[] = {false, false};
     for (;;) {
-        pollfd waits[] = {{m_listener.descriptor(), POLLIN, 0}, {wakeDescriptor(), POLLIN, 0}};
-        const int ready = ::poll(waits, 2, BoundedSocket::pollTimeout(m_deadline));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0 || waits[1].revents != 0)
-            return false;
-        if (ready == 0) {
-            if (Clock::now() < m_deadline)
-                continue;
+        const BoundedSocket::Wait wait = BoundedSocket::waitForReadable(waits, m_deadline, ready);
+        if (wait == BoundedSocket::Wait::TimedOut)
             m_loginTimedOut = true;
+        if (wait != BoundedSocket::Wait::Ready || ready[1])
             return false;
-        }
-        BoundedSocket peer(::accept4(m_listener.descriptor(), nullptr, nullptr, SOCK_CLOEXEC));
+        bool retry = false;
+        BoundedSocket peer = m_listener.accept(&retry);
         if (!peer.isValid()) {
-            if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED)
+            if (retry)
                 continue;
             return false;
         }
         // Another program's connection is dropped; db-lib's may still come.
-        if (!isOwnLoopbackPeer(peer.descriptor())) {
-            fprintf(stderr, "DEBUG not own\n");
+        if (!peer.isOwnLoopbackPeer())
             continue;
-        }
         {
             const std::lock_guard lock(m_libraryMutex);
             m_library = std::move(peer);
@@ -265,28 +240,23 @@ void TlsRelay::answerLibraryPrelogin()
 
 void TlsRelay::carry()
 {
+    const int waits[] = {m_server.descriptor(), m_library.descriptor(), m_stop->descriptor()};
+    bool ready[] = {false, false, false};
     for (;;) {
-        const bool loggingIn = !m_loginFinished;
-        pollfd waits[] = {{m_server.descriptor(), POLLIN, 0},
-                          {m_library.descriptor(), POLLIN, 0},
-                          {wakeDescriptor(), POLLIN, 0}};
-        const int ready =
-            ::poll(waits, 3,
-                   BoundedSocket::pollTimeout(loggingIn ? m_deadline : BoundedSocket::kNoDeadline));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0 || waits[2].revents != 0)
+        const BoundedSocket::Wait wait = BoundedSocket::waitForReadable(
+            waits, m_loginFinished ? BoundedSocket::kNoDeadline : m_deadline, ready);
+        if (wait == BoundedSocket::Wait::TimedOut) {
+            // The login may have finished while the wait went on.
+            if (m_loginFinished)
+                continue;
+            m_loginTimedOut = true;
             return;
-        if (ready == 0) {
-            if (loggingIn && !m_loginFinished && Clock::now() >= m_deadline) {
-                m_loginTimedOut = true;
-                return;
-            }
-            continue;
         }
-        if (waits[0].revents != 0 && !fromServer())
+        if (wait == BoundedSocket::Wait::Failed || ready[2])
             return;
-        if (waits[1].revents != 0 && !fromLibrary())
+        if (ready[0] && !fromServer())
+            return;
+        if (ready[1] && !fromLibrary())
             return;
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "boundedsocket.h"
 #include "data/sql/connectionprofile.h"
 #include "datasource.h"
+#include "platform/boundedsocket.h"
+#include "platform/wakeup.h"
 
 #include <atomic>
 #include <chrono>
@@ -75,23 +76,22 @@ private:
     bool fromServer();
     bool fromLibrary();
     void sendLogin(QByteArrayView bytes);
-    int wakeDescriptor() const { return m_wake[0]; }
 
     Clock::time_point m_deadline;
     Protection m_protection = Protection::Session;
     QByteArray m_serverVersion;
-    BoundedSocket m_server;
-    BoundedSocket m_listener;
+    platform::BoundedSocket m_server;
+    platform::BoundedSocket m_listener;
     std::unique_ptr<tdstls::Endpoint> m_endpoint;
     quint16 m_port = 0;
 
     // db-lib's connection: set by the relay's thread, shut down by the owner.
     std::mutex m_libraryMutex;
-    BoundedSocket m_library;
+    platform::BoundedSocket m_library;
     // Bytes of db-lib's LOGIN7 not yet whole, for a login-only session.
     QByteArray m_loginBytes;
 
-    int m_wake[2] = {-1, -1}; // a pipe: the owner's word to stop
+    std::unique_ptr<platform::Wakeup> m_stop; // the owner's word to the thread
     std::atomic<bool> m_loginFinished = false;
     std::atomic<bool> m_loginTimedOut = false;
     std::thread m_thread;

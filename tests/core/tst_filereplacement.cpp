@@ -3,6 +3,7 @@
 // up, read-only folder) are tried through the reports that save files.
 
 #include "core/files/filereplacement.h"
+#include "platform/scratchfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,7 @@ private Q_SLOTS:
         if (device < 0)
             QSKIP("/dev/full is not there");
         const QByteArray contents(20000, 'x');
-        QCOMPARE(files::writeAndSync(device, contents), ENOSPC);
+        QCOMPARE(platform::writeAndSync(device, contents), ENOSPC);
         ::close(device);
     }
 

@@ -1,13 +1,12 @@
 #include "server.h"
 
+#include "platform/tcplistener.h"
 #include "session.h"
 #include "tdsserver/packets.h"
 #include "tdsserver/tlstransport.h"
 
-#include <cerrno>
 #include <chrono>
 #include <stdexcept>
-#include <sys/socket.h>
 #include <thread>
 
 namespace b2b::erpsim {
@@ -88,7 +87,7 @@ void Server::serve(const tdsserver::TcpServer::Accepted &connection)
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     QString closeReason;
     auto send = [&](const QByteArray &bytes) {
-        if (!tdsserver::sendAll(connection.socket, bytes))
+        if (!platform::connection::sendAll(connection.socket, bytes))
             closeReason = QStringLiteral("the client stopped reading");
     };
     try {
@@ -118,10 +117,7 @@ void Server::serve(const tdsserver::TcpServer::Accepted &connection)
             }
             if (closing || transport.closedByPeer())
                 break;
-            const ssize_t received =
-                ::recv(connection.socket, buffer.data(), size_t(buffer.size()), 0);
-            if (received < 0 && errno == EINTR)
-                continue;
+            const qsizetype received = platform::connection::receive(connection.socket, buffer);
             if (received <= 0) {
                 // A client that refuses the certificate often just hangs up.
                 if (transport.handshaking())
@@ -135,7 +131,7 @@ void Server::serve(const tdsserver::TcpServer::Accepted &connection)
                 send(garbageHandshake());
                 closeReason = QStringLiteral("answered the handshake with garbage");
                 // Stays open, so that the client has to find out from the bytes.
-                while (::recv(connection.socket, buffer.data(), size_t(buffer.size()), 0) > 0) {
+                while (platform::connection::receive(connection.socket, buffer) > 0) {
                 }
                 break;
             }

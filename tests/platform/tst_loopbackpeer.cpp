@@ -1,7 +1,7 @@
 // The relay accepts db-lib's connection only: a connection to its port
 // from another program on this computer is told apart from our own.
 
-#include "data/tds/loopbackpeer.h"
+#include "platform/loopbackpeer.h"
 
 #include <QProcess>
 #include <QTcpServer>
@@ -21,7 +21,7 @@ private Q_SLOTS:
         QVERIFY(client.waitForConnected(5000));
         QVERIFY(listener.waitForNewConnection(5000));
         QTcpSocket *accepted = listener.nextPendingConnection();
-        QVERIFY(b2b::tds::isOwnLoopbackPeer(int(accepted->socketDescriptor())));
+        QVERIFY(b2b::platform::isOwnLoopbackPeer(int(accepted->socketDescriptor())));
     }
 
     void anotherProgramsConnection()
@@ -37,7 +37,7 @@ private Q_SLOTS:
         QVERIFY(other.waitForStarted(5000));
         QVERIFY(listener.waitForNewConnection(5000));
         QTcpSocket *accepted = listener.nextPendingConnection();
-        QVERIFY(!b2b::tds::isOwnLoopbackPeer(int(accepted->socketDescriptor())));
+        QVERIFY(!b2b::platform::isOwnLoopbackPeer(int(accepted->socketDescriptor())));
         other.kill();
         other.waitForFinished(5000);
     }

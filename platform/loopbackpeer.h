@@ -1,6 +1,6 @@
 #pragma once
 
-namespace b2b::tds {
+namespace b2b::platform {
 
 // Whether the peer of an accepted loopback TCP connection is a socket of
 // this very process: db-lib's, and not another program's on this computer
@@ -11,4 +11,4 @@ namespace b2b::tds {
 // either cannot be read.
 bool isOwnLoopbackPeer(int descriptor);
 
-} // namespace b2b::tds
+} // namespace b2b::platform

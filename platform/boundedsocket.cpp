@@ -1,6 +1,10 @@
-#include "boundedsocket.h"
+#include "platform/boundedsocket.h"
 
+#include "platform/loopbackpeer.h"
+
+#include <QVarLengthArray>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,7 +17,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace b2b::tds {
+namespace b2b::platform {
 
 namespace {
 
@@ -26,6 +30,34 @@ void makeNonBlocking(int descriptor)
 {
     const int flags = ::fcntl(descriptor, F_GETFL, 0);
     ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
+}
+
+// Milliseconds left to the deadline for poll(): -1 without one.
+int pollTimeout(BoundedSocket::Clock::time_point deadline)
+{
+    if (deadline == BoundedSocket::kNoDeadline)
+        return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - BoundedSocket::Clock::now())
+                          .count();
+    // Rounded up, so that a wait does not end a moment before its deadline.
+    return int(std::clamp<qint64>(left + 1, 0, 24 * 3600 * 1000));
+}
+
+// Waits until the descriptor is ready for `events` (poll's); false when
+// the deadline passed first.
+bool waitFor(int descriptor, short events, BoundedSocket::Clock::time_point deadline)
+{
+    for (;;) {
+        pollfd entry{descriptor, events, 0};
+        const int ready = ::poll(&entry, 1, pollTimeout(deadline));
+        if (ready > 0)
+            return true; // readiness, hang-up or error: the next call tells which
+        if (ready < 0 && errno != EINTR)
+            return true;
+        if (ready == 0 && BoundedSocket::Clock::now() >= deadline)
+            return false;
+    }
 }
 
 } // namespace
@@ -55,30 +87,6 @@ BoundedSocket &BoundedSocket::operator=(BoundedSocket &&other) noexcept
         m_descriptor = std::exchange(other.m_descriptor, -1);
     }
     return *this;
-}
-
-int BoundedSocket::pollTimeout(Clock::time_point deadline)
-{
-    if (deadline == kNoDeadline)
-        return -1;
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    // Rounded up, so that a wait does not end a moment before its deadline.
-    return int(std::clamp<qint64>(left + 1, 0, 24 * 3600 * 1000));
-}
-
-bool BoundedSocket::waitFor(int descriptor, short events, Clock::time_point deadline)
-{
-    for (;;) {
-        pollfd entry{descriptor, events, 0};
-        const int ready = ::poll(&entry, 1, pollTimeout(deadline));
-        if (ready > 0)
-            return true; // readiness, hang-up or error: the next call tells which
-        if (ready < 0 && errno != EINTR)
-            return true;
-        if (ready == 0 && Clock::now() >= deadline)
-            return false;
-    }
 }
 
 BoundedSocket BoundedSocket::connect(const QString &host, int port, Clock::time_point deadline)
@@ -201,7 +209,66 @@ QByteArray BoundedSocket::readExactly(qsizetype size, Clock::time_point deadline
 void BoundedSocket::shutdown() const
 {
     if (m_descriptor >= 0)
-        ::shutdown(m_descriptor, SHUT_RDWR);
+        shutdown(m_descriptor);
 }
 
-} // namespace b2b::tds
+void BoundedSocket::shutdown(int descriptor)
+{
+    ::shutdown(descriptor, SHUT_RDWR);
+}
+
+BoundedSocket BoundedSocket::listenOnLoopback(quint16 *port)
+{
+    BoundedSocket listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (!listener.isValid()
+        || ::bind(listener.m_descriptor, reinterpret_cast<sockaddr *>(&address), length) < 0
+        || ::listen(listener.m_descriptor, 1) < 0
+        || ::getsockname(listener.m_descriptor, reinterpret_cast<sockaddr *>(&address), &length)
+               < 0)
+        throw systemFailure(errno);
+    *port = ntohs(address.sin_port);
+    return listener;
+}
+
+BoundedSocket BoundedSocket::accept(bool *retry) const
+{
+    BoundedSocket peer(::accept4(m_descriptor, nullptr, nullptr, SOCK_CLOEXEC));
+    *retry = !peer.isValid() && (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED);
+    return peer;
+}
+
+bool BoundedSocket::isOwnLoopbackPeer() const
+{
+    return platform::isOwnLoopbackPeer(m_descriptor);
+}
+
+BoundedSocket::Wait BoundedSocket::waitForReadable(std::span<const int> descriptors,
+                                                   Clock::time_point deadline,
+                                                   std::span<bool> ready)
+{
+    std::ranges::fill(ready, false);
+    QVarLengthArray<pollfd, 4> waits;
+    for (const int descriptor : descriptors)
+        waits.append({descriptor, POLLIN, 0});
+    for (;;) {
+        const int count = ::poll(waits.data(), nfds_t(waits.size()), pollTimeout(deadline));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return Wait::Failed;
+        if (count == 0) {
+            if (Clock::now() < deadline)
+                continue;
+            return Wait::TimedOut;
+        }
+        for (qsizetype i = 0; i < waits.size(); ++i)
+            ready[size_t(i)] = waits[i].revents != 0;
+        return Wait::Ready;
+    }
+}
+
+} // namespace b2b::platform

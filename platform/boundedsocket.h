@@ -3,12 +3,14 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <span>
 
-namespace b2b::tds {
+namespace b2b::platform {
 
-// A non-blocking TCP socket (POSIX) whose every wait ends by a deadline,
-// so that the relay's thread can poll it beside db-lib's socket and the
-// login never waits longer than the dealer's time-out.
+// A non-blocking TCP socket whose every wait ends by a deadline, so that
+// the encrypted link's relay can poll it beside db-lib's socket and the
+// login never waits longer than the dealer's time-out. The descriptor is
+// the system's socket handle (POSIX here; see docs/windows.md).
 class BoundedSocket {
 public:
     using Clock = std::chrono::steady_clock;
@@ -31,6 +33,17 @@ public:
 
     // Throws Failure; the first of the host's addresses that answers is taken.
     static BoundedSocket connect(const QString &host, int port, Clock::time_point deadline);
+    // A socket listening on 127.0.0.1 at a port the system picks, for one
+    // connection; `port` gets the port. Throws Failure.
+    static BoundedSocket listenOnLoopback(quint16 *port);
+
+    // A connection waiting on a listening socket; an invalid socket when
+    // there is none yet or it went away before it was taken (`retry` set),
+    // or when the listener is broken (`retry` cleared).
+    BoundedSocket accept(bool *retry) const;
+    // Whether the peer of this accepted loopback connection is a socket of
+    // this very process (see loopbackpeer.h).
+    bool isOwnLoopbackPeer() const;
 
     int descriptor() const { return m_descriptor; }
     bool isValid() const { return m_descriptor >= 0; }
@@ -47,14 +60,19 @@ public:
     // number is not reused meanwhile.
     void shutdown() const;
 
-    // Waits until the descriptor is ready for `events` (poll's); false when
-    // the deadline passed first.
-    static bool waitFor(int descriptor, short events, Clock::time_point deadline);
-    // Milliseconds left to the deadline for poll(): -1 without one.
-    static int pollTimeout(Clock::time_point deadline);
+    // Ends both directions of any socket by its descriptor (db-lib's own,
+    // from another thread), waking whatever waits on it.
+    static void shutdown(int descriptor);
+
+    // Waits until any of `descriptors` can be read from (or has hung up or
+    // failed); `ready` gets which, one flag for each (all false unless the
+    // wait ends Ready).
+    enum class Wait { Ready, TimedOut, Failed };
+    static Wait waitForReadable(std::span<const int> descriptors, Clock::time_point deadline,
+                                std::span<bool> ready);
 
 private:
     int m_descriptor = -1;
 };
 
-} // namespace b2b::tds
+} // namespace b2b::platform

@@ -1,4 +1,4 @@
-#include "loopbackpeer.h"
+#include "platform/loopbackpeer.h"
 
 #include <QFile>
 #include <QList>
@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace b2b::tds {
+namespace b2b::platform {
 
 namespace {
 
@@ -68,4 +68,4 @@ bool isOwnLoopbackPeer(int descriptor)
     return false;
 }
 
-} // namespace b2b::tds
+} // namespace b2b::platform
