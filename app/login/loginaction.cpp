@@ -117,29 +117,6 @@ void answerAtOnce(const std::function<void(data::Answer<Result> &)> &done, Resul
     done(answer);
 }
 
-// Runs `step` on the answer of a request and hands what it gives, or its
-// error, or the cancel, to `done`. `step` returns nothing when a later
-// request takes over.
-template <typename Step, typename Result, typename Value>
-void settle(data::Answer<Value> &answer, const std::function<void(data::Answer<Result> &)> &done,
-            Step &&step)
-{
-    data::Answer<Result> result;
-    if (answer.isCancelled()) {
-        result.setCancelled();
-    } else {
-        try {
-            std::optional<Result> value = step(answer.value());
-            if (!value)
-                return;
-            result.emplace(std::move(*value));
-        } catch (...) {
-            result.setError(std::current_exception());
-        }
-    }
-    done(result);
-}
-
 } // namespace
 
 // One login on its way through its requests.
@@ -202,7 +179,7 @@ void LoginAction::login(const LoginEntries &entries, QObject *context, LoginDone
             return readCustomer(session, gateway, code, password, customer);
         },
         [this, run](data::Answer<CustomerStep> &answer) {
-            settle(answer, run->done, [&](CustomerStep &step) -> std::optional<Result> {
+            data::passAnswer(answer, run->done, [&](CustomerStep &step) -> std::optional<Result> {
                 showCustomer(m_dm, step);
                 if (step.refused == statements::kUnknownCustomerNumber
                     || (!step.refused && m_dm.Cari.isEmpty()))
@@ -244,7 +221,7 @@ void LoginAction::handOver(const std::shared_ptr<Run> &run)
                                 balanceRead.run(session)};
         },
         [this, run](data::Answer<HandOverStep> &answer) {
-            settle(answer, run->done, [&](HandOverStep &step) -> std::optional<Result> {
+            data::passAnswer(answer, run->done, [&](HandOverStep &step) -> std::optional<Result> {
                 finish(run->entries, std::move(step.banners), std::move(step.basket),
                        std::move(step.balance));
                 return Result{Outcome::LoggedIn};
@@ -304,7 +281,7 @@ void LoginAction::openRegistration(const QString &code, const QString &password,
             return step;
         },
         [this, code, slotIndex, done = std::move(done)](data::Answer<CustomerStep> &answer) {
-            settle(answer, done, [&](CustomerStep &step) -> std::optional<Registration> {
+            data::passAnswer(answer, done, [&](CustomerStep &step) -> std::optional<Registration> {
                 showCustomer(m_dm, step);
                 if (step.refused == statements::kWrongPasswordNumber)
                     return Registration{statements::kWrongPasswordText.toString(), true};
