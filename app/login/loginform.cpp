@@ -34,6 +34,8 @@ constexpr QSize kBannerSize(503, 411);
 constexpr int kSlotCount = 5;
 
 const QString kProductName = QStringLiteral("Velora Oto");
+// The wait of the connection step: the page, then the connect.
+const QString kConnectingText = QStringLiteral("Bağlanıyor…");
 
 // Unset links do nothing, so the dialog works before every subsystem exists.
 template <typename Function> Function orNothing(Function function)
@@ -162,8 +164,33 @@ void TLoginForm::buildLayout()
     layout->addWidget(m_busy->statusLine());
 }
 
+void TLoginForm::beginWait(const QString &text)
+{
+    m_waitText = text;
+    m_busy->begin(text);
+}
+
+void TLoginForm::endWait()
+{
+    m_waitText.clear();
+    m_busy->end();
+}
+
 void TLoginForm::connectEvents()
 {
+    // Said on the session thread, heard here queued: the connect or the
+    // login lost its session, and the dialog says why it waits longer.
+    // Once the main window is up, its status bar says it.
+    connect(&m_dm.ByteData, &data::Connection::reconnecting, this, [this] {
+        if (isVisible())
+            m_busy->begin(widgets::BusyState::reconnectingText());
+    });
+    connect(&m_dm.ByteData, &data::Connection::reconnectEnded, this, [this] {
+        if (m_waitText.isEmpty())
+            m_busy->end();
+        else
+            m_busy->begin(m_waitText);
+    });
     connect(m_code, &QLineEdit::returnPressed, m_password, [this] { m_password->setFocus(); });
     connect(m_password, &QLineEdit::returnPressed, this, &TLoginForm::clickLogin);
     connect(m_remember, &QCheckBox::clicked, this,
@@ -212,15 +239,13 @@ connection::StepResult TLoginForm::runConnectionStep()
 {
     m_stepRunning = true;
     m_stepCompleted = false;
-    m_login->setEnabled(false);
-    m_registration->setEnabled(false);
+    beginWait(kConnectingText);
     struct Reset {
         TLoginForm &form;
         ~Reset()
         {
             form.m_stepRunning = false;
-            form.m_login->setEnabled(true);
-            form.m_registration->setEnabled(true);
+            form.endWait();
         }
     } reset{*this};
     const connection::StepResult result = m_step->run();
@@ -267,14 +292,14 @@ void TLoginForm::clickLogin()
     // The button is disabled while busy; Enter in the password box is not.
     if (m_busy->isBusy() || !ensureConnectionStep())
         return;
-    m_busy->begin(widgets::BusyState::queryingText());
+    beginWait(widgets::BusyState::queryingText());
     m_action->login(entries(), this,
                     [this](data::Answer<LoginAction::Result> &answer) { loginAnswered(answer); });
 }
 
 void TLoginForm::loginAnswered(data::Answer<LoginAction::Result> &answer)
 {
-    m_busy->end();
+    endWait();
     if (answer.isCancelled())
         return;
     // A database error or a Login.ini that cannot be written goes to the
@@ -298,7 +323,7 @@ void TLoginForm::clickRegistration()
 {
     if (m_busy->isBusy() || !ensureConnectionStep())
         return;
-    m_busy->begin(widgets::BusyState::queryingText());
+    beginWait(widgets::BusyState::queryingText());
     m_action->openRegistration(
         m_code->text(), m_password->text(), slotIndex(), this,
         [this](data::Answer<LoginAction::Registration> &answer) { registrationAnswered(answer); });
@@ -306,7 +331,7 @@ void TLoginForm::clickRegistration()
 
 void TLoginForm::registrationAnswered(data::Answer<LoginAction::Registration> &answer)
 {
-    m_busy->end();
+    endWait();
     if (answer.isCancelled())
         return;
     const LoginAction::Registration &entry = answer.value();

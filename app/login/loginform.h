@@ -100,6 +100,10 @@ private:
     // True when the connection stands as a completed step left it; runs the
     // step again after a failed one.
     bool ensureConnectionStep();
+    // The dialog's own waits: the connection step, the login, the
+    // registration entry. A reconnect meanwhile shows its text until it ends.
+    void beginWait(const QString &text);
+    void endWait();
     void loginAnswered(data::Answer<LoginAction::Result> &answer);
     void registrationAnswered(data::Answer<LoginAction::Registration> &answer);
 
@@ -123,6 +127,7 @@ private:
     QPushButton *m_cancel = nullptr;
     QPushButton *m_registration = nullptr;
     widgets::BusyState *m_busy = nullptr;
+    QString m_waitText; // of the dialog's own wait; empty when none
 };
 
 } // namespace b2b::login

@@ -685,7 +685,9 @@ private Q_SLOTS:
         bool registrationEnabled = true;
         bool cancelEnabled = false;
         int paintsWhileWaiting = 0;
+        QString status;
         QTimer::singleShot(100, &dialog, [&] {
+            status = dialog.busyState().statusLabel()->text();
             loginEnabled = dialog.loginButton()->isEnabled();
             registrationEnabled = dialog.registrationButton()->isEnabled();
             cancelEnabled = dialog.cancelButton()->isEnabled();
@@ -700,9 +702,11 @@ private Q_SLOTS:
         QEvent activation(QEvent::WindowActivate);
         QCoreApplication::sendEvent(&dialog, &activation);
 
+        QCOMPARE(status, u"Bağlanıyor…"_s);
         QVERIFY(!loginEnabled);
         QVERIFY(!registrationEnabled);
         QVERIFY(cancelEnabled);
+        QVERIFY(!dialog.busyState().isBusy());
         QVERIFY(paintsWhileWaiting > 0);
         QCOMPARE(m_dialogs.requests().size(), 1);
         QCOMPARE(m_dialogs.requests().constFirst().text, u"Çıkmak İstediğinizden Emin misiniz?"_s);
@@ -876,6 +880,49 @@ private Q_SLOTS:
         QCOMPARE(form.registrations, QStringList{u"120.01"_s});
         QVERIFY(m_dialogs.messages().isEmpty());
         QVERIFY(!form.main->isVisible());
+    }
+
+    // A lost session is told on the dialog while it waits for a new one;
+    // then the dialog's own wait, if any, shows again.
+    void reconnectIsShownOnTheDialog()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        FormFixture form(*this);
+        login::TLoginForm &dialog = *form.dialog;
+        dialog.setAttribute(Qt::WA_DontShowOnScreen);
+        dialog.show();
+        QVERIFY(!dialog.runConnectionStep().programEnded);
+        data::Connection &connection = m_fixture->dm->ByteData;
+        widgets::BusyState &busy = dialog.busyState();
+
+        Q_EMIT connection.reconnecting();
+        QVERIFY(busy.isBusy());
+        QCOMPARE(busy.statusLabel()->text(), u"Bağlantı yeniden kuruluyor…"_s);
+        QVERIFY(!dialog.loginButton()->isEnabled());
+        QTRY_VERIFY(busy.statusLine()->isVisible());
+        Q_EMIT connection.reconnectEnded(true);
+        QVERIFY(!busy.isBusy());
+        QVERIFY(dialog.loginButton()->isEnabled());
+
+        dialog.codeBox()->setText(u"120.01"_s);
+        dialog.passwordBox()->setText(u"yanlış"_s);
+        {
+            test::HeldSession held(connection);
+            QTRY_VERIFY(held.isHolding());
+            dialog.loginButton()->click();
+            Q_EMIT connection.reconnecting();
+            QCOMPARE(busy.statusLabel()->text(), u"Bağlantı yeniden kuruluyor…"_s);
+            Q_EMIT connection.reconnectEnded(false);
+            QVERIFY(busy.isBusy());
+            QCOMPARE(busy.statusLabel()->text(), u"Sorgulanıyor…"_s);
+        }
+        QTRY_VERIFY(!busy.isBusy());
+        QCOMPARE(m_dialogs.messages(), QStringList{kWrongPassword});
+
+        // Once the dialog is gone, the main window's status bar says it.
+        dialog.hide();
+        Q_EMIT connection.reconnecting();
+        QVERIFY(!busy.isBusy());
     }
 
 private:
