@@ -2,6 +2,7 @@
 
 #include "app/login/loginini.h"
 #include "core/locale/turkishformat.h"
+#include "data/actionanswer.h"
 #include "data/basketquery.h"
 #include "data/connection.h"
 #include "data/datamodule.h"

@@ -1,6 +1,7 @@
 #include "app/registration/terminalregistration.h"
 
 #include "core/codec/sixbit.h"
+#include "data/actionanswer.h"
 #include "data/connection.h"
 #include "data/datamodule.h"
 #include "data/statements/catalogue.h"
