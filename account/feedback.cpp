@@ -1,7 +1,7 @@
 #include "account/feedback.h"
 
+#include "data/connection.h"
 #include "data/datamodule.h"
-#include "data/sql/databaseerror.h"
 #include "data/statements/catalogue.h"
 
 #include <QTextBoundaryFinder>
@@ -22,32 +22,31 @@ Feedback::Feedback(data::TDM &dm, QObject *parent)
         u"KONU text(500); CEVAP text(500); ISNEW bool"));
     m_insert.setSql(statements::text(statements::Id::FeedbackInsert));
     m_refresh.setInterval(kRefreshInterval);
-    connect(&m_refresh, &QTimer::timeout, this, [this] {
-        // A tick has no caller to report to: the failure goes to the screen.
-        try {
-            reload();
-        } catch (const sql::DatabaseError &error) {
-            Q_EMIT refreshFailed(error.message());
-        }
-    });
+    connect(&m_refresh, &QTimer::timeout, this, &Feedback::refreshDue);
 }
 
-void Feedback::listShown()
+data::Fetch Feedback::listShown()
 {
-    read();
-    m_refresh.start();
+    m_listOpen = true;
+    return read();
 }
 
-void Feedback::reload()
+data::Fetch Feedback::reload()
 {
     m_refresh.stop();
-    read();
-    m_refresh.start();
+    return read();
 }
 
 void Feedback::listClosed()
 {
+    m_listOpen = false;
     m_refresh.stop();
+}
+
+void Feedback::showRows(data::Fetched rows)
+{
+    m_messages.applyFetch(std::move(rows));
+    m_refresh.start();
 }
 
 void Feedback::pauseRefresh()
@@ -105,23 +104,28 @@ std::optional<QString> Feedback::problemOf(const QString &subject, const QString
     return tooLong(typedText, kMaximumText, QStringLiteral("Mesajınız"));
 }
 
-void Feedback::send(const QString &subject, const QString &text, const QDateTime &written)
+Feedback::Send Feedback::send(const QString &subject, const QString &text, const QDateTime &written)
 {
     m_insert.setParam(u"ID", m_dm.Cari.fieldByName(u"ID"));
     m_insert.setParam(u"NM", m_dm.Cari.fieldByName(u"ADI"));
     m_insert.setParam(u"TARIHSAAT", written);
     m_insert.setParam(u"BASLIK", subject.trimmed());
     m_insert.setParam(u"KONU", text.trimmed());
-    m_insert.execSql();
-    read();
+    return {sql::Call::statement(m_insert.sql(), m_insert.params()), m_insert.commandTimeout(),
+            read()};
 }
 
-void Feedback::read()
+data::Fetched Feedback::runSend(const Send &send, data::Connection &session)
 {
-    m_messages.close();
+    session.execute(send.insert.text, send.insert.params, send.insertTimeout);
+    return send.read.run(session);
+}
+
+data::Fetch Feedback::read()
+{
     m_messages.setParam(u"ID", m_dm.Cari.fieldByName(u"ID").toInt());
     m_messages.setParam(u"NM", m_dm.Cari.fieldByName(u"ADI").toString());
-    m_messages.open();
+    return m_messages.fetchRequest();
 }
 
 } // namespace b2b::account

@@ -20,6 +20,10 @@ namespace b2b::account {
 //
 // A customer's messages are the rows of its ID and of its present title
 // (CARI.ADI); the main window's reply alert counts by the same two values.
+//
+// Reading and writing are requests for the session thread (docs/
+// architecture.md, "Threads"): the list takes each request here on the GUI
+// thread, runs it, and hands the rows it gave back to showRows().
 class Feedback : public QObject {
     Q_OBJECT
 
@@ -39,15 +43,18 @@ public:
     data::Query &dataset() { return m_messages; }
     const QTimer &refreshTimer() const { return m_refresh; }
 
-    // The list was shown: reads the rows and starts the refresh timer.
-    // Throws DatabaseError; the timer then stays off.
-    void listShown();
-    // "Yenile" and every tick: the timer is stopped while reading and
-    // started again after a successful read, so that a failing read does
-    // not repeat every minute. Throws DatabaseError.
-    void reload();
-    // The list was closed.
+    // The list was shown: the read of its rows. The refresh timer starts
+    // once they are shown; after a failed read it stays off.
+    data::Fetch listShown();
+    // "Yenile" and every tick (refreshDue()): the read, with the timer
+    // stopped until its rows are shown, so that a failing read does not
+    // repeat every minute.
+    data::Fetch reload();
+    // The list was closed: rows that come after are not shown.
     void listClosed();
+    bool isListOpen() const { return m_listOpen; }
+    // The rows of a read or a send; starts the refresh timer.
+    void showRows(data::Fetched rows);
 
     // Around the message dialog, which is modal: the list does not change
     // under the dealer while it reads or writes.
@@ -59,21 +66,28 @@ public:
     // dealer sees (an emoji is one) after the blanks around them go.
     static std::optional<QString> problemOf(const QString &subject, const QString &text);
 
-    // Writes a new message of the current customer dated `written`, without
-    // the blanks around its subject and text, and reads the list again so
-    // that it shows with its key. The message must have passed problemOf().
-    // Throws DatabaseError.
-    void send(const QString &subject, const QString &text, const QDateTime &written);
+    // A new message of the current customer dated `written`, without the
+    // blanks around its subject and text, and the read of the list after
+    // it, so that it shows with its key: taken on the GUI thread, run on the
+    // session thread by runSend(). The message must have passed problemOf().
+    struct Send {
+        sql::Call insert;
+        int insertTimeout = 0;
+        data::Fetch read;
+    };
+    Send send(const QString &subject, const QString &text, const QDateTime &written);
+    static data::Fetched runSend(const Send &send, data::Connection &session);
 
 Q_SIGNALS:
-    // A tick's read failed: the timer stays off until the list is shown
-    // again or "Yenile" succeeds; the screen tells the dealer.
-    void refreshFailed(const QString &message);
+    // A tick: the list reads its rows again (reload()) unless a request of
+    // its own runs.
+    void refreshDue();
 
 private:
-    void read();
+    data::Fetch read();
 
     data::TDM &m_dm;
+    bool m_listOpen = false;
     data::Query m_messages;
     data::Query m_insert;
     QTimer m_refresh;

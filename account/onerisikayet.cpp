@@ -2,7 +2,8 @@
 
 #include "account/soyaz.h"
 #include "core/dialogs/errorreport.h"
-#include "data/sql/databaseerror.h"
+#include "data/datamodule.h"
+#include "widgets/busyrequest.h"
 #include "widgets/datagrid.h"
 #include "widgets/designfont.h"
 
@@ -11,7 +12,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <functional>
 
 namespace b2b::account {
 
@@ -51,25 +51,21 @@ QList<widgets::GridColumn> messageColumns()
     };
 }
 
-void reportFailure(const std::function<void()> &step)
-{
-    try {
-        step();
-    } catch (const sql::DatabaseError &error) {
-        dialogs::reportError(error.message());
-    }
-}
-
 } // namespace
 
 TOneriSikayet::TOneriSikayet(data::TDM &dm, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint)
+    , m_dm(dm)
+    , m_busy(new widgets::BusyState(this))
     , m_feedback(dm)
     , m_dialog(new TSO_Yaz(this))
     , m_grid(new widgets::DataGrid(this))
 {
-    connect(&m_feedback, &Feedback::refreshFailed, this, &dialogs::reportError);
+    connect(&m_feedback, &Feedback::refreshDue, this, [this] {
+        if (!m_busy->isBusy())
+            refresh();
+    });
     setObjectName(QStringLiteral("OneriSikayet"));
     setWindowTitle(QStringLiteral("Öneri ve Şikayet"));
     setFont(widgets::designFont(QStringLiteral("Tahoma"), 8));
@@ -89,6 +85,8 @@ TOneriSikayet::TOneriSikayet(data::TDM &dm, QWidget *parent)
     connect(m_answerButton, &QPushButton::clicked, this, &TOneriSikayet::showAnswer);
     connect(m_refreshButton, &QPushButton::clicked, this, &TOneriSikayet::refresh);
 
+    m_busy->setControls({m_newButton, m_answerButton, m_refreshButton});
+
     m_grid->setDataset(&m_feedback.dataset());
     m_grid->setColumns(messageColumns());
     m_grid->setFooterVisible(true);
@@ -102,6 +100,7 @@ TOneriSikayet::TOneriSikayet(data::TDM &dm, QWidget *parent)
     gridLayout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     gridLayout->addWidget(m_grid);
     layout->addLayout(gridLayout, 1);
+    layout->addWidget(m_busy->statusLine());
 
     if (QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -123,9 +122,22 @@ QPushButton *TOneriSikayet::addButton(QLayout *layout, const QString &caption,
     return button;
 }
 
+template <typename Job> void TOneriSikayet::request(const QString &waitText, Job job)
+{
+    widgets::requestWhileBusy(*m_busy, {waitText}, m_dm.ByteData, this, std::move(job),
+                              [this](data::Answer<data::Fetched> &answer) {
+                                  if (!m_feedback.isListOpen())
+                                      return;
+                                  dialogs::reportingFailure(
+                                      [&] { m_feedback.showRows(std::move(answer.value())); });
+                              });
+}
+
 void TOneriSikayet::showEvent(QShowEvent *event)
 {
-    reportFailure([this] { m_feedback.listShown(); });
+    request(
+        widgets::BusyState::queryingText(),
+        [read = m_feedback.listShown()](data::Connection &session) { return read.run(session); });
     QDialog::showEvent(event);
 }
 
@@ -137,7 +149,8 @@ void TOneriSikayet::hideEvent(QHideEvent *event)
 
 void TOneriSikayet::refresh()
 {
-    reportFailure([this] { m_feedback.reload(); });
+    request(widgets::BusyState::queryingText(),
+            [read = m_feedback.reload()](data::Connection &session) { return read.run(session); });
 }
 
 void TOneriSikayet::writeNew()
@@ -145,9 +158,11 @@ void TOneriSikayet::writeNew()
     m_dialog->prepareWrite();
     m_feedback.pauseRefresh();
     if (m_dialog->exec() == QDialog::Accepted) {
-        reportFailure([this] {
-            m_feedback.send(m_dialog->subject(), m_dialog->text(), QDateTime::currentDateTime());
-        });
+        request(widgets::BusyState::sendingText(),
+                [send = m_feedback.send(m_dialog->subject(), m_dialog->text(),
+                                        QDateTime::currentDateTime())](data::Connection &session) {
+                    return Feedback::runSend(send, session);
+                });
     }
     m_feedback.resumeRefresh();
 }

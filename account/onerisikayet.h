@@ -12,8 +12,9 @@ class TDM;
 }
 
 namespace b2b::widgets {
+class BusyState;
 class DataGrid;
-}
+} // namespace b2b::widgets
 
 namespace b2b::account {
 
@@ -35,6 +36,7 @@ public:
     QPushButton *newButton() const { return m_newButton; }
     QPushButton *answerButton() const { return m_answerButton; }
     QPushButton *refreshButton() const { return m_refreshButton; }
+    widgets::BusyState &busyState() const { return *m_busy; }
 
     // "Yeni İleti", "Cevap Görüntüle" and "Yenile".
     void writeNew();
@@ -47,7 +49,12 @@ protected:
 
 private:
     QPushButton *addButton(QLayout *layout, const QString &caption, const QString &picture);
+    // Runs `job` (giving the list's rows) on the session thread with the
+    // list busy, and shows its rows unless the list was closed meanwhile.
+    template <typename Job> void request(const QString &waitText, Job job);
 
+    data::TDM &m_dm;
+    widgets::BusyState *m_busy;
     Feedback m_feedback;
     TSO_Yaz *m_dialog;
     widgets::DataGrid *m_grid;

@@ -39,69 +39,69 @@ QString ProductPicture::message() const
 PictureLoader::PictureLoader(data::TDM &dm, int userSlot)
     : m_dm(dm)
     , m_userSlot(userSlot)
-    , m_picture(dm.ByteData, QStringLiteral("Resim"))
 {}
 
-ProductPicture PictureLoader::viewerPicture(OpeningMode mode, const data::Dataset &source,
-                                            int adPictureId)
+PictureRead PictureLoader::viewerRead(OpeningMode mode, const data::Dataset &source,
+                                      int adPictureId) const
 {
     if (mode != OpeningMode::Reklam)
-        return previewedPicture(source);
-
-    m_picture.close();
-    m_picture.setSql(statements::text(statements::Id::AdPicture));
-    m_picture.setParam(u"ID", adPictureId);
-    m_picture.open();
-    return readPicture();
+        return productRead(source);
+    sql::ParameterList params;
+    params.bind(u"ID", adPictureId);
+    return {std::nullopt,
+            std::nullopt,
+            {sql::Call::statement(statements::text(statements::Id::AdPicture), params)}};
 }
 
-ProductPicture PictureLoader::pictureWindowPicture(const data::Dataset &row)
+ProductPicture PictureLoader::pictureWindowPicture(const data::Dataset &row) const
 {
-    return previewedPicture(row);
+    return runRead(productRead(row), m_dm.ByteData);
 }
 
-ProductPicture PictureLoader::previewedPicture(const data::Dataset &row)
+PictureRead PictureLoader::productRead(const data::Dataset &row) const
 {
     const QVariant productId = row.fieldByName(u"ID");
-    runPreview(productId, row.fieldByName(u"PROGRAM_ADI"));
-    if (!hasPicture(productId))
-        return {ProductPicture::State::NoPicture, {}};
-
-    m_picture.close();
-    m_picture.setSql(statements::text(statements::Id::PreviewPicture));
-    m_picture.setParam(u"ID", m_dm.Cari.fieldByName(u"ID"));
-    m_picture.setParam(u"SN", m_userSlot);
-    m_picture.open();
-    return readPicture();
+    const QVariant pictureFile = row.fieldByName(u"PROGRAM_ADI");
+    const QVariant customerId = m_dm.Cari.fieldByName(u"ID");
+    // The preview and the check run as the shared General did.
+    const int timeout = m_dm.General.commandTimeout();
+    sql::ParameterList preview;
+    preview.bind(u"CARIID", customerId);
+    preview.bind(u"SIRANO", m_userSlot);
+    preview.bind(u"STOKID", productId);
+    preview.bind(u"PROGRAM_ADI",
+                 pictureFile.isNull() ? QStringLiteral("") : pictureFile.toString());
+    sql::ParameterList check;
+    check.bind(u"RID", productId);
+    check.bind(u"PAR", QStringLiteral("1"));
+    sql::ParameterList picture;
+    picture.bind(u"ID", customerId);
+    picture.bind(u"SN", m_userSlot);
+    return {data::Fetch{sql::Call::statement(statements::text(statements::Id::Preview), preview),
+                        timeout},
+            data::Fetch{
+                sql::Call::statement(statements::text(statements::Id::ProductPictureExists), check),
+                timeout},
+            {sql::Call::statement(statements::text(statements::Id::PreviewPicture), picture)}};
 }
 
-void PictureLoader::runPreview(const QVariant &productId, const QVariant &pictureFile)
+ProductPicture PictureLoader::runRead(const PictureRead &read, data::Connection &session)
 {
-    data::Query &general = m_dm.General;
-    general.close();
-    general.setSql(statements::text(statements::Id::Preview));
-    general.setParam(u"CARIID", m_dm.Cari.fieldByName(u"ID"));
-    general.setParam(u"SIRANO", m_userSlot);
-    general.setParam(u"STOKID", productId);
-    general.setParam(u"PROGRAM_ADI",
-                     pictureFile.isNull() ? QStringLiteral("") : pictureFile.toString());
-    general.execSql();
-}
-
-bool PictureLoader::hasPicture(const QVariant &productId)
-{
-    data::Query &general = m_dm.General;
-    general.close();
-    general.setSql(statements::text(statements::Id::ProductPictureExists));
-    general.setParam(u"RID", productId);
-    general.setParam(u"PAR", QStringLiteral("1"));
-    general.open();
-    return !general.isEmpty();
-}
-
-ProductPicture PictureLoader::readPicture()
-{
-    const QByteArray bytes = m_picture.fieldByName(u"LASTIMAGE").toByteArray();
+    const auto firstRow = [](const data::Fetched &fetched) -> std::optional<QVariantList> {
+        const QList<sql::ResultSet> &sets = fetched.result.resultSets;
+        if (sets.isEmpty() || sets.constFirst().rows.isEmpty())
+            return std::nullopt;
+        return sets.constFirst().rows.constFirst();
+    };
+    if (read.preview) {
+        read.preview->run(session);
+        if (!firstRow(read.check->run(session)))
+            return {ProductPicture::State::NoPicture, {}};
+    }
+    const data::Fetched row = read.picture.run(session);
+    const QByteArray bytes =
+        firstRow(row) ? row.result.resultSets.constFirst().value(0, u"LASTIMAGE").toByteArray()
+                      : QByteArray();
     if (bytes.isEmpty())
         return {ProductPicture::State::Empty, {}};
     QImage image = QImage::fromData(bytes);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace b2b::catalogue {
 
@@ -37,6 +38,16 @@ struct ProductPicture {
     QString message() const;
 };
 
+// The reads of one picture as the GUI thread takes them, for the session
+// thread (docs/architecture.md, "Threads").
+struct PictureRead {
+    // A product picture: the preview procedure's call and the check that
+    // the product has a picture; none for an advertisement picture.
+    std::optional<data::Fetch> preview;
+    std::optional<data::Fetch> check;
+    data::Fetch picture; // the picture row
+};
+
 // Product pictures reach the client through the database: the preview
 // procedure puts the picture into the dealer user's scratch row, which is
 // then read. Advertisement pictures are read straight from REKLAM_MEDIA.
@@ -49,23 +60,21 @@ public:
     // The picture of the detail viewer: in "SEARCH" and "FIRSAT" the
     // previewed product picture of the source row, in "REKLAM" the
     // advertisement picture `adPictureId` (the ad row last clicked).
-    ProductPicture viewerPicture(OpeningMode mode, const data::Dataset &source, int adPictureId);
+    PictureRead viewerRead(OpeningMode mode, const data::Dataset &source, int adPictureId) const;
 
     // "Ürün Görseli" on a search or campaign row: the picture window is
     // shown only for State::Shown; NoPicture and Empty show nothing at all.
-    ProductPicture pictureWindowPicture(const data::Dataset &row);
+    // Read at once, waiting for the answer.
+    ProductPicture pictureWindowPicture(const data::Dataset &row) const;
+
+    // The reads, on the session thread.
+    static ProductPicture runRead(const PictureRead &read, data::Connection &session);
 
 private:
-    ProductPicture previewedPicture(const data::Dataset &row);
-    void runPreview(const QVariant &productId, const QVariant &pictureFile);
-    bool hasPicture(const QVariant &productId);
-    ProductPicture readPicture();
+    PictureRead productRead(const data::Dataset &row) const;
 
     data::TDM &m_dm;
     int m_userSlot;
-    // The viewer's own picture dataset (the shared General runs the preview
-    // and the check).
-    data::Query m_picture;
 };
 
 } // namespace b2b::catalogue

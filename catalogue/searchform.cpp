@@ -269,12 +269,9 @@ void TSearchForm::connectActions()
 
     connect(m_adView, &AdStripView::pictureClicked, this, &TSearchForm::openAdvertisedProduct);
     connect(&m_adStrip, &AdStrip::readFailed, this, &dialogs::reportError);
-    // Said on the session thread, heard here queued: a search that lost its
-    // session waits for the new one, and the dealer sees why.
-    connect(&m_dm.ByteData, &data::Connection::reconnecting, this, [this] {
-        if (isSearching())
-            m_busy->begin(widgets::BusyState::reconnectingText(), [this] { cancelSearch(); });
-    });
+    // A search that lost its session keeps saying "Sorgulanıyor…": the
+    // main window's status bar says that the connection is being made
+    // again (shell::ReconnectStatus), once for every screen.
     if (m_links.basket) {
         connect(m_links.basket, &shell::BasketState::lineCountChanged, this, [this] {
             if (isVisible())

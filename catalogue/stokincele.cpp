@@ -5,8 +5,10 @@
 #include "catalogue/quantity.h"
 #include "core/dialogs/dialogservice.h"
 #include "core/dialogs/errorreport.h"
+#include "data/datamodule.h"
 #include "data/dataset.h"
 #include "data/sql/databaseerror.h"
+#include "widgets/busyrequest.h"
 #include "widgets/busystate.h"
 #include "widgets/designfont.h"
 #include "widgets/picturebox.h"
@@ -132,8 +134,12 @@ QGroupBox *TStokIncele::createPictureGroup()
     group->setFixedWidth(kPictureWidth);
     m_picture = new widgets::PictureBox(group);
     m_picture->setCutOffered(true);
+    // The picture's own wait: the quantity and "Sepete Ekle" stay usable
+    // while it is read.
+    m_pictureBusy = new widgets::BusyState(group);
     auto *layout = new QVBoxLayout(group);
     layout->addWidget(m_picture);
+    layout->addWidget(m_pictureBusy->statusLine());
     return group;
 }
 
@@ -250,14 +256,24 @@ void TStokIncele::showRow()
 
 void TStokIncele::loadPicture()
 {
-    ProductPicture picture;
-    try {
-        picture = m_loader.viewerPicture(m_mode, m_source, m_adPictureId);
-    } catch (const sql::DatabaseError &error) {
-        dialogs::reportError(error.message());
-    }
-    m_picture->setImage(picture.image);
-    m_picture->setPlaceholderText(picture.message());
+    widgets::requestWhileBusy(
+        *m_pictureBusy, {widgets::BusyState::queryingText()}, m_dm.ByteData, this,
+        [read = m_loader.viewerRead(m_mode, m_source, m_adPictureId)](data::Connection &session) {
+            return PictureLoader::runRead(read, session);
+        },
+        [this](data::Answer<ProductPicture> &answer) {
+            // The viewer was closed meanwhile: nothing to show or tell.
+            if (!isVisible())
+                return;
+            ProductPicture picture;
+            try {
+                picture = answer.value();
+            } catch (const sql::DatabaseError &error) {
+                dialogs::reportError(error.message());
+            }
+            m_picture->setImage(picture.image);
+            m_picture->setPlaceholderText(picture.message());
+        });
 }
 
 void TStokIncele::addToBasket()

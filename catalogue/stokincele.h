@@ -62,6 +62,7 @@ public:
     QLabel *valueLabel(const QString &caption) const { return m_values.value(caption); }
     const QTimer *counterTimer() const { return &m_counterTimer; }
     widgets::BusyState *busyState() const { return m_busy; }
+    widgets::BusyState *pictureBusyState() const { return m_pictureBusy; }
     // From "Sepete Ekle" until its outcome is shown, the question included.
     bool isAdding() const { return m_adding; }
 
@@ -102,6 +103,7 @@ private:
     QPushButton *m_add = nullptr;
     QPushButton *m_cancel = nullptr;
     widgets::BusyState *m_busy = nullptr;
+    widgets::BusyState *m_pictureBusy = nullptr; // while the picture is read
     // Runs the basket counter refresh once, a second after the close.
     QTimer m_counterTimer;
 };

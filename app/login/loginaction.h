@@ -1,7 +1,11 @@
 #pragma once
 
+#include "data/dataset.h"
+#include "data/request.h"
+
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace b2b::data {
@@ -32,20 +36,26 @@ struct RegistrationRequest {
 // widgets: checks the customer code and password against the ERP, records
 // the terminal, opens the customer, basket and balance for the run, fills
 // the main window's status bar and remembers the entries.
+//
+// Each runs as requests on the session thread (docs/architecture.md,
+// "Threads") and shows nothing itself: the login reads the customer (after
+// opening the dealer's session through the gateway), the GUI thread checks
+// the password, and a second request records the terminal and reads the
+// banners, basket and balance; the hand-over to the main window follows on
+// the GUI thread. The outcome, with the text to tell the dealer, goes to
+// the caller's `done`, as does a database error, for the general error report.
 class LoginAction {
 public:
     // What the login asks of the windows around it.
     struct Hooks {
         // The terminal's identifier; empty when the machine has none.
         std::function<QString()> processorId;
-        std::function<void()> focusPassword;
         std::function<void()> hideLogin;
         std::function<void()> showBanner;
         // Shows the main window and opens the product search in it.
         std::function<void()> showMainWindow;
         std::function<void(int panel, const QString &text)> setStatusPanel;
         std::function<void()> requestBasketCounterRefresh;
-        std::function<void(const RegistrationRequest &request)> openRegistration;
         // The connection goes to the B2B gateway: the login and the
         // registration open the session with the customer code and the
         // typed password, which the gateway checks.
@@ -54,15 +64,41 @@ public:
 
     enum class Outcome { Ignored, UnknownCustomer, WrongPassword, LoggedIn };
 
-    LoginAction(data::TDM &dm, const LoginIni &ini, PasswordVault &vault, Hooks hooks);
+    // What a login ended in: `message` is told to the dealer (empty: nothing
+    // to tell), and after WrongPassword the password box takes the focus.
+    struct Result {
+        Outcome outcome = Outcome::Ignored;
+        QString message{};
+    };
+    // What the registration entry ended in: a refusal to tell (then after
+    // a wrong password the password box takes the focus), or the
+    // registration dialog to open with `request`.
+    struct Registration {
+        QString refusal{};
+        bool wrongPassword = false;
+        std::optional<RegistrationRequest> request{};
+    };
+    using LoginDone = std::function<void(data::Answer<Result> &)>;
+    using RegistrationDone = std::function<void(data::Answer<Registration> &)>;
 
-    // "Giriş". Database errors and a Login.ini that cannot be written are
-    // thrown to the general error report.
-    Outcome login(const LoginEntries &entries);
+    LoginAction(data::TDM &dm, const LoginIni &ini, PasswordVault &vault, Hooks hooks);
+    ~LoginAction();
+
+    // "Giriş": `done` runs on the GUI thread once the login is over, unless
+    // `context` has gone; at once when there is nothing to ask the database.
+    // Database errors and a Login.ini that cannot be written come as the
+    // answer's error.
+    void login(const LoginEntries &entries, QObject *context, LoginDone done);
 
     // "Yeni Kullanıcı / Bilgi Değişikliği". Through the gateway the typed
-    // password opens the customer's session first.
-    void openRegistration(const QString &code, const QString &password, int slotIndex);
+    // password opens the customer's session first. The caller opens the
+    // registration dialog with the answer's request.
+    void openRegistration(const QString &code, const QString &password, int slotIndex,
+                          QObject *context, RegistrationDone done);
+
+    // The program is ending: the request running for the login or the
+    // registration entry is cancelled, and its `done` sees a cancelled answer.
+    void cancel();
 
     // The status bar's balance panel: "Güncel Borcunuz : " + the balance
     // rounded to cents in its shortest form + " TL", then " BORÇ" for a debt
@@ -70,20 +106,20 @@ public:
     static QString balanceText(double total);
 
 private:
-    // Through the gateway: the session of the customer's code and password.
-    // The gateway's number when it refuses them (statements/gatewaymessages.h),
-    // the installation's connection then kept.
-    std::optional<int> openDealerSession(const QString &code, const QString &password);
-    bool openCustomer(const QString &code);
-    void recordTerminal(const QString &processorId);
-    int bannerCount();
-    void loadBasketAndBalance();
+    struct Run;
+    void handOver(const std::shared_ptr<Run> &run);
+    void finish(const LoginEntries &entries, data::Fetched banners, data::Fetched basket,
+                data::Fetched balance);
     void fillStatusBar();
+    // Posts `job` for the login or the registration entry, as the one that may be cancelled.
+    template <typename Job, typename OnAnswer>
+    void post(QObject *context, Job job, OnAnswer onAnswer);
 
     data::TDM &m_dm;
     const LoginIni &m_ini;
     PasswordVault &m_vault;
     Hooks m_hooks;
+    data::Worker::Ticket m_running = 0;
 };
 
 } // namespace b2b::login

@@ -9,6 +9,7 @@
 #include "data/connection.h"
 #include "data/datamodule.h"
 #include "platform/processorid.h"
+#include "widgets/busystate.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -33,6 +34,8 @@ constexpr QSize kBannerSize(503, 411);
 constexpr int kSlotCount = 5;
 
 const QString kProductName = QStringLiteral("Velora Oto");
+// The wait of the connection step: the page, then the connect.
+const QString kConnectingText = QStringLiteral("Bağlanıyor…");
 
 // Unset links do nothing, so the dialog works before every subsystem exists.
 template <typename Function> Function orNothing(Function function)
@@ -66,7 +69,6 @@ TLoginForm::TLoginForm(data::TDM &dm, shell::TB2BMain &mainWindow, LoginIni ini,
     LoginAction::Hooks hooks;
     hooks.processorId = m_links.processorId ? m_links.processorId
                                             : std::function<QString()>(&platform::processorId);
-    hooks.focusPassword = [this] { m_password->setFocus(); };
     hooks.hideLogin = [this] { hide(); };
     hooks.showBanner = orNothing(m_links.showBanner);
     hooks.showMainWindow = [this] {
@@ -77,7 +79,6 @@ TLoginForm::TLoginForm(data::TDM &dm, shell::TB2BMain &mainWindow, LoginIni ini,
         m_main.setStatusPanel(panel, text);
     };
     hooks.requestBasketCounterRefresh = orNothing(m_links.requestBasketCounterRefresh);
-    hooks.openRegistration = orNothing(m_links.openRegistration);
     hooks.throughGateway = m_links.throughGateway;
     m_action = std::make_unique<LoginAction>(m_dm, m_ini, m_vault, std::move(hooks));
 }
@@ -151,16 +152,45 @@ void TLoginForm::buildLayout()
     entries->addWidget(m_slotChoice, 3, 0, 1, 4);
     entries->setColumnStretch(1, 1);
 
+    m_busy = new widgets::BusyState(this);
+    m_busy->setControls({m_login, m_registration});
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(banner);
     layout->addLayout(entries);
     layout->addStretch();
+    layout->addWidget(m_busy->statusLine());
+}
+
+void TLoginForm::beginWait(const QString &text)
+{
+    m_waitText = text;
+    m_busy->begin(text);
+}
+
+void TLoginForm::endWait()
+{
+    m_waitText.clear();
+    m_busy->end();
 }
 
 void TLoginForm::connectEvents()
 {
+    // Said on the session thread, heard here queued: the connect or the
+    // login lost its session, and the dialog says why it waits longer.
+    // Once the main window is up, its status bar says it.
+    connect(&m_dm.ByteData, &data::Connection::reconnecting, this, [this] {
+        if (isVisible())
+            m_busy->begin(widgets::BusyState::reconnectingText());
+    });
+    connect(&m_dm.ByteData, &data::Connection::reconnectEnded, this, [this] {
+        if (m_waitText.isEmpty())
+            m_busy->end();
+        else
+            m_busy->begin(m_waitText);
+    });
     connect(m_code, &QLineEdit::returnPressed, m_password, [this] { m_password->setFocus(); });
     connect(m_password, &QLineEdit::returnPressed, this, &TLoginForm::clickLogin);
     connect(m_remember, &QCheckBox::clicked, this,
@@ -201,6 +231,7 @@ void TLoginForm::endProgram()
 {
     hide();
     m_step->cancel();
+    m_action->cancel();
     m_links.endProgram();
 }
 
@@ -208,15 +239,13 @@ connection::StepResult TLoginForm::runConnectionStep()
 {
     m_stepRunning = true;
     m_stepCompleted = false;
-    m_login->setEnabled(false);
-    m_registration->setEnabled(false);
+    beginWait(kConnectingText);
     struct Reset {
         TLoginForm &form;
         ~Reset()
         {
             form.m_stepRunning = false;
-            form.m_login->setEnabled(true);
-            form.m_registration->setEnabled(true);
+            form.endWait();
         }
     } reset{*this};
     const connection::StepResult result = m_step->run();
@@ -260,8 +289,26 @@ void TLoginForm::restoreEntries()
 
 void TLoginForm::clickLogin()
 {
-    if (ensureConnectionStep())
-        m_action->login(entries());
+    // The button is disabled while busy; Enter in the password box is not.
+    if (m_busy->isBusy() || !ensureConnectionStep())
+        return;
+    beginWait(widgets::BusyState::queryingText());
+    m_action->login(entries(), this,
+                    [this](data::Answer<LoginAction::Result> &answer) { loginAnswered(answer); });
+}
+
+void TLoginForm::loginAnswered(data::Answer<LoginAction::Result> &answer)
+{
+    endWait();
+    if (answer.isCancelled())
+        return;
+    // A database error or a Login.ini that cannot be written goes to the
+    // general error report.
+    const LoginAction::Result &result = answer.value();
+    if (!result.message.isEmpty())
+        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), result.message);
+    if (result.outcome == LoginAction::Outcome::WrongPassword)
+        m_password->setFocus();
 }
 
 void TLoginForm::clickCancel()
@@ -274,8 +321,26 @@ void TLoginForm::clickCancel()
 
 void TLoginForm::clickRegistration()
 {
-    if (ensureConnectionStep())
-        m_action->openRegistration(m_code->text(), m_password->text(), slotIndex());
+    if (m_busy->isBusy() || !ensureConnectionStep())
+        return;
+    beginWait(widgets::BusyState::queryingText());
+    m_action->openRegistration(
+        m_code->text(), m_password->text(), slotIndex(), this,
+        [this](data::Answer<LoginAction::Registration> &answer) { registrationAnswered(answer); });
+}
+
+void TLoginForm::registrationAnswered(data::Answer<LoginAction::Registration> &answer)
+{
+    endWait();
+    if (answer.isCancelled())
+        return;
+    const LoginAction::Registration &entry = answer.value();
+    if (!entry.refusal.isEmpty())
+        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), entry.refusal);
+    if (entry.wrongPassword)
+        m_password->setFocus();
+    if (entry.request && m_links.openRegistration)
+        m_links.openRegistration(*entry.request);
 }
 
 void TLoginForm::reject() {}
@@ -285,7 +350,10 @@ bool TLoginForm::event(QEvent *event)
     const bool handled = QDialog::event(event);
     // Every activation asks the page again: after a message box, after the
     // registration dialog, when the user comes back to the window.
-    if (event->type() == QEvent::WindowActivate && !m_stepRunning && isVisible()) {
+    // Not while a login runs either: the step would set the connection the
+    // login is using.
+    if (event->type() == QEvent::WindowActivate && !m_stepRunning && !m_busy->isBusy()
+        && isVisible()) {
         // Closing the report of a failed connect activates the dialog again;
         // running the step right then would show the same report for ever
         // and the dealer could never reach "İptal". That one activation is

@@ -20,6 +20,9 @@ class TDM;
 namespace b2b::shell {
 class TB2BMain;
 }
+namespace b2b::widgets {
+class BusyState;
+}
 
 namespace b2b::login {
 
@@ -72,9 +75,13 @@ public:
     // Fills the boxes from Login.ini, as each show does.
     void restoreEntries();
 
+    // "Giriş" and the registration entry run their requests on the session
+    // thread while the dialog stays live, with the busy state showing; a
+    // second press meanwhile does nothing.
     void clickLogin();
     void clickCancel();
     void clickRegistration();
+    widgets::BusyState &busyState() const { return *m_busy; }
 
     void reject() override; // Escape does not close the dialog
 
@@ -93,6 +100,12 @@ private:
     // True when the connection stands as a completed step left it; runs the
     // step again after a failed one.
     bool ensureConnectionStep();
+    // The dialog's own waits: the connection step, the login, the
+    // registration entry. A reconnect meanwhile shows its text until it ends.
+    void beginWait(const QString &text);
+    void endWait();
+    void loginAnswered(data::Answer<LoginAction::Result> &answer);
+    void registrationAnswered(data::Answer<LoginAction::Registration> &answer);
 
     data::TDM &m_dm;
     shell::TB2BMain &m_main;
@@ -113,6 +126,8 @@ private:
     QPushButton *m_login = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_registration = nullptr;
+    widgets::BusyState *m_busy = nullptr;
+    QString m_waitText; // of the dialog's own wait; empty when none
 };
 
 } // namespace b2b::login

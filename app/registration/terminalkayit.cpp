@@ -1,12 +1,15 @@
 #include "app/registration/terminalkayit.h"
 
+#include "core/dialogs/dialogservice.h"
 #include "core/settings/programfolders.h"
 #include "platform/processorid.h"
 #include "platform/volumeserial.h"
+#include "widgets/busystate.h"
 #include "widgets/designfont.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,11 +93,15 @@ TTerminalKayit::TTerminalKayit(data::TDM &dm, QWidget *parent)
     entries->addWidget(cancel, 1, 4);
     entries->setColumnStretch(1, 1);
 
+    m_busy = new widgets::BusyState(this);
+    m_busy->setControls({ok, cancel});
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 6, 8, 8);
     layout->setSpacing(6);
     layout->addWidget(notice);
     layout->addLayout(entries);
+    layout->addWidget(m_busy->statusLine());
 }
 
 void TTerminalKayit::setCustomerCode(const QString &code)
@@ -113,6 +120,13 @@ void TTerminalKayit::disableNewRegistration()
     m_changeOption->setChecked(true);
 }
 
+void TTerminalKayit::reject()
+{
+    // The answer of a registration under way is the person's to see.
+    if (!m_busy->isBusy())
+        QDialog::reject();
+}
+
 void TTerminalKayit::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -123,14 +137,47 @@ void TTerminalKayit::showEvent(QShowEvent *event)
     m_name->clear();
     m_password->clear();
     m_name->setFocus();
-    m_registration.loadCandidateSlots();
+    m_busy->begin(widgets::BusyState::queryingText());
+    m_registration.loadCandidateSlots(this, [this](data::Answer<data::NoValue> &answer) {
+        m_busy->end();
+        if (!answer.isCancelled())
+            answer.value(); // a failed read goes to the general error report
+    });
 }
 
 void TTerminalKayit::confirm()
 {
+    if (m_busy->isBusy())
+        return;
     const RegistrationKind kind =
         m_changeOption->isChecked() ? RegistrationKind::TerminalChange : RegistrationKind::NewUser;
-    if (m_registration.confirm(kind, m_name->text(), m_password->text()))
+    m_busy->begin(widgets::BusyState::sendingText());
+    m_registration.confirm(
+        kind, m_name->text(), m_password->text(), this,
+        [this](const QString &question) {
+            // The person answers with the dialog usable again behind the
+            // question; the registration that follows a Yes is waited for again.
+            m_busy->end();
+            const bool yes = dialogs::dialogs().ask(QStringLiteral("Onay"), question,
+                                                    dialogs::MessageIcon::Question);
+            if (yes)
+                m_busy->begin(widgets::BusyState::sendingText());
+            return yes;
+        },
+        [this](data::Answer<TerminalRegistration::Confirmed> &answer) { confirmAnswered(answer); });
+}
+
+void TTerminalKayit::confirmAnswered(data::Answer<TerminalRegistration::Confirmed> &answer)
+{
+    m_busy->end();
+    if (answer.isCancelled())
+        return;
+    // A database error, or a password the codec cannot take, goes to the
+    // general error report.
+    const TerminalRegistration::Confirmed &confirmed = answer.value();
+    if (!confirmed.message.isEmpty())
+        dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), confirmed.message);
+    if (confirmed.registered)
         accept();
 }
 

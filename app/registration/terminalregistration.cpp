@@ -1,12 +1,11 @@
 #include "app/registration/terminalregistration.h"
 
 #include "core/codec/sixbit.h"
-#include "core/dialogs/dialogservice.h"
+#include "data/actionanswer.h"
+#include "data/connection.h"
 #include "data/datamodule.h"
 #include "data/statements/catalogue.h"
 #include "platform/volumeserial.h"
-
-#include <QGuiApplication>
 
 namespace b2b::registration {
 
@@ -19,14 +18,16 @@ constexpr int kColumnWidth = 50;
 // Six-bit text takes 4 symbols for every 3 characters: 37 characters make 50.
 constexpr int kLongestPassword = kColumnWidth * 6 / 8;
 
-void inform(const QString &text)
-{
-    dialogs::dialogs().message(QGuiApplication::applicationDisplayName(), text);
-}
+const QString kNotFound = QStringLiteral("Girilen bigiler sistemde bulunamadı");
 
-bool confirmed(const QString &question)
+// The customer's ID from its read on the session thread; NULL when there is
+// no such customer, as the empty dataset gives it.
+QVariant customerIdOf(const data::Fetched &customer)
 {
-    return dialogs::dialogs().ask(QStringLiteral("Onay"), question, dialogs::MessageIcon::Question);
+    const QList<sql::ResultSet> &sets = customer.result.resultSets;
+    if (sets.isEmpty() || sets.constFirst().rows.isEmpty())
+        return {};
+    return sets.constFirst().value(0, u"ID");
 }
 
 } // namespace
@@ -45,23 +46,50 @@ void TerminalRegistration::setTerminalSources(ProcessorIdSource processorId,
     m_volumeSerial = std::move(volumeSerial);
 }
 
-void TerminalRegistration::loadCandidateSlots()
+// One "Tamam" on its way through its requests.
+struct TerminalRegistration::Run {
+    RegistrationKind kind;
+    QString name;
+    QString password;
+    QPointer<QObject> context;
+    Ask ask;
+    ConfirmDone done;
+};
+
+// What the read of "Tamam" gave: the customer, and the approved user of the
+// slot (a terminal change) or this terminal's rows (a new user of a readable
+// terminal).
+struct TerminalRegistration::ReadStep {
+    data::Fetched customer;
+    std::optional<data::Fetched> rows;
+    TerminalRead terminal; // read on the GUI thread before, for a new user
+};
+
+void TerminalRegistration::loadCandidateSlots(QObject *context, LoadDone done)
 {
-    m_candidates.clear();
     data::Query &users = m_dm.General;
     users.close();
     users.setSql(statements::text(statements::Id::UsersOfCustomerCode));
     users.setParam(u"PAR", m_customerCode);
-    users.open();
-    users.first();
-
-    QList<int> taken;
-    for (int row = 0; row < users.recordCount(); ++row)
-        taken.append(users.value(row, u"SIRANO").toInt());
-    for (int slot = 1; slot <= kSlotCount; ++slot) {
-        if (!taken.contains(slot))
-            m_candidates.append(slot);
-    }
+    data::request(
+        m_dm.ByteData, context,
+        [read = users.fetchRequest()](data::Connection &session) { return read.run(session); },
+        [this, done = std::move(done)](data::Answer<data::Fetched> &answer) {
+            data::passAnswer(answer, done, [this](data::Fetched &fetched) {
+                data::Query &users = m_dm.General;
+                users.applyFetch(std::move(fetched));
+                users.first();
+                QList<int> taken;
+                for (int row = 0; row < users.recordCount(); ++row)
+                    taken.append(users.value(row, u"SIRANO").toInt());
+                m_candidates.clear();
+                for (int slot = 1; slot <= kSlotCount; ++slot) {
+                    if (!taken.contains(slot))
+                        m_candidates.append(slot);
+                }
+                return std::optional<data::NoValue>(data::NoValue{});
+            });
+        });
 }
 
 int TerminalRegistration::newUserSlot() const
@@ -69,110 +97,138 @@ int TerminalRegistration::newUserSlot() const
     return m_candidates.isEmpty() ? 1 : m_candidates.constFirst();
 }
 
-bool TerminalRegistration::confirm(RegistrationKind kind, const QString &name,
-                                   const QString &password)
+void TerminalRegistration::confirm(RegistrationKind kind, const QString &name,
+                                   const QString &password, QObject *context, Ask ask,
+                                   ConfirmDone done)
 {
+    auto run =
+        std::make_shared<Run>(Run{kind, name, password, context, std::move(ask), std::move(done)});
     data::Query &customer = m_dm.Cari;
-    customer.close();
     customer.setSql(statements::text(statements::Id::CustomerByCodeForRegistration));
     customer.setParam(u"CODE", m_customerCode);
-    customer.open();
-
-    return kind == RegistrationKind::TerminalChange ? changeTerminal(name, password)
-                                                    : registerNewUser(name, password);
+    // The rows read with the customer: their statement is set here, the
+    // customer's ID bound on the session thread.
+    std::optional<data::Fetch> rowsRead;
+    TerminalRead terminal;
+    if (kind == RegistrationKind::TerminalChange) {
+        data::Query &user = m_dm.UserLogin;
+        user.close();
+        user.setSql(statements::text(statements::Id::ApprovedUserInSlot));
+        user.setParam(u"SR", m_currentSlot);
+        rowsRead = user.fetchRequest();
+    } else {
+        terminal = readTerminal();
+        if (terminal.terminal) {
+            data::Query &registered = m_dm.General;
+            registered.close();
+            registered.setSql(statements::text(statements::Id::TerminalRegistered));
+            registered.setParam(u"MC", terminal.terminal->processorId);
+            registered.setParam(u"HDDS", terminal.terminal->volumeSerial);
+            rowsRead = registered.fetchRequest();
+        }
+    }
+    const QString idParam =
+        kind == RegistrationKind::TerminalChange ? QStringLiteral("PAR") : QStringLiteral("CAR");
+    data::request(
+        m_dm.ByteData, context,
+        [customerRead = customer.fetchRequest(), rowsRead, idParam,
+         terminal](data::Connection &session) mutable {
+            ReadStep step{customerRead.run(session), std::nullopt, std::move(terminal)};
+            if (rowsRead) {
+                rowsRead->call.params.bind(idParam, customerIdOf(step.customer));
+                step.rows = rowsRead->run(session);
+            }
+            return step;
+        },
+        [this, run](data::Answer<ReadStep> &answer) {
+            data::passAnswer(answer, run->done, [&](ReadStep &step) -> std::optional<Confirmed> {
+                // The balance, a detail of Cari, would read itself again on
+                // the GUI thread; the login reads it anew.
+                m_dm.CariAylik.close();
+                m_dm.Cari.applyFetch(std::move(step.customer));
+                if (run->kind == RegistrationKind::NewUser)
+                    return registerNewUser(run, step);
+                m_dm.UserLogin.applyFetch(std::move(*step.rows));
+                return changeTerminal(run);
+            });
+        });
 }
 
-bool TerminalRegistration::changeTerminal(const QString &name, const QString &password)
+std::optional<TerminalRegistration::Confirmed>
+TerminalRegistration::changeTerminal(const std::shared_ptr<Run> &run)
 {
     data::Query &user = m_dm.UserLogin;
-    user.close();
-    user.setSql(statements::text(statements::Id::ApprovedUserInSlot));
-    user.setParam(u"PAR", m_dm.Cari.fieldByName(u"ID"));
-    user.setParam(u"SR", m_currentSlot);
-    user.open();
     user.first();
-
     // Without an approved row both read as empty, so only empty boxes pass.
     const QString storedName = user.fieldByName(u"ADISOYADI").toString();
     const QString storedPassword = codec::SixBitDecode(user.fieldByName(u"PASSWORD").toString());
-    if (name != storedName || password != storedPassword) {
-        inform(QStringLiteral("Girilen bigiler sistemde bulunamadı"));
-        return false;
-    }
-    if (!confirmed(QStringLiteral("Terminal değişikliği için Ad-Soyad bilgisini ve Şifre "
-                                  "bilgisini doğru girdiğinizden emin misiniz?"))) {
-        return false;
-    }
-    const auto terminal = readTerminal();
-    if (!terminal)
-        return false;
-    callUserReg(1, m_currentSlot, *terminal, name, codec::SixBitEncode(password));
-    inform(QStringLiteral("Terminal Değişikliği Gerçekleşti"));
-    return true;
+    if (run->name != storedName || run->password != storedPassword)
+        return Confirmed{false, kNotFound};
+    if (!run->ask(QStringLiteral("Terminal değişikliği için Ad-Soyad bilgisini ve Şifre "
+                                 "bilgisini doğru girdiğinizden emin misiniz?")))
+        return Confirmed{};
+    const TerminalRead read = readTerminal();
+    if (!read.terminal)
+        return Confirmed{false, read.refusal};
+    callUserReg(run, 1, m_currentSlot, *read.terminal, codec::SixBitEncode(run->password),
+                QStringLiteral("Terminal Değişikliği Gerçekleşti"));
+    return std::nullopt;
 }
 
-bool TerminalRegistration::registerNewUser(const QString &name, const QString &password)
+std::optional<TerminalRegistration::Confirmed>
+TerminalRegistration::registerNewUser(const std::shared_ptr<Run> &run, ReadStep &step)
 {
-    const auto terminal = readTerminal();
-    if (!terminal)
-        return false;
-
+    if (!step.terminal.terminal)
+        return Confirmed{false, step.terminal.refusal};
     data::Query &registered = m_dm.General;
-    registered.close();
-    registered.setSql(statements::text(statements::Id::TerminalRegistered));
-    registered.setParam(u"CAR", m_dm.Cari.fieldByName(u"ID"));
-    registered.setParam(u"MC", terminal->processorId);
-    registered.setParam(u"HDDS", terminal->volumeSerial);
-    registered.open();
+    registered.applyFetch(std::move(*step.rows));
     if (!registered.isEmpty()) {
-        inform(QStringLiteral(
-            "Bu terminal zaten kayıtlıdır. Lütfen başka bir bilgisayardan deneyiniz."));
-        return false;
+        return Confirmed{false, QStringLiteral("Bu terminal zaten kayıtlıdır. Lütfen başka bir "
+                                               "bilgisayardan deneyiniz.")};
     }
 
     // Refused before the question, so that nothing the person confirms is
     // then stored cut short or not at all.
-    if (name.size() > kColumnWidth) {
-        inform(QStringLiteral("Adınız Soyadınız en fazla %1 karakter olabilir.").arg(kColumnWidth));
-        return false;
+    if (run->name.size() > kColumnWidth) {
+        return Confirmed{
+            false,
+            QStringLiteral("Adınız Soyadınız en fazla %1 karakter olabilir.").arg(kColumnWidth)};
     }
-    if (password.size() > kLongestPassword) {
-        inform(QStringLiteral("Şifreniz en fazla %1 karakter olabilir.").arg(kLongestPassword));
-        return false;
+    if (run->password.size() > kLongestPassword) {
+        return Confirmed{
+            false, QStringLiteral("Şifreniz en fazla %1 karakter olabilir.").arg(kLongestPassword)};
     }
-    const QString encodedPassword = codec::SixBitEncode(password);
+    const QString encodedPassword = codec::SixBitEncode(run->password);
 
-    if (!confirmed(QStringLiteral("Ad-Soyad bilgileriniz ve şifreniz kaydedilecektir. "
-                                  "Bilgilerin doğruluğunu onaylıyor musunuz?"))) {
-        return false;
-    }
-    callUserReg(0, newUserSlot(), *terminal, name, encodedPassword);
-    inform(QStringLiteral("Terminal kaydı tamamlandı. Lütfen onay işlemi için Velora Otomotiv "
-                          "ile irtibata geçiniz."));
-    return true;
+    if (!run->ask(QStringLiteral("Ad-Soyad bilgileriniz ve şifreniz kaydedilecektir. "
+                                 "Bilgilerin doğruluğunu onaylıyor musunuz?")))
+        return Confirmed{};
+    callUserReg(run, 0, newUserSlot(), *step.terminal.terminal, encodedPassword,
+                QStringLiteral("Terminal kaydı tamamlandı. Lütfen onay işlemi için Velora "
+                               "Otomotiv ile irtibata geçiniz."));
+    return std::nullopt;
 }
 
-std::optional<TerminalRegistration::Terminal> TerminalRegistration::readTerminal() const
+TerminalRegistration::TerminalRead TerminalRegistration::readTerminal() const
 {
     // A terminal recorded under a made-up identity could never be told apart
     // from another PC, so an unreadable one is refused.
     const QString processorId = m_processorId();
     if (processorId.isEmpty()) {
-        inform(QStringLiteral("Bu bilgisayarın işlemci kimliği okunamadı. Terminal kaydı "
-                              "yapılamıyor."));
-        return std::nullopt;
+        return {std::nullopt, QStringLiteral("Bu bilgisayarın işlemci kimliği okunamadı. Terminal "
+                                             "kaydı yapılamıyor.")};
     }
     const std::optional<quint32> serial = m_volumeSerial();
     if (!serial) {
-        inform(QStringLiteral("Bu bilgisayarın disk seri numarası okunamadı. Terminal kaydı "
-                              "yapılamıyor."));
-        return std::nullopt;
+        return {std::nullopt, QStringLiteral("Bu bilgisayarın disk seri numarası okunamadı. "
+                                             "Terminal kaydı yapılamıyor.")};
     }
-    return Terminal{processorId, platform::formatVolumeSerial(*serial)};
+    return {Terminal{processorId, platform::formatVolumeSerial(*serial)}, {}};
 }
 
-void TerminalRegistration::callUserReg(int mode, int slot, const Terminal &terminal,
-                                       const QString &name, const QString &encodedPassword)
+void TerminalRegistration::callUserReg(const std::shared_ptr<Run> &run, int mode, int slot,
+                                       const Terminal &terminal, const QString &encodedPassword,
+                                       const QString &message)
 {
     data::StoredProc &proc = m_dm.UserReg;
     proc.close();
@@ -184,8 +240,15 @@ void TerminalRegistration::callUserReg(int mode, int slot, const Terminal &termi
     proc.setParam(u"@HDDSERIAL", terminal.volumeSerial);
     proc.setParam(u"@PASSWORD", encodedPassword);
     proc.setParam(u"@DURUM", 0);
-    proc.setParam(u"@ADISOYADI", name);
-    proc.execProc();
+    proc.setParam(u"@ADISOYADI", run->name);
+    data::request(
+        m_dm.ByteData, run->context,
+        [write = proc.fetchRequest()](data::Connection &session) { write.run(session); },
+        [run, message](data::Answer<data::NoValue> &answer) {
+            data::passAnswer(answer, run->done, [&](data::NoValue &) {
+                return std::optional<Confirmed>(Confirmed{true, message});
+            });
+        });
 }
 
 } // namespace b2b::registration

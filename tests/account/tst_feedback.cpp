@@ -48,6 +48,23 @@ QStringList columnTexts(data::Query &messages, QStringView field)
     return result;
 }
 
+// The list's requests, run here one after the other.
+void showList(Feedback &feedback, data::Connection &session)
+{
+    feedback.showRows(feedback.listShown().run(session));
+}
+
+void reload(Feedback &feedback, data::Connection &session)
+{
+    feedback.showRows(feedback.reload().run(session));
+}
+
+void send(Feedback &feedback, data::Connection &session, const QString &subject,
+          const QString &text, const QDateTime &written)
+{
+    feedback.showRows(Feedback::runSend(feedback.send(subject, text, written), session));
+}
+
 void tick(const QTimer &timer)
 {
     QMetaObject::invokeMethod(const_cast<QTimer *>(&timer), "timeout", Qt::DirectConnection);
@@ -141,14 +158,14 @@ private Q_SLOTS:
     {
         Setup &s = *m_setup;
         Feedback &feedback = *m_feedback;
-        feedback.listShown();
+        showList(feedback, s.db.dm->ByteData);
         QCOMPARE(columnTexts(feedback.dataset(), u"BASLIK"),
                  QStringList({u"Fiyat"_s, u"Teslimat"_s}));
 
         // A new title in the ERP: the messages written under the old one go.
         s.db.exec(u"UPDATE CARI SET ADI='YENİ ÜNVAN' WHERE ID=1"_s);
         s.db.openCustomer(QStringLiteral("120.01"));
-        feedback.reload();
+        reload(feedback, s.db.dm->ByteData);
         QVERIFY(feedback.dataset().isEmpty());
         QCOMPARE(timers::ReplyWatcher(*s.db.dm).countAnswers(), 0);
     }
@@ -157,11 +174,11 @@ private Q_SLOTS:
     {
         Setup &s = *m_setup;
         Feedback &feedback = *m_feedback;
-        feedback.listShown();
+        showList(feedback, s.db.dm->ByteData);
         const QDateTime written(QDate(2024, 6, 7), QTime(8, 9, 10));
         const QString text = u"Satır bir;\n'); DROP TABLE CARI; --"_s;
 
-        feedback.send(u"Öneri: katalog"_s, text, written);
+        send(feedback, s.db.dm->ByteData, u"Öneri: katalog"_s, text, written);
 
         const QVariant id =
             s.db.scalar(u"SELECT ID FROM B2B_ONERI_SIKAYET WHERE BASLIK='Öneri: katalog'"_s);
@@ -201,8 +218,8 @@ private Q_SLOTS:
         Setup &s = *m_setup;
         Feedback &feedback = *m_feedback;
         const QString text = u"Satır bir\n  satır iki, girintili  \nüç"_s;
-        feedback.send(u"  Öneri: katalog \t"_s, u"\n   "_s + text + u"  \r\n\n"_s,
-                      QDateTime(QDate(2024, 6, 7), QTime(8, 9, 10)));
+        send(feedback, s.db.dm->ByteData, u"  Öneri: katalog \t"_s,
+             u"\n   "_s + text + u"  \r\n\n"_s, QDateTime(QDate(2024, 6, 7), QTime(8, 9, 10)));
         QCOMPARE(s.db.scalar(u"SELECT KONU FROM B2B_ONERI_SIKAYET WHERE BASLIK='Öneri: "
                              "katalog'"_s)
                      .toString(),
@@ -216,22 +233,33 @@ private Q_SLOTS:
         QCOMPARE(feedback.refreshTimer().interval(), 60000);
         QVERIFY(!feedback.refreshTimer().isActive());
 
-        feedback.listShown();
+        showList(feedback, s.db.dm->ByteData);
         QVERIFY(feedback.refreshTimer().isActive());
         feedback.pauseRefresh();
         QVERIFY(!feedback.refreshTimer().isActive());
         feedback.resumeRefresh();
         QVERIFY(feedback.refreshTimer().isActive());
 
-        // An answer written while the list is open shows at the next tick.
+        // An answer written while the list is open shows at the next tick,
+        // which asks the list to read again.
         s.db.exec(u"UPDATE B2B_ONERI_SIKAYET SET CEVAP='Düzelttik', ISNEW=1 "
                   "WHERE BASLIK='Fiyat'"_s);
+        int due = 0;
+        connect(&feedback, &Feedback::refreshDue, this, [&] {
+            ++due;
+            const data::Fetch read = feedback.reload();
+            QVERIFY(!feedback.refreshTimer().isActive());
+            feedback.showRows(read.run(s.db.dm->ByteData));
+        });
         tick(feedback.refreshTimer());
+        QCOMPARE(due, 1);
         QVERIFY(feedback.refreshTimer().isActive());
         QCOMPARE(columnTexts(feedback.dataset(), u"CEVAP"),
                  QStringList({u"Düzelttik"_s, u"Özür dileriz"_s}));
 
+        QVERIFY(feedback.isListOpen());
         feedback.listClosed();
+        QVERIFY(!feedback.isListOpen());
         QVERIFY(!feedback.refreshTimer().isActive());
         QVERIFY(s.dialogs.requests().isEmpty());
     }
@@ -240,22 +268,14 @@ private Q_SLOTS:
     {
         Setup &s = *m_setup;
         Feedback &feedback = *m_feedback;
-        feedback.listShown();
+        showList(feedback, s.db.dm->ByteData);
         s.db.exec(u"DROP TABLE B2B_ONERI_SIKAYET"_s);
 
-        // A tick: the failure goes to the screen, the timer stays off.
-        QStringList failures;
-        connect(&feedback, &Feedback::refreshFailed, this,
-                [&failures](const QString &message) { failures.append(message); });
-        tick(feedback.refreshTimer());
-        QCOMPARE(failures.size(), 1);
-        QVERIFY(!failures.constFirst().isEmpty());
+        // The read of a tick or "Yenile" fails: its caller hears, and the
+        // timer stays off until rows are shown again.
+        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, reload(feedback, s.db.dm->ByteData));
+        QVERIFY(!feedback.refreshTimer().isActive());
         QVERIFY(s.dialogs.requests().isEmpty());
-        QVERIFY(!feedback.refreshTimer().isActive());
-
-        // "Yenile" failing too: the caller hears, the timer is still off.
-        QVERIFY_THROWS_EXCEPTION(sql::DatabaseError, feedback.reload());
-        QVERIFY(!feedback.refreshTimer().isActive());
     }
 
     void writingAndReloadingKeepTheCount()
@@ -265,9 +285,10 @@ private Q_SLOTS:
         watcher.start();
         QCOMPARE(watcher.knownCount(), 1);
         Feedback &feedback = *m_feedback;
-        feedback.listShown();
-        feedback.send(u"Yeni konu"_s, QString(25, u'x'), QDateTime::currentDateTime());
-        feedback.reload();
+        showList(feedback, s.db.dm->ByteData);
+        send(feedback, s.db.dm->ByteData, u"Yeni konu"_s, QString(25, u'x'),
+             QDateTime::currentDateTime());
+        reload(feedback, s.db.dm->ByteData);
         QCOMPARE(
             s.db.scalar(u"SELECT ISNEW FROM B2B_ONERI_SIKAYET WHERE BASLIK='Teslimat'"_s).toInt(),
             1);

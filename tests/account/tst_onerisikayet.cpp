@@ -12,11 +12,14 @@
 #include "core/dialogs/dialogservice.h"
 #include "platform/capslock.h"
 #include "tests/app/erpfixture.h"
+#include "tests/data/heldsession.h"
 #include "tests/gateway/gatewayrow.h"
+#include "widgets/busystate.h"
 #include "widgets/datagrid.h"
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -51,6 +54,9 @@ void whenModal(std::function<void(QWidget *)> step)
 
 class tst_OneriSikayet : public QObject {
     Q_OBJECT
+
+    // The answers of the list's requests are in.
+    void settle() { QVERIFY(test::waitForEarlierAnswers(m_db->dm->ByteData)); }
 
 private Q_SLOTS:
     void initTestCase_data() { testing::addBackendRows(); }
@@ -134,6 +140,7 @@ private Q_SLOTS:
     void writingAMessage()
     {
         m_list->show();
+        settle();
         QCOMPARE(m_list->grid()->rowCount(), 0);
         QVERIFY(m_list->feedback().refreshTimer().isActive());
 
@@ -152,6 +159,7 @@ private Q_SLOTS:
             dialog->confirmButton()->click();
         });
         m_list->newButton()->click();
+        settle();
 
         QVERIFY(timerStoppedWhileOpen);
         QCOMPARE(m_dialogs->messages(), QStringList{u"Lütfen konu başlığı belirleyiniz."_s});
@@ -167,6 +175,7 @@ private Q_SLOTS:
     void cancelledMessageWritesNothing()
     {
         m_list->show();
+        settle();
         whenModal([](QWidget *modal) {
             auto *dialog = qobject_cast<TSO_Yaz *>(modal);
             dialog->subjectBox()->setText(u"Eksik ürün"_s);
@@ -174,6 +183,7 @@ private Q_SLOTS:
             dialog->cancelButton()->click();
         });
         m_list->newButton()->click();
+        settle();
         QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM B2B_ONERI_SIKAYET"_s).toInt(), 0);
         QVERIFY(m_list->feedback().refreshTimer().isActive());
     }
@@ -184,6 +194,7 @@ private Q_SLOTS:
                    "CEVAP, ISNEW) VALUES (1, 'ÖZGÜR OTO', '2024-05-03 11:00:00', 'Fiyat', "
                    "'Pahalı', NULL, 0)"_s);
         m_list->show();
+        settle();
         QCOMPARE(m_list->grid()->value(0, u"ISNEW").toString(), u"false"_s);
 
         m_list->messageDialog()->answerBox()->setPlainText(u"önceki cevap"_s);
@@ -208,6 +219,7 @@ private Q_SLOTS:
                    "CEVAP, ISNEW) VALUES (1, 'ÖZGÜR OTO', '2024-05-02 10:00:00', 'Teslimat', "
                    "'Geç geldi', 'Özür dileriz', 1)"_s);
         m_list->show();
+        settle();
         QString answer;
         whenModal([&](QWidget *modal) {
             auto *dialog = qobject_cast<TSO_Yaz *>(modal);
@@ -222,6 +234,7 @@ private Q_SLOTS:
     void answerOnAnEmptyListDoesNothing()
     {
         m_list->show();
+        settle();
         bool opened = false;
         QTimer::singleShot(0, qApp, [&] {
             if (QWidget *modal = QApplication::activeModalWidget();
@@ -235,9 +248,52 @@ private Q_SLOTS:
         QVERIFY(!opened);
     }
 
+    // The list reads with the screen live and busy, and rows that come
+    // after the list was closed are not shown.
+    void theListReadsWithTheScreenLive()
+    {
+        const QString insert =
+            u"INSERT INTO B2B_ONERI_SIKAYET (CARIID, USERNAME, TARIHSAAT, BASLIK, KONU, "
+            "CEVAP, ISNEW) VALUES (1, 'ÖZGÜR OTO', '2024-05-03 11:00:00', 'Fiyat', "
+            "'Pahalı', NULL, 0)"_s;
+        m_db->exec(insert);
+        {
+            test::HeldSession held(m_db->dm->ByteData);
+            QTRY_VERIFY(held.isHolding());
+            m_list->show();
+            widgets::BusyState &busy = m_list->busyState();
+            QVERIFY(busy.isBusy());
+            for (QPushButton *button :
+                 {m_list->newButton(), m_list->answerButton(), m_list->refreshButton()})
+                QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
+            QTRY_VERIFY(busy.statusLine()->isVisible());
+            QCOMPARE(busy.statusLabel()->text(), u"Sorgulanıyor…"_s);
+            QCOMPARE(m_list->cursor().shape(), Qt::WaitCursor);
+            QCOMPARE(m_list->grid()->rowCount(), 0);
+        }
+        settle();
+        QVERIFY(!m_list->busyState().isBusy());
+        QCOMPARE(m_list->grid()->rowCount(), 1);
+        QVERIFY(m_list->refreshButton()->isEnabled());
+        QVERIFY(m_list->feedback().refreshTimer().isActive());
+
+        {
+            test::HeldSession held(m_db->dm->ByteData);
+            QTRY_VERIFY(held.isHolding());
+            m_list->refreshButton()->click();
+            m_list->reject();
+            m_db->exec(insert);
+        }
+        settle();
+        QCOMPARE(m_list->grid()->rowCount(), 1);
+        QVERIFY(!m_list->feedback().refreshTimer().isActive());
+        QVERIFY(m_dialogs->requests().isEmpty());
+    }
+
     void closingTheListStopsTheTimer()
     {
         m_list->show();
+        settle();
         QVERIFY(m_list->feedback().refreshTimer().isActive());
         m_list->reject();
         QVERIFY(!m_list->feedback().refreshTimer().isActive());
@@ -247,9 +303,11 @@ private Q_SLOTS:
     void failingRefreshTickIsShownAsAnError()
     {
         m_list->show();
+        settle();
         m_db->exec(u"DROP TABLE B2B_ONERI_SIKAYET"_s);
         QMetaObject::invokeMethod(const_cast<QTimer *>(&m_list->feedback().refreshTimer()),
                                   "timeout", Qt::DirectConnection);
+        settle();
         QCOMPARE(m_dialogs->requests().size(), 1);
         QCOMPARE(m_dialogs->requests().constFirst().title, u"Hata"_s);
         QVERIFY(!m_list->feedback().refreshTimer().isActive());

@@ -14,7 +14,9 @@
 #include "erpfixture.h"
 #include "platform/capslock.h"
 #include "platform/processorid.h"
+#include "tests/data/heldsession.h"
 #include "tests/gateway/gatewayrow.h"
+#include "widgets/busystate.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -100,6 +102,7 @@ private Q_SLOTS:
         m_keys = std::make_unique<login::FileKeyStore>(m_dir->filePath(u"remember.key"_s));
         m_vault = std::make_unique<login::PasswordVault>(*m_keys);
         m_calls.clear();
+        m_told.clear();
         m_panels.clear();
         m_registration.reset();
         m_processor = kProcessor;
@@ -153,21 +156,19 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(QString, password);
         LoginAction action = makeAction();
-        QTEST(int(action.login({code, password, true, 0})), "outcome");
-        QTEST(m_dialogs.messages(), "messages");
+        QTEST(int(login(action, {code, password, true, 0})), "outcome");
+        QTEST(m_told, "messages");
         QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_s).toInt(), 0);
         QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM CARI"_s).toInt(), 2);
         QVERIFY(!m_ini->exists());
         QVERIFY(m_panels.isEmpty());
-        QCOMPARE(m_calls.contains(u"focus password"_s),
-                 m_dialogs.messages() == QStringList{kWrongPassword});
     }
 
     void terminalIsRecordedOnce()
     {
         LoginAction action = makeAction();
-        QCOMPARE(action.login({u"120.01"_s, u"şifre"_s, false, 0}), Outcome::LoggedIn);
-        QCOMPARE(action.login({u"120.01"_s, u"şifre"_s, false, 0}), Outcome::LoggedIn);
+        QCOMPARE(login(action, {u"120.01"_s, u"şifre"_s, false, 0}), Outcome::LoggedIn);
+        QCOMPARE(login(action, {u"120.01"_s, u"şifre"_s, false, 0}), Outcome::LoggedIn);
         QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_s).toInt(), 1);
         QCOMPARE(m_fixture
                      ->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS WHERE CARIID=1 AND SIRANO=1 "
@@ -176,7 +177,7 @@ private Q_SLOTS:
                  1);
         // Another machine is recorded beside it.
         m_processor = u"0000000000000001"_s;
-        QCOMPARE(action.login({u"120.01"_s, u"şifre"_s, false, 0}), Outcome::LoggedIn);
+        QCOMPARE(login(action, {u"120.01"_s, u"şifre"_s, false, 0}), Outcome::LoggedIn);
         QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_s).toInt(), 2);
     }
 
@@ -210,9 +211,9 @@ private Q_SLOTS:
         m_processor = platform::terminalId(sources);
         LoginAction action = makeAction();
 
-        QCOMPARE(action.login({u"120.01"_s, u"şifre"_s, false, 0}), Outcome::LoggedIn);
-        QCOMPARE(action.login({u"120.01"_s, u"şifre"_s, false, 0}), Outcome::LoggedIn);
-        QVERIFY(m_dialogs.messages().isEmpty());
+        QCOMPARE(login(action, {u"120.01"_s, u"şifre"_s, false, 0}), Outcome::LoggedIn);
+        QCOMPARE(login(action, {u"120.01"_s, u"şifre"_s, false, 0}), Outcome::LoggedIn);
+        QVERIFY(m_told.isEmpty());
         QVERIFY(m_ini->exists());
         QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_s).toInt(),
                  recorded.isEmpty() ? 0 : 1);
@@ -237,7 +238,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         m_fixture->exec(u"UPDATE CARI SET OZELALAN1=%1 WHERE ID=2"_s.arg(stored));
         LoginAction action = makeAction();
-        QCOMPARE(action.login({u"120.02"_s, QString(), false, 0}), Outcome::LoggedIn);
+        QCOMPARE(login(action, {u"120.02"_s, QString(), false, 0}), Outcome::LoggedIn);
         QCOMPARE(m_fixture->dm->Cari.fieldByName(u"ID").toInt(), 2);
     }
 
@@ -257,7 +258,7 @@ private Q_SLOTS:
         for (int i = 0; i < banners; ++i)
             m_fixture->exec(u"INSERT INTO IHC_BANNER (BANNER) VALUES (NULL)"_s);
         LoginAction action = makeAction();
-        QCOMPARE(action.login({u"120.01"_s, u"şifre"_s, false, 3}), Outcome::LoggedIn);
+        QCOMPARE(login(action, {u"120.01"_s, u"şifre"_s, false, 3}), Outcome::LoggedIn);
         QTEST(m_calls, "calls");
         QVERIFY(m_fixture->dm->BasketGet.isOpen());
         QVERIFY(m_fixture->dm->CariAylik.isOpen());
@@ -287,7 +288,7 @@ private Q_SLOTS:
                 "FATURA_BORC, NAKIT_ALACAK) VALUES (1, 1, 0, 0, 0, %1, %2)"_s.arg(debit, credit));
         }
         LoginAction action = makeAction();
-        QCOMPARE(action.login({u"120.01"_s, u"şifre"_s, false, 0}), Outcome::LoggedIn);
+        QCOMPARE(login(action, {u"120.01"_s, u"şifre"_s, false, 0}), Outcome::LoggedIn);
         QTEST(m_panels.value(2), "panel");
     }
 
@@ -322,7 +323,7 @@ private Q_SLOTS:
         QFETCH(bool, remember);
         writeBytes(m_ini->path(), "[Style]\r\nTheme=Blue\r\n[UserInfo]\r\nMyPass=eski\r\n");
         LoginAction action = makeAction();
-        QCOMPARE(action.login({u"120.01"_s, u"şifre"_s, remember, 2}), Outcome::LoggedIn);
+        QCOMPARE(login(action, {u"120.01"_s, u"şifre"_s, remember, 2}), Outcome::LoggedIn);
 
         const QByteArray bytes = fileBytes(m_ini->path());
         QVERIFY(!bytes.contains(codec::encodeCp1254(u"şifre").bytes));
@@ -369,8 +370,8 @@ private Q_SLOTS:
         writeBytes(m_ini->path(), file);
         m_ini->writeRemember(true); // the remember box, clicked before the login
         LoginAction action = makeAction();
-        QCOMPARE(action.login({u"120.01"_s, u"şifre"_s, false, 3}), Outcome::LoggedIn);
-        QVERIFY(m_dialogs.messages().isEmpty());
+        QCOMPARE(login(action, {u"120.01"_s, u"şifre"_s, false, 3}), Outcome::LoggedIn);
+        QVERIFY(m_told.isEmpty());
 
         const QByteArray bytes = fileBytes(m_ini->path());
         // One slot section, in the code page (not also in a UTF-8 spelling).
@@ -513,8 +514,8 @@ private Q_SLOTS:
         m_fixture->exec(u"INSERT INTO AKS_B2BUSERS (CARIID, SIRANO, DURUM) VALUES (2, 1, 1)"_s);
         LoginAction action = makeAction();
         // Through the gateway the typed password opens the customer's session.
-        action.openRegistration(code, u"şifre"_s, slotIndex);
-        QCOMPARE(m_dialogs.messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        openRegistration(action, code, u"şifre"_s, slotIndex);
+        QCOMPARE(m_told, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(m_registration.has_value(), allSlotsTaken >= 0);
         if (m_registration) {
             QCOMPARE(m_registration->code, code);
@@ -601,7 +602,7 @@ private Q_SLOTS:
         QVERIFY(dialog.passwordBox()->hasFocus());
         QVERIFY(m_dialogs.messages().isEmpty());
         QTest::keyClick(dialog.passwordBox(), Qt::Key_Return);
-        QCOMPARE(m_dialogs.messages(), QStringList{kUnknownCustomer});
+        QTRY_COMPARE(m_dialogs.messages(), QStringList{kUnknownCustomer});
         // Activation connected to the installation's profile (the fixture's
         // embedded file: a demo database) and set the titles.
         QVERIFY(m_fixture->dm->ByteData.isOpen());
@@ -684,7 +685,9 @@ private Q_SLOTS:
         bool registrationEnabled = true;
         bool cancelEnabled = false;
         int paintsWhileWaiting = 0;
+        QString status;
         QTimer::singleShot(100, &dialog, [&] {
+            status = dialog.busyState().statusLabel()->text();
             loginEnabled = dialog.loginButton()->isEnabled();
             registrationEnabled = dialog.registrationButton()->isEnabled();
             cancelEnabled = dialog.cancelButton()->isEnabled();
@@ -699,9 +702,11 @@ private Q_SLOTS:
         QEvent activation(QEvent::WindowActivate);
         QCoreApplication::sendEvent(&dialog, &activation);
 
+        QCOMPARE(status, u"Bağlanıyor…"_s);
         QVERIFY(!loginEnabled);
         QVERIFY(!registrationEnabled);
         QVERIFY(cancelEnabled);
+        QVERIFY(!dialog.busyState().isBusy());
         QVERIFY(paintsWhileWaiting > 0);
         QCOMPARE(m_dialogs.requests().size(), 1);
         QCOMPARE(m_dialogs.requests().constFirst().text, u"Çıkmak İstediğinizden Emin misiniz?"_s);
@@ -747,7 +752,7 @@ private Q_SLOTS:
         dialog.passwordBox()->setText(u"şifre"_s);
         dialog.loginButton()->click();
 
-        QVERIFY(form.main->isVisible());
+        QTRY_VERIFY(form.main->isVisible());
         QCOMPARE(form.main->statusPanel(0), u"CARİ KODU : 120.01"_s);
         const QString title = u"Velora Oto B2B v2,73 - DEMO"_s;
         QCOMPARE(form.main->windowTitle(), title);
@@ -756,6 +761,168 @@ private Q_SLOTS:
         QVERIFY(form.main->demoMark()->isVisibleTo(form.main.get()));
         QCOMPARE(form.main->demoMark()->text(), u"DEMO"_s);
         QCOMPARE(form.main->demoMark()->accessibleName(), u"DEMO"_s);
+    }
+
+    // "Giriş" waits on the session thread with the dialog live and busy; a
+    // double click and Enter meanwhile make one login, whose messages and
+    // hand-over come once the answer is in.
+    void aLoginWaitsWithTheDialogLive_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("right password") << u"şifre"_s << QStringList();
+        QTest::newRow("wrong password") << u"yanlış"_s << QStringList{kWrongPassword};
+    }
+
+    void aLoginWaitsWithTheDialogLive()
+    {
+        QFETCH(QString, password);
+        QFETCH(QStringList, messages);
+        FormFixture form(*this);
+        login::TLoginForm &dialog = *form.dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(!dialog.runConnectionStep().programEnded);
+        dialog.codeBox()->setText(u"120.01"_s);
+        dialog.passwordBox()->setText(password);
+        int paints = 0;
+        EventCounter counter(QEvent::Paint, paints);
+        dialog.installEventFilter(&counter);
+        {
+            // The whole session waits: through the gateway a wrong password
+            // is refused by the connect, before any statement.
+            test::HeldSession held(m_fixture->dm->ByteData);
+            QTRY_VERIFY(held.isHolding());
+            dialog.loginButton()->click();
+            dialog.loginButton()->click();
+            QTest::keyClick(dialog.passwordBox(), Qt::Key_Return);
+            dialog.registrationButton()->click();
+            QVERIFY(!dialog.loginButton()->isEnabled());
+            QVERIFY(!dialog.registrationButton()->isEnabled());
+            QVERIFY(dialog.cancelButton()->isEnabled());
+
+            widgets::BusyState &busy = dialog.busyState();
+            QTRY_VERIFY(busy.statusLine()->isVisible());
+            QCOMPARE(busy.statusLabel()->text(), u"Sorgulanıyor…"_s);
+            QVERIFY(!busy.cancelButton()->isVisible());
+            QCOMPARE(dialog.cursor().shape(), Qt::WaitCursor);
+            paints = 0;
+            dialog.update();
+            QTRY_VERIFY(paints > 0);
+            QVERIFY(held.isHolding());
+            QVERIFY(m_dialogs.messages().isEmpty());
+            QVERIFY(!form.main->isVisible());
+        }
+        QTRY_VERIFY(!dialog.busyState().isBusy());
+        QCOMPARE(m_dialogs.messages(), messages);
+        const bool loggedIn = messages.isEmpty();
+        QTRY_COMPARE(form.main->isVisible(), loggedIn);
+        QCOMPARE(dialog.isVisible(), !loggedIn);
+        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_s).toInt(),
+                 loggedIn ? 1 : 0);
+        QVERIFY(form.registrations.isEmpty());
+        QCOMPARE(m_ini->exists(), loggedIn);
+        if (!loggedIn)
+            QVERIFY(dialog.passwordBox()->hasFocus());
+        QVERIFY(!dialog.busyState().statusLine()->isVisible());
+        QCOMPARE(dialog.cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(dialog.loginButton()->isEnabled());
+        QVERIFY(dialog.registrationButton()->isEnabled());
+    }
+
+    // Leaving the program while the login waits cancels it: nothing is
+    // written, told or shown.
+    void closingDuringTheLoginEndsIt()
+    {
+        FormFixture form(*this);
+        login::TLoginForm &dialog = *form.dialog;
+        dialog.setAttribute(Qt::WA_DontShowOnScreen);
+        dialog.show();
+        QVERIFY(!dialog.runConnectionStep().programEnded);
+        dialog.codeBox()->setText(u"120.01"_s);
+        dialog.passwordBox()->setText(u"şifre"_s);
+        {
+            testing::HeldSessions held;
+            dialog.loginButton()->click();
+            QTRY_COMPARE(held.hold.waiting(), 1);
+            dialog.close();
+            QVERIFY(form.ended);
+            QVERIFY(test::waitForEarlierAnswers(m_fixture->dm->ByteData));
+        }
+        QVERIFY(test::waitForEarlierAnswers(m_fixture->dm->ByteData));
+        QVERIFY(m_dialogs.messages().isEmpty());
+        QVERIFY(!form.main->isVisible());
+        QCOMPARE(m_fixture->scalar(u"SELECT COUNT(*) FROM AKS_B2BUSERS"_s).toInt(), 0);
+        QVERIFY(!m_ini->exists());
+    }
+
+    // The registration entry waits the same way; a double click opens the
+    // registration dialog once.
+    void theRegistrationEntryWaitsWithTheDialogLive()
+    {
+        FormFixture form(*this);
+        login::TLoginForm &dialog = *form.dialog;
+        dialog.setAttribute(Qt::WA_DontShowOnScreen);
+        dialog.show();
+        QVERIFY(!dialog.runConnectionStep().programEnded);
+        dialog.codeBox()->setText(u"120.01"_s);
+        dialog.passwordBox()->setText(u"şifre"_s);
+        {
+            testing::HeldSessions held;
+            dialog.registrationButton()->click();
+            QTRY_COMPARE(held.hold.waiting(), 1);
+            dialog.registrationButton()->click();
+            dialog.loginButton()->click();
+            QVERIFY(dialog.busyState().isBusy());
+            QVERIFY(form.registrations.isEmpty());
+        }
+        QTRY_VERIFY(!dialog.busyState().isBusy());
+        QCOMPARE(form.registrations, QStringList{u"120.01"_s});
+        QVERIFY(m_dialogs.messages().isEmpty());
+        QVERIFY(!form.main->isVisible());
+    }
+
+    // A lost session is told on the dialog while it waits for a new one;
+    // then the dialog's own wait, if any, shows again.
+    void reconnectIsShownOnTheDialog()
+    {
+        B2B_EMBEDDED_BACKEND_ONLY();
+        FormFixture form(*this);
+        login::TLoginForm &dialog = *form.dialog;
+        dialog.setAttribute(Qt::WA_DontShowOnScreen);
+        dialog.show();
+        QVERIFY(!dialog.runConnectionStep().programEnded);
+        data::Connection &connection = m_fixture->dm->ByteData;
+        widgets::BusyState &busy = dialog.busyState();
+
+        Q_EMIT connection.reconnecting();
+        QVERIFY(busy.isBusy());
+        QCOMPARE(busy.statusLabel()->text(), u"Bağlantı yeniden kuruluyor…"_s);
+        QVERIFY(!dialog.loginButton()->isEnabled());
+        QTRY_VERIFY(busy.statusLine()->isVisible());
+        Q_EMIT connection.reconnectEnded(true);
+        QVERIFY(!busy.isBusy());
+        QVERIFY(dialog.loginButton()->isEnabled());
+
+        dialog.codeBox()->setText(u"120.01"_s);
+        dialog.passwordBox()->setText(u"yanlış"_s);
+        {
+            test::HeldSession held(connection);
+            QTRY_VERIFY(held.isHolding());
+            dialog.loginButton()->click();
+            Q_EMIT connection.reconnecting();
+            QCOMPARE(busy.statusLabel()->text(), u"Bağlantı yeniden kuruluyor…"_s);
+            Q_EMIT connection.reconnectEnded(false);
+            QVERIFY(busy.isBusy());
+            QCOMPARE(busy.statusLabel()->text(), u"Sorgulanıyor…"_s);
+        }
+        QTRY_VERIFY(!busy.isBusy());
+        QCOMPARE(m_dialogs.messages(), QStringList{kWrongPassword});
+
+        // Once the dialog is gone, the main window's status bar says it.
+        dialog.hide();
+        Q_EMIT connection.reconnecting();
+        QVERIFY(!busy.isBusy());
     }
 
 private:
@@ -771,6 +938,9 @@ private:
                 fallback.value_or(test.m_fixture->dm->ByteData.profile());
             links.connection.fetchPage = [](const QUrl &) { return std::optional<QByteArray>(); };
             links.endProgram = [this] { ended = true; };
+            links.openRegistration = [this](const login::RegistrationRequest &request) {
+                registrations.append(request.code);
+            };
             links.applyTheme = [this](const QString &name) { themes.append(name); };
             links.processorId = [] { return kProcessor; };
             links.throughGateway = testing::currentBackend() == testing::kGatewayBackend;
@@ -785,6 +955,7 @@ private:
         std::unique_ptr<shell::TB2BMain> main;
         std::unique_ptr<login::TLoginForm> dialog;
         QStringList themes;
+        QStringList registrations; // the codes the registration dialog was opened for
         bool ended = false;
     };
 
@@ -792,17 +963,61 @@ private:
     {
         LoginAction::Hooks hooks;
         hooks.processorId = [this] { return m_processor; };
-        hooks.focusPassword = [this] { m_calls.append(u"focus password"_s); };
         hooks.hideLogin = [this] { m_calls.append(u"hide"_s); };
         hooks.showBanner = [this] { m_calls.append(u"banner"_s); };
         hooks.showMainWindow = [this] { m_calls.append(u"main"_s); };
         hooks.setStatusPanel = [this](int panel, const QString &text) { m_panels[panel] = text; };
         hooks.requestBasketCounterRefresh = [this] { m_calls.append(u"refresh basket"_s); };
-        hooks.openRegistration = [this](const login::RegistrationRequest &request) {
-            m_registration = request;
-        };
         hooks.throughGateway = testing::currentBackend() == testing::kGatewayBackend;
         return LoginAction(*m_fixture->dm, *m_ini, *m_vault, hooks);
+    }
+
+    // The action's answer, waited for; its message is kept in m_told.
+    template <typename Result, typename Start> std::optional<Result> answerOf(Start start)
+    {
+        std::optional<Result> result;
+        bool answered = false;
+        QObject context;
+        start(&context, [&](data::Answer<Result> &answer) {
+            answered = true;
+            if (answer.isCancelled())
+                return;
+            try {
+                result = answer.value();
+            } catch (const sql::DatabaseError &error) {
+                m_told.append(error.message());
+            }
+        });
+        if (!QTest::qWaitFor([&answered] { return answered; }))
+            QTest::qFail("The action never answered.", __FILE__, __LINE__);
+        return result;
+    }
+
+    Outcome login(LoginAction &action, const LoginEntries &entries)
+    {
+        const std::optional<LoginAction::Result> result =
+            answerOf<LoginAction::Result>([&](QObject *context, LoginAction::LoginDone done) {
+                action.login(entries, context, std::move(done));
+            });
+        if (!result)
+            return Outcome::Ignored;
+        if (!result->message.isEmpty())
+            m_told.append(result->message);
+        return result->outcome;
+    }
+
+    void openRegistration(LoginAction &action, const QString &code, const QString &password,
+                          int slotIndex)
+    {
+        const std::optional<LoginAction::Registration> entry = answerOf<LoginAction::Registration>(
+            [&](QObject *context, LoginAction::RegistrationDone done) {
+                action.openRegistration(code, password, slotIndex, context, std::move(done));
+            });
+        if (!entry)
+            return;
+        if (!entry->refusal.isEmpty())
+            m_told.append(entry->refusal);
+        m_registration = entry->request;
     }
 
     std::unique_ptr<testing::ErpFixture> m_fixture;
@@ -813,6 +1028,7 @@ private:
     dialogs::ScriptedDialogService m_dialogs;
     dialogs::ScopedDialogService m_scope{m_dialogs};
     QStringList m_calls;
+    QStringList m_told; // the texts the action gave for the dealer
     QMap<int, QString> m_panels;
     std::optional<login::RegistrationRequest> m_registration;
     QString m_processor;

@@ -4,6 +4,7 @@
 #include "core/dialogs/dialogservice.h"
 #include "erpfixture.h"
 #include "platform/processorid.h"
+#include "widgets/busystate.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -79,6 +80,50 @@ private:
         return {};
     }
 
+    void loadCandidateSlots()
+    {
+        bool answered = false;
+        QObject context;
+        m_registration->loadCandidateSlots(
+            &context, [&answered](data::Answer<data::NoValue> &) { answered = true; });
+        QVERIFY(QTest::qWaitFor([&answered] { return answered; }));
+    }
+
+    // "Tamam" as the dialog takes it: the question asked and the outcome's
+    // message told through the dialog service, the error rethrown here.
+    bool confirm(RegistrationKind kind, const QString &name, const QString &password)
+    {
+        std::optional<TerminalRegistration::Confirmed> confirmed;
+        std::exception_ptr error;
+        bool answered = false;
+        QObject context;
+        m_registration->confirm(
+            kind, name, password, &context,
+            [](const QString &question) {
+                return dialogs::dialogs().ask(QStringLiteral("Onay"), question,
+                                              MessageIcon::Question);
+            },
+            [&](data::Answer<TerminalRegistration::Confirmed> &answer) {
+                answered = true;
+                if (answer.isCancelled())
+                    return;
+                try {
+                    confirmed = answer.value();
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            });
+        if (!QTest::qWaitFor([&answered] { return answered; }))
+            QTest::qFail("The registration never answered.", __FILE__, __LINE__);
+        if (error)
+            std::rethrow_exception(error);
+        if (!confirmed)
+            return false;
+        if (!confirmed->message.isEmpty())
+            dialogs::dialogs().message(QString(), confirmed->message);
+        return confirmed->registered;
+    }
+
 private Q_SLOTS:
     void initTestCase_data() { testing::addBackendRows(); }
 
@@ -122,7 +167,7 @@ private Q_SLOTS:
         for (int slot = 1; slot <= 5; ++slot)
             addUser(testing::ErpFixture::kOtherCustomerId, slot, 1);
 
-        m_registration->loadCandidateSlots();
+        loadCandidateSlots();
         QTEST(m_registration->candidateSlots(), "candidates");
         QTEST(m_registration->newUserSlot(), "newSlot");
     }
@@ -159,7 +204,7 @@ private Q_SLOTS:
         if (passes)
             m_dialogs.answerQuestion(false); // passing the check leads to the question
 
-        QVERIFY(!m_registration->confirm(RegistrationKind::TerminalChange, name, password));
+        QVERIFY(!confirm(RegistrationKind::TerminalChange, name, password));
         QCOMPARE(question(), passes ? kChangeQuestion : QString());
         QCOMPARE(m_dialogs.messages(), passes ? QStringList() : QStringList{kNotFound});
         QCOMPARE(m_erp
@@ -192,10 +237,10 @@ private Q_SLOTS:
         addUser(testing::ErpFixture::kCustomerId, 3, 1, name, password, QStringLiteral("OLDPID"),
                 QStringLiteral("22222222"));
         m_registration->setCurrentUserSlot(3);
-        m_registration->loadCandidateSlots();
+        loadCandidateSlots();
         m_dialogs.answerQuestion(true);
 
-        QVERIFY(m_registration->confirm(kind, name, password));
+        QVERIFY(confirm(kind, name, password));
 
         const QList<ScriptedDialogService::Request> requests = m_dialogs.requests();
         QCOMPARE(requests.size(), 2);
@@ -235,10 +280,10 @@ private Q_SLOTS:
 
     void answeringNoWritesNothing()
     {
-        m_registration->loadCandidateSlots();
+        loadCandidateSlots();
         m_dialogs.answerQuestion(false);
-        QVERIFY(!m_registration->confirm(RegistrationKind::NewUser, QStringLiteral("Ayşe"),
-                                         QStringLiteral("gizli")));
+        QVERIFY(
+            !confirm(RegistrationKind::NewUser, QStringLiteral("Ayşe"), QStringLiteral("gizli")));
         QCOMPARE(question(), kNewUserQuestion);
         QVERIFY(m_dialogs.messages().isEmpty());
         QCOMPARE(userRows(), 0);
@@ -257,13 +302,13 @@ private Q_SLOTS:
         QFETCH(bool, refused);
         addUser(owner, 1, 1, QStringLiteral("Ali Veli"), QStringLiteral("x"), kProcessorId,
                 kSerialText);
-        m_registration->loadCandidateSlots();
+        loadCandidateSlots();
         if (!refused)
             m_dialogs.answerQuestion(true);
 
-        QCOMPARE(m_registration->confirm(RegistrationKind::NewUser, QStringLiteral("Ayşe"),
-                                         QStringLiteral("gizli")),
-                 !refused);
+        QCOMPARE(
+            confirm(RegistrationKind::NewUser, QStringLiteral("Ayşe"), QStringLiteral("gizli")),
+            !refused);
         QCOMPARE(m_dialogs.messages(), QStringList{refused ? kAlreadyRegistered : kRegistered});
         QCOMPARE(userRows(), refused ? 1 : 2);
     }
@@ -288,10 +333,10 @@ private Q_SLOTS:
         QFETCH(std::optional<quint32>, serial);
         QFETCH(QString, message);
         m_registration->setTerminalSources([=] { return processorId; }, [=] { return serial; });
-        m_registration->loadCandidateSlots();
+        loadCandidateSlots();
 
-        QVERIFY(!m_registration->confirm(RegistrationKind::NewUser, QStringLiteral("Ayşe"),
-                                         QStringLiteral("gizli")));
+        QVERIFY(
+            !confirm(RegistrationKind::NewUser, QStringLiteral("Ayşe"), QStringLiteral("gizli")));
         QCOMPARE(m_dialogs.messages(), QStringList{message});
         QCOMPARE(userRows(), 0);
     }
@@ -320,13 +365,13 @@ private Q_SLOTS:
         m_registration->setTerminalSources(
             [=] { return platform::terminalId(sources); },
             []() -> std::optional<quint32> { return kVolumeSerial; });
-        m_registration->loadCandidateSlots();
+        loadCandidateSlots();
         if (!registered.isEmpty())
             m_dialogs.answerQuestion(true);
 
-        QCOMPARE(m_registration->confirm(RegistrationKind::NewUser, QStringLiteral("Ayşe"),
-                                         QStringLiteral("gizli")),
-                 !registered.isEmpty());
+        QCOMPARE(
+            confirm(RegistrationKind::NewUser, QStringLiteral("Ayşe"), QStringLiteral("gizli")),
+            !registered.isEmpty());
         QCOMPARE(m_dialogs.messages(), QStringList{registered.isEmpty() ? QStringLiteral(
                                                        "Bu bilgisayarın işlemci kimliği okunamadı. "
                                                        "Terminal kaydı yapılamıyor.")
@@ -340,18 +385,16 @@ private Q_SLOTS:
 
     void unstorablePasswordRefusedBeforeTheQuestion()
     {
-        m_registration->loadCandidateSlots();
-        QVERIFY(!m_registration->confirm(RegistrationKind::NewUser, QStringLiteral("Ayşe"),
-                                         QString(38, u'a')));
+        loadCandidateSlots();
+        QVERIFY(!confirm(RegistrationKind::NewUser, QStringLiteral("Ayşe"), QString(38, u'a')));
         QCOMPARE(m_dialogs.messages(),
                  QStringList{QStringLiteral("Şifreniz en fazla 37 karakter olabilir.")});
 
         // A letter outside the Turkish code page has no six-bit form.
         m_dialogs.clear();
-        QVERIFY_THROWS_EXCEPTION(codec::CodecError,
-                                 m_registration->confirm(RegistrationKind::NewUser,
-                                                         QStringLiteral("Ayşe"),
-                                                         QStringLiteral("пароль")));
+        QVERIFY_THROWS_EXCEPTION(
+            codec::CodecError,
+            confirm(RegistrationKind::NewUser, QStringLiteral("Ayşe"), QStringLiteral("пароль")));
         QVERIFY(m_dialogs.requests().isEmpty());
         QCOMPARE(userRows(), 0);
     }
@@ -359,10 +402,9 @@ private Q_SLOTS:
     void longestPasswordFitsTheColumn()
     {
         const QString password(37, u'ş');
-        m_registration->loadCandidateSlots();
+        loadCandidateSlots();
         m_dialogs.answerQuestion(true);
-        QVERIFY(
-            m_registration->confirm(RegistrationKind::NewUser, QStringLiteral("Ayşe"), password));
+        QVERIFY(confirm(RegistrationKind::NewUser, QStringLiteral("Ayşe"), password));
         QCOMPARE(codec::SixBitDecode(
                      m_erp->scalar(QStringLiteral("SELECT PASSWORD FROM AKS_B2BUSERS")).toString()),
                  password);
@@ -377,8 +419,10 @@ private Q_SLOTS:
         QCOMPARE(dialog.findChild<QGroupBox *>()->title(),
                  QStringLiteral("Kullanıcının Dikkatine"));
         QStringList labels;
-        for (const QLabel *label : dialog.findChildren<QLabel *>())
-            labels.append(label->text());
+        for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+            if (!dialog.busyState().statusLine()->isAncestorOf(label))
+                labels.append(label->text());
+        }
         QCOMPARE(
             labels,
             QStringList(
@@ -401,6 +445,9 @@ private Q_SLOTS:
         QVERIFY(!options[1]->isEnabled());
     }
 
+    // The dialog reads the free slots when shown and registers on "Tamam",
+    // each on the session thread with the dialog live and busy; a second
+    // "Tamam" or Escape meanwhile does nothing.
     void dialogRegistersAndCloses()
     {
         registration::TTerminalKayit dialog(*m_erp->dm);
@@ -414,18 +461,38 @@ private Q_SLOTS:
 
         dialog.show();
         QVERIFY(name->text().isEmpty());
-        QCOMPARE(dialog.registration().candidateSlots(), QList<int>({2, 3, 4, 5}));
+        QTRY_COMPARE(dialog.registration().candidateSlots(), QList<int>({2, 3, 4, 5}));
+        QVERIFY(!dialog.busyState().isBusy());
         name->setText(QStringLiteral("Ayşe Yılmaz"));
         m_dialogs.answerQuestion(true);
         QPushButton *ok = nullptr;
+        QPushButton *cancel = nullptr;
         for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
             if (button->text() == QStringLiteral("Tamam"))
                 ok = button;
+            else if (button->parent() == &dialog)
+                cancel = button;
         }
-        QTest::mouseClick(ok, Qt::LeftButton);
+        {
+            testing::HeldSessions held;
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QTRY_COMPARE(held.hold.waiting(), 1);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            QVERIFY(dialog.isVisible());
+            QVERIFY(!ok->isEnabled());
+            QVERIFY(!cancel->isEnabled());
+            widgets::BusyState &busy = dialog.busyState();
+            QTRY_VERIFY(busy.statusLine()->isVisible());
+            QCOMPARE(busy.statusLabel()->text(), QStringLiteral("Gönderiliyor…"));
+            QCOMPARE(dialog.cursor().shape(), Qt::WaitCursor);
+            QVERIFY(m_dialogs.requests().isEmpty());
+        }
+        QTRY_VERIFY(!dialog.isVisible());
 
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QVERIFY(!dialog.isVisible());
+        QCOMPARE(m_dialogs.messages(), QStringList{kRegistered});
+        QCOMPARE(userRows(), 2);
         QCOMPARE(
             m_erp->scalar(QStringLiteral("SELECT ADISOYADI FROM AKS_B2BUSERS WHERE SIRANO = 2"))
                 .toString(),

@@ -145,8 +145,9 @@ private Q_SLOTS:
         QFETCH(int, state);
         catalogue::PictureLoader loader(*m_db->dm, testing::CatalogueFixture::kSlot);
 
-        const ProductPicture picture = loader.viewerPicture(
-            OpeningMode(mode), m_db->openSource(OpeningMode(mode), product), 2);
+        const ProductPicture picture = catalogue::PictureLoader::runRead(
+            loader.viewerRead(OpeningMode(mode), m_db->openSource(OpeningMode(mode), product), 2),
+            m_db->dm->ByteData);
 
         QCOMPARE(int(picture.state), state);
         QTEST(picture.image.width(), "width");

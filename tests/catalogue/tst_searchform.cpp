@@ -411,6 +411,12 @@ private Q_SLOTS:
             QTRY_VERIFY(busy->statusLine()->isVisible());
             QCOMPARE(busy->statusLabel()->text(), u"Sorgulanıyor…"_s);
             QCOMPARE(m_form->cursor().shape(), Qt::WaitCursor);
+            // A lost session is told once, on the main window's status bar:
+            // the search keeps its own text and "İptal".
+            Q_EMIT m_db->dm->ByteData.reconnecting();
+            QCoreApplication::processEvents();
+            QCOMPARE(busy->statusLabel()->text(), u"Sorgulanıyor…"_s);
+            QVERIFY(busy->cancelButton()->isVisible());
             busy->cancelButton()->click();
 
             QVERIFY(!m_form->isSearching());

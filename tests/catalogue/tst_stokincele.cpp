@@ -11,6 +11,7 @@
 #include "core/dialogs/dialogservice.h"
 #include "tests/catalogue/cataloguefixture.h"
 #include "tests/data/cataloguecheck.h"
+#include "tests/data/heldsession.h"
 #include "tests/gateway/gatewayrow.h"
 #include "widgets/busystate.h"
 #include "widgets/picturebox.h"
@@ -154,6 +155,34 @@ private Q_SLOTS:
         const widgets::PictureBox &box = *m_viewer->pictureBox();
         QTEST(box.image().width(), "width");
         QTEST(box.placeholderText(), "placeholder");
+        QVERIFY(m_case->dialogs.requests().isEmpty());
+    }
+
+    // The picture is read on the session thread with the viewer live: the
+    // quantity and "Sepete Ekle" stay usable; a viewer closed meanwhile
+    // shows and tells nothing of it.
+    void pictureWaitsWithTheViewerLive()
+    {
+        m_case->db.exec(u"DROP TABLE AKS_B2BUSERS"_s); // the read fails: would be told
+        m_source = &m_case->db.openSource(OpeningMode::Search, 10);
+        m_viewer = std::make_unique<catalogue::TStokIncele>(
+            *m_case->db.dm, OpeningMode::Search, *m_source, testing::CatalogueFixture::kSlot,
+            kAdPicture, [] {});
+        {
+            testing::HeldSessions held;
+            m_viewer->prepare();
+            m_viewer->show();
+            QTRY_COMPARE(held.hold.waiting(), 1);
+            widgets::BusyState &busy = *m_viewer->pictureBusyState();
+            QVERIFY(busy.isBusy());
+            QTRY_VERIFY(busy.statusLine()->isVisible());
+            QCOMPARE(busy.statusLabel()->text(), u"Sorgulanıyor…"_s);
+            QVERIFY(m_viewer->quantityBox()->isEnabled());
+            QVERIFY(m_viewer->addButton()->isEnabled());
+            m_viewer->reject();
+        }
+        QVERIFY(test::waitForEarlierAnswers(m_case->db.dm->ByteData));
+        QVERIFY(!m_viewer->pictureBusyState()->isBusy());
         QVERIFY(m_case->dialogs.requests().isEmpty());
     }
 
@@ -471,6 +500,8 @@ private:
         m_viewer->setWindowModality(Qt::ApplicationModal);
         m_viewer->show();
         QVERIFY(QTest::qWaitForWindowActive(m_viewer.get()));
+        // The picture is read on the session thread.
+        QTRY_VERIFY(!m_viewer->pictureBusyState()->isBusy());
     }
 
     double basketQuantity(int product)
