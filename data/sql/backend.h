@@ -66,8 +66,7 @@ public:
         sendFirstSet(result, rows);
         return result;
     }
-    virtual ExecResult callProcedureInto(const QString &name, ParameterList &params,
-                                         RowSink &rows)
+    virtual ExecResult callProcedureInto(const QString &name, ParameterList &params, RowSink &rows)
     {
         ExecResult result = callProcedure(name, params);
         sendFirstSet(result, rows);

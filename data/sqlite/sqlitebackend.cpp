@@ -470,7 +470,8 @@ void SqliteBackend::runStatements(const QString &sqliteText, const sql::Paramete
         while ((stepped = sqlite3_step(raw)) == SQLITE_ROW) {
             if (streamTo) {
                 for (int column = 0; column < columnCount; ++column)
-                    streamTo->addValue(clientValue(storedValue(raw, column), set.columns[column].type));
+                    streamTo->addValue(
+                        clientValue(storedValue(raw, column), set.columns[column].type));
                 streamTo->endRow();
                 continue;
             }

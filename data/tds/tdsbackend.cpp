@@ -257,8 +257,8 @@ sql::ExecResult TdsBackend::executeInto(const QString &statement, const sql::Par
     return runStatement(statement, params, &rows);
 }
 
-sql::ExecResult TdsBackend::runStatement(const QString &statement,
-                                         const sql::ParameterList &params, sql::RowSink *rows)
+sql::ExecResult TdsBackend::runStatement(const QString &statement, const sql::ParameterList &params,
+                                         sql::RowSink *rows)
 {
     QStringList emptyTextNames;
     QList<sql::Parameter> sent;
