@@ -489,10 +489,10 @@ void datasetOpenFromEmbedded(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(u"grid.sqlite"_s);
     const double raw = writeProductTable(path, count);
-    data::Connection connection([path](const sql::ConnectionProfile &,
-                                       const sql::BackendOptions &) {
-        return std::make_unique<sqlite::SqliteBackend>(path, nullptr);
-    });
+    data::Connection connection(
+        [path](const sql::ConnectionProfile &, const sql::BackendOptions &) {
+            return std::make_unique<sqlite::SqliteBackend>(path, nullptr);
+        });
     data::Query query(connection, u"TestAraDs"_s);
     query.setFieldList(data::parseFieldList(kProductFields));
     query.setSql(u"SELECT * FROM GRID_STOK"_s);
