@@ -4,13 +4,16 @@
 // view takes on top of the model. Also times what the dealer does on the
 // big result: sorting by name, a text filter, and opening the drop-down of
 // a column whose every value differs. Sorting and the drop-down stand
-// beside their floors: the least work that gives the same order.
+// beside their floors: the least work that gives the same order. And a
+// dataset's open over the embedded backend's table of 100,000 products:
+// the memory its rows take once open, and at the worst moment of the read.
 
 #include "catalogue/searchresultgrid.h"
 #include "data/connection.h"
 #include "data/dataset.h"
 #include "data/fielddef.h"
 #include "data/sql/decimal.h"
+#include "data/sqlite/sqlitebackend.h"
 #include "tests/data/fakebackend.h"
 #include "widgets/datagrid.h"
 #include "widgets/filterpopup.h"
@@ -20,8 +23,10 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QCollator>
+#include <QFile>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <memory>
@@ -396,6 +401,137 @@ void datasetLoadAndPaint(benchmark::State &state)
     state.counters["closed_MiB"] = leftAfterClose / kMiB;
 }
 
+// The product rows as a table of the embedded database, its columns
+// declared as the dataset's fields are typed.
+const QString kProductTable =
+    u"CREATE TABLE GRID_STOK (ID INT, KOD NVARCHAR(30), ADI NVARCHAR(150), "
+    "OZELALAN1 NVARCHAR(50), OZELALAN6 NVARCHAR(50), MARKA NVARCHAR(50), BIRIM NVARCHAR(10), "
+    "FIYATI DECIMAL_REAL(18,6), SEMBOL NVARCHAR(5), DOVIZLITL DECIMAL_REAL(18,6), "
+    "ISKONTO DECIMAL_REAL(5,2), ISKONTO2 DECIMAL_REAL(5,2), ISKONTOLUSU DECIMAL_REAL(18,6), "
+    "ORAN DECIMAL_REAL(5,2), MIKTAR NVARCHAR(10), KAMPANYADURUMU NVARCHAR(20), "
+    "RESIMDURUM NVARCHAR(20), PROGRAM_ADI NVARCHAR(100), STOK INT)"_s;
+
+// Writes productResult(count) into a new database at `path`; returns the
+// raw size of its values.
+double writeProductTable(const QString &path, int count)
+{
+    sqlite::SqliteBackend::createEmpty(path);
+    sqlite::SqliteBackend db(path, nullptr);
+    db.open();
+    db.exec(kProductTable);
+    sql::ResultSet rows = productResult(count);
+    QStringList markers;
+    for (const sql::Column &column : std::as_const(rows.columns))
+        markers.append(u':' + column.name);
+    const QString insert =
+        u"INSERT INTO GRID_STOK VALUES (%1)"_s.arg(markers.join(QLatin1Char(',')));
+    db.exec(u"BEGIN"_s);
+    for (const QVariantList &row : std::as_const(rows.rows)) {
+        sql::ParameterList params;
+        for (qsizetype column = 0; column < row.size(); ++column)
+            params.bind(rows.columns[column].name, row[column]);
+        db.exec(insert, params);
+    }
+    db.exec(u"COMMIT"_s);
+    return rawBytes(rows);
+}
+
+// The high-water mark of the memory the process holds, in bytes. glibc no
+// longer lets a program hook its allocations, and mallinfo2() tells only
+// what is allocated when it is asked, not the most that was allocated
+// between two questions; the kernel keeps that most for us as the
+// resident high-water mark (VmHWM), and writing "5" to
+// /proc/self/clear_refs sets it back to the resident size of the moment.
+// Resident pages count what was touched, whichever thread's heap it is (the
+// session thread allocates in an arena of its own), so the freed memory is
+// first given back to the system (malloc_trim) for the mark to start from
+// the memory in use.
+class PeakMemory {
+public:
+    // Starts a new measure; false where the kernel does not offer it.
+    bool restart()
+    {
+        malloc_trim(0);
+        QFile clear(u"/proc/self/clear_refs"_s);
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+            return false;
+        clear.close();
+        m_start = statusBytes("VmRSS:");
+        return m_start > 0;
+    }
+    // How far the mark has risen above the start.
+    double rise() const { return statusBytes("VmHWM:") - m_start; }
+
+private:
+    static double statusBytes(const char *key)
+    {
+        QFile status(u"/proc/self/status"_s);
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith(key))
+                return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').first().toDouble()
+                       * 1024.0;
+        }
+        return 0;
+    }
+
+    double m_start = 0;
+};
+
+// From a dataset's open over the embedded backend's table (the rows read
+// on the session thread) to the search grid's first picture over it; the
+// memory the open rows take against the raw values, and the most the
+// program held on top of what it held before, at any moment of the open.
+void datasetOpenFromEmbedded(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"grid.sqlite"_s);
+    const double raw = writeProductTable(path, count);
+    data::Connection connection(
+        [path](const sql::ConnectionProfile &, const sql::BackendOptions &) {
+            return std::make_unique<sqlite::SqliteBackend>(path, nullptr);
+        });
+    data::Query query(connection, u"TestAraDs"_s);
+    query.setFieldList(data::parseFieldList(kProductFields));
+    query.setSql(u"SELECT * FROM GRID_STOK"_s);
+    // The first open brings the session and the database's pages in: it
+    // is the open of every later search that is measured.
+    query.open();
+    query.close();
+    widgets::DataGrid grid;
+    configureSearchGrid(grid);
+    grid.setDataset(&query);
+    PeakMemory peak;
+    double held = 0;
+    double highest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        const double before = allocatedBytes();
+        if (!peak.restart()) {
+            state.SkipWithError("no resident high-water mark to read");
+            break;
+        }
+        state.ResumeTiming();
+        query.open();
+        state.PauseTiming();
+        highest = peak.rise();
+        held = allocatedBytes() - before;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(grid.grab().cacheKey());
+        state.PauseTiming();
+        query.close();
+        state.ResumeTiming();
+    }
+    state.counters["raw_MiB"] = raw / kMiB;
+    state.counters["held_MiB"] = held / kMiB;
+    state.counters["x_raw"] = held / raw;
+    state.counters["peak_MiB"] = highest / kMiB;
+    state.counters["peak_x_raw"] = highest / raw;
+}
+
 } // namespace
 
 BENCHMARK(gridLoadAndPaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -409,6 +545,7 @@ BENCHMARK(datasetLoadAndPaint)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(datasetOpenFromEmbedded)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(gridSortByName)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(sortKeysFloor)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(gridTextFilter)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(4);

@@ -39,7 +39,7 @@ Fetch basketFetch(const TDM &dm, BasketDiscountGroup group, bool markedOnly)
     params.bind(u"CID", dm.Cari.fieldByName(u"ID"));
     params.bind(u"CGI", dm.Cari.fieldByName(groupField));
     return {sql::Call::statement(basketStatement(markedOnly), params),
-            dm.BasketGet.commandTimeout()};
+            dm.BasketGet.commandTimeout(), dm.BasketGet.rowLayout()};
 }
 
 void loadBasket(TDM &dm, Fetched fetched, bool markedOnly)

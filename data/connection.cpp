@@ -174,11 +174,14 @@ template <typename Command> auto Connection::run(int timeoutSeconds, Command &&c
 }
 
 sql::ExecResult Connection::execute(const QString &statement, const sql::ParameterList &params,
-                                    int timeoutSeconds)
+                                    int timeoutSeconds, sql::RowSink *rows)
 {
     if (!m_worker.onSessionThread())
-        return m_worker.call([&] { return execute(statement, params, timeoutSeconds); });
-    const auto command = [&](sql::Backend &backend) { return backend.execute(statement, params); };
+        return m_worker.call([&] { return execute(statement, params, timeoutSeconds, rows); });
+    const auto command = [&](sql::Backend &backend) {
+        return rows ? backend.executeInto(statement, params, *rows)
+                    : backend.execute(statement, params);
+    };
     try {
         return run(timeoutSeconds, command);
     } catch (const DatabaseError &error) {
@@ -190,12 +193,14 @@ sql::ExecResult Connection::execute(const QString &statement, const sql::Paramet
 }
 
 sql::ExecResult Connection::callProcedure(const QString &name, sql::ParameterList &params,
-                                          int timeoutSeconds)
+                                          int timeoutSeconds, sql::RowSink *rows)
 {
     if (!m_worker.onSessionThread())
-        return m_worker.call([&] { return callProcedure(name, params, timeoutSeconds); });
-    return run(timeoutSeconds,
-               [&](sql::Backend &backend) { return backend.callProcedure(name, params); });
+        return m_worker.call([&] { return callProcedure(name, params, timeoutSeconds, rows); });
+    return run(timeoutSeconds, [&](sql::Backend &backend) {
+        return rows ? backend.callProcedureInto(name, params, *rows)
+                    : backend.callProcedure(name, params);
+    });
 }
 
 QList<sql::ExecResult> Connection::executeBatch(QList<sql::Call> &calls, int timeoutSeconds)

@@ -79,10 +79,13 @@ public:
     // once more on the new session, since repeating it changes nothing; any
     // other command is not repeated (it may have done its work) and the
     // error, which says isConnectionLost(), is rethrown.
+    //
+    // With `rows`, the first result set's rows go to it as they are read
+    // (sql::Backend::executeInto); a read run once more starts it over.
     sql::ExecResult execute(const QString &statement, const sql::ParameterList &params,
-                            int timeoutSeconds = 0);
+                            int timeoutSeconds = 0, sql::RowSink *rows = nullptr);
     sql::ExecResult callProcedure(const QString &name, sql::ParameterList &params,
-                                  int timeoutSeconds = 0);
+                                  int timeoutSeconds = 0, sql::RowSink *rows = nullptr);
     // Runs the calls as few requests as possible (see sql::Backend::executeBatch);
     // one ExecResult per call, in call order. Never repeated after a loss.
     QList<sql::ExecResult> executeBatch(QList<sql::Call> &calls, int timeoutSeconds = 0);

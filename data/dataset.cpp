@@ -20,15 +20,6 @@ namespace {
 // at once rather than staying with the program.
 constexpr int kBigResultRows = 10'000;
 
-QList<FieldDef> fieldsFromColumns(const QList<sql::Column> &columns)
-{
-    QList<FieldDef> fields;
-    fields.reserve(columns.size());
-    for (const sql::Column &c : columns)
-        fields.append(FieldDef{c.name, c.type, false, false, QString()});
-    return fields;
-}
-
 } // namespace
 
 Dataset::Dataset(Connection &connection, const QString &name, QObject *parent)
@@ -41,9 +32,15 @@ Dataset::Dataset(Connection &connection, const QString &name, QObject *parent)
 Fetched Fetch::run(Connection &connection) const
 {
     Fetched fetched{{}, call.params};
+    std::optional<RowLoader> loader;
+    if (rows)
+        loader.emplace(*rows);
+    sql::RowSink *sink = loader ? &*loader : nullptr;
     fetched.result = call.kind == sql::Call::Kind::Procedure
-                         ? connection.callProcedure(call.text, fetched.params, timeoutSeconds)
-                         : connection.execute(call.text, fetched.params, timeoutSeconds);
+                         ? connection.callProcedure(call.text, fetched.params, timeoutSeconds, sink)
+                         : connection.execute(call.text, fetched.params, timeoutSeconds, sink);
+    if (loader)
+        fetched.rows = loader->finish();
     return fetched;
 }
 
@@ -58,15 +55,21 @@ Fetch Dataset::fetchRequest()
 {
     if (m_master && m_master->isOpen())
         m_params.bind(m_masterParam, masterKey());
-    return Fetch{readCall(), m_commandTimeout};
+    return Fetch{readCall(), m_commandTimeout, rowLayout()};
 }
 
 void Dataset::applyFetch(Fetched fetched)
 {
     close();
     m_params = std::move(fetched.params);
-    sql::ExecResult &result = fetched.result;
-    loadRows(result.resultSets.isEmpty() ? sql::ResultSet() : std::move(result.resultSets.first()));
+    if (!fetched.rows) {
+        // Read whole: converted here, each of the backend's rows let go as
+        // soon as it is in the columns.
+        RowLoader loader(rowLayout());
+        sql::sendFirstSet(fetched.result, loader);
+        fetched.rows = loader.finish();
+    }
+    loadRows(std::move(*fetched.rows));
     m_open = true;
     Q_EMIT opened();
     Q_EMIT currentRowChanged(m_current);
@@ -89,43 +92,13 @@ void Dataset::close()
     Q_EMIT closed();
 }
 
-void Dataset::loadRows(sql::ResultSet result)
+void Dataset::loadRows(LoadedRows rows)
 {
-    // Which result column feeds each field (-1: a calculated one).
-    QList<int> source;
-    if (m_fieldList.isEmpty()) {
-        m_fields = fieldsFromColumns(result.columns);
-        for (int i = 0; i < m_fields.size(); ++i)
-            source.append(i);
-    } else {
-        source.reserve(m_fieldList.size());
-        for (const FieldDef &field : m_fieldList) {
-            const int index = field.calculated ? -1 : result.columnIndex(field.name);
-            if (!field.calculated && index < 0)
-                throw DatabaseError(
-                    QStringLiteral("%1: sorgu sonucunda '%2' alanı yok.").arg(name(), field.name));
-            source.append(index);
-        }
-        m_fields = m_fieldList;
-    }
-    QList<sql::TypeInfo> types;
-    for (const FieldDef &field : std::as_const(m_fields))
-        types.append(field.type);
-    // One copy of the rows: each of the backend's rows is let go as soon as
-    // it is in the columns, so the two are never held whole at once.
-    ColumnStore store(types, !m_fieldList.isEmpty());
-    const qsizetype rows = result.rows.size();
-    for (qsizetype row = 0; row < rows; ++row) {
-        const QVariantList values = std::exchange(result.rows[row], {});
-        store.appendRow([&](int column) {
-            const int from = source[column];
-            return from < 0 ? QVariant() : values.value(from);
-        });
-    }
-    store.finishLoading();
-    result.rows = {};
-    m_store = std::move(store);
-    if (rows >= kBigResultRows)
+    m_fields = std::move(rows.fields);
+    m_store = std::move(rows.store);
+    // The rows read are in the columns alone now; what their reading left
+    // free goes back to the system.
+    if (m_store.rowCount() >= kBigResultRows)
         platform::returnFreedMemory();
     for (int row = 0; row < m_store.rowCount(); ++row)
         computeCalculatedFields(row);

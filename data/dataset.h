@@ -2,6 +2,7 @@
 
 #include "data/columnstore.h"
 #include "data/fielddef.h"
+#include "data/rowloader.h"
 #include "data/sql/backend.h"
 #include "data/sql/parameter.h"
 #include "data/sql/resultset.h"
@@ -16,19 +17,24 @@ namespace b2b::data {
 
 class Connection;
 
-// What a dataset's open gave: the rows, and the parameters as the call left
-// them (a procedure's output values).
+// What a dataset's open gave: the result, the parameters as the call left
+// them (a procedure's output values) and, for a fetch with a row layout,
+// the first result set's rows already in the dataset's columns (the result
+// then holds that set's columns alone).
 struct Fetched {
     sql::ExecResult result;
     sql::ParameterList params;
+    std::optional<LoadedRows> rows = std::nullopt;
 };
 
 // The request half of a dataset's open: the statement or procedure call
 // with a snapshot of its parameters, a plain value that runs on the
-// session thread (docs/architecture.md, "Threads").
+// session thread (docs/architecture.md, "Threads"). With a row layout the
+// rows are converted into the dataset's columns while they are read.
 struct Fetch {
     sql::Call call;
     int timeoutSeconds = 0;
+    std::optional<RowLayout> rows = std::nullopt;
 
     Fetched run(Connection &connection) const;
 };
@@ -72,6 +78,9 @@ public:
     // rows shown until then. The dataset is open after applyFetch().
     Fetch fetchRequest();
     void applyFetch(Fetched fetched);
+    // What fetchRequest() reads the rows into, for a fetch of this
+    // dataset's rows made elsewhere.
+    RowLayout rowLayout() const { return {name(), m_fieldList}; }
 
     // --- rows and cursor -------------------------------------------------
     int recordCount() const { return m_store.rowCount(); }
@@ -156,7 +165,7 @@ protected:
     sql::ParameterList m_params;
 
 private:
-    void loadRows(sql::ResultSet result);
+    void loadRows(LoadedRows rows);
     void computeCalculatedFields(int row);
     void refreshFromMaster();
 

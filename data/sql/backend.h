@@ -2,6 +2,7 @@
 
 #include "parameter.h"
 #include "resultset.h"
+#include "rowsink.h"
 
 namespace b2b::sql {
 
@@ -52,6 +53,25 @@ public:
     // receive what the procedure returned; the return status is also in the
     // result.
     virtual ExecResult callProcedure(const QString &name, ParameterList &params) = 0;
+
+    // execute() and callProcedure() for a dataset's open: the rows of the
+    // first result set go to `rows` as they are read, and the result holds
+    // that set's columns without rows (its other sets, the rows affected
+    // and the return status as ever). A backend that reads whole results
+    // keeps these: they hand the rows over once the result is in.
+    virtual ExecResult executeInto(const QString &statement, const ParameterList &params,
+                                   RowSink &rows)
+    {
+        ExecResult result = execute(statement, params);
+        sendFirstSet(result, rows);
+        return result;
+    }
+    virtual ExecResult callProcedureInto(const QString &name, ParameterList &params, RowSink &rows)
+    {
+        ExecResult result = callProcedure(name, params);
+        sendFirstSet(result, rows);
+        return result;
+    }
 
     // Runs the calls in order in as few requests as possible: one request per
     // chunk, a chunk holding as many whole calls as fit in

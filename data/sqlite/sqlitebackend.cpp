@@ -293,24 +293,30 @@ void SqliteBackend::throwError(int code) const
 
 sql::ExecResult SqliteBackend::execute(const QString &statement, const sql::ParameterList &params)
 {
-    return runClientText(statement, params, nullptr);
+    return runClientText(statement, params, nullptr, nullptr);
+}
+
+sql::ExecResult SqliteBackend::executeInto(const QString &statement,
+                                           const sql::ParameterList &params, sql::RowSink &rows)
+{
+    return runClientText(statement, params, nullptr, &rows);
 }
 
 sql::ExecResult SqliteBackend::executeWithOutputs(const QString &statement,
                                                   sql::ParameterList &params)
 {
-    return runClientText(statement, params, &params);
+    return runClientText(statement, params, &params, nullptr);
 }
 
 sql::ExecResult SqliteBackend::runClientText(const QString &statement,
                                              const sql::ParameterList &params,
-                                             sql::ParameterList *outputs)
+                                             sql::ParameterList *outputs, sql::RowSink *rows)
 {
     openedHandle();
     sql::ExecResult result;
     for (const AdaptedStatement &adapted : adaptToSqlite(statement)) {
         if (!adapted.call) {
-            runStatements(adapted.sql, params, result);
+            runStatements(adapted.sql, params, result, rows);
             continue;
         }
         const ProcedureCall &call = *adapted.call;
@@ -318,7 +324,11 @@ sql::ExecResult SqliteBackend::runClientText(const QString &statement,
             throw sql::DatabaseError(QStringLiteral("Saklı yordam bulunamadı: %1").arg(call.name));
         const QList<sql::ParamSpec> declared = m_catalog->parameters(call.name);
         sql::ParameterList arguments = procedureArguments(call, declared, params);
-        const sql::ExecResult called = runProcedure(call.name, arguments);
+        sql::ExecResult called = runProcedure(call.name, arguments);
+        if (rows && !called.resultSets.isEmpty()) {
+            sql::sendFirstSet(called, *rows);
+            rows = nullptr;
+        }
         result.resultSets.append(called.resultSets);
         if (called.rowsAffected >= 0)
             result.rowsAffected = called.rowsAffected;
@@ -410,7 +420,8 @@ sql::ExecResult SqliteBackend::exec(const QString &sqliteStatement,
                                     const sql::ParameterList &params)
 {
     sql::ExecResult result;
-    runStatements(sqliteStatement, params, result);
+    sql::RowSink *noSink = nullptr;
+    runStatements(sqliteStatement, params, result, noSink);
     return result;
 }
 
@@ -420,7 +431,7 @@ qint64 SqliteBackend::lastInsertId() const
 }
 
 void SqliteBackend::runStatements(const QString &sqliteText, const sql::ParameterList &params,
-                                  sql::ExecResult &result)
+                                  sql::ExecResult &result, sql::RowSink *&rows)
 {
     sqlite3 *db = openedHandle();
     const QByteArray utf8 = sqliteText.toUtf8();
@@ -449,9 +460,21 @@ void SqliteBackend::runStatements(const QString &sqliteText, const sql::Paramete
             set.columns.append(sql::Column{label.name, label.type.value_or(sql::TypeInfo{})});
         }
 
+        // Straight into the sink when every column's type is known up front.
+        sql::RowSink *const streamTo =
+            columnCount > 0 && !declared.contains(false) ? std::exchange(rows, nullptr) : nullptr;
+        if (streamTo)
+            streamTo->beginRows(set.columns);
         const sqlite3_int64 changesBefore = sqlite3_total_changes64(db);
         int stepped;
         while ((stepped = sqlite3_step(raw)) == SQLITE_ROW) {
+            if (streamTo) {
+                for (int column = 0; column < columnCount; ++column)
+                    streamTo->addValue(
+                        clientValue(storedValue(raw, column), set.columns[column].type));
+                streamTo->endRow();
+                continue;
+            }
             QVariantList row;
             row.reserve(columnCount);
             for (int column = 0; column < columnCount; ++column) {
@@ -476,6 +499,10 @@ void SqliteBackend::runStatements(const QString &sqliteText, const sql::Paramete
                 set.columns[column].type = type;
                 for (QVariantList &row : set.rows)
                     row[column] = clientValue(row[column], type);
+            }
+            if (rows) {
+                sql::sendRows(set, *rows);
+                rows = nullptr;
             }
             result.resultSets.append(set);
         } else if (!sqlite3_stmt_readonly(raw)) {

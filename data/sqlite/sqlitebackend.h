@@ -35,6 +35,12 @@ public:
     bool isReadOnly() const;
 
     sql::ExecResult execute(const QString &statement, const sql::ParameterList &params) override;
+    // The rows go to `rows` as sqlite3_step() gives them, unless a column
+    // is computed without a type hint: its type comes from all its values,
+    // so that set is read whole first. Procedures are the demo's code and
+    // keep the base class's way.
+    sql::ExecResult executeInto(const QString &statement, const sql::ParameterList &params,
+                                sql::RowSink &rows) override;
     sql::ExecResult callProcedure(const QString &name, sql::ParameterList &params) override;
     // Nothing travels over a network here: the calls simply run in order.
     QList<sql::ExecResult> executeBatch(QList<sql::Call> &calls) override;
@@ -68,11 +74,13 @@ public:
 private:
     sqlite3 *openedHandle() const;
     int busyTimeoutMilliseconds() const;
+    // `rows`, when set, takes the first result set's rows and is then
+    // cleared (sql::Backend::executeInto).
     void runStatements(const QString &sqliteText, const sql::ParameterList &params,
-                       sql::ExecResult &result);
+                       sql::ExecResult &result, sql::RowSink *&rows);
     sql::ExecResult runProcedure(const QString &plainName, sql::ParameterList &params);
     sql::ExecResult runClientText(const QString &statement, const sql::ParameterList &params,
-                                  sql::ParameterList *outputs);
+                                  sql::ParameterList *outputs, sql::RowSink *rows);
     [[noreturn]] void throwError(int code) const;
 
     QString m_path;

@@ -248,6 +248,18 @@ void TdsBackend::rollbackTransaction() noexcept
 
 sql::ExecResult TdsBackend::execute(const QString &statement, const sql::ParameterList &params)
 {
+    return runStatement(statement, params, nullptr);
+}
+
+sql::ExecResult TdsBackend::executeInto(const QString &statement, const sql::ParameterList &params,
+                                        sql::RowSink &rows)
+{
+    return runStatement(statement, params, &rows);
+}
+
+sql::ExecResult TdsBackend::runStatement(const QString &statement, const sql::ParameterList &params,
+                                         sql::RowSink *rows)
+{
     QStringList emptyTextNames;
     QList<sql::Parameter> sent;
     for (const sql::Parameter &parameter : params.items()) {
@@ -260,13 +272,13 @@ sql::ExecResult TdsBackend::execute(const QString &statement, const sql::Paramet
 
     sql::ExecResult result;
     if (sent.isEmpty())
-        runBatch(serverText, result);
+        runBatch(serverText, result, rows);
     else
-        runStatementRpc(serverText, sent, result);
+        runStatementRpc(serverText, sent, result, rows);
     return result;
 }
 
-void TdsBackend::runBatch(const QString &statement, sql::ExecResult &result)
+void TdsBackend::runBatch(const QString &statement, sql::ExecResult &result, sql::RowSink *rows)
 {
     if (!m_connection)
         throw sql::DatabaseError(QStringLiteral("Veritabanı bağlantısı açık değil."));
@@ -275,11 +287,11 @@ void TdsBackend::runBatch(const QString &statement, sql::ExecResult &result)
     checkSucceeded(dbcmd(m_connection, statement.toUtf8().constData()) == SUCCEED, Stage::Building);
     checkSucceeded(dbsqlsend(m_connection) == SUCCEED, Stage::Sending);
     checkSucceeded(dbsqlok(m_connection) == SUCCEED);
-    readResults(result);
+    readResults(result, rows);
 }
 
 void TdsBackend::runStatementRpc(const QString &statement, const QList<sql::Parameter> &parameters,
-                                 sql::ExecResult &result)
+                                 sql::ExecResult &result, sql::RowSink *rows)
 {
     if (!m_connection)
         throw sql::DatabaseError(QStringLiteral("Veritabanı bağlantısı açık değil."));
@@ -291,7 +303,7 @@ void TdsBackend::runStatementRpc(const QString &statement, const QList<sql::Para
     for (const sql::Parameter &parameter : parameters)
         arguments.append(RpcArgument::of(parameter, statementParameterType(parameter)));
     sendRpc("sp_executesql", arguments);
-    readResults(result);
+    readResults(result, rows);
 }
 
 void TdsBackend::sendRpc(const QByteArray &procedure, QList<RpcArgument> &arguments)
@@ -376,13 +388,25 @@ void TdsBackend::runChunk(QList<sql::Call> &calls, const BatchWriter &writer,
 
 sql::ExecResult TdsBackend::callProcedure(const QString &name, sql::ParameterList &params)
 {
+    return runProcedure(name, params, nullptr);
+}
+
+sql::ExecResult TdsBackend::callProcedureInto(const QString &name, sql::ParameterList &params,
+                                              sql::RowSink &rows)
+{
+    return runProcedure(name, params, &rows);
+}
+
+sql::ExecResult TdsBackend::runProcedure(const QString &name, sql::ParameterList &params,
+                                         sql::RowSink *rows)
+{
     if (!m_connection)
         throw sql::DatabaseError(QStringLiteral("Veritabanı bağlantısı açık değil."));
     sql::ExecResult result;
     if (hasEmptyTextArgument(params)) {
         // Only a statement can hand the procedure '' (see procedurestatement.h).
         const ProcedureStatement call = procedureStatement(name, params);
-        runStatementRpc(call.statement, call.parameters, result);
+        runStatementRpc(call.statement, call.parameters, result, rows);
         readOutputParameters(params, result, call.returnStatusName);
         return result;
     }
@@ -393,19 +417,20 @@ sql::ExecResult TdsBackend::callProcedure(const QString &name, sql::ParameterLis
             arguments.append(RpcArgument::of(parameter, parameter.spec.type));
     }
     sendRpc(name.toUtf8(), arguments);
-    readResults(result);
+    readResults(result, rows);
     readOutputParameters(params, result, QString());
     return result;
 }
 
-void TdsBackend::readResults(sql::ExecResult &result)
+void TdsBackend::readResults(sql::ExecResult &result, sql::RowSink *rows)
 {
     sql::ExecResult *current = &result;
-    readResultStream(current, {});
+    readResultStream(current, {}, rows);
 }
 
 void TdsBackend::readResultStream(sql::ExecResult *&current,
-                                  const std::function<void(const sql::ResultSet &)> &endOfCall)
+                                  const std::function<void(const sql::ResultSet &)> &endOfCall,
+                                  sql::RowSink *rows)
 {
     try {
         for (;;) {
@@ -427,11 +452,23 @@ void TdsBackend::readResultStream(sql::ExecResult *&current,
                                                columnTypeInfo(m_connection, column)});
                 types.append(dbcoltype(m_connection, column));
             }
+            sql::RowSink *const streamTo = std::exchange(rows, nullptr);
+            if (streamTo)
+                streamTo->beginRows(set.columns);
             for (STATUS row = dbnextrow(m_connection); row != NO_MORE_ROWS;
                  row = dbnextrow(m_connection)) {
                 checkSucceeded(row != FAIL);
                 if (row != REG_ROW)
                     continue; // COMPUTE rows are not part of any result the client reads
+                if (streamTo) {
+                    for (int column = 1; column <= columnCount; ++column) {
+                        streamTo->addValue(libraryValue(m_connection, types[column - 1],
+                                                        dbdata(m_connection, column),
+                                                        dbdatlen(m_connection, column)));
+                    }
+                    streamTo->endRow();
+                    continue;
+                }
                 QVariantList values;
                 values.reserve(columnCount);
                 for (int column = 1; column <= columnCount; ++column) {
@@ -449,7 +486,9 @@ void TdsBackend::readResultStream(sql::ExecResult *&current,
             if (current)
                 current->resultSets.append(std::move(set));
         }
-    } catch (const sql::DatabaseError &) {
+    } catch (...) {
+        // Whatever stopped the read (the server, or the rows' receiver),
+        // the rest of the answer is dropped so the next command starts clean.
         if (m_connection && !DBDEAD(m_connection))
             dbcancel(m_connection);
         throw;

@@ -41,6 +41,11 @@ public:
 
     sql::ExecResult execute(const QString &statement, const sql::ParameterList &params) override;
     sql::ExecResult callProcedure(const QString &name, sql::ParameterList &params) override;
+    // The rows go to `rows` as dbnextrow() gives them.
+    sql::ExecResult executeInto(const QString &statement, const sql::ParameterList &params,
+                                sql::RowSink &rows) override;
+    sql::ExecResult callProcedureInto(const QString &name, sql::ParameterList &params,
+                                      sql::RowSink &rows) override;
     // A chunk of one call goes as that call alone; a chunk of several as
     // one sp_executesql request (see batchstatement.h).
     QList<sql::ExecResult> executeBatch(QList<sql::Call> &calls) override;
@@ -65,18 +70,26 @@ private:
 
     tds_dblib_dbprocess *openConnection();
     void applyCommandTimeout();
-    void runBatch(const QString &statement, sql::ExecResult &result);
+    // `rows`, when set, takes the first result set's rows (executeInto()).
+    sql::ExecResult runStatement(const QString &statement, const sql::ParameterList &params,
+                                 sql::RowSink *rows);
+    sql::ExecResult runProcedure(const QString &name, sql::ParameterList &params,
+                                 sql::RowSink *rows);
+    void runBatch(const QString &statement, sql::ExecResult &result, sql::RowSink *rows = nullptr);
     void runStatementRpc(const QString &statement, const QList<sql::Parameter> &parameters,
-                         sql::ExecResult &result);
+                         sql::ExecResult &result, sql::RowSink *rows = nullptr);
     void sendRpc(const QByteArray &procedure, QList<RpcArgument> &arguments);
     sql::ExecResult runCall(sql::Call &call);
     void runChunk(QList<sql::Call> &calls, const BatchWriter &writer,
                   QList<sql::ExecResult> &results);
-    void readResults(sql::ExecResult &result);
+    void readResults(sql::ExecResult &result, sql::RowSink *rows = nullptr);
     // Reads the results of a request; `endOfCall` is handed the end marker
-    // of each call of a batch (see batchstatement.h), else null.
+    // of each call of a batch (see batchstatement.h), else null. `rows`,
+    // when set, takes the rows of the first result set, which then stays
+    // in the result with its columns alone.
     void readResultStream(sql::ExecResult *&current,
-                          const std::function<void(const sql::ResultSet &)> &endOfCall);
+                          const std::function<void(const sql::ResultSet &)> &endOfCall,
+                          sql::RowSink *rows = nullptr);
     // `returnStatusName` names the output variable that holds the return
     // status of a procedure called through a statement; empty for RPC calls.
     void readOutputParameters(sql::ParameterList &params, sql::ExecResult &result,

@@ -86,6 +86,18 @@ public:
         check(sql::Call::procedure(name, params));
         return m_backend->callProcedure(name, params);
     }
+    sql::ExecResult executeInto(const QString &statement, const sql::ParameterList &params,
+                                sql::RowSink &rows) override
+    {
+        check(sql::Call::statement(statement, params));
+        return m_backend->executeInto(statement, params, rows);
+    }
+    sql::ExecResult callProcedureInto(const QString &name, sql::ParameterList &params,
+                                      sql::RowSink &rows) override
+    {
+        check(sql::Call::procedure(name, params));
+        return m_backend->callProcedureInto(name, params, rows);
+    }
     QList<sql::ExecResult> executeBatch(QList<sql::Call> &calls) override
     {
         for (const sql::Call &call : std::as_const(calls))

@@ -3,13 +3,17 @@
 
 #include "data/basketquery.h"
 #include "data/datasetmodel.h"
+#include "data/request.h"
 #include "data/sql/databaseerror.h"
 #include "data/sql/decimal.h"
+#include "data/sql/rowsink.h"
 #include "tests/app/erpfixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
 #include <QTest>
+#include <condition_variable>
+#include <mutex>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +49,70 @@ double number(const QVariant &v)
 {
     return v.toDouble();
 }
+
+// Products enough that their answer spans many network packets and more
+// than a socket holds, so that a read stopped half-way has more to come.
+constexpr int kManyProducts = 20'000;
+
+void insertManyProducts(testing::ErpFixture &fixture)
+{
+    fixture.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                 "INSERT INTO STOK (ID, KOD, ADI, KDVID) "
+                 "SELECT 1000 + i, 'K' || i, printf('%0200d', i), 1 FROM n"_s.arg(kManyProducts));
+}
+
+// Takes rows as a dataset does, and at a given row waits for the test to
+// say how to go on, as a big result being read when the dealer presses
+// "İptal"; or gives up there itself, as a receiver that fails half-way.
+class RowStop : public sql::RowSink {
+public:
+    enum class AtStop { Wait, Fail };
+
+    RowStop(int row, AtStop atStop)
+        : m_stopRow(row)
+        , m_atStop(atStop)
+    {}
+
+    void beginRows(const QList<sql::Column> &) override {}
+    void addValue(const QVariant &) override {}
+    void endRow() override
+    {
+        std::unique_lock lock(m_lock);
+        if (++m_rows != m_stopRow)
+            return;
+        if (m_atStop == AtStop::Fail)
+            throw sql::DatabaseError(u"alıcı vazgeçti"_s);
+        m_reached = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_goOn; });
+    }
+
+    bool reached() const
+    {
+        const std::lock_guard lock(m_lock);
+        return m_reached;
+    }
+    void goOn()
+    {
+        const std::lock_guard lock(m_lock);
+        m_goOn = true;
+        m_changed.notify_all();
+    }
+    int rows() const
+    {
+        const std::lock_guard lock(m_lock);
+        return m_rows;
+    }
+
+private:
+    const int m_stopRow;
+    const AtStop m_atStop;
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_rows = 0;
+    bool m_reached = false;
+    bool m_goOn = false;
+};
 
 } // namespace
 
@@ -110,6 +178,8 @@ private Q_SLOTS:
         QTest::newRow("basket lines") << u"SELECT * FROM AKS_BASKET ORDER BY ID"_s;
         QTest::newRow("products") << u"SELECT * FROM STOK ORDER BY ID"_s;
         QTest::newRow("monthly balances") << u"SELECT * FROM CARI_AYLIK"_s;
+        // Typed by its values on the embedded backend: read whole first.
+        QTest::newRow("computed column") << u"SELECT ID, ID * 2 AS IKI FROM STOK ORDER BY ID"_s;
     }
 
     void rowsKeepTheBackendsValues()
@@ -142,6 +212,101 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 0);
         // Whole tables, read for the storage's sake: none of them is a
         // statement of the client's, so none is in the catalogue.
+        testing::CatalogueCheck::takeStrays();
+    }
+
+    // A read cancelled half-way through a big result ends there: the
+    // answer says "cancelled", the rest is never read, and the session
+    // answers the next command.
+    void cancelMidRead()
+    {
+        insertManyProducts(*m_fixture);
+        RowStop stop(5, RowStop::AtStop::Wait);
+        QObject context;
+        bool answered = false;
+        bool cancelled = false;
+        const data::Worker::Ticket ticket = data::request(
+            m_dm->ByteData, &context,
+            [&stop](data::Connection &session) {
+                session.execute(u"SELECT * FROM STOK"_s, {}, 0, &stop);
+            },
+            [&](data::Answer<data::NoValue> &answer) {
+                answered = true;
+                cancelled = answer.isCancelled();
+            });
+        QTRY_VERIFY(stop.reached());
+        QVERIFY(m_dm->ByteData.worker().cancel(ticket));
+        stop.goOn();
+        QTRY_VERIFY(answered);
+        QVERIFY(cancelled);
+        QVERIFY2(stop.rows() < kManyProducts, qPrintable(QString::number(stop.rows())));
+
+        openCustomer(u"120.01"_s);
+        QCOMPARE(m_dm->Cari.fieldByName(u"ADI").toString(), u"ÖZGÜR OTO"_s);
+        testing::CatalogueCheck::takeStrays();
+    }
+
+    // A receiver of the rows that fails half-way fails the command with
+    // its error, and what was left of the answer does not reach the next
+    // command.
+    void receiverFailingMidRead()
+    {
+        insertManyProducts(*m_fixture);
+        RowStop stop(5, RowStop::AtStop::Fail);
+        try {
+            m_dm->ByteData.execute(u"SELECT * FROM STOK"_s, {}, 0, &stop);
+            QFAIL("the receiver's error must end the read");
+        } catch (const sql::DatabaseError &error) {
+            QCOMPARE(error.message(), u"alıcı vazgeçti"_s);
+        }
+        QCOMPARE(stop.rows(), 5);
+        openCustomer(u"120.01"_s);
+        QCOMPARE(m_dm->Cari.fieldByName(u"ADI").toString(), u"ÖZGÜR OTO"_s);
+        testing::CatalogueCheck::takeStrays();
+    }
+
+    // A read that fails after its first rows (on the embedded backend a
+    // row's condition raises an error once the first rows are in the
+    // columns) leaves the dataset and the model over it as they were.
+    void errorMidReadLeavesTheDatasetUnchanged()
+    {
+        insertManyProducts(*m_fixture);
+        data::Query &query = m_dm->General;
+        data::DatasetModel model(query);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // abs() of the smallest integer overflows: an error at that row.
+        query.setSql(u"SELECT ID, KOD, ADI FROM STOK WHERE CASE WHEN ID >= :FAILFROM "
+                     "THEN abs(-9223372036854775807 - 1) ELSE 1 END > 0"_s);
+        query.setParam(u"FAILFROM", 1'000'000);
+        query.open();
+        const int rows = query.recordCount();
+        QCOMPARE(rows, kManyProducts + 2);
+        query.setRecNo(7);
+        const QVariantMap shown = query.record(7);
+
+        query.setParam(u"FAILFROM", 1010);
+        QObject context;
+        bool answered = false;
+        bool failed = false;
+        data::request(
+            m_dm->ByteData, &context,
+            [fetch = query.fetchRequest()](data::Connection &session) {
+                return fetch.run(session);
+            },
+            [&](data::Answer<data::Fetched> &answer) {
+                answered = true;
+                failed = answer.failed();
+                if (!failed)
+                    query.applyFetch(std::move(answer.value()));
+            });
+        QTRY_VERIFY(answered);
+        QVERIFY(failed);
+        QVERIFY(query.isOpen());
+        QCOMPARE(query.recordCount(), rows);
+        QCOMPARE(model.rowCount(), rows);
+        QCOMPARE(query.recNo(), 7);
+        QCOMPARE(query.record(7), shown);
         testing::CatalogueCheck::takeStrays();
     }
 
