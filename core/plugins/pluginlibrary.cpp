@@ -1,7 +1,7 @@
 #include "core/plugins/pluginlibrary.h"
 
-#include "core/installpaths.h"
 #include "core/locale/errortexts.h"
+#include "core/plugins/pluginfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
