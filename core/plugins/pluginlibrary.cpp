@@ -1,5 +1,6 @@
 #include "core/plugins/pluginlibrary.h"
 
+#include "core/installpaths.h"
 #include "core/locale/errortexts.h"
 #include "core/plugins/pluginfolder.h"
 
@@ -9,31 +10,26 @@
 
 namespace b2b::plugins {
 
-QStringList pluginFolders()
+QString pluginFolder()
 {
-    QStringList folders{QCoreApplication::applicationDirPath()};
-    const QString installed = QString::fromUtf8(kInstalledPluginDir);
-    if (!folders.contains(installed))
-        folders.append(installed);
-    return folders;
+    const QString programDir = QCoreApplication::applicationDirPath();
+    if (QDir::cleanPath(programDir) == QDir::cleanPath(QString::fromUtf8(kInstalledProgramDir)))
+        return QString::fromUtf8(kInstalledPluginDir);
+    return programDir;
 }
 
 QFunctionPointer pluginFactory(const QString &name, const char *factory)
 {
-    QStringList failures;
-    for (const QString &folder : pluginFolders()) {
-        QLibrary plugin(QDir(folder).filePath(name));
-        if (plugin.load()) {
-            if (const QFunctionPointer found = plugin.resolve(factory))
-                return found;
-        }
-        failures.append(plugin.errorString());
+    QLibrary plugin(QDir(pluginFolder()).filePath(name));
+    if (plugin.load()) {
+        if (const QFunctionPointer found = plugin.resolve(factory))
+            return found;
     }
     qCWarning(locale::errorLog).noquote()
-        << "The plugin" << name << "could not be loaded:" << failures.join(u"; ");
+        << "The plugin" << name << "could not be loaded:" << plugin.errorString();
     throw PluginError(
         QStringLiteral("Programın \"%1\" parçası yüklenemedi; program yeniden kurulmalı.\n%2")
-            .arg(name, failures.constLast()));
+            .arg(name, plugin.errorString()));
 }
 
 } // namespace b2b::plugins

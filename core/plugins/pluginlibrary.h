@@ -3,7 +3,7 @@
 #include "core/errors/messageerror.h"
 
 #include <QFunctionPointer>
-#include <QStringList>
+#include <QString>
 
 namespace b2b::plugins {
 
@@ -13,16 +13,17 @@ public:
     using MessageError::MessageError;
 };
 
-// The folders a plugin is looked for in, in this order: the running
-// program's own (the build tree, a portable copy, the Windows installation)
-// and the one the system package installs the plugins into.
-QStringList pluginFolders();
+// The folder the plugins are loaded from: for the system package's program
+// the package's plugin folder, for any other copy (the build tree, a
+// portable copy, the Windows installation) its own folder. A program never
+// loads the plugins of another copy, which may be of another version.
+QString pluginFolder();
 
 // The factory function `factory` of the plugin `name` (its file name without
-// the suffix: "b2b_workbook" for b2b_workbook.so), from the first folder
-// whose file loads and has it. The plugin then stays loaded until the
-// program ends, and a second call finds it at once. Throws PluginError when
-// no folder has it.
+// the suffix: "b2b_workbook" for b2b_workbook.so) from the plugin folder.
+// The plugin then stays loaded until the program ends, and a second call
+// finds it at once. Throws PluginError when it cannot be loaded or has no
+// such factory.
 //
 // The program's libraries that only one action needs (the workbook writer,
 // SQL Server's client library) are plugins, so that the start, up to the
