@@ -25,7 +25,7 @@
 #include "core/settings/installationsettings.h"
 #include "core/settings/programfolders.h"
 #include "core/version.h"
-#include "data/backendfactory.h"
+#include "data/backendloader.h"
 #include "data/datamodule.h"
 #include "orders/ordersfeature.h"
 #include "platform/capslock.h"
@@ -137,7 +137,7 @@ int main(int argc, char *argv[])
     b2b::platform::SystemCapsLock capsLock;
     b2b::shell::TB2BMain mainWindow(b2b::settings::ProgramFolders::forApplication(), capsLock);
 
-    b2b::data::TDM dm(&b2b::data::createBackend);
+    b2b::data::TDM dm(&b2b::data::loadBackend);
     dm.ByteData.setOptions(backendOptions());
     b2b::timers::MainWindowTimers timers(dm, mainWindow);
     const b2b::shell::ReconnectStatus reconnectStatus(dm.ByteData, mainWindow);
@@ -182,7 +182,7 @@ int main(int argc, char *argv[])
         .dm = dm,
         .timers = timers,
         .userSlot = [&login] { return login.currentUserSlot(); },
-        .backendFactory = &b2b::data::createBackend,
+        .backendFactory = &b2b::data::loadBackend,
         .passwordStored =
             [&mainWindow, &vault, &dm](const QString &code, const QString &password) {
                 // Through the gateway the session is the customer's own

@@ -1,10 +1,15 @@
-# b2b_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# b2b_add_test(<name> SOURCES <files...> LIBS <targets...> [PLUGINS <plugins...>])
 # Builds one Qt Test executable and registers it with CTest. Every test runs
-# on the offscreen platform so that widget tests need no display.
+# on the offscreen platform so that widget tests need no display. PLUGINS
+# are built with the test, which loads them from beside itself as the
+# program does (b2b_add_plugin).
 function(b2b_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PLUGINS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    if(ARG_PLUGINS)
+        add_dependencies(${name} ${ARG_PLUGINS})
+    endif()
     b2b_stage_folder(tests)
     target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/include/tests)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

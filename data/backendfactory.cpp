@@ -1,7 +1,6 @@
 #include "backendfactory.h"
 
-#include "data/demo/demoprocedures.h"
-#include "data/sqlite/sqlitebackend.h"
+#include "data/backendloader.h"
 #include "data/tds/tdsbackend.h"
 
 namespace b2b::data {
@@ -10,8 +9,7 @@ std::unique_ptr<sql::Backend> createBackend(const sql::ConnectionProfile &profil
                                             const sql::BackendOptions &options)
 {
     if (profile.isEmbedded())
-        return std::make_unique<sqlite::SqliteBackend>(profile.embeddedPath(), demo::demoCatalog(),
-                                                       options);
+        return createEmbeddedBackend(profile, options);
     return std::make_unique<tds::TdsBackend>(profile, options);
 }
 

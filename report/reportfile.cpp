@@ -1,7 +1,7 @@
 #include "report/reportfile.h"
 
 #include "report/pdfexporter.h"
-#include "report/xlsxexporter.h"
+#include "report/workbookwriter.h"
 
 namespace b2b::report {
 
@@ -21,7 +21,7 @@ void writeReportFile(const ReportDocument &document, const QString &path, Report
     if (kind == ReportFile::Pdf)
         writePdf(document, path);
     else
-        writeXlsx(document, path);
+        writeWorkbook(document, path);
 }
 
 } // namespace b2b::report

@@ -1,7 +1,7 @@
 #include "app/connection/connectionstep.h"
 
 #include "app/connection/embeddeddatabase.h"
-#include "app/connection/pagefetcher.h"
+#include "app/connection/pagefetchplugin.h"
 #include "core/codec/sixbit.h"
 #include "core/dialogs/dialogservice.h"
 #include "core/errors/messageerror.h"
@@ -129,7 +129,7 @@ ConnectionStep::installationEnvironment(const settings::InstallationSettings &se
     env.programFileName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     FetchLimits limits;
     limits.deadline = std::chrono::seconds(settings.timeouts.pageSeconds);
-    const auto fetcher = std::make_shared<PageFetcher>(limits);
+    const auto fetcher = std::make_shared<PluginPageFetcher>(limits);
     env.fetchPage = [fetcher](const QUrl &url) { return fetcher->fetch(url); };
     env.abortFetch = [fetcher] { fetcher->abort(); };
     env.startProgram = [](const QString &program, const QStringList &arguments) {
