@@ -56,6 +56,9 @@ QList<SqlToken> tokenizeSql(QStringView text)
 {
     using Kind = SqlToken::Kind;
     QList<SqlToken> tokens;
+    // About a token every four characters in the client's batches: a long
+    // batch grows its list once or twice, not a dozen times.
+    tokens.reserve(text.size() / 4 + 1);
     qsizetype i = 0;
     const qsizetype n = text.size();
     auto at = [&](qsizetype k) { return k < n ? text[k] : QChar(); };
