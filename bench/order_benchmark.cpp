@@ -7,6 +7,9 @@
 // beside the plain ones; a 50-line order and a search also through the B2B
 // gateway in front of the simulator (client -> gateway -> simulator, the
 // latency the simulator's), beside the client straight to the simulator.
+// The client, the simulator and the gateway all run in this process, so the
+// searches' and the orders' CPU time is the process's: what the gateway adds
+// to it is its own work, however loaded the machine.
 
 #include "core/dialogs/dialogservice.h"
 #include "data/backendfactory.h"
@@ -165,6 +168,7 @@ BENCHMARK(searchCatalogue)
     ->ArgNames({"latency_ms", "tls", "gateway"})
     ->ArgsProduct({{0, 40}, {0, 1}, {0}})
     ->Iterations(20)
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -173,6 +177,7 @@ BENCHMARK(searchCatalogue)
     ->ArgNames({"latency_ms", "tls", "gateway"})
     ->ArgsProduct({{0, 40}, {0}, {1}})
     ->Iterations(20)
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -211,6 +216,7 @@ BENCHMARK(submitOrder)
     ->ArgNames({"lines", "latency_ms", "tls", "gateway"})
     ->ArgsProduct({{1, 10, 50, 200}, {0, 40}, {0}, {0}})
     ->Iterations(5)
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -219,6 +225,7 @@ BENCHMARK(submitOrder)
     ->ArgNames({"lines", "latency_ms", "tls", "gateway"})
     ->ArgsProduct({{50}, {0, 40}, {1}, {0}})
     ->Iterations(5)
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -228,6 +235,7 @@ BENCHMARK(submitOrder)
     ->ArgNames({"lines", "latency_ms", "tls", "gateway"})
     ->ArgsProduct({{50}, {0, 40}, {0}, {1}})
     ->Iterations(5)
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

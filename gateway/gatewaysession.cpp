@@ -357,12 +357,13 @@ GatewaySession::Reply GatewaySession::rpc(const tdsserver::Message &message)
 // exactly from the calls admitted, so that nothing else rides along.
 void GatewaySession::callBatch(Response &out, const ExecuteSql &request)
 {
-    QList<AdmittedCall> admitted;
+    QList<const statements::Statement *> entries;
     QList<sql::Call> calls;
     tds::BatchWriter writer;
     for (const ClientCall &call : readCallBatch(request)) {
-        admitted.append(m_rules->admit(call));
-        calls.append(admitted.constLast().call);
+        AdmittedCall admitted = m_rules->admit(call);
+        entries.append(admitted.entry);
+        calls.append(std::move(admitted.call));
         if (!writer.append(calls.constLast()))
             throw Refused(u"a batch larger than one request of the client"_s);
     }
@@ -371,13 +372,14 @@ void GatewaySession::callBatch(Response &out, const ExecuteSql &request)
         || tds::parameterDeclarations(rewritten.parameters) != request.declarations)
         throw Refused(u"a batch that is not the client's own writing of its calls"_s);
 
-    const QList<sql::ExecResult> results = m_erp->executeBatch(calls);
+    // Sent as compared: the batch is not written again toward the ERP.
+    const QList<sql::ExecResult> results = m_erp->executeWrittenBatch(rewritten, calls);
     for (qsizetype i = 0; i < calls.size(); ++i) {
         writeResultSets(out, results[i], DoneKind::DoneInProc, transactionStatus());
         const sql::ResultSet marker = callEnd(i, calls[i], results[i]);
         out.tokens().resultSet(marker, tdsserver::columnWireTypes(marker));
         out.done(DoneKind::DoneInProc, transactionStatus(), tdsserver::kSelectCommand, 1);
-        noteWritten({admitted[i].entry, calls[i]});
+        noteWritten({entries[i], calls[i]});
     }
     out.tokens().returnStatus(0);
 }

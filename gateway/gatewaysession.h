@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/sql/backend.h"
+#include "data/tds/tdsbackend.h"
 #include "gateway/gatewayconfig.h"
 #include "gateway/gatewaylog.h"
 #include "gateway/loginlimits.h"
@@ -23,12 +23,13 @@ struct ExecuteSql;
 
 // What every session of a gateway shares.
 struct GatewayContext {
-    using ErpFactory = std::function<std::unique_ptr<sql::Backend>()>;
+    using ErpFactory = std::function<std::unique_ptr<tds::TdsBackend>()>;
 
     GatewayContext(GatewayConfig configuration, ErpFactory erpFactory);
 
     GatewayConfig config;
-    // A new session with the ERP, through the client's own SQL Server backend.
+    // A new session with the ERP, through the client's own SQL Server
+    // backend, which also sends a call batch as the gateway compared it.
     ErpFactory erp;
     std::unique_ptr<tdstls::ServerCredentials> credentials; // null: no encryption
     GatewayLog log;
@@ -82,7 +83,7 @@ private:
     GatewayContext &m_context;
     QString m_peer;
     enum class State { Prelogin, Login, LoggedIn } m_state = State::Prelogin;
-    std::unique_ptr<sql::Backend> m_erp;
+    std::unique_ptr<tds::TdsBackend> m_erp;
     std::unique_ptr<Rules> m_rules;
     std::optional<qint64> m_dealerSession; // counted in the context's dealer sessions
     int m_packetSize = 4096;

@@ -131,6 +131,21 @@ const ClientValue *valueNamed(const QList<ClientValue> &values, QStringView name
     return nullptr;
 }
 
+// The parameters a procedure of the catalogue declares, read once for the
+// process: an order's batch calls its line procedure once a line.
+const sql::ParameterList &declaredParameters(const statements::Statement &procedure)
+{
+    static const QHash<const statements::Statement *, sql::ParameterList> declared = [] {
+        QHash<const statements::Statement *, sql::ParameterList> byEntry;
+        for (const statements::Statement &entry : statements::catalogue()) {
+            if (entry.procedure)
+                byEntry.insert(&entry, sql::ParameterList(data::parseParamList(entry.parameters)));
+        }
+        return byEntry;
+    }();
+    return *declared.constFind(&procedure);
+}
+
 sql::Parameter parameterOf(const ClientValue &value)
 {
     sql::Parameter parameter;
@@ -165,7 +180,7 @@ AdmittedCall Rules::admit(const ClientCall &call)
             throw Refused(u"procedure not in the catalogue: "_s + call.text);
         if (!m_dealer)
             throw Refused(u"no dealer logged in: "_s + entry->name);
-        sql::ParameterList params(data::parseParamList(entry->parameters));
+        sql::ParameterList params = declaredParameters(*entry);
         for (const ClientValue &value : call.values) {
             sql::Parameter *declared = params.find(value.name);
             if (!declared || declared->spec.direction == sql::ParamDirection::ReturnValue)

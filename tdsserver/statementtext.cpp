@@ -102,8 +102,12 @@ std::optional<QList<ParameterDeclaration>> variableDeclarations(const QList<SqlT
 BatchStatement classify(const QList<SqlToken> &tokens)
 {
     BatchStatement statement{
-        sql::joinTokens(tokens).trimmed(), StatementKind::Query, {}, {}, {}, tokens};
-    statement.tokens.removeIf([](const SqlToken &token) { return token.kind == Kind::Whitespace; });
+        sql::joinTokens(tokens).trimmed(), StatementKind::Query, {}, {}, {}, {}};
+    statement.tokens.reserve(tokens.size());
+    for (const SqlToken &token : tokens) {
+        if (token.kind != Kind::Whitespace)
+            statement.tokens.append(token);
+    }
     QList<qsizetype> words;
     for (qsizetype i = 0; i < tokens.size() && words.size() < 3; ++i) {
         if (tokens[i].isSignificant())
@@ -144,7 +148,7 @@ BatchStatement classify(const QList<SqlToken> &tokens)
 
 QList<BatchStatement> splitBatch(QStringView batch)
 {
-    const QList<SqlToken> tokens = sql::tokenizeSql(batch);
+    QList<SqlToken> tokens = sql::tokenizeSql(batch);
     QList<BatchStatement> statements;
     QList<SqlToken> current;
     auto finish = [&] {
@@ -153,13 +157,13 @@ QList<BatchStatement> splitBatch(QStringView batch)
         current.clear();
     };
     for (qsizetype i = 0; i < tokens.size(); ++i) {
-        const SqlToken &token = tokens[i];
+        SqlToken &token = tokens[i];
         const bool groupSuffix = i + 1 < tokens.size() && tokens[i + 1].kind == Kind::Number;
         if (token.isSymbol(u';') && !groupSuffix) {
             finish();
             continue;
         }
-        current.append(token);
+        current.append(std::move(token));
     }
     finish();
     return statements;

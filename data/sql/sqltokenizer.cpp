@@ -1,5 +1,7 @@
 #include "sqltokenizer.h"
 
+#include <array>
+
 namespace b2b::sql {
 
 namespace {
@@ -32,12 +34,31 @@ qsizetype endOfQuoted(QStringView text, qsizetype start, QChar close, bool doubl
     return text.size();
 }
 
+// A one-character text of the ASCII range is shared: a batch of many calls
+// holds thousands of single blanks, commas and '=', each an allocation of
+// its own otherwise.
+QString tokenText(QStringView text)
+{
+    static const std::array<QString, 128> kSingle = [] {
+        std::array<QString, 128> texts;
+        for (char16_t c = 0; c < texts.size(); ++c)
+            texts[c] = QString(QChar(c));
+        return texts;
+    }();
+    if (text.size() == 1 && text.front().unicode() < kSingle.size())
+        return kSingle[text.front().unicode()];
+    return text.toString();
+}
+
 } // namespace
 
 QList<SqlToken> tokenizeSql(QStringView text)
 {
     using Kind = SqlToken::Kind;
     QList<SqlToken> tokens;
+    // About a token every four characters in the client's batches: a long
+    // batch grows its list once or twice, not a dozen times.
+    tokens.reserve(text.size() / 4 + 1);
     qsizetype i = 0;
     const qsizetype n = text.size();
     auto at = [&](qsizetype k) { return k < n ? text[k] : QChar(); };
@@ -94,7 +115,7 @@ QList<SqlToken> tokenizeSql(QStringView text)
                 ++end;
             kind = Kind::Word;
         }
-        tokens.append(SqlToken{kind, text.mid(i, end - i).toString()});
+        tokens.append(SqlToken{kind, tokenText(text.mid(i, end - i))});
         i = end;
     }
     return tokens;
@@ -102,7 +123,11 @@ QList<SqlToken> tokenizeSql(QStringView text)
 
 QString joinTokens(const QList<SqlToken> &tokens)
 {
+    qsizetype size = 0;
+    for (const SqlToken &token : tokens)
+        size += token.text.size();
     QString text;
+    text.reserve(size);
     for (const SqlToken &token : tokens)
         text += token.text;
     return text;

@@ -332,10 +332,14 @@ QList<sql::ExecResult> TdsBackend::executeBatch(QList<sql::Call> &calls)
         qsizetype end = first;
         while (end < calls.size() && writer.append(calls[end]))
             ++end;
-        QList<sql::Call> chunk = calls.mid(first, end - first);
-        runChunk(chunk, writer, results);
-        for (qsizetype i = first; i < end; ++i)
-            calls[i] = std::move(chunk[i - first]);
+        if (end - first == 1) {
+            results.append(runCall(calls[first]));
+        } else {
+            QList<sql::Call> chunk = calls.mid(first, end - first);
+            results.append(executeWrittenBatch(writer.batch(), chunk));
+            for (qsizetype i = first; i < end; ++i)
+                calls[i] = std::move(chunk[i - first]);
+        }
         first = end;
     }
     return results;
@@ -347,17 +351,12 @@ sql::ExecResult TdsBackend::runCall(sql::Call &call)
                                                    : execute(call.text, call.params);
 }
 
-void TdsBackend::runChunk(QList<sql::Call> &calls, const BatchWriter &writer,
-                          QList<sql::ExecResult> &results)
+QList<sql::ExecResult> TdsBackend::executeWrittenBatch(const BatchStatement &batch,
+                                                       QList<sql::Call> &calls)
 {
-    if (calls.size() == 1) {
-        results.append(runCall(calls.first()));
-        return;
-    }
     if (!m_connection)
         throw sql::DatabaseError(QStringLiteral("Veritabanı bağlantısı açık değil."));
-    const BatchStatement batch = writer.batch();
-    QList<sql::ExecResult> chunkResults(calls.size());
+    QList<sql::ExecResult> results(calls.size());
     QList<RpcArgument> arguments;
     arguments.reserve(batch.parameters.size() + 2);
     arguments.append({"@stmt", 0, toRpcValue(sql::TypeInfo::longText(), batch.statement)});
@@ -369,13 +368,13 @@ void TdsBackend::runChunk(QList<sql::Call> &calls, const BatchWriter &writer,
     sendRpc("sp_executesql", arguments);
 
     qsizetype index = 0;
-    sql::ExecResult *current = &chunkResults[0];
+    sql::ExecResult *current = results.isEmpty() ? nullptr : &results[0];
     readResultStream(current, [&](const sql::ResultSet &marker) {
         if (!current)
             return;
         readCallEnd(marker, calls[index], *current);
         ++index;
-        current = index < chunkResults.size() ? &chunkResults[index] : nullptr;
+        current = index < results.size() ? &results[index] : nullptr;
     });
     if (index != calls.size()) {
         throw sql::DatabaseError(
@@ -383,7 +382,7 @@ void TdsBackend::runChunk(QList<sql::Call> &calls, const BatchWriter &writer,
                 .arg(calls.size())
                 .arg(index));
     }
-    results.append(chunkResults);
+    return results;
 }
 
 sql::ExecResult TdsBackend::callProcedure(const QString &name, sql::ParameterList &params)

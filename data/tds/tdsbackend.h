@@ -11,7 +11,7 @@
 
 namespace b2b::tds {
 
-class BatchWriter;
+struct BatchStatement;
 
 // The session with the ERP's SQL Server over FreeTDS db-lib (TDS 7.4,
 // client charset UTF-8, no freetds.conf needed). Unless the settings say
@@ -49,6 +49,13 @@ public:
     // A chunk of one call goes as that call alone; a chunk of several as
     // one sp_executesql request (see batchstatement.h).
     QList<sql::ExecResult> executeBatch(QList<sql::Call> &calls) override;
+    // Sends a batch already written from the calls (BatchWriter, all of them
+    // in one request) as it is, and hands each call its results, counts,
+    // return status and outputs, as executeBatch does. The gateway runs the
+    // batch it has compared with the client's this way, without writing it
+    // again.
+    QList<sql::ExecResult> executeWrittenBatch(const BatchStatement &batch,
+                                               QList<sql::Call> &calls);
     void beginTransaction() override;
     void commitTransaction() override;
     void rollbackTransaction() noexcept override;
@@ -80,8 +87,6 @@ private:
                          sql::ExecResult &result, sql::RowSink *rows = nullptr);
     void sendRpc(const QByteArray &procedure, QList<RpcArgument> &arguments);
     sql::ExecResult runCall(sql::Call &call);
-    void runChunk(QList<sql::Call> &calls, const BatchWriter &writer,
-                  QList<sql::ExecResult> &results);
     void readResults(sql::ExecResult &result, sql::RowSink *rows = nullptr);
     // Reads the results of a request; `endOfCall` is handed the end marker
     // of each call of a batch (see batchstatement.h), else null. `rows`,

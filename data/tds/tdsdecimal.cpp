@@ -19,14 +19,17 @@ int integerDigits(const sql::Decimal &value)
 
 DBDECIMAL toDbDecimal(const sql::Decimal &value, int precision, int scale)
 {
-    const QString typeName = QStringLiteral("decimal(%1,%2)").arg(precision).arg(scale);
+    // Named for the messages only: a batch converts a value for every line.
+    const auto typeName = [&] {
+        return QStringLiteral("decimal(%1,%2)").arg(precision).arg(scale);
+    };
     const sql::Decimal rounded = value.rescaled(scale);
     if (!rounded.isValid() || precision < 1 || precision > 38 || scale > precision)
-        throw sql::DatabaseError(
-            QStringLiteral("Geçersiz ondalık değer: %1 için '%2'").arg(typeName, value.toString()));
+        throw sql::DatabaseError(QStringLiteral("Geçersiz ondalık değer: %1 için '%2'")
+                                     .arg(typeName(), value.toString()));
     if (integerDigits(rounded) > precision - scale)
         throw sql::DatabaseError(
-            QStringLiteral("Değer %1 türüne sığmıyor: %2").arg(typeName, value.toString()));
+            QStringLiteral("Değer %1 türüne sığmıyor: %2").arg(typeName(), value.toString()));
 
     const QByteArray text = rounded.toString().toLatin1();
     DBDECIMAL result{};
@@ -37,7 +40,7 @@ DBDECIMAL toDbDecimal(const sql::Decimal &value, int precision, int scale)
         nullptr, SYBCHAR, reinterpret_cast<const BYTE *>(text.constData()), DBINT(text.size()),
         SYBDECIMAL, reinterpret_cast<BYTE *>(&result), sizeof(result), &target);
     if (written < 0 || diagnostics.hasError())
-        throw diagnostics.error(QStringLiteral("Ondalık değer dönüştürülemedi: "), typeName);
+        throw diagnostics.error(QStringLiteral("Ondalık değer dönüştürülemedi: "), typeName());
     return result;
 }
 

@@ -8,6 +8,8 @@
 #include "data/sql/databaseerror.h"
 #include "data/statements/gatewaymessages.h"
 #include "data/statements/lookup.h"
+#include "data/tds/batchstatement.h"
+#include "data/tds/parametertypes.h"
 #include "data/tds/tdsbackend.h"
 #include "tests/gateway/gatewayrow.h"
 #include "tools/testpki/testpki.h"
@@ -38,6 +40,8 @@ namespace {
 const QString kDealerCode = u"120.01"_s;
 const QString kDealerPassword = u"şifre"_s;
 constexpr int kOtherOrderId = 7001;
+constexpr int kOwnOrderId = 7002;
+constexpr int kMissingProduct = 999999;
 
 // A plain TCP connection to the gateway on this computer; -1 when refused.
 int connectedSocket(quint16 port)
@@ -105,15 +109,15 @@ sql::Call orderHeader(int customerId, const QString &number)
     return sql::Call::procedure(statements::statement(Id::OrderHeader).text, params);
 }
 
-sql::Call orderLine(int orderId)
+sql::Call orderLine(int orderId, int sequence = 1, int productId = 1)
 {
     sql::ParameterList params(
         data::parseParamList(statements::statement(Id::OrderLine).parameters));
-    params.set(u"@SIRANO", 1);
+    params.set(u"@SIRANO", sequence);
     params.set(u"@SIPFISTIP", 20);
     params.set(u"@SIPFISID", orderId);
     params.set(u"@KARTTIPI", u"S"_s);
-    params.set(u"@KARTID", 1);
+    params.set(u"@KARTID", productId);
     params.set(u"@MIKTAR", 1.0);
     return sql::Call::procedure(statements::statement(Id::OrderLine).text, params);
 }
@@ -171,6 +175,51 @@ private Q_SLOTS:
         QCOMPARE(results[1].rowsAffected, 1);
         client.commitTransaction();
         QCOMPARE(basketCount(client), 0);
+    }
+
+    // A batch whose middle call fails at the ERP: the gateway sends the
+    // batch it compared to the ERP in one request, as the client's writer
+    // writes it; the client gets the ERP's own error, the call before the
+    // failure stays done (no transaction), the one after it never ran, and
+    // both sessions go on serving.
+    void batchFailingInItsMiddleCall()
+    {
+        m_erp->exec(u"INSERT INTO SIPARIS (ID, TIP, FISNO, CARIID, FATURAID, IRSALIYEID) VALUES "
+                    "(%1, 20, 'B2B-1-0001', 1, -1, -1)"_s.arg(kOwnOrderId));
+        tds::TdsBackend client(dealerLogin(), plainClient());
+        client.open();
+        m_erp->exec(u"INSERT INTO STOK (ID, KOD, ADI, KDVID) VALUES (1, 'P1', 'ÜRÜN 1', 1)"_s);
+        QList<sql::Call> calls{orderLine(kOwnOrderId, 1),
+                               orderLine(kOwnOrderId, 2, kMissingProduct),
+                               orderLine(kOwnOrderId, 3)};
+        tds::BatchWriter writer;
+        for (const sql::Call &call : std::as_const(calls))
+            QVERIFY(writer.append(call));
+        const tds::BatchStatement written = writer.batch();
+        const qsizetype forwardedBefore = m_erp->requests().size();
+        try {
+            client.executeBatch(calls);
+            QFAIL("the batch ran past its failing call");
+        } catch (const sql::DatabaseError &error) {
+            QVERIFY(error.serverNumber() != statements::kRefusedNumber);
+            QVERIFY2(error.message().contains(u"(ID %1)"_s.arg(kMissingProduct)),
+                     qPrintable(error.message()));
+        }
+        QList<QJsonObject> batches = m_erp->requests().mid(forwardedBefore);
+        batches.removeIf([](const QJsonObject &forwarded) {
+            return !forwarded.value(u"statement"_s).toString().startsWith(u"SET XACT_ABORT ON;");
+        });
+        QCOMPARE(batches.size(), 1);
+        QCOMPARE(batches.constFirst().value(u"statement"_s).toString(), written.statement);
+        QCOMPARE(batches.constFirst().value(u"params"_s).toString(),
+                 tds::parameterDeclarations(written.parameters));
+        QCOMPARE(m_erp
+                     ->scalar(u"SELECT GROUP_CONCAT(SIRANO) FROM SIP_HAR WHERE FISID=%1"_s.arg(
+                         kOwnOrderId))
+                     .toString(),
+                 u"1"_s);
+        QVERIFY(!gatewayLog().contains(u"refused"_s));
+        QCOMPARE(basketCount(client), 1);
     }
 
     void refusals_data()
