@@ -87,21 +87,13 @@ PictureRead PictureLoader::productRead(const data::Dataset &row) const
 
 ProductPicture PictureLoader::runRead(const PictureRead &read, data::Connection &session)
 {
-    const auto firstRow = [](const data::Fetched &fetched) -> std::optional<QVariantList> {
-        const QList<sql::ResultSet> &sets = fetched.result.resultSets;
-        if (sets.isEmpty() || sets.constFirst().rows.isEmpty())
-            return std::nullopt;
-        return sets.constFirst().rows.constFirst();
-    };
     if (read.preview) {
         read.preview->run(session);
-        if (!firstRow(read.check->run(session)))
+        if (read.check->run(session).rowCount() == 0)
             return {ProductPicture::State::NoPicture, {}};
     }
     const data::Fetched row = read.picture.run(session);
-    const QByteArray bytes =
-        firstRow(row) ? row.result.resultSets.constFirst().value(0, u"LASTIMAGE").toByteArray()
-                      : QByteArray();
+    const QByteArray bytes = row.firstRowValue(u"LASTIMAGE").toByteArray();
     if (bytes.isEmpty())
         return {ProductPicture::State::Empty, {}};
     QImage image = QImage::fromData(bytes);

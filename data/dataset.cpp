@@ -51,6 +51,26 @@ void Dataset::open()
     applyFetch(fetchRequest().run(m_connection));
 }
 
+int Fetched::rowCount() const
+{
+    if (rows)
+        return rows->store.rowCount();
+    return result.resultSets.isEmpty() ? 0 : int(result.resultSets.constFirst().rows.size());
+}
+
+QVariant Fetched::firstRowValue(QStringView name) const
+{
+    if (rowCount() == 0)
+        return {};
+    if (!rows)
+        return result.resultSets.constFirst().value(0, name);
+    for (int i = 0; i < rows->fields.size(); ++i) {
+        if (rows->fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return rows->store.value(0, i);
+    }
+    return {};
+}
+
 Fetch Dataset::fetchRequest()
 {
     if (m_master && m_master->isOpen())

@@ -25,6 +25,12 @@ struct Fetched {
     sql::ExecResult result;
     sql::ParameterList params;
     std::optional<LoadedRows> rows = std::nullopt;
+
+    // The rows read, and a value of the first one by its column's name
+    // (NULL without a row or such a column), wherever they were read to:
+    // a dataset's columns, or the result for a plain call.
+    int rowCount() const;
+    QVariant firstRowValue(QStringView name) const;
 };
 
 // The request half of a dataset's open: the statement or procedure call

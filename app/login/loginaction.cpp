@@ -271,10 +271,10 @@ void LoginAction::openRegistration(const QString &code, const QString &password,
         [gateway = m_hooks.throughGateway, code, password, customer = customerFetch(m_dm, code),
          usersTimeout = users.commandTimeout()](data::Connection &session) {
             CustomerStep step = readCustomer(session, gateway, code, password, customer);
-            if (!step.customer || !hasRows(step.customer->result))
+            if (!step.customer || step.customer->rowCount() == 0)
                 return step;
             sql::ParameterList params;
-            params.bind(u"PAR", step.customer->result.resultSets.constFirst().value(0, u"ID"));
+            params.bind(u"PAR", step.customer->firstRowValue(u"ID"));
             step.users = data::Fetch{sql::Call::statement(
                                          statements::text(statements::Id::UsersOfCustomer), params),
                                      usersTimeout}

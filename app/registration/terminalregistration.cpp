@@ -20,16 +20,6 @@ constexpr int kLongestPassword = kColumnWidth * 6 / 8;
 
 const QString kNotFound = QStringLiteral("Girilen bigiler sistemde bulunamadı");
 
-// The customer's ID from its read on the session thread; NULL when there is
-// no such customer, as the empty dataset gives it.
-QVariant customerIdOf(const data::Fetched &customer)
-{
-    const QList<sql::ResultSet> &sets = customer.result.resultSets;
-    if (sets.isEmpty() || sets.constFirst().rows.isEmpty())
-        return {};
-    return sets.constFirst().value(0, u"ID");
-}
-
 } // namespace
 
 TerminalRegistration::TerminalRegistration(data::TDM &dm, ProcessorIdSource processorId,
@@ -135,7 +125,7 @@ void TerminalRegistration::confirm(RegistrationKind kind, const QString &name,
          terminal](data::Connection &session) mutable {
             ReadStep step{customerRead.run(session), std::nullopt, std::move(terminal)};
             if (rowsRead) {
-                rowsRead->call.params.bind(idParam, customerIdOf(step.customer));
+                rowsRead->call.params.bind(idParam, step.customer.firstRowValue(u"ID"));
                 step.rows = rowsRead->run(session);
             }
             return step;
