@@ -289,19 +289,9 @@ void TStokIncele::addToBasket()
     }
     m_adding = true;
     m_busy->begin(widgets::BusyState::sendingText());
-    m_writer.add(
-        *start.add, this,
-        [this](const QString &question) {
-            // The dealer answers with the viewer usable again behind the
-            // question; the write that follows a Yes is waited for again.
-            m_busy->end();
-            const bool yes = dialogs::dialogs().ask(QStringLiteral("Onay"), question,
-                                                    dialogs::MessageIcon::Question);
-            if (yes)
-                m_busy->begin(widgets::BusyState::sendingText());
-            return yes;
-        },
-        [this](data::Answer<AddResult> &answer) { addAnswered(answer); });
+    m_writer.add(*start.add, this,
+                 widgets::askBetweenRequests(*m_busy, widgets::BusyState::sendingText()),
+                 [this](data::Answer<AddResult> &answer) { addAnswered(answer); });
 }
 
 void TStokIncele::addAnswered(data::Answer<AddResult> &answer)

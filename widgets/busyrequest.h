@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/dialogs/dialogservice.h"
 #include "data/request.h"
 #include "widgets/busystate.h"
 
@@ -45,6 +46,21 @@ data::Worker::Ticket requestWhileBusy(BusyState &busy, BusyWait wait, data::Conn
             else if (cancelled)
                 cancelled();
         });
+}
+
+// The question an action asks between two of its requests ("Onay"): the
+// screen is usable again behind it, and a Yes begins `busy` again with
+// `text` for the request that follows.
+inline std::function<bool(const QString &)> askBetweenRequests(BusyState &busy, QString text)
+{
+    return [&busy, text = std::move(text)](const QString &question) {
+        busy.end();
+        const bool yes = dialogs::dialogs().ask(QStringLiteral("Onay"), question,
+                                                dialogs::MessageIcon::Question);
+        if (yes)
+            busy.begin(text);
+        return yes;
+    };
 }
 
 } // namespace b2b::widgets

@@ -4,7 +4,7 @@
 #include "core/settings/programfolders.h"
 #include "platform/processorid.h"
 #include "platform/volumeserial.h"
-#include "widgets/busystate.h"
+#include "widgets/busyrequest.h"
 #include "widgets/designfont.h"
 
 #include <QGridLayout>
@@ -154,16 +154,7 @@ void TTerminalKayit::confirm()
     m_busy->begin(widgets::BusyState::sendingText());
     m_registration.confirm(
         kind, m_name->text(), m_password->text(), this,
-        [this](const QString &question) {
-            // The person answers with the dialog usable again behind the
-            // question; the registration that follows a Yes is waited for again.
-            m_busy->end();
-            const bool yes = dialogs::dialogs().ask(QStringLiteral("Onay"), question,
-                                                    dialogs::MessageIcon::Question);
-            if (yes)
-                m_busy->begin(widgets::BusyState::sendingText());
-            return yes;
-        },
+        widgets::askBetweenRequests(*m_busy, widgets::BusyState::sendingText()),
         [this](data::Answer<TerminalRegistration::Confirmed> &answer) { confirmAnswered(answer); });
 }
 
