@@ -12,7 +12,7 @@ namespace b2b::plugins {
 
 QString pluginFolder()
 {
-    const QString programDir = QCoreApplication::applicationDirPath();
+    QString programDir = QCoreApplication::applicationDirPath();
     if (QDir::cleanPath(programDir) == QDir::cleanPath(QString::fromUtf8(kInstalledProgramDir)))
         return QString::fromUtf8(kInstalledPluginDir);
     return programDir;

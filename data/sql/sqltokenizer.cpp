@@ -41,8 +41,8 @@ QString tokenText(QStringView text)
 {
     static const std::array<QString, 128> kSingle = [] {
         std::array<QString, 128> texts;
-        for (char16_t c = 0; c < texts.size(); ++c)
-            texts[c] = QString(QChar(c));
+        for (size_t c = 0; c < texts.size(); ++c)
+            texts[c] = QString(QChar(char16_t(c)));
         return texts;
     }();
     if (text.size() == 1 && text.front().unicode() < kSingle.size())
