@@ -14,12 +14,19 @@ namespace b2b::report {
 
 namespace {
 
+// The printer takes the report's pages and its title as the job's name.
+void setUpPrinter(QPrinter &printer, const PainterRenderer &renderer,
+                  const ReportDocument &document)
+{
+    printer.setPageLayout(renderer.pageLayout());
+    printer.setDocName(document.title);
+}
+
 void showPreview(const ReportDocument &document, QWidget *parent)
 {
     const PainterRenderer renderer(document);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(renderer.pageLayout());
-    printer.setDocName(document.title);
+    setUpPrinter(printer, renderer, document);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(document.title);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
@@ -31,8 +38,7 @@ bool printWithDialog(const ReportDocument &document, QWidget *parent)
 {
     const PainterRenderer renderer(document);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(renderer.pageLayout());
-    printer.setDocName(document.title);
+    setUpPrinter(printer, renderer, document);
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Yazdır"));
     if (dialog.exec() != QDialog::Accepted)
